@@ -61,6 +61,13 @@ std::unique_ptr<HiddenPointer> hide_pointer();
 // Moves the pointer to (x, y) in global points.
 void warp_pointer(double x, double y);
 
+// post_scroll_wheel at (x, y): puts the pointer there and scrolls, but only where the pointer
+// then lies over `window` (0: whatever is at the point) and not over another window in front of
+// it; nothing else moves the pointer in between (X11: under a server grab). False when nothing
+// was scrolled. The program's own overlays, which let the pointer through, do not count.
+bool post_scroll_wheel_at(double x, double y, uint64_t window, int32_t amount, uint32_t repeat,
+                          bool negative, bool horizontal);
+
 // Gives the program's overlay windows ("Vexil Overlay", "Vexil Overlay …", "Vexil Shot Overlay")
 // an empty input shape, or their normal one back. Any thread.
 void set_own_windows_ignore_mouse(bool ignore);

@@ -1,7 +1,11 @@
 // The frame stitcher of scrolling captures: joins the frames of a page that scrolls into one long
 // image. Each new frame is compared with the previous one; the stitcher finds how many of the new
-// frame's top rows repeat what was already seen (allowing for a fixed toolbar at the top) and
-// appends only the rows below them. A join is only ever made at a verified overlap: one that
+// frame's top rows repeat what was already seen and appends only the rows below them. What does
+// not scroll is set aside (fixed_parts.h): bands at the top and the bottom are kept out of the
+// comparison, a band at the bottom is carried along at the end of the result (so it shows once,
+// at its own edge), and columns at either side that do not scroll (a scroll bar) are cut from the
+// result. A join is placed where both frames agree. A join is only ever made at a verified
+// overlap: one that
 // repeats the last frame row for row (every pixel of every row, compared by row hashes), or all
 // but one short band of rows (a caret); among several such (a page of repeating lines) only the
 // step the last join made is taken. Where no row repeats exactly (every pixel drawn a little
@@ -24,6 +28,7 @@
 #include <vector>
 
 #include "vexil_app/bgra.h"
+#include "vexil_app/scrolling/fixed_parts.h"
 
 namespace vexil_app::scrolling {
 
@@ -32,8 +37,9 @@ struct PushOutcome {
   enum class Kind : uint8_t {
     Appended,   // `rows` new rows were appended
     Identical,  // the frame matches the last one; nothing changed
-    NoMotion,   // the page did not move (only a short band or a fixed band changed); the frame
-                // became the last frame
+    NoMotion,   // the page did not move on: only a short band or a fixed band changed (the frame
+                // became the last frame), or it was scrolled back to rows already joined (the
+                // last frame stays: it shows the furthest the page was seen)
     Unmatched,  // no verified overlap (none, several, too small), or an unusable frame; nothing
                 // changed
     Full,       // rows were appended and the result reached its length cap (or no memory is left)
@@ -68,14 +74,19 @@ class Stitcher {
   static std::optional<Stitcher> start(std::vector<uint8_t> first_frame, uint32_t width,
                                        uint32_t height, uint32_t height_cap, bool transposed);
 
-  // Compares the frame (width × height pixels, stitching orientation) with the last one and
-  // appends its new rows. A frame of another byte size is Unmatched and read no further.
+  // Compares the frame (frame_width × height pixels, stitching orientation) with the last one
+  // and appends its new rows. A frame of another byte size is Unmatched and read no further.
   PushOutcome push(std::span<const uint8_t> frame);
 
   const std::vector<uint8_t>& result_rows() const { return result_rows_; }
   std::vector<uint8_t> take_result_rows() { return std::move(result_rows_); }
+  // The last frame, cut to the columns that scroll.
   const std::vector<uint8_t>& last_frame() const { return last_frame_; }
+  // The result's width: the columns of the frames that scroll.
   uint32_t width() const { return width_; }
+  uint32_t frame_width() const { return frame_width_; }
+  // Where in the frames the result's columns lie.
+  Columns columns() const { return cols_; }
   uint32_t height() const { return height_; }
   uint32_t max_height() const { return max_height_; }
   uint32_t total_height() const { return total_height_; }
@@ -93,15 +104,31 @@ class Stitcher {
 
  private:
   Stitcher() = default;
-  // Appends the frame's rows from `first_row` to its end, then cuts the result to max_height_.
+  // Drops the last frame's rows from `cut_from` on from the end of the result, then appends the
+  // frame's rows from `first_row` to its end (within max_height_).
   PushOutcome append_from(std::span<const uint8_t> frame, SampledFrame sampled,
-                          std::vector<uint64_t> hashes, uint32_t first_row);
+                          std::vector<uint64_t> hashes, uint32_t cut_from, uint32_t first_row);
+  // Compares a frame already cut to cols_.
+  PushOutcome push_cut(std::span<const uint8_t> frame, bool columns_found);
+  // The rows (hashes) appear in the result, once: a frame scrolled back to what was joined.
+  bool seen_once(std::span<const uint64_t> rows) const;
+  // Keeps only the columns `page` (within cols_) of the result and the last frame.
+  bool narrow_to(Columns page);
+  // The last frame takes the frame's place without anything appended.
+  PushOutcome take_as_last(std::span<const uint8_t> frame, SampledFrame sampled,
+                           std::vector<uint64_t> hashes);
 
   std::vector<uint8_t> result_rows_;
   std::vector<uint8_t> last_frame_;
   SampledFrame last_sampled_;
-  std::vector<uint64_t> last_hashes_;  // row_hashes of last_frame_
-  uint32_t last_rows_ = 0;             // rows the last accepted frame added
+  std::vector<uint64_t> last_hashes_;    // row_hashes of last_frame_
+  std::vector<uint64_t> result_hashes_;  // row_hashes of result_rows_
+  uint32_t last_rows_ = 0;               // rows the last accepted frame added
+  // The result ends with the last frame's rows from this one on, as they were appended: a band
+  // found fixed at the bottom later is dropped from there before the next rows are appended.
+  uint32_t appended_from_ = 0;
+  Columns cols_;
+  uint32_t frame_width_ = 0;
   uint64_t max_overlap_pct_ = 96;
   uint64_t min_overlap_pct_ = 18;
   uint32_t width_ = 0;
@@ -172,6 +199,9 @@ Thumbnail preview_thumbnail(std::span<const uint8_t> pixels, uint32_t w, uint32_
 struct ScrollPreview {
   std::mutex mu;
   std::optional<Thumbnail> thumbnail;
+  // The last frame of a run under way could not be joined: the user scrolled past what the
+  // capture holds (Stitcher::lost). Cleared once a frame joins again.
+  bool lost = false;
 };
 
 // Replaces the slot's thumbnail with one of the stitched image: 200 pixels wide for a vertical

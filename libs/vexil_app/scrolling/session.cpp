@@ -28,6 +28,8 @@ constexpr int kManualSettleCaptures = 6;
 constexpr std::chrono::milliseconds kFirstSettleWait{12}, kMaxSettleWait{80};
 // How long a frame that moved but did not join waits before it is taken again.
 constexpr std::chrono::milliseconds kLookAgainWait{250};
+// How long the pointer is given before it is put on the page once more.
+constexpr std::chrono::milliseconds kPointerRetryWait{50};
 
 void log(const std::string& line) { vexil_core::diag::SINK.log("scroll.session: " + line); }
 
@@ -54,7 +56,7 @@ ScrollServices default_scroll_services() {
     return sources::focus_scroll_target(x, y, /*click=*/false, std::nullopt);
   };
   s.bundle_id_for_pid = [](int32_t pid) { return sources::bundle_id_for_pid(pid); };
-  s.post_scroll_wheel = sources::post_scroll_wheel;
+  s.post_scroll_wheel_at = sources::post_scroll_wheel_at;
   s.activate_pid = sources::activate_pid;
   s.hide_pointer = sources::hide_pointer;
   s.warp_pointer = sources::warp_pointer;
@@ -160,17 +162,42 @@ vexil_core::Result<ScrollResult, ScrollError> ScrollCaptureSession::run() && {
   return mode_ == ScrollMode::Auto ? run_auto() : run_manual();
 }
 
+bool ScrollCaptureSession::scroll_on_page() {
+  // The user may have moved the (hidden) pointer since the last step, and a wheel click goes to
+  // whatever lies under it: it goes back on the page first, once more after a moment where
+  // something else still holds it (a window in front, a grab).
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (attempt > 0) services_.sleep(kPointerRetryWait);
+    if (services_.post_scroll_wheel_at(inject_x_, inject_y_, target_.window, 1, 3,
+                                       /*negative=*/true, horizontal_))
+      return true;
+  }
+  return false;
+}
+
+void ScrollCaptureSession::publish_lost() {
+  if (!preview_) return;
+  std::lock_guard lock(preview_->mu);
+  preview_->lost = stitcher_->lost();
+}
+
 vexil_core::Result<ScrollResult, ScrollError> ScrollCaptureSession::run_auto() {
   const uint32_t step_limit = horizontal_ ? kSidewaysStepLimit : kVerticalStepLimit;
   services_.sleep(300ms);
   uint32_t steps = 0, misses = 0;
   const char* reason = "max_frames";
+  bool pointer_left = false;
   while (true) {
     if (stop_requested()) {
       reason = "cancelled";
       break;
     }
-    services_.post_scroll_wheel(1, 3, /*negative=*/true, horizontal_);
+    if (!scroll_on_page()) {
+      log("stop pointer_off_page after frame=" + std::to_string(steps));
+      reason = "pointer_off_page";
+      pointer_left = true;
+      break;
+    }
     ++steps;
     services_.sleep(50ms);
     auto frame = settle(kSettleCaptures, true);
@@ -220,6 +247,7 @@ vexil_core::Result<ScrollResult, ScrollError> ScrollCaptureSession::run_auto() {
     if (steps >= step_limit) break;  // "max_frames"
   }
   auto result = build_result();
+  if (result) result->pointer_left = pointer_left;
   if (result) {
     log(std::string("auto done reason=") + reason + " size=" + std::to_string(result->width) + "x" +
         std::to_string(result->height) + " grew=" + (result->grew ? "true" : "false"));
@@ -242,7 +270,13 @@ vexil_core::Result<ScrollResult, ScrollError> ScrollCaptureSession::run_manual()
     if (outcome.kind == PushOutcome::Kind::Appended) {
       publish_preview(*stitcher_, preview_.get());
       log("Appended delta_px=" + std::to_string(outcome.rows));
+    } else if (outcome.kind != PushOutcome::Kind::Identical) {
+      log("no progress " + std::string(outcome_name(outcome.kind)) +
+          (stitcher_->lost() ? " lost" : ""));
     }
+    // The user is told at once that the page ran away from the capture, while scrolling back
+    // a little still joins it.
+    publish_lost();
   }
   // Stopped: the user may have scrolled on since the last sample and pressed Done at once. What
   // the area shows now is where they stopped, and belongs in the result.

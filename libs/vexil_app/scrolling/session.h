@@ -65,6 +65,9 @@ struct ScrollResult {
   // With `lost_at`, on a page scrolled downwards: the whole lines of text the image holds
   // (count_text_lines), when it holds any.
   std::optional<uint32_t> lost_after_lines = std::nullopt;
+  // An automatic run stopped because the pointer could not be kept on the page (another window
+  // came in front of it, or the pointer would not stay there): the image ends where it stopped.
+  bool pointer_left = false;
 };
 
 using StillResult = vexil_core::Result<vexil_capture::StillImage, vexil_capture::CaptureError>;
@@ -79,8 +82,11 @@ struct ScrollServices {
   std::function<std::optional<vexil_capture::sources::ScrollTarget>(double x, double y)>
       focus_target;
   std::function<std::optional<std::string>(int32_t pid)> bundle_id_for_pid;
-  std::function<void(int32_t amount, uint32_t repeat, bool negative, bool horizontal)>
-      post_scroll_wheel;
+  // post_scroll_wheel at a point, only while the pointer lies there over the window (0: any);
+  // false when nothing was scrolled.
+  std::function<bool(double x, double y, uint64_t window, int32_t amount, uint32_t repeat,
+                     bool negative, bool horizontal)>
+      post_scroll_wheel_at;
   std::function<void(int32_t pid)> activate_pid;
   std::function<std::unique_ptr<vexil_capture::sources::HiddenPointer>()> hide_pointer;
   std::function<void(double x, double y)> warp_pointer;
@@ -133,6 +139,11 @@ class ScrollCaptureSession {
   // Captures the area until two captures in a row agree, at most `captures` times; with
   // `stop_cuts` a stop flag set meanwhile ends it without a frame.
   Settled settle(int captures, bool stop_cuts);
+  // One wheel step with the pointer put back on the page first; false when it does not stay
+  // there (nothing scrolled).
+  bool scroll_on_page();
+  // Tells the user interface whether the page is lost now (Manual).
+  void publish_lost();
   // A frame in stitching orientation.
   std::vector<uint8_t> oriented(std::vector<uint8_t> pixels) const;
   vexil_core::Result<ScrollResult, ScrollError> run_auto();

@@ -27,6 +27,12 @@ struct Wheel {
   bool negative, horizontal;
   bool operator==(const Wheel&) const = default;
 };
+// Where a wheel step put the pointer, and the window it had to be over.
+struct WheelPoint {
+  double x, y;
+  uint64_t window;
+  bool operator==(const WheelPoint&) const = default;
+};
 
 // A page `view` rows long on screen (or wide, sideways) and `width` across. Each wheel click
 // moves it `rows_per_click` further, up to its end; captures show where it is.
@@ -55,6 +61,8 @@ struct FakeDesk {
   std::vector<Wheel> wheels;
   std::vector<int32_t> activated;
   std::vector<std::pair<double, double>> warps;
+  std::vector<WheelPoint> wheel_points;
+  bool pointer_held_off = false;  // the pointer cannot be kept over the page
   int hides = 0, shows = 0;
   std::shared_ptr<ScrollControl> control = std::make_shared<ScrollControl>();
 
@@ -119,13 +127,17 @@ struct FakeDesk {
     s.bundle_id_for_pid = [](int32_t pid) {
       return pid == 4242 ? std::optional<std::string>("org.example.reader") : std::nullopt;
     };
-    s.post_scroll_wheel = [this](int32_t amount, uint32_t repeat, bool negative, bool horizontal) {
+    s.post_scroll_wheel_at = [this](double x, double y, uint64_t window, int32_t amount,
+                                    uint32_t repeat, bool negative, bool horizontal) {
+      wheel_points.push_back({x, y, window});
+      if (pointer_held_off) return false;
       wheels.push_back({amount, repeat, negative, horizontal});
       const uint32_t before = offset;
       offset = std::min(offset + repeat * rows_per_click, length - view);
       moving = std::min(animation, (offset - before) / 40);
       repainting = repaint;
       if (on_wheel) on_wheel(*this);
+      return true;
     };
     s.activate_pid = [this](int32_t pid) { activated.push_back(pid); };
     s.hide_pointer = [this] {
@@ -304,6 +316,32 @@ TEST_F(ScrollSession, EveryStepScrollsThreeClicksAndWaitsForThePageToSettle) {
   EXPECT_EQ(
       lines_with("auto done"),
       std::vector<std::string>{"scroll.session: auto done reason=cancelled size=64x720 grew=true"});
+}
+
+// Every step puts the pointer back on the page before it scrolls; where it cannot be kept there
+// (a window in front of the page, the pointer held elsewhere) nothing is scrolled, and after a
+// second try the run stops there, says why, and returns what it stitched.
+TEST_F(ScrollSession, EveryStepPutsThePointerOnThePageOrTheRunStopsAndSaysWhy) {
+  FakeDesk desk(3000, 800);
+  auto s = ScrollCaptureSession::begin(desk.params(), desk.services());
+  ASSERT_TRUE(s);
+  desk.on_wheel = [](FakeDesk& d) {
+    if (d.wheels.size() == 3) d.pointer_held_off = true;
+  };
+  auto r = std::move(*s).run();
+  ASSERT_TRUE(r);
+  EXPECT_TRUE(r->pointer_left);
+  EXPECT_EQ(r->height, 600u + 3 * 120u);
+  EXPECT_EQ(r->pixels, desk.expected(600 + 3 * 120));
+  EXPECT_EQ(desk.wheels.size(), 3u);
+  // Three steps, then two tries; every one at the centre of the area, over the target window.
+  EXPECT_EQ(desk.wheel_points, std::vector<WheelPoint>(5, WheelPoint{410, 320, 77}));
+  EXPECT_EQ(desk.sleeps.back(), 50ms);
+  EXPECT_EQ(lines_with("stop"),
+            std::vector<std::string>{"scroll.session: stop pointer_off_page after frame=3"});
+  EXPECT_EQ(lines_with("auto done"),
+            std::vector<std::string>{
+                "scroll.session: auto done reason=pointer_off_page size=800x960 grew=true"});
 }
 
 // The bar tells the user to scroll only once this is called: the page's top is in the first frame.

@@ -3,411 +3,41 @@
 #include <new>
 #include <stdexcept>
 
+#include "vexil_app/scrolling/fixed_parts.h"
+#include "vexil_app/scrolling/overlap.h"
 #include "vexil_app/scrolling/scrolling.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-#include <sys/mman.h>
 
 namespace vexil_app::scrolling {
 
 namespace {
 
-// The fixed bands tried at the top of a new frame, in percent of its height.
-constexpr uint32_t kTrimPercents[] = {0, 10, 18, 28, 36};
-constexpr uint32_t kMinRows = 16;
-constexpr uint32_t kSampleRows = 24;
-// How far a larger overlap may be worse than the best one and still be preferred.
-constexpr double kLargerOverlapSlack = 1.25;
+using overlap::one_overlap;
+using overlap::overlaps_by_rows;
 
-inline uint32_t pixel_difference(const uint8_t* a, const uint8_t* b) {
-  return uint32_t(std::abs(int(a[0]) - int(b[0]))) + uint32_t(std::abs(int(a[1]) - int(b[1]))) +
-         uint32_t(std::abs(int(a[2]) - int(b[2])));
+// The columns `cols` of a width × height image, into `out`.
+void cut_columns_into(std::vector<uint8_t>& out, std::span<const uint8_t> image, uint32_t width,
+                      uint32_t height, Columns cols) {
+  const size_t row_bytes = size_t{cols.count()} * 4;
+  out.resize(row_bytes * height);
+  for (size_t y = 0; y < height; ++y)
+    std::memcpy(out.data() + y * row_bytes, image.data() + (y * width + cols.lo) * 4, row_bytes);
 }
 
-// A sum of pixel differences and the number of colour samples in it.
-struct Samples {
-  uint64_t sum = 0;
-  uint64_t count = 0;
-  void add(const uint8_t* a, const uint8_t* b) {
-    sum += pixel_difference(a, b);
-    count += 3;
-  }
-  double mean_or(double none) const { return count ? double(sum) / double(count) : none; }
-};
-
-size_t offset(uint64_t row, uint64_t col, uint32_t width) { return (row * width + col) * 4; }
-
-// Adds the differences of two rows at columns 0, step, 2 × step, ... below `width`.
-void add_row_plain(Samples& s, const uint8_t* a, const uint8_t* b, uint32_t width, uint32_t step) {
-  for (uint64_t x = 0; x < width; x += step) s.add(a + x * 4, b + x * 4);
-}
-
-// Adds the differences of two packed rows of `n` sampled pixels whose alpha bytes are zero.
-void add_packed_row(Samples& s, const uint8_t* a, const uint8_t* b, uint32_t n) {
-  uint64_t i = 0;
-#if defined(__SSE2__)
-  // One sum of absolute differences over four pixels is |ΔB| + |ΔG| + |ΔR| of each, exactly,
-  // because the alpha bytes are zero.
-  __m128i acc = _mm_setzero_si128();
-  for (; i + 4 <= n; i += 4) {
-    const __m128i pa = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i * 4));
-    const __m128i pb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i * 4));
-    acc = _mm_add_epi64(acc, _mm_sad_epu8(pa, pb));
-  }
-  s.sum +=
-      uint64_t(_mm_cvtsi128_si64(acc)) + uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(acc, acc)));
-  s.count += i * 3;
-#endif
-  for (; i < n; ++i) s.add(a + i * 4, b + i * 4);
-}
-
-// The rows row_difference compares: for up to 24 sample rows r in [start, end) with r < k and
-// trim + r below the height, the last frame's row height - k + r against the new one's trim + r.
-template <class AddRow>
-double sampled_rows_mean(uint32_t height, uint32_t trim, uint32_t k, uint32_t start, uint32_t end,
-                         AddRow add_row) {
-  const uint64_t span = end > start ? end - start : 0;
-  const uint64_t step = std::max<uint64_t>(span, 1);
-  Samples s;
-  for (uint64_t i = 0; i < kSampleRows; ++i) {
-    const uint64_t r = start + step * i / kSampleRows;
-    if (r >= k || trim + r >= height) continue;
-    const uint64_t last_row = uint64_t{height} + r - k;
-    if (last_row >= height) continue;  // only when k > height
-    add_row(s, last_row, trim + r);
-  }
-  return s.mean_or(kNoSamples);
-}
-
-// The end of the run of plain rows of `frame` from `first`: rows whose sampled pixels all lie
-// within a few levels of the first row's first pixel (a background without anything on it).
-uint32_t plain_run_end(const SampledFrame& frame, uint32_t first) {
-  constexpr uint32_t kPlainTolerance = 6;
-  if (frame.columns == 0 || first >= frame.rows) return first;
-  const uint8_t* ground = frame.pixels.data() + offset(first, 0, frame.columns);
-  uint32_t row = first;
-  for (; row < frame.rows; ++row) {
-    const uint8_t* p = frame.pixels.data() + offset(row, 0, frame.columns);
-    for (uint32_t x = 0; x < frame.columns; ++x, p += 4)
-      if (pixel_difference(p, ground) > kPlainTolerance) return row;
-  }
-  return row;
-}
-
-// Every row of a candidate overlap, not a sample of them: a caret or a line drawn between the
-// sampled rows is enough to tell two screens apart. Each row must agree within a few times the
-// match limit (rows of text rendered a little differently), and all of them within the limit.
-bool every_row_agrees(const SampledFrame& last, const SampledFrame& next, uint32_t trim,
-                      uint32_t k) {
-  constexpr double kRowLimit = 4 * kMatchLimit;
-  const uint32_t height = last.rows, n = last.columns;
-  if (k == 0 || k > height || uint64_t{trim} + k > height) return false;
-  Samples all;
-  for (uint64_t r = 0; r < k; ++r) {
-    Samples row;
-    add_packed_row(row, last.pixels.data() + offset(height - k + r, 0, n),
-                   next.pixels.data() + offset(trim + r, 0, n), n);
-    if (row.mean_or(0) >= kRowLimit) return false;
-    all.sum += row.sum;
-    all.count += row.count;
-  }
-  return all.mean_or(0) < kMatchLimit;
-}
-
-// The rows that differ between two frames of one size (by their hashes) all lie in one band of
-// at most `most` rows: a caret blinking, a spinner turning, not the page moving.
-bool changed_in_one_short_band(std::span<const uint64_t> last, std::span<const uint64_t> next,
-                               uint32_t most) {
-  if (last.size() != next.size()) return false;
-  size_t first = 0;
-  while (first < last.size() && last[first] == next[first]) ++first;
-  if (first == last.size()) return true;
-  size_t end = last.size();
-  while (end > first && last[end - 1] == next[end - 1]) --end;
-  return end - first <= most;
-}
-
-// Address space for the longest result, so that appending never moves the rows; pages are only
-// committed as rows arrive. Without it the result grows as it goes.
-void reserve_result(std::vector<uint8_t>& rows, uint64_t bytes) {
-  if (bytes > SIZE_MAX) return;
-  try {
-    rows.reserve(static_cast<size_t>(bytes));
-  } catch (const std::bad_alloc&) {
-    return;
-  } catch (const std::length_error&) {
-    return;
-  }
-  // Appended rows are fresh pages: with huge pages a row band costs one fault per 2 MiB, not one
-  // per 4 KiB.
-  constexpr uintptr_t kHuge = uintptr_t{2} << 20;
-  const auto begin = (reinterpret_cast<uintptr_t>(rows.data()) + kHuge - 1) & ~(kHuge - 1);
-  const auto end = (reinterpret_cast<uintptr_t>(rows.data()) + rows.capacity()) & ~(kHuge - 1);
-  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-}
-
-}  // namespace
-
-std::vector<uint64_t> row_hashes(std::span<const uint8_t> frame, uint32_t width, uint32_t height) {
-  std::vector<uint64_t> out;
-  if (!bgra::holds(frame.size(), width, height)) return out;
-  out.resize(height);
-  for (uint64_t y = 0; y < height; ++y) {
-    const uint8_t* p = frame.data() + offset(y, 0, width);
-    uint64_t h = 1469598103934665603ull;
-    for (uint64_t x = 0; x < width; ++x, p += 4) {
-      uint32_t v;
-      std::memcpy(&v, p, 4);
-      h = (h ^ (v & 0x00ffffffu)) * 1099511628211ull;
-      h ^= h >> 29;
-    }
-    out[y] = h;
-  }
+std::vector<uint8_t> cut_columns(std::span<const uint8_t> image, uint32_t width, uint32_t height,
+                                 Columns cols) {
+  std::vector<uint8_t> out;
+  cut_columns_into(out, image, width, height, cols);
   return out;
 }
 
-namespace {
-
-// The rows of one candidate overlap that differ: none, or how many and where they lie.
-struct Mismatch {
-  uint32_t count = 0;
-  uint32_t first = 0, last = 0;
-};
-Mismatch overlap_mismatch(std::span<const uint64_t> last, std::span<const uint64_t> next,
-                          uint32_t trim, uint32_t k, uint32_t most) {
-  Mismatch m;
-  const size_t from = last.size() - k;
-  for (uint32_t r = 0; r < k; ++r) {
-    if (last[from + r] == next[trim + r]) continue;
-    if (m.count == 0) m.first = r;
-    m.last = r;
-    if (++m.count > most) return m;
-  }
-  return m;
-}
-
-// Every overlap of one trim (as first new rows) whose rows repeat the last frame's exactly, or,
-// with `band` > 0, all but one band of at most `band` rows (a caret that blinked while the page
-// moved). The first trim that gives any; an overlap inside one run of a repeated row is none.
-std::vector<uint32_t> overlaps_by_rows(std::span<const uint64_t> last,
-                                       std::span<const uint64_t> next, uint32_t band,
-                                       uint32_t* trim_used = nullptr) {
-  std::vector<uint32_t> found;
-  const auto height = static_cast<uint32_t>(last.size());
-  if (height < kMinRows || next.size() != last.size()) return found;
-  for (uint32_t percent : kTrimPercents) {
-    const auto trim =
-        static_cast<uint32_t>(std::min<uint64_t>(height / 3, uint64_t{percent} * height / 100));
-    const uint32_t avail = height - trim;
-    if (avail < kMinRows) continue;
-    const uint32_t lo = std::max<uint32_t>(avail / 20, 1);
-    // However short a step (the last one at the end of a page), rows that repeat prove it.
-    const uint32_t hi = avail - 1;
-    // An overlap of one row repeated (a plain background) agrees at every shift: it shows no
-    // motion at all, so only overlaps reaching past that run count.
-    uint32_t run_end = trim;
-    while (run_end < height && next[run_end] == next[trim]) ++run_end;
-    for (uint32_t k = std::max(lo, run_end - trim + 1); k <= hi; ++k) {
-      const Mismatch m = overlap_mismatch(last, next, trim, k, band);
-      if (m.count == 0) {
-        found.push_back(trim + k);
-        continue;
-      }
-      if (band == 0 || m.count > band || m.last - m.first >= band) continue;
-      // The rows that agree must show the page, not only its ground: rows outside the band
-      // that differ from the trim's row, at least twice as many as the band holds.
-      uint32_t content = 0;
-      for (uint32_t r = 0; r < k; ++r)
-        if ((r < m.first || r > m.last) && next[trim + r] != next[trim]) ++content;
-      if (content >= 2 * (m.last - m.first + 1)) found.push_back(trim + k);
-    }
-    if (!found.empty()) {
-      if (trim_used != nullptr) *trim_used = trim;
-      return found;
-    }
-  }
-  return found;
-}
-
-// One overlap among `found`: the only one, or the one that adds `expected_rows`.
-std::optional<uint32_t> one_overlap(const std::vector<uint32_t>& found, uint32_t height,
-                                    uint32_t expected_rows) {
-  if (found.size() == 1) return found.front();
-  for (uint32_t first_new : found)
-    if (expected_rows > 0 && height - first_new == expected_rows) return first_new;
-  return std::nullopt;
-}
-
-// Every row of the candidate overlap over every column: no pixel off by more than a little
-// (text drawn again with other rounding), but for one band of at most `band` rows. Lines that
-// differ in a digit differ here, however few their columns.
-bool overlap_holds(std::span<const uint8_t> last, std::span<const uint8_t> next, uint32_t width,
-                   uint32_t height, uint32_t trim, uint32_t k, uint32_t band) {
-  constexpr uint32_t kPixelTolerance = 24;
-  if (k == 0 || k > height || uint64_t{trim} + k > height) return false;
-  std::optional<uint32_t> bad_first, bad_last;
-  uint32_t bad = 0;
-  for (uint32_t r = 0; r < k; ++r) {
-    const uint8_t* a = last.data() + offset(height - k + r, 0, width);
-    const uint8_t* b = next.data() + offset(trim + r, 0, width);
-    bool row_ok = true;
-    for (uint64_t x = 0; x < width && row_ok; ++x)
-      row_ok = pixel_difference(a + x * 4, b + x * 4) <= kPixelTolerance;
-    if (row_ok) continue;
-    if (!bad_first) bad_first = r;
-    bad_last = r;
-    if (++bad > band || *bad_last - *bad_first >= band) return false;
-  }
+// Every pixel of the row is one colour: a gap between lines of text, or a plain ground.
+bool plain_row(const uint8_t* row, uint32_t width) {
+  for (uint32_t x = 1; x < width; ++x)
+    if (std::memcmp(row, row + size_t{x} * 4, 3) != 0) return false;
   return true;
 }
 
 }  // namespace
-
-std::optional<uint32_t> find_exact_overlap(std::span<const uint64_t> last,
-                                           std::span<const uint64_t> next, uint32_t expected_rows) {
-  return one_overlap(overlaps_by_rows(last, next, 0), static_cast<uint32_t>(last.size()),
-                     expected_rows);
-}
-
-std::optional<SampledFrame> sample_columns(std::span<const uint8_t> frame, uint32_t width,
-                                           uint32_t height) {
-  if (!bgra::holds(frame.size(), width, height)) return std::nullopt;
-  SampledFrame out;
-  out.columns = (width + 7) / 8;
-  out.rows = height;
-  try {
-    out.pixels.resize(size_t{out.columns} * height * 4);
-  } catch (const std::bad_alloc&) {
-    return std::nullopt;
-  }
-  uint8_t* to = out.pixels.data();
-  for (uint64_t y = 0; y < height; ++y) {
-    const uint8_t* row = frame.data() + offset(y, 0, width);
-    for (uint64_t x = 0; x < width; x += 8, to += 4) {
-      std::memcpy(to, row + x * 4, 3);
-      to[3] = 0;
-    }
-  }
-  return out;
-}
-
-double row_difference(std::span<const uint8_t> last, std::span<const uint8_t> next, uint32_t width,
-                      uint32_t height, uint32_t trim, uint32_t k, uint32_t start, uint32_t end) {
-  if (!bgra::holds(last.size(), width, height) || !bgra::holds(next.size(), width, height))
-    return kNoSamples;
-  return sampled_rows_mean(height, trim, k, start, end, [&](Samples& s, uint64_t a, uint64_t b) {
-    add_row_plain(s, last.data() + offset(a, 0, width), next.data() + offset(b, 0, width), width,
-                  8);
-  });
-}
-
-double row_difference(const SampledFrame& last, const SampledFrame& next, uint32_t trim, uint32_t k,
-                      uint32_t start, uint32_t end) {
-  const uint32_t n = last.columns;
-  if (next.columns != n || next.rows != last.rows) return kNoSamples;
-  return sampled_rows_mean(last.rows, trim, k, start, end, [&](Samples& s, uint64_t a, uint64_t b) {
-    add_packed_row(s, last.pixels.data() + offset(a, 0, n), next.pixels.data() + offset(b, 0, n),
-                   n);
-  });
-}
-
-std::string_view outcome_name(PushOutcome::Kind kind) {
-  switch (kind) {
-    case PushOutcome::Kind::Appended:
-      return "Appended";
-    case PushOutcome::Kind::Identical:
-      return "Identical";
-    case PushOutcome::Kind::NoMotion:
-      return "NoMotion";
-    case PushOutcome::Kind::Unmatched:
-      return "Unmatched";
-    case PushOutcome::Kind::Full:
-      return "Full";
-  }
-  return "";
-}
-
-std::optional<uint32_t> find_overlap(std::span<const uint8_t> last, std::span<const uint8_t> next,
-                                     uint32_t width, uint32_t height) {
-  if (width == 0 || height < kMinRows) return std::nullopt;
-  auto a = sample_columns(last, width, height);
-  auto b = a ? sample_columns(next, width, height) : std::nullopt;
-  if (!b) return std::nullopt;
-  return find_overlap(*a, *b);
-}
-
-namespace {
-
-// Where the sampled search joined two frames: the new frame's rows [trim, trim + k) repeat the
-// last frame's bottom k rows.
-struct Join {
-  uint32_t trim = 0, k = 0;
-};
-
-std::optional<Join> sampled_overlap(const SampledFrame& last, const SampledFrame& next) {
-  const uint32_t height = last.rows;
-  if (last.columns == 0 || height < kMinRows || next.columns != last.columns || next.rows != height)
-    return std::nullopt;
-  for (uint32_t percent : kTrimPercents) {
-    const auto trim =
-        static_cast<uint32_t>(std::min<uint64_t>(height / 3, uint64_t{percent} * height / 100));
-    const uint32_t avail = height - trim;
-    if (avail < kMinRows) continue;
-    const uint32_t lo = std::max<uint32_t>(avail / 20, 1);
-    const auto hi = static_cast<uint32_t>(uint64_t{avail} * 98 / 100);
-    if (hi < lo) continue;
-    const auto band = static_cast<uint32_t>(uint64_t{avail} * 10 / 25);
-    const auto band2 = static_cast<uint32_t>(uint64_t{avail} * 20 / 25);
-    auto upper = [&](uint32_t k) { return row_difference(last, next, trim, k, 0, band); };
-    auto lower = [&](uint32_t k) { return row_difference(last, next, trim, k, band, band2); };
-
-    // Coarse search every 4 rows, then every row around the best; a later k wins a tie.
-    uint32_t best = lo;
-    double best_d = kNoSamples;
-    bool any = false;
-    auto consider = [&](uint32_t k) {
-      double d = upper(k);
-      if (!any || d <= best_d) {
-        best = k;
-        best_d = d;
-        any = true;
-      }
-    };
-    for (uint64_t k = lo; k <= hi; k += 4) consider(static_cast<uint32_t>(k));
-    const uint32_t fine_lo = std::max(lo, best >= 4 ? best - 4 : 0);
-    const uint32_t fine_hi = static_cast<uint32_t>(std::min<uint64_t>(hi, uint64_t{best} + 4));
-    for (uint32_t k = fine_lo; k <= fine_hi; ++k) consider(k);
-
-    if (best_d >= kMatchLimit) continue;
-    // Plain rows look the same at every shift: an overlap inside such a run proves nothing.
-    if (trim + best <= plain_run_end(next, trim)) continue;
-    const double v = lower(best);
-    if (!(v == kNoSamples || v < kMatchLimit)) continue;
-    if (!every_row_agrees(last, next, trim, best)) continue;
-
-    // A page of repeating rows matches at several overlaps; the largest one appends the least.
-    const double limit = std::min(best_d + kLargerOverlapSlack, kMatchLimit);
-    for (uint32_t k = hi; k > best; --k) {
-      const double d = upper(k);
-      if (d > limit || d >= kMatchLimit) continue;
-      const double below = lower(k);
-      if (!(below < kMatchLimit || below == kNoSamples)) continue;
-      if (every_row_agrees(last, next, trim, k)) return Join{trim, k};
-    }
-    return Join{trim, best};
-  }
-  return std::nullopt;
-}
-
-}  // namespace
-
-std::optional<uint32_t> find_overlap(const SampledFrame& last, const SampledFrame& next) {
-  const auto join = sampled_overlap(last, next);
-  if (!join) return std::nullopt;
-  return join->trim + join->k;
-}
 
 std::optional<Stitcher> Stitcher::start(std::vector<uint8_t> first_frame, uint32_t width,
                                         uint32_t height, uint32_t height_cap, bool transposed) {
@@ -415,7 +45,7 @@ std::optional<Stitcher> Stitcher::start(std::vector<uint8_t> first_frame, uint32
   if (!len || first_frame.size() != *len) return std::nullopt;
   Stitcher s;
   s.max_height_ = std::max(height_cap, height);
-  reserve_result(s.result_rows_, uint64_t{s.max_height_} * width * 4);
+  overlap::reserve_result(s.result_rows_, uint64_t{s.max_height_} * width * 4);
   auto sampled = sample_columns(first_frame, width, height);
   if (!sampled) return std::nullopt;
   try {
@@ -424,9 +54,12 @@ std::optional<Stitcher> Stitcher::start(std::vector<uint8_t> first_frame, uint32
     return std::nullopt;
   }
   s.last_hashes_ = row_hashes(first_frame, width, height);
+  s.result_hashes_ = s.last_hashes_;
   s.last_frame_ = std::move(first_frame);
   s.last_sampled_ = std::move(*sampled);
   s.width_ = width;
+  s.frame_width_ = width;
+  s.cols_ = {0, width};
   s.height_ = height;
   s.total_height_ = height;
   s.transposed_ = transposed;
@@ -436,10 +69,49 @@ std::optional<Stitcher> Stitcher::start(std::vector<uint8_t> first_frame, uint32
 }
 
 PushOutcome Stitcher::push(std::span<const uint8_t> frame) {
-  using Kind = PushOutcome::Kind;
-  // last_frame_ always holds width × height pixels; a frame of another size cannot be compared.
-  if (frame.size() != last_frame_.size()) return PushOutcome::of(Kind::Unmatched);
+  // A frame of another size cannot be compared.
+  const auto len = bgra::byte_len(frame_width_, height_);
+  if (!len || frame.size() != *len) return PushOutcome::of(PushOutcome::Kind::Unmatched);
+  if (cols_.count() == frame_width_) return push_cut(frame, false);
+  try {
+    return push_cut(cut_columns(frame, frame_width_, height_, cols_), false);
+  } catch (const std::bad_alloc&) {
+    return PushOutcome::of(PushOutcome::Kind::Unmatched);
+  }
+}
 
+bool Stitcher::narrow_to(Columns page) {
+  try {
+    std::vector<uint8_t> rows;
+    overlap::reserve_result(rows, uint64_t{max_height_} * page.count() * 4);
+    cut_columns_into(rows, result_rows_, width_, total_height_, page);
+    std::vector<uint8_t> last = cut_columns(last_frame_, width_, height_, page);
+    auto sampled = sample_columns(last, page.count(), height_);
+    if (!sampled) return false;
+    last_hashes_ = row_hashes(last, page.count(), height_);
+    result_hashes_ = row_hashes(rows, page.count(), total_height_);
+    result_rows_ = std::move(rows);
+    last_frame_ = std::move(last);
+    last_sampled_ = std::move(*sampled);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  cols_ = {cols_.lo + page.lo, cols_.lo + page.hi};
+  width_ = page.count();
+  return true;
+}
+
+PushOutcome Stitcher::take_as_last(std::span<const uint8_t> frame, SampledFrame sampled,
+                                   std::vector<uint64_t> hashes) {
+  std::copy(frame.begin(), frame.end(), last_frame_.begin());
+  last_sampled_ = std::move(sampled);
+  last_hashes_ = std::move(hashes);
+  lost_ = false;
+  return PushOutcome::of(PushOutcome::Kind::NoMotion);
+}
+
+PushOutcome Stitcher::push_cut(std::span<const uint8_t> frame, bool columns_found) {
+  using Kind = PushOutcome::Kind;
   std::vector<uint64_t> hashes = row_hashes(frame, width_, height_);
   if (hashes == last_hashes_) {
     lost_ = false;
@@ -447,101 +119,159 @@ PushOutcome Stitcher::push(std::span<const uint8_t> frame) {
   }
   auto next = sample_columns(frame, width_, height_);
   if (!next) return PushOutcome::of(Kind::Unmatched);  // no memory for the samples
+  // What both frames show alike at their top and bottom may not scroll (a toolbar, a status
+  // line, the desktop under the selection): the overlap is judged on the rows between.
+  const uint32_t most = height_ / 3;
+  const uint32_t top = same_rows_at_top(last_hashes_, hashes, most);
+  const uint32_t bottom = same_rows_at_bottom(last_hashes_, hashes, most);
+  const uint32_t end = height_ - bottom;
   // A frame is joined only where the overlap is verified: every row of it repeats the last
   // frame's, or all but one short band (a caret). Where several overlaps repeat (a page of
   // repeating lines) the step the last join made decides; with none of them it, nothing is
   // guessed. A frame not joined leaves the last frame as it was, so that no row between the two
   // is ever lost: a later frame may still join it.
   const uint32_t band = std::max(height_ / 16, 1u);
-  std::optional<uint32_t> overlap;
   uint32_t trim = 0;
-  bool repeats = false;
-  for (uint32_t tolerated : {0u, band}) {
-    const auto found = overlaps_by_rows(last_hashes_, hashes, tolerated, &trim);
-    if (found.empty()) continue;
-    overlap = one_overlap(found, height_, last_rows_);
-    repeats = !overlap;
-    break;
-  }
-  // A frame that differs from the last only in a short band (a caret, a spinner) did not move.
-  if (!overlap && changed_in_one_short_band(last_hashes_, hashes, band)) {
-    std::copy(frame.begin(), frame.end(), last_frame_.begin());
-    last_sampled_ = std::move(*next);
-    last_hashes_ = std::move(hashes);
-    lost_ = false;
-    return PushOutcome::of(Kind::NoMotion);
-  }
-  if (!overlap && !repeats) {
-    // No row repeats exactly (every pixel drawn a little differently): the sampled search
-    // proposes, and every pixel of every row of the overlap must bear it out.
-    const auto join = sampled_overlap(last_sampled_, *next);
-    if (join && overlap_holds(last_frame_, frame, width_, height_, join->trim, join->k, band) &&
-        uint64_t{join->trim + join->k} * 100 < max_overlap_pct_ * height_) {
-      overlap = join->trim + join->k;
-      trim = join->trim;
+  auto found = overlaps_by_rows(last_hashes_, hashes, 0, bottom, top, &trim);
+  // No whole row repeats: columns that do not scroll (a scroll bar and its moving thumb, a side
+  // panel) may stand in the way. Once found they are cut from the result and every frame. They
+  // are looked for before a join with a band of rows that differ: the band could be theirs.
+  if (found.empty() && !columns_found) {
+    const uint32_t width = width_;
+    const auto page =
+        scrolling_columns(last_frame_, frame, width, height_, {0, width}, top, bottom);
+    if (page && page->count() < width && narrow_to(*page)) {
+      try {
+        return push_cut(cut_columns(frame, width, height_, *page), true);
+      } catch (const std::bad_alloc&) {
+        return PushOutcome::of(Kind::Unmatched);
+      }
     }
   }
-  if (!overlap || uint64_t{*overlap} * 100 < min_overlap_pct_ * height_) {
+  if (found.empty()) found = overlaps_by_rows(last_hashes_, hashes, band, bottom, top, &trim);
+  std::optional<uint32_t> first_new;
+  bool repeats = false;
+  if (!found.empty()) {
+    first_new = one_overlap(found, end, last_rows_);
+    repeats = !first_new;
+  }
+  // A frame that differs from the last only in a short band (a caret, a spinner) did not move.
+  if (!first_new && overlap::changed_in_one_short_band(last_hashes_, hashes, band))
+    return take_as_last(frame, std::move(*next), std::move(hashes));
+  uint32_t page_end = end;
+  bool sampled = false;
+  if (!first_new && !repeats) {
+    // No row repeats exactly (every pixel drawn a little differently): the sampled search
+    // proposes, and every pixel of every row of the overlap must bear it out.
+    const auto join = overlap::sampled_overlap(last_sampled_, *next);
+    if (join &&
+        overlap::overlap_holds(last_frame_, frame, width_, height_, join->trim, join->k, band) &&
+        uint64_t{join->trim + join->k} * 100 < max_overlap_pct_ * height_) {
+      first_new = join->trim + join->k;
+      trim = join->trim;
+      page_end = height_;
+      sampled = true;
+    }
+  }
+  if (!first_new || uint64_t{*first_new} * 100 < min_overlap_pct_ * page_end) {
+    // Scrolled back up: the frame shows rows above the last one's, all joined already.
+    if (!repeats && (one_overlap(overlaps_by_rows(hashes, last_hashes_, 0, bottom, top), end, 0) ||
+                     seen_once(std::span(hashes).subspan(top, end - top)))) {
+      lost_ = false;
+      return PushOutcome::of(Kind::NoMotion);
+    }
     lost_ = true;
     return PushOutcome::of(Kind::Unmatched);
   }
   // Where every row below the fixed band equals the last frame's at the same place, only the band
   // changed (a clock in a toolbar) and the page did not move. The new rows alone cannot tell: on
   // a sparse page a short step often brings only blank rows, like the ones they replace.
-  if (trim > 0 && std::equal(hashes.begin() + trim, hashes.end(), last_hashes_.begin() + trim)) {
-    std::copy(frame.begin(), frame.end(), last_frame_.begin());
-    last_sampled_ = std::move(*next);
-    last_hashes_ = std::move(hashes);
-    lost_ = false;
-    return PushOutcome::of(Kind::NoMotion);
-  }
+  if (trim > 0 &&
+      std::equal(hashes.begin() + trim, hashes.begin() + page_end, last_hashes_.begin() + trim))
+    return take_as_last(frame, std::move(*next), std::move(hashes));
   lost_ = false;
-  return append_from(frame, std::move(*next), std::move(hashes), *overlap);
+  const uint32_t moved = page_end - *first_new;
+  // The result ends with the last frame's rows from appended_from_ on: what lies below its page
+  // (a band fixed at the bottom) goes, and the frame's rows follow on from there.
+  uint32_t cut_from = std::max(page_end, appended_from_);
+  if (!sampled && cut_from == page_end) {
+    // Rows of the overlap that differ close above the join (a line the last frame showed only
+    // in part) are taken from the new frame: the join moves up to a row both frames show alike,
+    // between lines, so that no line is drawn from two frames that differ.
+    const uint32_t k = *first_new - trim;
+    const uint32_t lowest = std::max({page_end - k, appended_from_, trim + moved});
+    const uint8_t* last_rows = last_frame_.data();
+    for (uint32_t r = page_end; r-- > lowest;) {
+      if (last_hashes_[r] != hashes[r - moved]) {
+        cut_from = r;
+        continue;
+      }
+      if (plain_row(last_rows + size_t{r} * width_ * 4, width_)) break;
+    }
+  }
+  return append_from(frame, std::move(*next), std::move(hashes), cut_from, cut_from - moved);
+}
+
+bool Stitcher::seen_once(std::span<const uint64_t> rows) const {
+  // Rows of one kind (a plain page) are found anywhere: they prove nothing.
+  if (rows.size() < 16 ||
+      std::all_of(rows.begin(), rows.end(), [&](uint64_t h) { return h == rows.front(); }))
+    return false;
+  const auto at =
+      std::search(result_hashes_.begin(), result_hashes_.end(), rows.begin(), rows.end());
+  if (at == result_hashes_.end()) return false;
+  return std::search(at + 1, result_hashes_.end(), rows.begin(), rows.end()) ==
+         result_hashes_.end();
 }
 
 PushOutcome Stitcher::append_from(std::span<const uint8_t> frame, SampledFrame sampled,
-                                  std::vector<uint64_t> hashes, uint32_t first_row) {
+                                  std::vector<uint64_t> hashes, uint32_t cut_from,
+                                  uint32_t first_row) {
+  const uint32_t moved = cut_from - first_row;
+  const uint32_t cut_rows = std::min(height_ - cut_from, total_height_);
+  const uint32_t base = total_height_ - cut_rows;
   const uint32_t new_rows = height_ - first_row;
   // Rows past max_height would be cut again at once: append only those that stay.
-  const uint32_t room = max_height_ > total_height_ ? max_height_ - total_height_ : 0;
+  const uint32_t room = max_height_ > base ? max_height_ - base : 0;
   const uint32_t kept = std::min(new_rows, room);
-  if (kept > 0) {
-    const size_t row_bytes = size_t{width_} * 4;
-    const uint64_t needed = (uint64_t{total_height_} + kept) * row_bytes;
+  const size_t row_bytes = size_t{width_} * 4;
+  try {
+    const uint64_t needed = (uint64_t{base} + kept) * row_bytes;
     const uint64_t at_cap = uint64_t{max_height_} * row_bytes;
-    try {
-      if (needed > result_byte_limit_ || needed > SIZE_MAX) throw std::bad_alloc();
-      if (needed > result_rows_.capacity()) {
-        // Grow geometrically, but never past what the capped result can use.
-        const uint64_t grown =
-            std::min<uint64_t>(std::max<uint64_t>(needed, uint64_t{result_rows_.capacity()} * 2),
-                               std::min(at_cap, result_byte_limit_));
-        try {
-          result_rows_.reserve(static_cast<size_t>(grown));
-        } catch (const std::bad_alloc&) {
-          result_rows_.reserve(static_cast<size_t>(needed));
-        }
+    if (needed > result_byte_limit_ || needed > SIZE_MAX) throw std::bad_alloc();
+    if (needed > result_rows_.capacity()) {
+      // Grow geometrically, but never past what the capped result can use.
+      const uint64_t grown =
+          std::min<uint64_t>(std::max<uint64_t>(needed, uint64_t{result_rows_.capacity()} * 2),
+                             std::min(at_cap, result_byte_limit_));
+      try {
+        result_rows_.reserve(static_cast<size_t>(grown));
+      } catch (const std::bad_alloc&) {
+        result_rows_.reserve(static_cast<size_t>(needed));
       }
-      const uint8_t* from = frame.data() + offset(first_row, 0, width_);
-      result_rows_.insert(result_rows_.end(), from, from + size_t{kept} * row_bytes);
-    } catch (const std::bad_alloc&) {
-      // No memory for more rows: the image so far is the result.
-      full_ = true;
-      return PushOutcome::of(PushOutcome::Kind::Full);
-    } catch (const std::length_error&) {
-      full_ = true;
-      return PushOutcome::of(PushOutcome::Kind::Full);
     }
+    result_hashes_.resize(base);
+    result_hashes_.insert(result_hashes_.end(), hashes.begin() + first_row,
+                          hashes.begin() + first_row + kept);
+    result_rows_.resize(size_t{base} * row_bytes);
+    const uint8_t* from = frame.data() + size_t{first_row} * row_bytes;
+    result_rows_.insert(result_rows_.end(), from, from + size_t{kept} * row_bytes);
+  } catch (const std::bad_alloc&) {
+    // No memory for more rows: the image so far is the result.
+    full_ = true;
+    return PushOutcome::of(PushOutcome::Kind::Full);
+  } catch (const std::length_error&) {
+    full_ = true;
+    return PushOutcome::of(PushOutcome::Kind::Full);
   }
   std::copy(frame.begin(), frame.end(), last_frame_.begin());
   last_sampled_ = std::move(sampled);
   last_hashes_ = std::move(hashes);
-  last_rows_ = new_rows;
-  if (uint64_t{total_height_} + new_rows < max_height_) {
-    total_height_ += new_rows;
-    return PushOutcome::appended(new_rows);
-  }
-  total_height_ = max_height_;
+  last_rows_ = moved;
+  // A frame cut short at the cap leaves no rows of its own at the result's end.
+  appended_from_ = kept == new_rows ? first_row : height_;
+  total_height_ = base + kept;
+  if (uint64_t{base} + new_rows < max_height_) return PushOutcome::appended(moved);
   full_ = true;
   return PushOutcome::of(PushOutcome::Kind::Full);
 }

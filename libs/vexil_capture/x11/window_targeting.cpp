@@ -185,6 +185,46 @@ void warp_pointer(double x, double y) {
   conn->sync();
 }
 
+bool post_scroll_wheel_at(double x, double y, uint64_t window, int32_t amount, uint32_t repeat,
+                          bool negative, bool horizontal) {
+  if (!std::isfinite(x) || !std::isfinite(y)) return false;
+  const WheelClicks clicks = wheel_clicks(amount, negative, horizontal);
+  const uint32_t n = std::max<uint32_t>(repeat, 1);
+  auto conn = open_connection();
+  if (!conn) return false;
+  // Before the grab: the overlays are told on a connection of their own.
+  IgnoreMouseScope ignore;
+  xcb_connection_t* c = conn->raw();
+  std::optional<xcb_window_t> top;
+  if (window != 0) {
+    top = x11::top_level_of(*conn, static_cast<xcb_window_t>(window));
+    if (!top) return false;
+  }
+  auto coordinate = [](double v) {
+    return static_cast<int16_t>(std::clamp(std::lround(v), long{INT16_MIN}, long{INT16_MAX}));
+  };
+  const int16_t px = coordinate(x), py = coordinate(y);
+  // No other client moves the pointer between the check and the clicks.
+  xcb_grab_server(c);
+  xcb_warp_pointer(c, XCB_NONE, conn->root(), 0, 0, 0, 0, px, py);
+  auto at = x11::reply(xcb_query_pointer_reply, c, xcb_query_pointer(c, conn->root()));
+  const bool on_page = at && std::abs(at->root_x - px) <= 1 && std::abs(at->root_y - py) <= 1 &&
+                       (!top || at->child == *top);
+  if (on_page) {
+    for (uint32_t i = 0; i < n; ++i) {
+      for (uint32_t line = 0; line < clicks.lines; ++line) {
+        xcb_test_fake_input(c, XCB_BUTTON_PRESS, clicks.button, XCB_CURRENT_TIME, conn->root(), 0,
+                            0, 0);
+        xcb_test_fake_input(c, XCB_BUTTON_RELEASE, clicks.button, XCB_CURRENT_TIME, conn->root(), 0,
+                            0, 0);
+      }
+    }
+  }
+  xcb_ungrab_server(c);
+  conn->sync();
+  return on_page;
+}
+
 void activate_pid(int32_t pid) {
   if (pid <= 0 || pid == own_pid()) return;
   if (sys::frontmost_app_pid() == pid) return;

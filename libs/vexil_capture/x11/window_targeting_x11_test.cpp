@@ -52,6 +52,28 @@ TEST_F(TargetingX11, ScrollWheelSendsOneButtonClickPerLine) {
   EXPECT_EQ(IGNORE_MOUSE_DEPTH.load(), 0);
 }
 
+// The wheel at a point: the pointer is put there first wherever it was, and nothing is scrolled
+// where another window lies in front of the one asked for.
+TEST_F(TargetingX11, ScrollWheelAtAPointReachesOnlyTheWindowAskedFor) {
+  FixtureWindow target(200, 200, 400, 300, "target", 600, /*unmanaged=*/true);
+  FixtureWindow other(700, 200, 200, 200, "other", 601, /*unmanaged=*/true);
+  input.move_pointer(800, 300);  // the user left the pointer on the other window
+  input.sync();
+  EXPECT_TRUE(post_scroll_wheel_at(300, 300, target.id(), 1, 2, /*negative=*/true, false));
+  EXPECT_TRUE(post_scroll_wheel_at(300, 300, 0, 1, 1, /*negative=*/false, false));
+  // A window in front of the target at the point takes nothing either.
+  FixtureWindow front(250, 250, 100, 100, "in front", 602, /*unmanaged=*/true);
+  EXPECT_FALSE(post_scroll_wheel_at(300, 300, target.id(), 1, 3, /*negative=*/true, false));
+  EXPECT_FALSE(post_scroll_wheel_at(300, 300, 0x1fffffff, 1, 1, true, false));
+  target.drain();
+  other.drain();
+  front.drain();
+  EXPECT_EQ(target.buttons(), (std::vector<uint8_t>{5, 5, 4}));
+  EXPECT_TRUE(other.buttons().empty());
+  EXPECT_TRUE(front.buttons().empty());
+  EXPECT_EQ(IGNORE_MOUSE_DEPTH.load(), 0);
+}
+
 TEST_F(TargetingX11, OverlappingBurstsKeepTheOverlaysIgnoringThePointerUntilTheLastEnds) {
   FixtureWindow overlay(0, 0, 800, 600, "Vexil Overlay", kOwn);
   FixtureWindow numbered(0, 0, 100, 100, " Vexil Overlay 2 ", kOwn);

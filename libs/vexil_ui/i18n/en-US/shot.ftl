@@ -444,9 +444,11 @@ shot-scroll-lost-lines = { $count ->
     [one] Lost track of the page after its first line of text: the shot holds everything up to there
    *[other] Lost track of the page after { $count } lines of text: the shot holds everything up to there
 }
+shot-scroll-lost-live = Lost the page: scroll back up a little
 shot-scroll-manual-hint = Scroll the area, then Done
 shot-scroll-need-ax = Scrolling capture needs the XTEST extension of the X server
 shot-scroll-nothing-new = Nothing new was captured — scroll the area, then Done
+shot-scroll-pointer-left = Scrolling stopped: the wheel could not be kept on the page (a window came in front of it, or the pointer was held off it)
 shot-scroll-ready = Area selected
 shot-scroll-running = Scrolling…
 shot-scroll-start = Start Capture

@@ -129,7 +129,7 @@ void ShotScrollBarView::refresh() {
 }
 
 void ShotScrollBarView::fit_width() {
-  // The bar grows (to the right) to show its whole message, up to a limit past which it elides.
+  // The bar grows to show its whole message, up to a limit past which it elides.
   constexpr int kMaxWidth = 720;
   status_->ensurePolished();
   int needed = row_->contentsMargins().left() + row_->contentsMargins().right() +
@@ -140,7 +140,10 @@ void ShotScrollBarView::fit_width() {
   }
   const int width = std::clamp(needed, kBarWidth, kMaxWidth);
   if (width == this->width()) return;
+  // It grows to both sides alike: the bar stays centred under the selection.
+  const int centre = x() + this->width() / 2;
   setFixedSize(width, kBarHeight);
+  move(centre - width / 2, y());
   if (!translucent_) setMask(QRegion(strip_path(rect()).toFillPolygon().toPolygon()));
 }
 

@@ -66,6 +66,15 @@ void start_manual(BarState& bar) {
   if (!bar.message) bar.message = "shot-scroll-manual-hint";
 }
 
+bool show_page_lost(BarState& bar, bool lost) {
+  constexpr std::string_view kLost = "shot-scroll-lost-live";
+  if (bar.phase != ScrollPhase::Manual) return false;
+  const bool shown = bar.message && *bar.message == kLost;
+  if (lost == shown) return false;
+  bar.message = std::string(lost ? kLost : "shot-scroll-manual-hint");
+  return true;
+}
+
 void end_run(BarState& bar) {
   if (bar.active) bar.active->store(false, std::memory_order_relaxed);
   if (bar.control) bar.control->stop.store(true, std::memory_order_relaxed);
@@ -95,6 +104,7 @@ RunOutcome outcome_of(const vexil_core::Result<vexil_app::scrolling::ScrollResul
     outcome.grew = result->grew;
     outcome.truncated = result->full;
     outcome.lost_at = result->lost_at;
+    outcome.pointer_left = result->pointer_left;
     return outcome;
   }
   switch (result.error().kind()) {
@@ -138,8 +148,11 @@ FinishEffects plan_finish(const RunOutcome& outcome, bool active, bool manual, b
     // One frame is not a scrolling capture: the bar stays to try again, nothing is delivered.
     fx.log = outcome.lost_at ? "shot scroll: lost the page after the first frame"
                              : "shot scroll: nothing new";
+    if (outcome.pointer_left) fx.log = "shot scroll: the wheel could not be kept on the page";
     if (bar_open) {
-      if (outcome.lost_at)
+      if (outcome.pointer_left)
+        fx.bar_message = "shot-scroll-pointer-left";
+      else if (outcome.lost_at)
         fx.bar_message = "shot-scroll-lost-first";
       else
         fx.bar_message = !manual && !stopped ? "shot-scroll-try-manual" : "shot-scroll-nothing-new";
@@ -155,8 +168,8 @@ FinishEffects plan_finish(const RunOutcome& outcome, bool active, bool manual, b
 }
 
 DeliveryEffects plan_delivery(const std::optional<std::string>& save_error, bool truncated,
-                              std::optional<uint32_t> lost_at,
-                              std::optional<uint32_t> lost_lines) {
+                              std::optional<uint32_t> lost_at, std::optional<uint32_t> lost_lines,
+                              bool pointer_left) {
   DeliveryEffects fx;
   if (save_error) {
     fx.log = "shot scroll save: err=" + *save_error;
@@ -168,6 +181,7 @@ DeliveryEffects plan_delivery(const std::optional<std::string>& save_error, bool
   if (truncated) fx.toasts.emplace_back("shot-scroll-truncated");
   fx.lost_at = lost_at;
   if (lost_at) fx.lost_lines = lost_lines;
+  if (pointer_left) fx.toasts.emplace_back("shot-scroll-pointer-left");
   return fx;
 }
 

@@ -56,6 +56,10 @@ struct StartPlan {
 StartPlan start_auto_scroll(BarState& bar, bool injection_available);
 // The delayed start without autoscroll: the Manual phase and its hint, then a manual run.
 void start_manual(BarState& bar);
+// While a manual run goes on: the page was lost (the user scrolled past what the capture holds)
+// or found again. The bar says "shot-scroll-lost-live" while it is lost, and its hint again once
+// a frame joins. True when the message changed.
+bool show_page_lost(BarState& bar, bool lost);
 
 // The new run's flag and control, the bar keeping both; an earlier run is superseded first.
 struct RunHandles {
@@ -76,6 +80,7 @@ struct RunOutcome {
   bool grew = false;
   bool truncated = false;
   std::optional<uint32_t> lost_at = std::nullopt;  // the run lost the page: the image ends there
+  bool pointer_left = false;  // the wheel could not be kept on the page: the run stopped there
 };
 // The session's error sorted into the kinds the finish tells apart.
 RunOutcome outcome_of(const vexil_core::Result<vexil_app::scrolling::ScrollResult,
@@ -110,11 +115,13 @@ struct DeliveryEffects {
   std::optional<uint32_t> lost_at = std::nullopt;
   std::optional<uint32_t> lost_lines = std::nullopt;
 };
+// "shot-scroll-pointer-left" goes among the toasts after the others when `pointer_left`.
 // After the save, when there was one (`save_error`: it failed). `lost_lines` counts only with
 // `lost_at`.
 DeliveryEffects plan_delivery(const std::optional<std::string>& save_error, bool truncated,
                               std::optional<uint32_t> lost_at = std::nullopt,
-                              std::optional<uint32_t> lost_lines = std::nullopt);
+                              std::optional<uint32_t> lost_lines = std::nullopt,
+                              bool pointer_left = false);
 
 // The bytes of a PNG file of `width` × `height` BGRA pixels (trailing bytes beyond whole pixels
 // dropped); none when the pixels are too few or a side is 0.

@@ -199,6 +199,39 @@ TEST(ScrollRunFinish, DeliveryAfterTheSave) {
   EXPECT_TRUE(fx.toasts.empty());
   fx = plan_delivery(std::nullopt, true);
   EXPECT_EQ(fx.toasts, std::vector<std::string>{"shot-scroll-truncated"});
+  // A run stopped because the wheel could not be kept on the page says so over the shot.
+  fx = plan_delivery(std::nullopt, true, std::nullopt, std::nullopt, true);
+  EXPECT_EQ(fx.toasts,
+            (std::vector<std::string>{"shot-scroll-truncated", "shot-scroll-pointer-left"}));
+}
+
+// Nothing added before the wheel left the page: the bar says why and stays to try again.
+TEST(ScrollRunFinish, AWheelThatCouldNotBeKeptOnThePageIsSaidOnTheBar) {
+  RunOutcome outcome;
+  outcome.kind = OutcomeKind::Succeeded;
+  outcome.pointer_left = true;
+  const FinishEffects fx = plan_finish(outcome, true, false, false, true, true);
+  EXPECT_EQ(fx.bar_message, "shot-scroll-pointer-left");
+  EXPECT_FALSE(fx.deliver);
+  EXPECT_EQ(fx.log, "shot scroll: the wheel could not be kept on the page");
+}
+
+// A manual run's bar while it runs: lost, it asks to scroll back; found again, its hint returns.
+// Only a manual run's bar changes, and only when the state changes.
+TEST(ScrollBarState, AManualRunSaysAtOnceWhenItLostThePage) {
+  BarState bar;
+  start_manual(bar);
+  EXPECT_FALSE(show_page_lost(bar, false));
+  EXPECT_EQ(status_id(bar), "shot-scroll-manual-hint");
+  EXPECT_TRUE(show_page_lost(bar, true));
+  EXPECT_EQ(status_id(bar), "shot-scroll-lost-live");
+  EXPECT_FALSE(show_page_lost(bar, true));
+  EXPECT_TRUE(show_page_lost(bar, false));
+  EXPECT_EQ(status_id(bar), "shot-scroll-manual-hint");
+  BarState automatic;
+  automatic.phase = ScrollPhase::Auto;
+  EXPECT_FALSE(show_page_lost(automatic, true));
+  EXPECT_EQ(status_id(automatic), "shot-scroll-running");
 }
 
 TEST(ScrollRunFinish, SessionErrorsSortIntoTheFinishKinds) {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <limits>
+#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -116,8 +117,8 @@ struct RunState {
 void deliver(state::AppState& app, const RunState& run,
              std::shared_ptr<scrolling::ScrollResult> shot,
              std::optional<std::filesystem::path> path, std::optional<std::string> save_error) {
-  const DeliveryEffects fx =
-      plan_delivery(save_error, shot->full, shot->lost_at, shot->lost_after_lines);
+  const DeliveryEffects fx = plan_delivery(save_error, shot->full, shot->lost_at,
+                                           shot->lost_after_lines, shot->pointer_left);
   if (fx.log) shell::dlog::log_line(*fx.log);
   if (fx.close_scroller) close_shot_scroller(app);
   if (fx.present) {
@@ -141,6 +142,30 @@ void deliver(state::AppState& app, const RunState& run,
 }
 
 void begin_scroll_run(state::AppState& app, ShotScrollBarView& bar, bool manual);
+
+// A manual run tells its user at once when the page ran past what the capture holds, and again
+// when it joins: the session marks it in the preview slot, the bar shows it while the run lasts.
+void watch_page_lost(ShotScrollBarView& bar, std::shared_ptr<scrolling::ScrollPreview> preview,
+                     RunFlag active) {
+  auto* timer = new QTimer(&bar);
+  timer->setInterval(100);
+  QObject::connect(timer, &QTimer::timeout, &bar, [timer, &bar, preview, active] {
+    if (!active->load(std::memory_order_relaxed)) {
+      timer->deleteLater();
+      return;
+    }
+    bool lost = false;
+    {
+      std::lock_guard lock(preview->mu);
+      lost = preview->lost;
+    }
+    if (!show_page_lost(bar.state(), lost)) return;
+    shell::dlog::log_line(lost ? "shot scroll: lost the page, asking to scroll back"
+                               : "shot scroll: found the page again");
+    bar.refresh();
+  });
+  timer->start();
+}
 
 void finish_scroll_run(const RunState& run, RunResult result) {
   if (run.app.isNull()) return;
@@ -238,6 +263,7 @@ void begin_scroll_run(state::AppState& app, ShotScrollBarView& bar, bool manual)
           Qt::QueuedConnection);
   };
   hide_ours_over(app, run.area);
+  if (manual) watch_page_lost(bar, preview, handles.active);
   auto session = scroller_services().session;
   // The session blocks for the whole run: a thread of its own, not a pool worker.
   auto spawned = vexil_core::spawn_named(
@@ -336,7 +362,8 @@ void open_shot_scroller_ex(state::AppState& app, const Area& area, bool start, b
   const BarPlace place = bar_place(area, scroller_services().main_display_height());
   if (place.trimmed) shell::dlog::log_line("shot scroll: area trimmed below the bar");
   auto* bar = new ShotScrollBarView(place.run_area, theme::is_dark(app.settings.general.theme));
-  bar->move(clamp_int(place.x), clamp_int(place.y));
+  // Centred under the selection whatever the width its first message gave it.
+  bar->move(clamp_int(place.x + kBarWidth / 2 - bar->width() / 2), clamp_int(place.y));
   QPointer<ShotScrollBarView> weak(bar);
   AppPtr owner(&app);
   bar->on_effect = [owner, weak](BarEffect effect) {

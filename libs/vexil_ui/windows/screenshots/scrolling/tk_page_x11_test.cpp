@@ -1,10 +1,13 @@
 // Scrolling captures of a real page: a Tk text window (wish) of numbered lines on white (short, or
-// long lines of prose that fill the width),
-// read only, without a scroll bar or a process id, captured by the program itself from a URL
-// command, by itself and with bursts of wheel clicks then Done. The saved shot, read back by the
-// program's own text recognition, must hold every line from the first to the last exactly once
-// and in order. A page of identical lines gives no clue where a join lies: the run stitches it
-// whole or says that it lost the page, never a shorter page as a success.
+// long lines of prose that fill the width), read only and without a process id, plain or with a
+// status line at its bottom and a scroll bar at its right, captured by the program itself from a
+// URL command, by itself and with bursts of wheel clicks then Done, with the window's area or a
+// selection reaching past its bottom edge. The saved shot, read back by the program's own text
+// recognition, must hold every line from the first to the last exactly once and in order, and
+// the parts that do not scroll at most once: the status line once at the bottom, the scroll bar
+// not at all. A page of identical lines gives no clue where a join lies: the run stitches it
+// whole or says that it lost the page, never a shorter page as a success. A second window counts
+// the wheel clicks that reach it while the pointer is moved onto it during a run: none may.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -41,14 +44,16 @@ constexpr int kPageW = 600, kPageH = 800;
 constexpr const char* kTitle = "tk page";
 
 // A text widget filling its window: `count` lines, "1", "2", ... ("numbers"), the number then a
-// line of prose running past the right edge ("long"; the prose starts right of the columns the
-// numbers are read from), or "same line" each ("same"); its line pitch written to a file once it
-// is filled.
+// line of prose running past the right edge ("long", or "serif" in a serif face; the prose starts
+// right of the columns the numbers are read from), or "same line" each ("same"); under a status
+// line and beside a scroll bar when asked; its line pitch and size written to a file once it is
+// filled.
 constexpr const char* kPageScript = R"tcl(
-lassign $argv count kind metrics
+lassign $argv count kind metrics status bar
 wm title . "tk page"
 wm geometry . 600x800+100+100
 set f {{DejaVu Sans Mono} 14}
+if {$kind eq "serif"} { set f {{DejaVu Serif} 14} }
 set sentences {
   "the quick brown fox jumps over the lazy dog while the band plays on"
   "pack my box with five dozen liquor jugs before the train leaves town"
@@ -56,13 +61,29 @@ set sentences {
   "sphinx of black quartz, judge my vow; the court is now in session"
   "a wizard's job is to vex chumps quickly in fog, or so they say here"
 }
+if {$status} {
+  frame .status -height 24 -background #d8d8d8
+  pack propagate .status 0
+  label .status.text -text "Ready - read only - plain text" -background #d8d8d8
+  pack .status.text -side right -padx 8
+  pack .status -side bottom -fill x
+}
 text .t -font $f -background white -foreground black -borderwidth 0 -highlightthickness 0 \
     -wrap none
+if {$bar} {
+  scrollbar .bar -orient vertical -command {.t yview}
+  .t configure -yscrollcommand {.bar set}
+  pack .bar -side right -fill y
+}
 pack .t -fill both -expand 1
+if {$kind eq "serif"} { .t configure -tabs {120} }
 for {set i 1} {$i <= $count} {incr i} {
   if {$i > 1} { .t insert end "\n" }
   if {$kind eq "same"} {
     .t insert end "same line"
+  } elseif {$kind eq "serif"} {
+    set prose [lindex $sentences [expr {$i % [llength $sentences]}]]
+    .t insert end "$i\t$prose $prose"
   } elseif {$kind eq "long"} {
     set prose [lindex $sentences [expr {$i % [llength $sentences]}]]
     .t insert end "[format %-5s $i]    $prose $prose"
@@ -73,10 +94,35 @@ for {set i 1} {$i <= $count} {incr i} {
 .t configure -state disabled
 update
 set out [open $metrics.tmp w]
-puts $out [font metrics $f -linespace]
+puts $out "[font metrics $f -linespace] [winfo height .t] [winfo width .t]"
 close $out
 file rename -force $metrics.tmp $metrics
 )tcl";
+
+// A window beside the page that counts the wheel clicks it receives, in a file.
+constexpr const char* kCounterScript = R"tcl(
+lassign $argv out
+wm title . "wheel counter"
+wm geometry . 300x300+780+100
+frame .f -background #88aa88 -width 300 -height 300
+pack .f -fill both -expand 1
+set n 0
+proc save {} {
+  global n out
+  set f [open $out.tmp w]
+  puts $f $n
+  close $f
+  file rename -force $out.tmp $out
+}
+proc count {} { global n; incr n; save }
+bind all <Button-4> count
+bind all <Button-5> count
+bind all <MouseWheel> count
+save
+)tcl";
+
+// The status line's colour.
+constexpr QRgb kStatusGrey = qRgb(0xd8, 0xd8, 0xd8);
 
 bool eventually(const std::function<bool()>& done, int ms) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
@@ -174,20 +220,21 @@ class TkTextPageX11 : public ::testing::Test {
     ASSERT_TRUE(program_.wait_for("---- app launched ----", std::chrono::seconds(10)));
   }
   void TearDown() override {
+    vt::end_process(counter_);
     vt::end_process(page_);
     vt::end_process(app_);
   }
 
   // Opens the page and waits until it is filled and shown; false when wish cannot be started.
-  bool open_page(int count, const char* kind) {
+  bool open_page(int count, const char* kind, bool status = false, bool bar = false) {
     const auto script = program_.root() / "page.tcl";
     const auto metrics = program_.root() / "metrics";
     std::ofstream(script) << kPageScript;
-    page_ =
-        vt::spawn_program({"wish", script.string(), std::to_string(count), kind, metrics.string()});
+    page_ = vt::spawn_program({"wish", script.string(), std::to_string(count), kind,
+                               metrics.string(), status ? "1" : "0", bar ? "1" : "0"});
     if (page_ <= 0) return false;
     if (!eventually([&] { return std::filesystem::exists(metrics); }, 10000)) return false;
-    std::ifstream(metrics) >> pitch_;
+    std::ifstream(metrics) >> pitch_ >> text_h_ >> text_w_;
     if (!eventually([&] { return !vt::find_titled(fx_->conn(), kTitle).empty(); }, 10000))
       return false;
     fx_->sync_with_manager();
@@ -196,9 +243,11 @@ class TkTextPageX11 : public ::testing::Test {
     y_ = found.y;
     return found.width == kPageW && found.height == kPageH;
   }
-  std::string url(bool autoscroll) const {
+  // The window's area, or `below` rows more: a selection past its bottom edge.
+  std::string url(bool autoscroll, int below = 0) const {
     return "glimmet://scrolling-capture?x=" + std::to_string(x_) + "&y=" + std::to_string(y_) +
-           "&width=600&height=800&start=1&autoscroll=" + (autoscroll ? "1" : "0");
+           "&width=600&height=" + std::to_string(kPageH + below) +
+           "&start=1&autoscroll=" + (autoscroll ? "1" : "0");
   }
   void hand_off(const std::string& link) const {
     const pid_t second = program_.start({link});
@@ -224,16 +273,41 @@ class TkTextPageX11 : public ::testing::Test {
     return n;
   }
   // The saved shot holds the page's lines from the first on, each once and in order: `least` to
-  // `most` of them (a line cut at the bottom may be read or not).
-  void expect_lines_from_the_top(size_t least, size_t most) const {
+  // `most` of them (a line cut at the bottom may be read or not), above `fixed_bottom` rows of
+  // parts that do not scroll. It is as wide as the page's own columns: `least_width` to
+  // `most_width` (a plain edge of a scroll bar looks the same at every step, and may be kept).
+  void expect_lines_from_the_top(size_t least, size_t most, int fixed_bottom = 0,
+                                 int least_width = kPageW, int most_width = kPageW) const {
     const auto files = shots();
     ASSERT_EQ(files.size(), 1u);
     const QImage shot(QString::fromStdString(files[0].string()));
-    ASSERT_EQ(shot.width(), kPageW);
-    const std::vector<long> numbers = read_numbers(shot);
+    EXPECT_GE(shot.width(), least_width);
+    ASSERT_LE(shot.width(), most_width);
+    const std::vector<long> numbers =
+        read_numbers(shot.copy(0, 0, shot.width(), shot.height() - fixed_bottom));
     EXPECT_GE(numbers.size(), least);
     EXPECT_LE(numbers.size(), most);
     EXPECT_EQ(numbering_faults(numbers), "");
+  }
+  // The rows of the saved shot that show the status line: its plain grey across the left half.
+  std::vector<int> status_rows() const {
+    const auto files = shots();
+    std::vector<int> rows;
+    if (files.empty()) return rows;
+    const QImage shot =
+        QImage(QString::fromStdString(files[0].string())).convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < shot.height(); ++y) {
+      bool grey = true;
+      for (int x = 0; x < shot.width() / 2 && grey; ++x) grey = shot.pixel(x, y) == kStatusGrey;
+      if (grey) rows.push_back(y);
+    }
+    return rows;
+  }
+  // The status line appears once, its 24 rows just above the last `below` rows of the shot.
+  void expect_status_once_at_the_bottom(int below) const {
+    std::vector<int> expected;
+    for (int y = shot_height() - below - 24; y < shot_height() - below; ++y) expected.push_back(y);
+    EXPECT_EQ(status_rows(), expected);
   }
   int shot_height() const {
     const auto files = shots();
@@ -242,8 +316,8 @@ class TkTextPageX11 : public ::testing::Test {
 
   vt::ProgramHome program_{VEXIL_GLIMMET_EXE, {"shots"}};
   std::unique_ptr<X11Fixture> fx_;
-  pid_t app_ = -1, page_ = -1;
-  int x_ = 0, y_ = 0, pitch_ = 0;
+  pid_t app_ = -1, page_ = -1, counter_ = -1;
+  int x_ = 0, y_ = 0, pitch_ = 0, text_h_ = 0, text_w_ = 0;
 };
 
 TEST_F(TkTextPageX11, AnAutomaticRunGivesBackEveryLineOnceAndInOrder) {
@@ -288,6 +362,17 @@ TEST_F(TkTextPageX11, AManualRunOfBurstsOfWheelClicksThenDoneGivesBackEveryLine)
   expect_lines_from_the_top(size_t(rows / pitch_), size_t(rows / pitch_ + 1));
 }
 
+// A page of serif prose: glyphs drawn with soft edges across the whole width. A join is placed
+// where both frames agree, so no line is drawn from two frames that differ and every line reads.
+TEST_F(TkTextPageX11, APageOfSerifProseGivesBackEveryLineReadably) {
+  constexpr int kLines = 600;
+  ASSERT_TRUE(open_page(kLines, "serif")) << "wish (package tk8.6) showing the page";
+  hand_off(url(true));
+  ASSERT_TRUE(eventually([&] { return saved_and_listed(); }, 90000));
+  EXPECT_EQ(shot_height(), kLines * pitch_ + 2);
+  expect_lines_from_the_top(kLines, kLines);
+}
+
 // A dense page: every row of the view carries text across its whole width.
 TEST_F(TkTextPageX11, ADensePageOfLongLinesGivesBackEveryLineOnceAndInOrder) {
   constexpr int kLines = 300;
@@ -317,6 +402,194 @@ TEST_F(TkTextPageX11, IdenticalLinesComeBackWholeOrTheRunSaysItLostThePage) {
   }
   ASSERT_TRUE(eventually([&] { return saved_and_listed(); }, 10000));
   EXPECT_EQ(shot_height(), kLines * pitch_ + 2);
+}
+
+// Pages with parts that do not scroll, captured by an automatic run: the page comes back whole,
+// each line once and in order; the status line once at the bottom (under it the desktop that a
+// selection past the window's bottom edge takes in, once); the scroll bar not at all.
+struct FixedPartsCase {
+  int lines;
+  bool status, bar;
+  int below;  // rows of the selection past the window's bottom edge
+};
+
+class TkTextPageFixedPartsX11 : public TkTextPageX11 {
+ protected:
+  void run_auto(const FixedPartsCase& c) {
+    ASSERT_TRUE(open_page(c.lines, "numbers", c.status, c.bar))
+        << "wish (package tk8.6) showing the page";
+    hand_off(url(true, c.below));
+    ASSERT_TRUE(eventually([&] { return saved_and_listed(); }, 180000));
+    EXPECT_EQ(logged("scroll.session: auto done reason=match_not_found"), 1u);
+    const int fixed = (c.status ? 24 : 0) + c.below;
+    // The page once with the widget's pad above its first line and below its last, then the
+    // fixed rows once.
+    EXPECT_EQ(shot_height(), c.lines * pitch_ + 2 + fixed);
+    expect_lines_from_the_top(size_t(c.lines), size_t(c.lines), fixed, text_w_, text_w_ + 3);
+    if (c.status) expect_status_once_at_the_bottom(c.below);
+  }
+};
+
+TEST_F(TkTextPageFixedPartsX11, AStatusLineAtTheBottomComesOnceBelowThePage) {
+  run_auto({400, true, false, 0});
+}
+
+TEST_F(TkTextPageFixedPartsX11, ASelectionPastTheWindowsBottomEdgeGivesThePageOnce) {
+  run_auto({400, true, false, 50});
+}
+
+TEST_F(TkTextPageFixedPartsX11, AScrollBarInTheAreaIsLeftOutOfALongPage) {
+  run_auto({1200, false, true, 0});
+}
+
+TEST_F(TkTextPageFixedPartsX11, AScrollBarInTheAreaIsLeftOutOfAShortPage) {
+  run_auto({150, true, true, 0});
+}
+
+// A manual run over a page with a status line and a scroll bar: bursts of wheel clicks, Done.
+TEST_F(TkTextPageFixedPartsX11, AManualRunOverAPageWithAStatusLineAndAScrollBar) {
+  ASSERT_TRUE(open_page(1000, "numbers", true, true)) << "wish (package tk8.6) showing the page";
+  XTestInput input;
+  ASSERT_TRUE(input.ok());
+  hand_off(url(false));
+  ASSERT_TRUE(eventually(
+      [&] { return vt::scrolling_bar_button(fx_->conn(), x_, y_, kPageW, kPageH).has_value(); },
+      10000));
+  input.move_pointer(x_ + kPageW / 2, y_ + kPageH / 2);
+  constexpr int kBursts = 20, kClicks = 4;
+  for (int b = 0; b < kBursts; ++b) {
+    const size_t joins = logged("scroll.session: Appended");
+    for (int i = 0; i < kClicks; ++i) input.button(5);
+    input.sync();
+    eventually([&] { return logged("scroll.session: Appended") > joins; }, 2000);
+  }
+  const auto done = vt::scrolling_bar_button(fx_->conn(), x_, y_, kPageW, kPageH);
+  ASSERT_TRUE(done) << "the Done button on the screen";
+  input.move_pointer(done->first, done->second);
+  input.button(1);
+  input.sync();
+  ASSERT_TRUE(eventually([&] { return saved_and_listed(); }, 30000));
+  const int rows = text_h_ + kBursts * kClicks * 50;
+  EXPECT_EQ(shot_height(), rows + 24);
+  expect_lines_from_the_top(size_t(rows / pitch_), size_t(rows / pitch_ + 1), 24, text_w_,
+                            text_w_ + 3);
+  expect_status_once_at_the_bottom(0);
+  EXPECT_EQ(logged("shot scroll: lost the page"), 0u);
+}
+
+// A fast spin at the start of a manual run scrolls past the first screen: the bar says so at
+// once, scrolling back up a little joins again, and the shot holds every line once.
+TEST_F(TkTextPageX11, AFastSpinInAManualRunIsToldAtOnceAndScrollingBackJoinsIt) {
+  ASSERT_TRUE(open_page(1000, "numbers")) << "wish (package tk8.6) showing the page";
+  XTestInput input;
+  ASSERT_TRUE(input.ok());
+  hand_off(url(false));
+  ASSERT_TRUE(eventually(
+      [&] { return vt::scrolling_bar_button(fx_->conn(), x_, y_, kPageW, kPageH).has_value(); },
+      10000));
+  input.move_pointer(x_ + kPageW / 2, y_ + kPageH / 2);
+  int clicks = 0;
+  for (int burst = 0; burst < 2; ++burst) {
+    for (int i = 0; i < 8; ++i, ++clicks) input.button(5);
+    input.sync();
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  ASSERT_TRUE(eventually([&] { return logged("shot scroll: lost the page") > 0; }, 5000));
+  for (int b = 0; b < 8 && logged("shot scroll: found the page again") == 0; ++b) {
+    for (int i = 0; i < 2; ++i, --clicks) input.button(4);
+    input.sync();
+    eventually([&] { return logged("shot scroll: found the page again") > 0; }, 1500);
+  }
+  ASSERT_EQ(logged("shot scroll: found the page again"), 1u);
+  for (int b = 0; b < 10; ++b) {
+    const size_t joins = logged("scroll.session: Appended");
+    for (int i = 0; i < 4; ++i, ++clicks) input.button(5);
+    input.sync();
+    eventually([&] { return logged("scroll.session: Appended") > joins; }, 2000);
+  }
+  const auto done = vt::scrolling_bar_button(fx_->conn(), x_, y_, kPageW, kPageH);
+  ASSERT_TRUE(done) << "the Done button on the screen";
+  input.move_pointer(done->first, done->second);
+  input.button(1);
+  input.sync();
+  ASSERT_TRUE(eventually([&] { return saved_and_listed(); }, 30000));
+  const int rows = kPageH + clicks * 50;
+  EXPECT_EQ(shot_height(), rows);
+  expect_lines_from_the_top(size_t(rows / pitch_), size_t(rows / pitch_ + 1));
+}
+
+// Scrolling back up before Done, past what a screen shows, is no loss: the bar never says the
+// page was lost, and the shot holds every line down to the furthest the page was scrolled.
+TEST_F(TkTextPageX11, ScrollingBackUpBeforeDoneIsNoLoss) {
+  ASSERT_TRUE(open_page(1000, "numbers")) << "wish (package tk8.6) showing the page";
+  XTestInput input;
+  ASSERT_TRUE(input.ok());
+  hand_off(url(false));
+  ASSERT_TRUE(eventually(
+      [&] { return vt::scrolling_bar_button(fx_->conn(), x_, y_, kPageW, kPageH).has_value(); },
+      10000));
+  input.move_pointer(x_ + kPageW / 2, y_ + kPageH / 2);
+  constexpr int kBursts = 10, kClicks = 4;
+  for (int b = 0; b < kBursts; ++b) {
+    const size_t joins = logged("scroll.session: Appended");
+    for (int i = 0; i < kClicks; ++i) input.button(5);
+    input.sync();
+    eventually([&] { return logged("scroll.session: Appended") > joins; }, 2000);
+  }
+  // Back up 1,500 pixels, a few clicks at a time as a user reads back.
+  for (int b = 0; b < 10; ++b) {
+    const size_t seen = logged("scroll.session: no progress");
+    for (int i = 0; i < 3; ++i) input.button(4);
+    input.sync();
+    eventually([&] { return logged("scroll.session: no progress") > seen; }, 2000);
+  }
+  const auto done = vt::scrolling_bar_button(fx_->conn(), x_, y_, kPageW, kPageH);
+  ASSERT_TRUE(done) << "the Done button on the screen";
+  input.move_pointer(done->first, done->second);
+  input.button(1);
+  input.sync();
+  ASSERT_TRUE(eventually([&] { return saved_and_listed(); }, 30000));
+  EXPECT_EQ(logged("shot scroll: lost the page"), 0u);
+  EXPECT_EQ(logged("scroll.session: no progress Unmatched lost"), 0u);
+  const int rows = kPageH + kBursts * kClicks * 50;
+  EXPECT_EQ(shot_height(), rows);
+  expect_lines_from_the_top(size_t(rows / pitch_), size_t(rows / pitch_ + 1));
+  // No toast says the page was lost.
+  EXPECT_FALSE(
+      eventually([&] { return !vt::find_titled(fx_->conn(), "Vexil Shot Toast").empty(); }, 1500));
+}
+
+// The user moves the pointer onto another window while an automatic run goes on: every step puts
+// it back on the page first, so no wheel click reaches the other window, and the page comes back
+// whole (or the run stops and says the wheel could not be kept on the page).
+TEST_F(TkTextPageX11, TheWheelNeverReachesAnotherWindowWhenThePointerLeavesThePage) {
+  constexpr int kLines = 400;
+  ASSERT_TRUE(open_page(kLines, "numbers")) << "wish (package tk8.6) showing the page";
+  const auto counts = program_.root() / "wheel-count";
+  const auto script = program_.root() / "counter.tcl";
+  std::ofstream(script) << kCounterScript;
+  counter_ = vt::spawn_program({"wish", script.string(), counts.string()});
+  ASSERT_GT(counter_, 0);
+  ASSERT_TRUE(eventually([&] { return std::filesystem::exists(counts); }, 10000));
+  ASSERT_TRUE(
+      eventually([&] { return !vt::find_titled(fx_->conn(), "wheel counter").empty(); }, 10000));
+  fx_->sync_with_manager();
+  const auto other = vt::find_titled(fx_->conn(), "wheel counter").front();
+  XTestInput input;
+  ASSERT_TRUE(input.ok());
+  hand_off(url(true));
+  // The user keeps putting the pointer on the other window until the run is done.
+  while (!eventually([&] { return logged("scroll.session: auto done") > 0; }, 40)) {
+    input.move_pointer(other.x + other.width / 2, other.y + other.height / 2);
+    input.sync();
+  }
+  int count = -1;
+  std::ifstream(counts) >> count;
+  EXPECT_EQ(count, 0);
+  if (logged("scroll.session: auto done reason=pointer_off_page") > 0) return;
+  ASSERT_TRUE(eventually([&] { return saved_and_listed(); }, 30000));
+  EXPECT_EQ(shot_height(), kLines * pitch_ + 2);
+  expect_lines_from_the_top(kLines, kLines);
 }
 
 }  // namespace

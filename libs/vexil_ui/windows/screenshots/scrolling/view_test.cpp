@@ -1,6 +1,4 @@
 // The bar, the preview and the scroller's openers and runs, offscreen, with a fake session.
-#include "vexil_ui/windows/shared/toast/shot_toast_view.h"
-
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -29,6 +27,7 @@
 #include "vexil_ui/windows/screenshots/scrolling/bar_view.h"
 #include "vexil_ui/windows/screenshots/scrolling/preview_view.h"
 #include "vexil_ui/windows/screenshots/scrolling/scroller.h"
+#include "vexil_ui/windows/shared/toast/shot_toast_view.h"
 #include "vexil_ui/windows/shared/toast/toast.h"
 
 namespace {
@@ -110,6 +109,26 @@ TEST(ShotScrollBar, ButtonsAndTextByPhaseEscapeClosesInEveryPhase) {
   EXPECT_EQ(bar.state().phase, ScrollPhase::Manual);
   bar.buttons()[1]->click();
   EXPECT_EQ(effects, std::vector<BarEffect>{BarEffect::Close});
+}
+
+// A long message widens the bar to both sides alike: it stays centred under the selection, and
+// narrows back round the same centre.
+TEST(ShotScrollBar, ALongMessageKeepsTheBarCentredUnderTheSelection) {
+  vt::qt_app();
+  ShotScrollBarView bar(Area{100, 200, 500, 300}, true);
+  bar.move(350 - bar.width() / 2, 520);
+  bar.state().phase = ScrollPhase::Manual;
+  for (const char* id : {"shot-scroll-lost-live", "shot-scroll-pointer-left",
+                         "shot-scroll-nothing-new", "shot-scroll-manual-hint"}) {
+    SCOPED_TRACE(id);
+    bar.state().message = id;
+    bar.refresh();
+    EXPECT_EQ(bar.x() + bar.width() / 2, 350);
+    EXPECT_EQ(bar.y(), 520);
+  }
+  bar.state().message = "shot-scroll-pointer-left";
+  bar.refresh();
+  EXPECT_GT(bar.width(), 360);
 }
 
 void publish(scrolling::ScrollPreview& slot, uint32_t w, uint32_t h, uint64_t generation,
@@ -390,8 +409,7 @@ TEST_F(ShotScroller, StoppingBeforeAnythingNewCameSaysSoAndDeliversNothing) {
     }));
     if (!c.autoscroll) {
       bool done = false;
-      for (const auto& b : bar_buttons(bar()->state().phase))
-        done |= b.id == "shot-scroll-done";
+      for (const auto& b : bar_buttons(bar()->state().phase)) done |= b.id == "shot-scroll-done";
       EXPECT_TRUE(done);
     }
     EXPECT_TRUE(flow_.calls().empty());

@@ -1,0 +1,193 @@
+#include "vexil_app/scrolling/fixed_parts.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "vexil_app/bgra.h"
+
+namespace vexil_app::scrolling {
+
+namespace {
+
+// Columns are first compared in strips of this many, then one by one at a strip that differs.
+constexpr uint32_t kStripColumns = 8;
+// A page between the bands shorter than this gives no distance to trust.
+constexpr uint32_t kFewestPageRows = 16;
+// A strip that repeats at more distances than this (a pattern) has no say in the distance.
+constexpr size_t kMostDistancesOfAVote = 4;
+
+uint64_t hash_pixels(const uint8_t* p, uint32_t n) {
+  uint64_t h = 1469598103934665603ull;
+  for (uint32_t x = 0; x < n; ++x, p += 4) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    h = (h ^ (v & 0x00ffffffu)) * 1099511628211ull;
+    h ^= h >> 29;
+  }
+  return h;
+}
+
+// Row hashes of each strip of columns, strip after strip.
+struct Strips {
+  uint32_t count = 0, height = 0;
+  std::vector<uint64_t> hashes;
+  std::span<const uint64_t> rows(uint32_t s) const {
+    return {hashes.data() + size_t{s} * height, height};
+  }
+};
+
+Strips strips_of(std::span<const uint8_t> frame, uint32_t width, uint32_t height) {
+  Strips out;
+  out.count = (width + kStripColumns - 1) / kStripColumns;
+  out.height = height;
+  out.hashes.resize(size_t{out.count} * height);
+  for (uint32_t y = 0; y < height; ++y) {
+    const uint8_t* row = frame.data() + size_t{y} * width * 4;
+    for (uint32_t s = 0; s < out.count; ++s) {
+      const uint32_t x = s * kStripColumns;
+      out.hashes[size_t{s} * height + y] =
+          hash_pixels(row + size_t{x} * 4, std::min(kStripColumns, width - x));
+    }
+  }
+  return out;
+}
+
+// Rows [top, end) of `next` repeat the rows of `last` `d` further down, as far as `last` goes.
+bool repeats_at(std::span<const uint64_t> last, std::span<const uint64_t> next, uint32_t top,
+                uint32_t end, uint32_t d) {
+  for (uint32_t y = top; y + d < end; ++y)
+    if (next[y] != last[y + d]) return false;
+  return true;
+}
+
+// The same for one column of the frames, pixel by pixel.
+bool column_repeats_at(std::span<const uint8_t> last, std::span<const uint8_t> next, uint32_t width,
+                       uint32_t x, uint32_t top, uint32_t end, uint32_t d) {
+  for (uint32_t y = top; y + d < end; ++y)
+    if (std::memcmp(next.data() + (size_t{y} * width + x) * 4,
+                    last.data() + (size_t{y + d} * width + x) * 4, 3) != 0)
+      return false;
+  return true;
+}
+
+// The distance most strips with something on them repeat at; none when two tie.
+std::optional<uint32_t> voted_distance(const Strips& last, const Strips& next, uint32_t top,
+                                       uint32_t end) {
+  const uint32_t rows = end - top;
+  const uint32_t fewest_overlap = std::max<uint32_t>(8, rows / 10);
+  if (rows <= fewest_overlap) return std::nullopt;
+  std::vector<uint32_t> votes(rows, 0);
+  std::vector<uint32_t> found;
+  for (uint32_t s = 0; s < next.count; ++s) {
+    const auto n = next.rows(s), l = last.rows(s);
+    // Rows before `change` are all alike: an overlap within them agrees at any distance.
+    uint32_t change = top;
+    while (change < end && n[change] == n[top]) ++change;
+    found.clear();
+    for (uint32_t d = 1; d + fewest_overlap <= rows && change + d < end; ++d)
+      if (repeats_at(l, n, top, end, d)) {
+        found.push_back(d);
+        if (found.size() > kMostDistancesOfAVote) break;
+      }
+    if (found.size() > kMostDistancesOfAVote) continue;
+    for (uint32_t d : found) ++votes[d];
+  }
+  const auto best = std::max_element(votes.begin(), votes.end());
+  if (*best == 0 || std::count(votes.begin(), votes.end(), *best) > 1) return std::nullopt;
+  return static_cast<uint32_t>(best - votes.begin());
+}
+
+// Most rows of column x between `top` and `end` are the same in both frames, in place: the column
+// does not scroll (a scroll bar's trough with its thumb moved a little, a panel). A column of the
+// page changes in place wherever it shows something.
+bool mostly_in_place(std::span<const uint8_t> last, std::span<const uint8_t> next, uint32_t width,
+                     uint32_t x, uint32_t top, uint32_t end) {
+  uint32_t same = 0;
+  for (uint32_t y = top; y < end; ++y) {
+    const size_t at = (size_t{y} * width + x) * 4;
+    same += std::memcmp(last.data() + at, next.data() + at, 3) == 0;
+  }
+  return same * 2 >= end - top;
+}
+
+}  // namespace
+
+std::vector<uint64_t> row_hashes_in(std::span<const uint8_t> frame, uint32_t width, uint32_t height,
+                                    Columns cols) {
+  std::vector<uint64_t> out;
+  if (!bgra::holds(frame.size(), width, height) || cols.hi > width || cols.lo > cols.hi) return out;
+  out.resize(height);
+  for (uint64_t y = 0; y < height; ++y)
+    out[y] = hash_pixels(frame.data() + (y * width + cols.lo) * 4, cols.count());
+  return out;
+}
+
+uint32_t same_rows_at_top(std::span<const uint64_t> last, std::span<const uint64_t> next,
+                          uint32_t most) {
+  uint32_t n = 0;
+  while (n < most && n < last.size() && n < next.size() && last[n] == next[n]) ++n;
+  return n;
+}
+
+uint32_t same_rows_at_bottom(std::span<const uint64_t> last, std::span<const uint64_t> next,
+                             uint32_t most) {
+  if (last.size() != next.size()) return 0;
+  uint32_t n = 0;
+  while (n < most && n < last.size() && last[last.size() - 1 - n] == next[next.size() - 1 - n]) ++n;
+  return n;
+}
+
+std::optional<Columns> scrolling_columns(std::span<const uint8_t> last,
+                                         std::span<const uint8_t> next, uint32_t width,
+                                         uint32_t height, Columns within, uint32_t top,
+                                         uint32_t bottom) {
+  if (!bgra::holds(last.size(), width, height) || !bgra::holds(next.size(), width, height) ||
+      within.hi > width || within.lo >= within.hi ||
+      uint64_t{top} + bottom + kFewestPageRows > height)
+    return std::nullopt;
+  const uint32_t end = height - bottom;
+  // Strips over the whole width; only those inside `within` count.
+  const Strips a = strips_of(last, width, height), b = strips_of(next, width, height);
+  const auto d = voted_distance(a, b, top, end);
+  if (!d) return std::nullopt;
+  const uint32_t first_strip = within.lo / kStripColumns;
+  const uint32_t end_strip = (within.hi + kStripColumns - 1) / kStripColumns;
+  std::vector<bool> agrees(b.count, false);
+  std::optional<uint32_t> first, last_agreeing;
+  uint32_t showing = 0, voters = 0;
+  for (uint32_t s = first_strip; s < end_strip; ++s) {
+    agrees[s] = repeats_at(a.rows(s), b.rows(s), top, end, *d);
+    // A strip that shows something and repeats at the distance is the page.
+    uint32_t change = top;
+    while (change < end && b.rows(s)[change] == b.rows(s)[top]) ++change;
+    if (change + *d >= end) continue;
+    ++showing;
+    if (!agrees[s]) continue;
+    ++voters;
+    if (!first) first = s;
+    last_agreeing = s;
+  }
+  // Most strips that show something must move together: a few that agree by chance are no page.
+  if (!first || voters * 2 <= showing) return std::nullopt;
+  for (uint32_t s = *first; s <= *last_agreeing; ++s)
+    if (!agrees[s]) return std::nullopt;  // a column in the middle of the page did not scroll
+  uint32_t lo_strip = *first, hi_strip = *last_agreeing + 1;
+  while (lo_strip > first_strip && agrees[lo_strip - 1]) --lo_strip;
+  while (hi_strip < end_strip && agrees[hi_strip]) ++hi_strip;
+  Columns page{std::max(within.lo, lo_strip * kStripColumns),
+               std::min(within.hi, hi_strip * kStripColumns)};
+  // The strip at each edge of the page that differs may still begin (end) with page columns.
+  while (page.lo > within.lo && column_repeats_at(last, next, width, page.lo - 1, top, end, *d))
+    --page.lo;
+  while (page.hi < within.hi && column_repeats_at(last, next, width, page.hi, top, end, *d))
+    ++page.hi;
+  if (uint64_t{page.count()} * 3 < within.count() || page.count() < kStripColumns)
+    return std::nullopt;
+  // What is set aside must stand still: a column that changed in place is page that did not join.
+  for (uint32_t x = within.lo; x < within.hi; ++x)
+    if ((x < page.lo || x >= page.hi) && !mostly_in_place(last, next, width, x, top, end))
+      return std::nullopt;
+  return page;
+}
+
+}  // namespace vexil_app::scrolling
