@@ -5,9 +5,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QMimeData>
 #include <QProcess>
 #include <QTest>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <new>
 #include <set>
@@ -308,6 +310,78 @@ TEST_F(ShotCaptureX11, AClosedWindowFailsInWordsAndLeavesTheCaptureBarClean) {
   auto* error_row = bar->findChild<QWidget*>(QStringLiteral("bar-error"));
   EXPECT_TRUE(error_row == nullptr || error_row->isHidden());
   windows::recordings::capture_bar::close(*app_);
+}
+
+// Every road a shot takes, with "copy to clipboard" on, leaves the shot's PNG on the clipboard:
+// the picker's area (whose editor takes the still as it is), the link's area, a window, the full
+// screen, the previous area, the self-timer and the scrolling capture's stitched picture.
+TEST_F(ShotCaptureX11, EveryRoadCopiesTheShotWhenCopyIsOn) {
+  app_->settings.screenshot.auto_copy_to_clipboard = true;
+  const xcb_window_t window = fixture_->window(400, 300, 300, 200, 0x808080);
+  fixture_->sync();
+  const CaptureTarget::Area area{900, 500, 200, 100};
+  struct Road {
+    const char* name;
+    std::function<void()> take;
+    uint32_t width, height;
+  };
+  const std::vector<Road> roads = {
+      {"area by picker",
+       [&] {
+         auto still = std::make_shared<flow::ShotImage>();
+         still->width = 200;
+         still->height = 100;
+         still->bgra.assign(size_t{200} * 100 * 4, 0x80);
+         app_->shot_intent = state::ShotIntent::Annotate;
+         flow::run_shot_capture_from(*app_, area, still);
+       },
+       200, 100},
+      {"area by link",
+       [&] {
+         app_->shot_intent = state::ShotIntent::Annotate;
+         flow::run_shot_capture_from(*app_, area);
+       },
+       200, 100},
+      {"window", [&] { flow::run_shot_capture_from(*app_, CaptureTarget::Window{window}); }, 300,
+       200},
+      {"full screen", [&] { flow::capture_fullscreen_on(*app_, 1); }, 1920, 1080},
+      {"previous area",
+       [&] {
+         app_->settings.screenshot.last_area = vexil_app::settings::CaptureArea{100, 80, 160, 90};
+         flow::shot_previous_area(*app_);
+       },
+       160, 90},
+      {"timed", [&] { start_timed_shot(*app_, 1, CaptureTarget{area}, state::ShotIntent::Default); },
+       200, 100},
+      {"scrolling",
+       [&] {
+         flow::ShotImage stitched;
+         stitched.width = 240;
+         stitched.height = 900;
+         stitched.bgra.assign(size_t{240} * 900 * 4, 0xc0);
+         flow::present_shot(*app_, std::move(stitched));
+       },
+       240, 900},
+  };
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.name);
+    clear_clipboard();
+    road.take();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] {
+          const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+          return data && data->hasFormat(QStringLiteral("image/png"));
+        },
+        10000));
+    auto img = clipboard_png();
+    ASSERT_TRUE(img);
+    EXPECT_EQ(img->width, road.width);
+    EXPECT_EQ(img->height, road.height);
+    for (auto* editor : windows::screenshots::editor::editor_windows(*app_)) delete editor;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  fixture_->destroy(window);
+  fixture_->sync();
 }
 
 // The self-timer of a URL names no target: when it ends the display under the pointer is saved.
