@@ -162,10 +162,21 @@ TEST_F(HistoryX11, TrayOpensTenRowsAndScrollingBringsTheRest) {
   }
   // Time for a person to drive the window (xdotool) and look at the screen.
   if (const char* hold = std::getenv("VEXIL_HISTORY_HOLD_MS")) QTest::qWait(std::atoi(hold));
+  // Widened by the user, it opens again at that size.
+  view->resize(900, 700);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view->size() == QSize(900, 700); }, 3000));
   view->close();
   QTest::qWait(50);
   EXPECT_TRUE(app->shot_history_window.isNull());
   EXPECT_EQ(app->app_window_count, 0u);
+  tray_action("shot-menu-history")->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return app->shot_history_window.data() != nullptr; }, 5000));
+  view = qobject_cast<ShotHistoryView*>(app->shot_history_window.data());
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+  EXPECT_EQ(view->size(), QSize(900, 700));
+  view->close();
+  QTest::qWait(50);
 }
 
 }  // namespace
