@@ -31,6 +31,7 @@
 #include "vexil_ui/windows/screenshots/editor/shot_annotate_view.h"
 #include "vexil_ui/windows/shared/toast/shot_toast_view.h"
 #include "vexil_ui/windows/shared/toast/toast.h"
+#include "vexil_ui/x11/win.h"
 
 namespace vexil_ui::roads {
 namespace {
@@ -168,6 +169,51 @@ TEST_F(ShotCaptureX11, APreviousAreaPastTheScreenSaysSo) {
   EXPECT_TRUE(shot_files().empty());
   EXPECT_EQ(toast_text(), "The previous area no longer fits on the screen: select a new one");
   app_->shot_intent = state::ShotIntent::Default;
+}
+
+// An area that does not lie whole on the screen is not captured: the toast says why.
+TEST_F(ShotCaptureX11, AnAreaOffTheScreenSaysWhy) {
+  for (const CaptureTarget::Area area :
+       {CaptureTarget::Area{2000, 1200, 100, 100}, CaptureTarget::Area{1850, 1000, 200, 100}}) {
+    SCOPED_TRACE(area.x);
+    windows::close_shot_toast(*app_);
+    app_->shot_intent = state::ShotIntent::Save;
+    flow::run_shot_capture_from(*app_, area);
+    ASSERT_TRUE(wait_toast("The area lies off the screen: select one on the screen"));
+    EXPECT_EQ(app_->shot_intent, state::ShotIntent::Default);
+  }
+  QTest::qWait(200);
+  EXPECT_TRUE(shot_files().empty());
+}
+
+// A framebuffer made smaller leaves the output without a mode and Qt's screen at its old size:
+// the root window's size still tells that the previous area no longer fits.
+TEST_F(ShotCaptureX11, APreviousAreaPastASmallerFramebufferSaysSo) {
+  auto xrandr = [](const QStringList& args) { return QProcess::execute("xrandr", args); };
+  if (xrandr({"--fb", "1280x720"}) < 0) GTEST_SKIP() << "no xrandr";
+  ASSERT_TRUE(QTest::qWaitFor(
+      [] {
+        const auto root = x11::root_window_rect();
+        return root && root->width() == 1280;
+      },
+      5000));
+  windows::close_shot_toast(*app_);
+  app_->settings.screenshot.last_area = vexil_app::settings::CaptureArea{1500, 800, 200, 100};
+  app_->shot_intent = state::ShotIntent::Save;
+  flow::shot_previous_area(*app_);
+  const bool said =
+      wait_toast("The previous area no longer fits on the screen: select a new one");
+  xrandr({"--fb", "1920x1080"});
+  xrandr({"--output", "screen", "--mode", "1920x1080"});
+  ASSERT_TRUE(QTest::qWaitFor(
+      [] {
+        const auto root = x11::root_window_rect();
+        return root && root->width() == 1920;
+      },
+      5000));
+  EXPECT_TRUE(said);
+  QTest::qWait(200);
+  EXPECT_TRUE(shot_files().empty());
 }
 
 TEST_F(ShotCaptureX11, SaveIntentWritesOneFileAndOneEntry) {
