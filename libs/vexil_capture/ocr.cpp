@@ -7,8 +7,8 @@ namespace vexil_capture {
 std::string OcrLayout::text() const {
   std::string out;
   for (const OcrLine& line : lines) {
-    if (&line != &lines.front()) out.push_back('\n');
     out += line.text;
+    if (&line != &lines.back()) out += line.joiner;
   }
   return out;
 }

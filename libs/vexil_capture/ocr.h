@@ -21,6 +21,9 @@ struct OcrLine {
   float y = 0;
   float width = 1;
   float height = 1;
+  // What comes between this line and the next when they are copied together: a line break, or
+  // nothing where a QR payload was wrapped only to be drawn.
+  std::string joiner = "\n";
   friend bool operator==(const OcrLine&, const OcrLine&) = default;
 };
 
@@ -28,7 +31,7 @@ struct OcrLayout {
   // Text: top to bottom. QR codes: code by code, each code's lines top to bottom.
   std::vector<OcrLine> lines;
 
-  // The lines' texts joined with "\n" (none after the last); empty without lines.
+  // The lines' texts, each followed by its joiner but the last; empty without lines.
   std::string text() const;
   // True when no line holds anything but white space.
   bool is_blank() const;

@@ -63,45 +63,74 @@ namespace {
 // begin to be dropped as noise.
 constexpr int SOURCE_DPI = 240;
 
-// Tesseract brings every text line to its network's height itself, and a tall line loses strokes
-// on the way: the Simplified model read a 40 px ideograph as a look-alike and a 56 px Chinese word
-// as Latin letters (both with a confidence below 75, where lines read right score about 90),
-// while the same lines shrunk beforehand by averaging read right. A line taller than TALL_LINE
-// pixels read with a confidence below UNSURE is read again from a copy averaged down to
-// SHRUNK_LINE, and the surer reading is kept. A line's box may take in a frame around it, which
-// the shrunk copy reads as brackets: a line read well is left alone.
+// Tesseract brings every text line to its network's height itself, and how well a line reads
+// depends on the size it is given: the Simplified model read a 40 px ideograph as a look-alike,
+// a 56 px Chinese word as Latin letters and a 12 px one enlarged twice as Latin letters, while
+// the same lines a little smaller or larger read right. Its confidence tells them apart in every
+// script (lines read right score about 90, misread ones below 80): a line read with a confidence
+// below UNSURE is read again alone at its own size in the input, a little larger and a little
+// smaller (a tall one also at SHRUNK_LINE), and the surest reading is kept when it beats the
+// first by SURER_BY and keeps most of its characters (a reading that drops half the line is not
+// better, however sure). A line's box may take in a frame around it, which a line read alone
+// reads as brackets: a line read well is left alone.
 constexpr int TALL_LINE = 34;
 constexpr int SHRUNK_LINE = 28;
-constexpr float UNSURE = 85;
+constexpr float UNSURE = 90;
+constexpr float SURER_BY = 3;
+constexpr double AGAIN_SCALES[] = {1.0, 1.25, 0.75};
 
-// The 4-byte pixels of `box` of the prepared image shrunk by `scale` (below 1), each target pixel
-// the mean of the source pixels it covers.
-std::vector<uint8_t> shrink(const layout::PreparedImage& image, Region box, double scale,
-                            int& width, int& height) {
+// The 4-byte pixels of `box` of the prepared image scaled by `scale`: below 1 each target pixel
+// is the mean of the source pixels it covers, above 1 the blend of its four nearest.
+std::vector<uint8_t> resample(const layout::PreparedImage& image, Region box, double scale,
+                              int& width, int& height) {
   const int bw = box.right - box.left, bh = box.bottom - box.top;
   width = std::max(1, int(std::ceil(bw * scale)));
   height = std::max(1, int(std::ceil(bh * scale)));
   std::vector<uint8_t> out(std::size_t(width) * std::size_t(height) * 4);
   const std::size_t stride = std::size_t{image.width} * 4;
+  auto at = [&](int x, int y) {
+    return image.pixels.data() + std::size_t(y) * stride + std::size_t(x) * 4;
+  };
   for (int y = 0; y < height; ++y) {
-    const int y0 = std::min(box.bottom - 1, box.top + int(y / scale));
-    const int y1 = std::min(box.bottom, box.top + int((y + 1) / scale));
     for (int x = 0; x < width; ++x) {
+      uint8_t* to = out.data() + (std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4;
+      if (scale > 1) {
+        const double fx = std::clamp((x + 0.5) / scale - 0.5, 0.0, double(bw - 1));
+        const double fy = std::clamp((y + 0.5) / scale - 0.5, 0.0, double(bh - 1));
+        const int x0 = int(fx), y0 = int(fy);
+        const int x1 = std::min(bw - 1, x0 + 1), y1 = std::min(bh - 1, y0 + 1);
+        const double ax = fx - x0, ay = fy - y0;
+        const uint8_t *a = at(box.left + x0, box.top + y0), *b = at(box.left + x1, box.top + y0);
+        const uint8_t *c = at(box.left + x0, box.top + y1), *d = at(box.left + x1, box.top + y1);
+        for (int k = 0; k < 4; ++k) {
+          const double top = a[k] + (b[k] - a[k]) * ax, bottom = c[k] + (d[k] - c[k]) * ax;
+          to[k] = uint8_t(std::lround(top + (bottom - top) * ay));
+        }
+        continue;
+      }
+      const int y0 = std::min(box.bottom - 1, box.top + int(y / scale));
+      const int y1 = std::min(box.bottom, box.top + int((y + 1) / scale));
       const int x0 = std::min(box.right - 1, box.left + int(x / scale));
       const int x1 = std::min(box.right, box.left + int((x + 1) / scale));
       unsigned sum[4] = {0, 0, 0, 0}, n = 0;
       for (int sy = y0; sy < std::max(y1, y0 + 1); ++sy) {
         for (int sx = x0; sx < std::max(x1, x0 + 1); ++sx) {
-          const uint8_t* px = image.pixels.data() + std::size_t(sy) * stride + std::size_t(sx) * 4;
-          for (int c = 0; c < 4; ++c) sum[c] += px[c];
+          for (int c = 0; c < 4; ++c) sum[c] += at(sx, sy)[c];
           ++n;
         }
       }
-      uint8_t* to = out.data() + (std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4;
       for (int c = 0; c < 4; ++c) to[c] = uint8_t(sum[c] / n);
     }
   }
   return out;
+}
+
+// The characters of `text` that are not blanks.
+std::size_t marks(std::string_view text) {
+  std::size_t n = 0;
+  for (const char c : text)
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80 && c != ' ' && c != '\t') ++n;
+  return n;
 }
 
 std::string trimmed(const char* text) {
@@ -180,23 +209,41 @@ void TextEngine::set_region(const layout::PreparedImage& image, Region region,
   api_->SetPageSegMode(mode);
 }
 
-TextEngine::Reading TextEngine::read_shrunk_line(const layout::PreparedImage& image, Region region,
-                                                 Region line) {
+TextEngine::Reading TextEngine::read_line_at(const layout::PreparedImage& image, Region region,
+                                             Region line, double scale) {
   // A quarter of the line's height around it, within the region read, keeps the marks above and
   // below its letters without taking in the next line.
   const int pad = (line.bottom - line.top) / 4;
   const Region box{std::max(region.left, line.left - pad), std::max(region.top, line.top - pad),
                    std::min(region.right, line.right + pad),
                    std::min(region.bottom, line.bottom + pad)};
-  const double scale = double(SHRUNK_LINE) / double(line.bottom - line.top);
   int width = 0, height = 0;
-  const std::vector<uint8_t> small = shrink(image, box, scale, width, height);
-  api_->SetImage(small.data(), width, height, 4, width * 4);
+  const std::vector<uint8_t> pixels = resample(image, box, scale, width, height);
+  api_->SetImage(pixels.data(), width, height, 4, width * 4);
   api_->SetSourceResolution(SOURCE_DPI);
   api_->SetPageSegMode(tesseract::PSM_SINGLE_LINE);
   std::unique_ptr<char[]> text(api_->GetUTF8Text());
   if (!text) return {};
   return {trimmed(text.get()), float(api_->MeanTextConf())};
+}
+
+TextEngine::Reading TextEngine::read_again(const layout::PreparedImage& image, Region region,
+                                           Region line, Reading first) {
+  // The prepared image may be an enlargement of the input: its own size comes first.
+  const double own = 1.0 / double(std::max(1u, image.factor));
+  const int line_height = line.bottom - line.top;
+  std::vector<double> scales;
+  for (const double s : AGAIN_SCALES) scales.push_back(own * s);
+  if (line_height * own > TALL_LINE) scales.push_back(double(SHRUNK_LINE) / line_height);
+  Reading best = first;
+  best.confidence += SURER_BY;
+  const std::size_t kept = marks(first.text) * 3 / 4;
+  for (const double scale : scales) {
+    Reading again = read_line_at(image, region, line, scale);
+    if (again.confidence > best.confidence && marks(again.text) >= kept && !again.text.empty())
+      best = std::move(again);
+  }
+  return best;
 }
 
 Result<std::vector<layout::Observation>, std::string> TextEngine::recognize_region(
@@ -221,7 +268,7 @@ Result<std::vector<layout::Observation>, std::string> TextEngine::recognize_regi
           continue;
         }
         const float confidence = it->Confidence(tesseract::RIL_TEXTLINE);
-        if (bottom - top > TALL_LINE && confidence < UNSURE) {
+        if (confidence < UNSURE) {
           unsure.push_back(
               {out.size(),
                {left + region.left, top + region.top, right + region.left, bottom + region.top},
@@ -234,9 +281,8 @@ Result<std::vector<layout::Observation>, std::string> TextEngine::recognize_regi
     }
   }
   for (const Unsure& line : unsure) {
-    Reading again = read_shrunk_line(image, region, line.box);
-    if (!again.text.empty() && again.confidence > line.confidence)
-      out[line.index].text = std::move(again.text);
+    Reading first{out[line.index].text, line.confidence};
+    out[line.index].text = read_again(image, region, line.box, std::move(first)).text;
   }
   api_->Clear();
   if (status != 0) return Err{std::string("Tesseract could not recognise the image")};

@@ -76,8 +76,12 @@ class TextEngine {
     std::string text;  // empty when none was found
     float confidence = 0;
   };
-  // One tall line of `region` read from a shrunk copy.
-  Reading read_shrunk_line(const ocr_layout::PreparedImage& image, Region region, Region line);
+  // One line of `region` read alone from a copy scaled by `scale`.
+  Reading read_line_at(const ocr_layout::PreparedImage& image, Region region, Region line,
+                       double scale);
+  // The surest of `first` and the line read again at other sizes (see ocr_engine.cpp).
+  Reading read_again(const ocr_layout::PreparedImage& image, Region region, Region line,
+                     Reading first);
 
   vexil_core::Result<std::vector<ocr_layout::Observation>, std::string> recognize_region(
       const ocr_layout::PreparedImage& image, Region region, tesseract::PageSegMode mode);

@@ -3,12 +3,17 @@
 #include "vexil_capture/ocr_engine.h"
 
 #include <gtest/gtest.h>
+#include <tesseract/baseapi.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "vexil_capture/ocr.h"
 #include "vexil_capture/ocr_parallel.h"
 #include "vexil_capture/testing/test_image.h"
+#include "vexil_core/utf8.h"
 
 namespace vexil_capture {
 namespace {
@@ -84,6 +89,82 @@ TEST(RecognizeLayout, ChineseComesBackInTheReadingScript) {
         ASSERT_TRUE(layout.ok()) << layout.error().message();
         EXPECT_EQ(layout->text(), c.drawn) << px << " px, path " << int(path);
       }
+    }
+  }
+  ocr_engine::set_reading_script(before);
+}
+
+// Edits (characters put in, left out or changed) from `read` to `truth`.
+std::size_t edits(std::string_view read, std::string_view truth) {
+  const auto a = vexil_core::utf8::decode(read), b = vexil_core::utf8::decode(truth);
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t up = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1].cp != b[j - 1].cp)});
+      diagonal = up;
+    }
+  }
+  return row[b.size()];
+}
+
+// One plain reading of the canvas, as the tesseract command reads a screenshot: the page as it
+// is, with full layout analysis.
+std::string plain_reading(const Canvas& c, const char* languages) {
+  tesseract::TessBaseAPI api;
+  if (api.Init(nullptr, languages, tesseract::OEM_LSTM_ONLY) != 0) return {};
+  std::vector<uint8_t> rgba = c.bgra;
+  for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) std::swap(rgba[i], rgba[i + 2]);
+  api.SetImage(rgba.data(), int(c.width), int(c.height), 4, int(c.width) * 4);
+  api.SetSourceResolution(70);
+  std::unique_ptr<char[]> text(api.GetUTF8Text());
+  std::string out = text ? text.get() : "";
+  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+  api.End();
+  return out;
+}
+
+// A line of text from small to tall, in English, both Chinese scripts and mixed, reads as drawn,
+// never worse than one plain reading of the same pixels, with its box at the line's own height.
+TEST(RecognizeLayout, LinesFromSmallToTallReadAsDrawn) {
+  using ocr_engine::ChineseScript;
+  struct Case {
+    const char* line;
+    testing::TestFont font;
+    ChineseScript script;
+  };
+  const Case cases[] = {
+      {"Screenshot tools read text", testing::TestFont::DejaVuSans, ChineseScript::Simplified},
+      {"识别中文文字和截图工具", testing::TestFont::WenQuanYiZenHei, ChineseScript::Simplified},
+      {"識別中文文字和截圖工具", testing::TestFont::WenQuanYiZenHei, ChineseScript::Traditional},
+      {"点击 Save 保存截图", testing::TestFont::WenQuanYiZenHei, ChineseScript::Simplified},
+  };
+  const auto before = ocr_engine::reading_script();
+  for (const Case& c : cases) {
+    ocr_engine::set_reading_script(c.script);
+    for (int px : {12, 20, 28, 40, 56, 72}) {
+      SCOPED_TRACE(std::string(c.line) + " at " + std::to_string(px) + " px");
+      const auto chars = uint32_t(vexil_core::utf8::decode(c.line).size());
+      Canvas image = Canvas::filled(chars * uint32_t(px) + 80, uint32_t(px) * 2 + 40, WHITE);
+      const int baseline = 20 + px * 5 / 4;
+      draw_text(image, c.line, 30, baseline, px, {0, 0, 0, 255}, c.font);
+      auto layout = recognize_layout(image.bgra, image.width, image.height);
+      ASSERT_TRUE(layout.ok()) << layout.error().message();
+      const std::string plain = plain_reading(image, ocr_engine::fixed_languages(c.script));
+      // At 12 px the dense ideograph 截 is read now and then as its look-alike 蕉, as surely as
+      // the right one: one character may be off there.
+      if (px <= 12 && c.font == testing::TestFont::WenQuanYiZenHei) {
+        EXPECT_LE(edits(layout->text(), c.line), 1u) << "plain reading: " << plain;
+      } else {
+        EXPECT_EQ(layout->text(), c.line) << "plain reading: " << plain;
+        EXPECT_LE(edits(layout->text(), c.line), edits(plain, c.line)) << plain;
+      }
+      ASSERT_EQ(layout->lines.size(), 1u);
+      EXPECT_LE(layout->lines[0].height, px * 1.3);
+      EXPECT_GE(layout->lines[0].height, px * 0.6);
     }
   }
   ocr_engine::set_reading_script(before);

@@ -205,18 +205,24 @@ OcrLayout qr_lines(const PreparedImage& image, std::vector<Observation> observat
 
     float y = std::min(top, lowest);
     std::string_view payload = o.text;
+    const std::size_t first = layout.lines.size();
     while (true) {
       const auto nl = payload.find('\n');
       const std::string_view piece = payload.substr(0, nl);
       if (!piece.empty()) {
+        // A payload is wrapped only to be drawn: its pieces join again without a break.
         for (std::string& chunk : chunks(piece, n, b)) {
-          layout.lines.push_back(OcrLine{std::move(chunk), x, y, line_width, LINE_HEIGHT});
+          layout.lines.push_back(OcrLine{std::move(chunk), x, y, line_width, LINE_HEIGHT, ""});
           y = std::min(y + LINE_STEP, lowest);
         }
       }
       if (nl == std::string_view::npos) break;
+      // The payload's own line breaks, empty lines included, stay in what is copied.
+      if (layout.lines.size() > first) layout.lines.back().joiner.push_back('\n');
       payload.remove_prefix(nl + 1);
     }
+    // The next code's lines follow on a line of their own.
+    if (layout.lines.size() > first) layout.lines.back().joiner = "\n";
   }
   return layout;
 }

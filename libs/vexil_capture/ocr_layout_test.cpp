@@ -204,6 +204,24 @@ TEST(OcrQrLines, LongAddressInAWideImage) {
   EXPECT_EQ(joined, url);
 }
 
+// Wrapping is how a payload is drawn: the text copied is each payload byte for byte, codes on
+// lines of their own.
+TEST(OcrQrLines, CopiedTextIsThePayloadWhole) {
+  const PreparedImage img = prepared(200, 300);
+  std::string url = "https://example.com/glimmet?q=\xE4\xBD\xA0\xE5\xA5\xBD";
+  while (url.size() < 160) url += "&section=item-list/page_2";
+  for (const std::string& payload :
+       {url, std::string("WIFI:S:home;\nP:secret;\n\nend"), std::string("one\r\ntwo")}) {
+    SCOPED_TRACE(payload);
+    const OcrLayout layout = qr_lines(img, {{payload, box_at(img, 0, 10, 40, 40)}});
+    ASSERT_GE(layout.lines.size(), 2u);
+    EXPECT_EQ(layout.text(), payload);
+  }
+  const OcrLayout two = qr_lines(img, {{url, box_at(img, 0, 10, 40, 40)},
+                                       {"second\ncode", box_at(img, 0, 200, 40, 40)}});
+  EXPECT_EQ(two.text(), url + "\nsecond\ncode");
+}
+
 TEST(OcrQrLines, CodesInReadingOrderAndLinesKeptInTheImage) {
   const PreparedImage img = prepared(400, 100);
   const OcrLayout layout =

@@ -214,6 +214,7 @@ constexpr auto json_record(vexil_core::json::Tag<ShotAnnotateMemory>) {
 
 namespace json_forms {
 inline bool memory_is_empty(const ShotAnnotateMemory& m) { return m.is_empty(); }
+inline bool is_zero(const uint32_t& n) { return n == 0; }
 }  // namespace json_forms
 
 constexpr auto json_record(vexil_core::json::Tag<ScreenshotSettings>) {
@@ -249,7 +250,9 @@ constexpr auto json_record(vexil_core::json::Tag<ScreenshotSettings>) {
           .skip_if(is_empty<std::vector<FixedSizePreset>>),
       field("default_fixed_size_preset_id", &R::default_fixed_size_preset_id)
           .skip_if(is_absent<std::string>),
-      field("region_record", &R::region_record));
+      field("region_record", &R::region_record),
+      field("history_width", &R::history_width).skip_if(&json_forms::is_zero),
+      field("history_height", &R::history_height).skip_if(&json_forms::is_zero));
 }
 
 constexpr auto json_record(vexil_core::json::Tag<RecordingShortcuts>) {

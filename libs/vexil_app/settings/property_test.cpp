@@ -101,6 +101,8 @@ Settings random_settings(Gen& g) {
   sh.overlay_corner = g.pick<ShotOverlayCorner>(4);
   sh.overlay_auto_close_secs = g.integer<uint32_t>();
   sh.history_retention_days = g.integer<uint32_t>();
+  sh.history_width = g.integer<uint32_t>();
+  sh.history_height = g.integer<uint32_t>();
   sh.annotate_done_action = g.pick<AnnotateDoneAction>(2);
   sh.annotate_export_format = g.pick<ShotExportFormat>(4);
   sh.annotate_export_scale_pct = g.integer<uint8_t>();

@@ -204,8 +204,8 @@ TEST(SettingsReaders, Screenshot) {
        "invalid type: map, expected a tuple of size 4"},
       {R"({"screenshot": [null, true, "bottom_right", 8, false, false, false, false, true, true, 30,
                           "copy", "png", false, 50, 90, 500, true, true, {}, true, false, null, 3,
-                          1000, false, false, null, [], null, {}, 1]})",
-       "invalid length 32, expected fewer elements in array"},
+                          1000, false, false, null, [], null, {}, 0, 0, 1]})",
+       "invalid length 34, expected fewer elements in array"},
       {R"({"screenshot": "x"})", "invalid type: string \"x\", expected struct ScreenshotSettings"},
   });
 }

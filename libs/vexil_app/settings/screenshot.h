@@ -72,6 +72,9 @@ struct ScreenshotSettings {
   bool auto_copy_to_clipboard = true;
   bool auto_save_to_file = true;
   uint32_t history_retention_days = 30;
+  // The History window's size when it was last closed; 0 × 0 before it ever was.
+  uint32_t history_width = 0;
+  uint32_t history_height = 0;
   AnnotateDoneAction annotate_done_action = AnnotateDoneAction::Copy;
   ShotExportFormat annotate_export_format = ShotExportFormat::Png;
   bool annotate_export_scaled = false;

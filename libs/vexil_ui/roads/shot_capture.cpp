@@ -230,6 +230,15 @@ void start_capture_job(state::AppState& app, CaptureTarget target, flow::PickerS
                         });
 }
 
+// The picker's layers of `shot`, left in place for the editor that takes them over: the copy on
+// the clipboard shows them as the picker did.
+std::optional<delivery::PickerAnnotations> picker_layers_of(const FinishedShot& shot) {
+  const auto& pending = shot_runtime().pending_picker_annotations;
+  if (!pending || shot.picker_session == 0 || pending->session != shot.picker_session)
+    return std::nullopt;
+  return *pending;
+}
+
 bool screen_gate() {
   if (shot_services().screen_available()) return true;
   fail("shot capture", "screen capture is not available");
@@ -278,6 +287,8 @@ void run_shot_capture(state::AppState& app, const CaptureTarget& target, flow::P
     shot.picker_session = shot_runtime().picker_session;
     shot_runtime().latest_shot = shot;
     if (app.settings.screenshot.auto_save_to_file) windows::save_shot(app, shot, {});
+    if (app.settings.screenshot.auto_copy_to_clipboard)
+      windows::copy_shot_to_clipboard(app, shot, false, picker_layers_of(shot));
     open_annotate_for_shot(app, std::move(shot));
     return;
   }
@@ -361,7 +372,7 @@ void deliver_shot_result(state::AppState& app, FinishedShot shot, state::ShotInt
     return;
   }
   if (plan.annotate) {
-    if (plan.copy) windows::copy_shot_to_clipboard(app, shot, false);
+    if (plan.copy) windows::copy_shot_to_clipboard(app, shot, false, picker_layers_of(shot));
     open_annotate_for_shot(app, std::move(shot));
     return;
   }

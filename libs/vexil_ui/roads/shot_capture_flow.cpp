@@ -55,6 +55,7 @@
 #include "vexil_ui/windows/shared/shot_output/shot_output.h"
 #include "vexil_ui/windows/shared/toast/toast.h"
 #include "vexil_ui/windows/shared/window_functions.h"
+#include "vexil_ui/x11/win.h"
 
 namespace vexil_ui::roads {
 
@@ -66,9 +67,13 @@ using AppPtr = QPointer<state::AppState>;
 using windows::shot_runtime;
 using windows::shot_services;
 
-// Whether `area` lies whole on the screens as they are now (none known: nothing to check).
+// Whether `area` lies whole on the screens as they are now (none known: nothing to check), and
+// within the root window: a framebuffer made smaller leaves Qt's screens as they were.
 bool fits_the_screens(const vexil_app::settings::CaptureArea& area) {
-  QRegion rest(QRect(area.x, area.y, int(area.width), int(area.height)));
+  const QRect wanted(area.x, area.y, int(area.width), int(area.height));
+  if (const auto root = x11::root_window_rect(); root && !root->toRect().contains(wanted))
+    return false;
+  QRegion rest(wanted);
   const QList<QScreen*> screens = QGuiApplication::screens();
   for (QScreen* screen : screens) rest -= screen->geometry();
   return screens.isEmpty() || rest.isEmpty();
@@ -102,6 +107,14 @@ void ShotCaptureFlow::open_shot_area_picker_with(state::AppState& app, state::Sh
 
 void ShotCaptureFlow::run_shot_capture_from(state::AppState& app, const CaptureTarget& target,
                                             flow::PickerStill still) {
+  const auto* area = std::get_if<CaptureTarget::Area>(&target.value);
+  if (!still && area && !fits_the_screens({area->x, area->y, area->width, area->height})) {
+    // Captured, it would come back clipped or fail without a reason the user can act on.
+    shell::dlog::log_line("shot capture: area off the screens");
+    app.shot_intent = state::ShotIntent::Default;
+    windows::open_shot_toast(i18n::manager::t("shot-area-off-screen"));
+    return;
+  }
   run_shot_capture(app, target, std::move(still));
 }
 

@@ -5,9 +5,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QMimeData>
 #include <QProcess>
 #include <QTest>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <new>
 #include <set>
@@ -29,6 +31,7 @@
 #include "vexil_ui/windows/screenshots/editor/shot_annotate_view.h"
 #include "vexil_ui/windows/shared/toast/shot_toast_view.h"
 #include "vexil_ui/windows/shared/toast/toast.h"
+#include "vexil_ui/x11/win.h"
 
 namespace vexil_ui::roads {
 namespace {
@@ -166,6 +169,51 @@ TEST_F(ShotCaptureX11, APreviousAreaPastTheScreenSaysSo) {
   EXPECT_TRUE(shot_files().empty());
   EXPECT_EQ(toast_text(), "The previous area no longer fits on the screen: select a new one");
   app_->shot_intent = state::ShotIntent::Default;
+}
+
+// An area that does not lie whole on the screen is not captured: the toast says why.
+TEST_F(ShotCaptureX11, AnAreaOffTheScreenSaysWhy) {
+  for (const CaptureTarget::Area area :
+       {CaptureTarget::Area{2000, 1200, 100, 100}, CaptureTarget::Area{1850, 1000, 200, 100}}) {
+    SCOPED_TRACE(area.x);
+    windows::close_shot_toast(*app_);
+    app_->shot_intent = state::ShotIntent::Save;
+    flow::run_shot_capture_from(*app_, area);
+    ASSERT_TRUE(wait_toast("The area lies off the screen: select one on the screen"));
+    EXPECT_EQ(app_->shot_intent, state::ShotIntent::Default);
+  }
+  QTest::qWait(200);
+  EXPECT_TRUE(shot_files().empty());
+}
+
+// A framebuffer made smaller leaves the output without a mode and Qt's screen at its old size:
+// the root window's size still tells that the previous area no longer fits.
+TEST_F(ShotCaptureX11, APreviousAreaPastASmallerFramebufferSaysSo) {
+  auto xrandr = [](const QStringList& args) { return QProcess::execute("xrandr", args); };
+  if (xrandr({"--fb", "1280x720"}) < 0) GTEST_SKIP() << "no xrandr";
+  ASSERT_TRUE(QTest::qWaitFor(
+      [] {
+        const auto root = x11::root_window_rect();
+        return root && root->width() == 1280;
+      },
+      5000));
+  windows::close_shot_toast(*app_);
+  app_->settings.screenshot.last_area = vexil_app::settings::CaptureArea{1500, 800, 200, 100};
+  app_->shot_intent = state::ShotIntent::Save;
+  flow::shot_previous_area(*app_);
+  const bool said =
+      wait_toast("The previous area no longer fits on the screen: select a new one");
+  xrandr({"--fb", "1920x1080"});
+  xrandr({"--output", "screen", "--mode", "1920x1080"});
+  ASSERT_TRUE(QTest::qWaitFor(
+      [] {
+        const auto root = x11::root_window_rect();
+        return root && root->width() == 1920;
+      },
+      5000));
+  EXPECT_TRUE(said);
+  QTest::qWait(200);
+  EXPECT_TRUE(shot_files().empty());
 }
 
 TEST_F(ShotCaptureX11, SaveIntentWritesOneFileAndOneEntry) {
@@ -308,6 +356,78 @@ TEST_F(ShotCaptureX11, AClosedWindowFailsInWordsAndLeavesTheCaptureBarClean) {
   auto* error_row = bar->findChild<QWidget*>(QStringLiteral("bar-error"));
   EXPECT_TRUE(error_row == nullptr || error_row->isHidden());
   windows::recordings::capture_bar::close(*app_);
+}
+
+// Every road a shot takes, with "copy to clipboard" on, leaves the shot's PNG on the clipboard:
+// the picker's area (whose editor takes the still as it is), the link's area, a window, the full
+// screen, the previous area, the self-timer and the scrolling capture's stitched picture.
+TEST_F(ShotCaptureX11, EveryRoadCopiesTheShotWhenCopyIsOn) {
+  app_->settings.screenshot.auto_copy_to_clipboard = true;
+  const xcb_window_t window = fixture_->window(400, 300, 300, 200, 0x808080);
+  fixture_->sync();
+  const CaptureTarget::Area area{900, 500, 200, 100};
+  struct Road {
+    const char* name;
+    std::function<void()> take;
+    uint32_t width, height;
+  };
+  const std::vector<Road> roads = {
+      {"area by picker",
+       [&] {
+         auto still = std::make_shared<flow::ShotImage>();
+         still->width = 200;
+         still->height = 100;
+         still->bgra.assign(size_t{200} * 100 * 4, 0x80);
+         app_->shot_intent = state::ShotIntent::Annotate;
+         flow::run_shot_capture_from(*app_, area, still);
+       },
+       200, 100},
+      {"area by link",
+       [&] {
+         app_->shot_intent = state::ShotIntent::Annotate;
+         flow::run_shot_capture_from(*app_, area);
+       },
+       200, 100},
+      {"window", [&] { flow::run_shot_capture_from(*app_, CaptureTarget::Window{window}); }, 300,
+       200},
+      {"full screen", [&] { flow::capture_fullscreen_on(*app_, 1); }, 1920, 1080},
+      {"previous area",
+       [&] {
+         app_->settings.screenshot.last_area = vexil_app::settings::CaptureArea{100, 80, 160, 90};
+         flow::shot_previous_area(*app_);
+       },
+       160, 90},
+      {"timed", [&] { start_timed_shot(*app_, 1, CaptureTarget{area}, state::ShotIntent::Default); },
+       200, 100},
+      {"scrolling",
+       [&] {
+         flow::ShotImage stitched;
+         stitched.width = 240;
+         stitched.height = 900;
+         stitched.bgra.assign(size_t{240} * 900 * 4, 0xc0);
+         flow::present_shot(*app_, std::move(stitched));
+       },
+       240, 900},
+  };
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.name);
+    clear_clipboard();
+    road.take();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] {
+          const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+          return data && data->hasFormat(QStringLiteral("image/png"));
+        },
+        10000));
+    auto img = clipboard_png();
+    ASSERT_TRUE(img);
+    EXPECT_EQ(img->width, road.width);
+    EXPECT_EQ(img->height, road.height);
+    for (auto* editor : windows::screenshots::editor::editor_windows(*app_)) delete editor;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  fixture_->destroy(window);
+  fixture_->sync();
 }
 
 // The self-timer of a URL names no target: when it ends the display under the pointer is saved.

@@ -213,6 +213,15 @@ std::optional<QPointF> window_origin_on_root(const QWidget* window) {
   return QPointF(reply->dst_x, reply->dst_y);
 }
 
+std::optional<QRectF> root_window_rect() {
+  xcb_connection_t* c = main_thread_connection();
+  if (c == nullptr) return std::nullopt;
+  std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> reply(
+      xcb_get_geometry_reply(c, xcb_get_geometry(c, root_window(c)), nullptr), &std::free);
+  if (!reply) return std::nullopt;
+  return QRectF(0, 0, reply->width, reply->height);
+}
+
 bool compositing_manager_running() {
   xcb_connection_t* c = main_thread_connection();
   if (c == nullptr) return false;

@@ -54,6 +54,9 @@ std::optional<QPointF> view_rect_on_screen(const QWidget* window);
 // The window's top-left corner on the root window, as the X server has it (Qt's idea of a
 // managed tool window's position can lag behind the window manager's).
 std::optional<QPointF> window_origin_on_root(const QWidget* window);
+// The root window's rectangle as the X server has it now (none without a server): after a
+// change of the framebuffer alone Qt's screens may still have the old size.
+std::optional<QRectF> root_window_rect();
 
 // Mapping behind Qt's back, for the capture exclusion: the window leaves the screen and comes back
 // without Qt's idea of it changing. Both are queued; `flush_requests` sends them,

@@ -199,6 +199,7 @@ shot-export-webp = WebP
 shot-export-webp-hint = Smaller file, keeps transparency
 shot-exported = Exported
 shot-exported-as = Exported as { $name }
+shot-area-off-screen = The area lies off the screen: select one on the screen
 shot-failed = Screenshot failed
 shot-failed-target-gone = Screenshot failed: what you chose is no longer on the screen
 shot-previous-area-off-screen = The previous area no longer fits on the screen: select a new one

@@ -199,6 +199,7 @@ shot-export-webp = WebP
 shot-export-webp-hint = 文件更小，保留透明
 shot-exported = 已导出
 shot-exported-as = 已导出为 { $name }
+shot-area-off-screen = 该区域超出屏幕，请在屏幕内重新选择
 shot-failed = 截图失败
 shot-failed-target-gone = 截图失败：所选内容已不在屏幕上
 shot-previous-area-off-screen = 上次的区域已超出屏幕，请重新选择

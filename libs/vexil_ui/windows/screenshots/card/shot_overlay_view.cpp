@@ -172,6 +172,13 @@ void ShotOverlayView::paintEvent(QPaintEvent*) {
     p.drawImage(QRectF(box.center() - QPointF(size.width() / 2, size.height() / 2), size),
                 shown->image);
   }
+  // A frame of its own, shadow or none: a light ring inside a dark one sets a dark shot apart
+  // from a dark desktop and a light shot from a light one.
+  p.setBrush(Qt::NoBrush);
+  p.setPen(QPen(QColor(0, 0, 0, 150), 1));
+  p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+  p.setPen(QPen(QColor(255, 255, 255, 120), 1));
+  p.drawRoundedRect(box.adjusted(1.5, 1.5, -1.5, -1.5), 9, 9);
   if (!hovered_) return;
   const QPointF at = mapFromGlobal(QCursor::pos());
   const CardPart hover = part_at(at - QPointF(0, slide));

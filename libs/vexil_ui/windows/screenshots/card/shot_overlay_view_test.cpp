@@ -72,6 +72,21 @@ TEST_F(ShotOverlay, CardsStackAndCloseTheGap) {
   ASSERT_TRUE(wait_for([&] { return third->fade() == 1.0f; }));
 }
 
+// A dark shot keeps a light frame inside its edge: the card stands out on a dark desktop.
+TEST_F(ShotOverlay, ADarkShotHasALightFrame) {
+  ShotImage dark = solid(400, 200, 400);
+  dark.pixels = std::make_shared<const std::vector<uint8_t>>(size_t{400} * 200 * 4, 0);
+  ShotOverlayView* card = open_shot_overlay(*app_, dark);
+  ASSERT_TRUE(wait_for([&] { return card->fade() == 1.0f; }));
+  const QImage shown = card->grab().toImage();
+  const QRectF box = card->part_rect(CardPart::Thumb);
+  const int mid_y = int(box.center().y());
+  const QColor inside = shown.pixelColor(int(box.center().x()), mid_y);
+  const QColor ring = shown.pixelColor(int(box.left()) + 1, mid_y);
+  EXPECT_LT(inside.lightness(), 30);
+  EXPECT_GT(ring.lightness(), inside.lightness() + 40);
+}
+
 TEST_F(ShotOverlay, AutoCloseWaitsWhileHovered) {
   app_->settings.screenshot.overlay_auto_close_secs = 1;
   constexpr int kTicksPerSecond = 1000 / ShotOverlayView::kAutoCloseTickMs;

@@ -61,7 +61,10 @@ class HistoryX11 : public vexil_ui::testing::LaunchedAppTest {
                              400000, 600000, 900000, 1000000, 1100000, 1200000};
     auto library = vexil_app::screenshot::ScreenshotLibrary::open(shots(), 30);
     for (int i = 11; i >= 0; --i) {
-      const stdfs::path file = shots() / ("Screenshot " + std::to_string(i + 1) + ".png");
+      // Names as captures write them: one day's differ only near their end.
+      const stdfs::path file =
+          shots() / ("Glimmet-2026-12-17-15-38-0" + std::to_string(i % 10) +
+                     (i >= 10 ? "-" + std::to_string(i) : std::string()) + ".png");
       ASSERT_TRUE(screen_like(480, 270, i).save(QString::fromStdString(file.string())));
       vexil_app::screenshot::ShotEntry e;
       e.path = file;
@@ -105,6 +108,29 @@ TEST_F(HistoryX11, TrayOpensTenRowsAndScrollingBringsTheRest) {
       5000));
   EXPECT_EQ(app->app_window_count, 1u);
 
+  // At the opening size, in both languages, rows are told apart: the size and the time whole,
+  // the names different where they differ.
+  for (const char* locale : {"zh-CN", "en-US"}) {
+    SCOPED_TRACE(locale);
+    i18n::manager::apply(std::string(locale));
+    app->notify();
+    QTest::qWait(80);
+    QStringList names;
+    for (const auto& e : view->model().entries) {
+      const auto* row = view->row_of(e.path);
+      if (row == nullptr || !row->isVisible()) continue;
+      const QString meta = QString::fromStdString(row->entry().meta);
+      const QString size_and_time = meta.section(QStringLiteral(" \u00B7 "), 0, 1);
+      EXPECT_TRUE(row->shown_meta().startsWith(size_and_time))
+          << row->shown_meta().toStdString() << " | " << meta.toStdString();
+      EXPECT_TRUE(row->shown_name().endsWith(QStringLiteral(".png")));
+      names << row->shown_name();
+    }
+    EXPECT_GE(names.size(), 4);
+    names.removeDuplicates();
+    EXPECT_GE(names.size(), 4) << names.join(QStringLiteral(", ")).toStdString();
+  }
+
   QScrollBar* bar = view->list()->verticalScrollBar();
   bar->setValue(bar->maximum());
   ASSERT_TRUE(QTest::qWaitFor([&] { return view->model().entries.size() == 12; }, 3000));
@@ -136,10 +162,21 @@ TEST_F(HistoryX11, TrayOpensTenRowsAndScrollingBringsTheRest) {
   }
   // Time for a person to drive the window (xdotool) and look at the screen.
   if (const char* hold = std::getenv("VEXIL_HISTORY_HOLD_MS")) QTest::qWait(std::atoi(hold));
+  // Widened by the user, it opens again at that size.
+  view->resize(900, 700);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view->size() == QSize(900, 700); }, 3000));
   view->close();
   QTest::qWait(50);
   EXPECT_TRUE(app->shot_history_window.isNull());
   EXPECT_EQ(app->app_window_count, 0u);
+  tray_action("shot-menu-history")->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return app->shot_history_window.data() != nullptr; }, 5000));
+  view = qobject_cast<ShotHistoryView*>(app->shot_history_window.data());
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+  EXPECT_EQ(view->size(), QSize(900, 700));
+  view->close();
+  QTest::qWait(50);
 }
 
 }  // namespace

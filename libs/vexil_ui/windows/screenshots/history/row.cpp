@@ -78,7 +78,8 @@ class ThumbBox : public QAbstractButton {
   QColor cached_fill_;
 };
 
-// The name (12, text) over the size, time and age (11, text_muted), elided to the column.
+// The name (12, text) over the size, time and age (11, text_muted). The column is never narrower
+// than the size and time, which set rows apart; the age gives way first, the name in its middle.
 class RowText : public QWidget {
  public:
   RowText(SharedPalette palette, QWidget* parent) : QWidget(parent), palette_(std::move(palette)) {
@@ -94,7 +95,17 @@ class RowText : public QWidget {
     if (name == name_ && meta == meta_) return;
     name_ = name;
     meta_ = meta;
+    static const QString separator = QStringLiteral(" \u00B7 ");
+    const qsizetype age = meta_.indexOf(separator, meta_.indexOf(separator) + 1);
+    setMinimumWidth(QFontMetrics(meta_font_).horizontalAdvance(age < 0 ? meta_ : meta_.left(age)));
     update();
+  }
+  // Names of one day share their start and differ at the end: the middle gives way.
+  QString shown_name() const {
+    return QFontMetrics(name_font_).elidedText(name_, Qt::ElideMiddle, width());
+  }
+  QString shown_meta() const {
+    return QFontMetrics(meta_font_).elidedText(meta_, Qt::ElideRight, width());
   }
 
  protected:
@@ -104,13 +115,11 @@ class RowText : public QWidget {
     const int name_h = QFontMetrics(name_font_).height();
     p.setFont(name_font_);
     p.setPen(colour(palette_, Role::Text));
-    // Names of one day share their start and differ at the end: the middle gives way.
-    p.drawText(QRect(0, 0, width(), name_h), Qt::AlignLeft | Qt::AlignVCenter,
-               QFontMetrics(name_font_).elidedText(name_, Qt::ElideMiddle, width()));
+    p.drawText(QRect(0, 0, width(), name_h), Qt::AlignLeft | Qt::AlignVCenter, shown_name());
     p.setFont(meta_font_);
     p.setPen(colour(palette_, Role::TextSecondary));
     p.drawText(QRect(0, name_h + 2, width(), height() - name_h - 2), Qt::AlignLeft | Qt::AlignTop,
-               QFontMetrics(meta_font_).elidedText(meta_, Qt::ElideRight, width()));
+               shown_meta());
   }
 
  private:
@@ -133,7 +142,9 @@ HistoryRow::HistoryRow(SharedPalette palette, RowHandler handler, QWidget* paren
   annotate_ = new FlatButton(palette_, "annotate-", this);
   annotate_->set_look({std::nullopt, Role::AccentFaint, Role::Accent, Role::Accent, false});
   overlay_ = new FlatButton(palette_, "overlay-", this);
+  overlay_->set_icon(vexil_icons::Icon::AppWindow, 14);
   pin_ = new FlatButton(palette_, "pin-", this);
+  pin_->set_icon(vexil_icons::Icon::PushPin, 14);
   for (FlatButton* b : {overlay_, pin_})
     b->set_look({std::nullopt, Role::FillSubtle, Role::TextSecondary, Role::Text, false});
   copy_ = new FlatButton(palette_, "copy-", this);
@@ -166,10 +177,14 @@ HistoryRow::HistoryRow(SharedPalette palette, RowHandler handler, QWidget* paren
   retranslate();
 }
 
+QString HistoryRow::shown_name() const { return text_->shown_name(); }
+QString HistoryRow::shown_meta() const { return text_->shown_meta(); }
+
 void HistoryRow::retranslate() {
   annotate_->set_label(i18n::manager::t("shot-annotate"));
-  overlay_->set_label(i18n::manager::t("shot-history-open-overlay"));
-  pin_->set_label(i18n::manager::t("shot-pin"));
+  // Overlay and pin are icons with their words as tips: the row keeps its room for the text.
+  overlay_->setToolTip(i18n::manager::t("shot-history-open-overlay"));
+  pin_->setToolTip(i18n::manager::t("shot-pin"));
   okdel_->set_label(i18n::manager::t("home-confirm-delete"));
 }
 

@@ -37,6 +37,9 @@ class HistoryRow : public QFrame {
   // Looks the button labels up again.
   void retranslate();
   const HistoryEntry& entry() const { return entry_; }
+  // The name and the size, time and age line as drawn at the row's width.
+  QString shown_name() const;
+  QString shown_meta() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

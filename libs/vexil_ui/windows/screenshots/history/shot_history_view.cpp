@@ -82,9 +82,11 @@ ShotHistoryView::ShotHistoryView(state::AppState& app) : app_(&app) {
   const QString title = i18n::manager::t("shot-menu-history");
   setWindowTitle(title);
   setObjectName(QStringLiteral("shot-history"));
-  // Opens at its own size; wider rows show more of long names.
+  // Opens at its own size or the larger one it was closed at; wider rows show more of long names.
   setMinimumSize(kWidth, kHeight);
-  resize(kWidth, kHeight);
+  const auto& remembered = app.settings.screenshot;
+  resize(std::max(kWidth, int(std::min(remembered.history_width, 16384u))),
+         std::max(kHeight, int(std::min(remembered.history_height, 16384u))));
   track_dialog_window(app, this);
   refresh_soon_.setSingleShot(true);
   refresh_soon_.setInterval(kBurstMs);
@@ -192,7 +194,7 @@ ShotHistoryView::ShotHistoryView(state::AppState& app) : app_(&app) {
   connect(&app, &state::AppState::changed, this, [this] { sync(); });
 
   if (QScreen* screen = QGuiApplication::primaryScreen())
-    move(screen->geometry().center() - QPoint(kWidth / 2, kHeight / 2));
+    move(screen->geometry().center() - QPoint(width() / 2, height() / 2));
   retranslate();
   apply(model_.start());
   sync();
@@ -497,6 +499,18 @@ void ShotHistoryView::paintEvent(QPaintEvent* event) {
   // A change of the desktop's colour scheme repaints every window: pick the other palette.
   if (&theme::palette_for(app_->settings.general.theme) != palette_->current)
     QTimer::singleShot(0, this, [this] { sync(); });
+}
+
+void ShotHistoryView::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  if (app_ == nullptr) return;
+  auto& remembered = app_->settings.screenshot;
+  if (remembered.history_width == uint32_t(width()) &&
+      remembered.history_height == uint32_t(height()))
+    return;
+  remembered.history_width = uint32_t(width());
+  remembered.history_height = uint32_t(height());
+  app_->write_settings();
 }
 
 void ShotHistoryView::resizeEvent(QResizeEvent* event) {

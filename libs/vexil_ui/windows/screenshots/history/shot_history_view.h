@@ -58,6 +58,8 @@ class ShotHistoryView : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  // The size the window closes at is the size it opens at next time.
+  void hideEvent(QHideEvent* event) override;
 
  private:
   void apply(Effects fx);

@@ -103,7 +103,7 @@ std::optional<std::string> selection_text(const OcrSelection& s,
     if (i == to.line) end = std::min(to.byte, text.size());
     if ((i == from.line && inside_char(text, start)) || (i == to.line && inside_char(text, end)))
       continue;
-    if (!first) out += '\n';
+    if (!first) out += lines[i - 1].joiner;
     out.append(text, start, end - start);
     first = false;
   }

@@ -44,6 +44,15 @@ TEST(ShotOcrModel, LinesAreFittedToTheShotScale) {
   EXPECT_DOUBLE_EQ(fit_line({"a", 0, 0, 10, 200}, 100, 100)->font_size, 64);
 }
 
+// A QR payload wrapped to be drawn is copied as it was decoded: its own breaks only.
+TEST(ShotOcrModel, SelectionOfAWrappedPayloadCopiesThePayload) {
+  const std::vector<OcrLine> lines = {{"https://example.com/", 0, 0, 1, 1, ""},
+                                      {"glimmet?q=ab", 0, 0, 1, 1, "\n"},
+                                      {"next line"}};
+  EXPECT_EQ(selection_text(kAll, lines), "https://example.com/glimmet?q=ab\nnext line");
+  EXPECT_EQ(selection_text(range(0, 8, 1, 7), lines), "example.com/glimmet");
+}
+
 TEST(ShotOcrModel, SelectionAcrossLinesCopiesPiecesInOrder) {
   const std::vector<OcrLine> lines = {{"first line"}, {"second"}, {"third line"}};
   // Dragged up from the middle of line 3 to the start of line 1.

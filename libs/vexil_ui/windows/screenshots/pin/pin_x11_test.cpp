@@ -6,8 +6,13 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QMenu>
+#include <QProcess>
 #include <QScreen>
+#include <QTest>
 #include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <memory>
 #include <vector>
 
@@ -133,6 +138,42 @@ TEST_F(PinOnX11, OpensOnTheServerWithTheShotsPicture) {
   const int y = at.center().y();
   EXPECT_EQ(server_pixel(at.left() + at.width() / 4, y), 0x0028FFu);
   EXPECT_EQ(server_pixel(at.left() + at.width() * 3 / 4, y), 0xFF2800u);
+}
+
+// A 60 x 40 pin's menu opens as a pop-up of its own on the server, past the pin's edges: a click
+// at the label "Save Image As…" reaches it.
+TEST_F(PinOnX11, ASmallPinsMenuReachesSaveImageAs) {
+  windows::screenshots::pin::open_shot_pin(*app_, halves(60, 40));
+  ShotPinView* pin = nullptr;
+  ASSERT_TRUE(turn_until([&] {
+    if (pin == nullptr && !app_->shot_pins.empty())
+      pin = qobject_cast<ShotPinView*>(app_->shot_pins.back().data());
+    return pin != nullptr && pin->painted() && x11::window_is_visible(pin);
+  }));
+  std::optional<std::filesystem::path> offered;
+  auto chooser = ShotPinView::save_chooser();
+  ShotPinView::save_chooser() = [&](QWidget*, const std::filesystem::path& folder,
+                                    const QString& name) {
+    offered = folder / name.toStdString();
+    return std::optional<std::filesystem::path>();
+  };
+  QTest::mouseClick(pin, Qt::RightButton, {}, QPoint(pin->width() / 2, pin->height() / 2));
+  QMenu* menu = pin->context_menu();
+  ASSERT_NE(menu, nullptr);
+  ASSERT_TRUE(turn_until([&] { return x11::window_is_visible(menu); }));
+  if (const char* shot = std::getenv("VEXIL_PIN_MENU_SHOT")) {
+    turn_until([] { return false; }, 300);
+    QProcess::execute(QStringLiteral("import"), {"-window", "root", QString::fromUtf8(shot)});
+  }
+  QAction* save = nullptr;
+  for (QAction* action : menu->actions())
+    if (action->text() == QStringLiteral("Save Image As\u2026")) save = action;
+  ASSERT_NE(save, nullptr);
+  const QRect label = menu->actionGeometry(save).translated(menu->pos());
+  EXPECT_FALSE(pin->geometry().intersects(label)) << "the entry lies past the pin";
+  QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(save).center());
+  EXPECT_TRUE(turn_until([&] { return offered.has_value(); }));
+  ShotPinView::save_chooser() = chooser;
 }
 
 }  // namespace

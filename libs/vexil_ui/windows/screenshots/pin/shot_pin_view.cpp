@@ -4,6 +4,7 @@
 #include <QEnterEvent>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -166,15 +167,14 @@ void ShotPinView::paintEvent(QPaintEvent*) {
       dark_theme(app_.data()) ? theme::dark_palette() : theme::light_palette();
   const double W = width(), H = height();
   const PinPart hover = hover_pos_
-                            ? part_at(hover_pos_->x, hover_pos_->y, W, H, bar_shown(), menu_at_)
+                            ? part_at(hover_pos_->x, hover_pos_->y, W, H, bar_shown(), std::nullopt)
                             : PinPart::None;
   // Close and edit: fixed dark squares whatever the theme.
   for (auto [part, icon] : {std::pair{PinPart::Close, vexil_icons::Icon::X},
                             std::pair{PinPart::Edit, vexil_icons::Icon::PencilSimple}}) {
     const QRectF r = qrect(part_frame(part, W, H));
     p.setPen(QPen(QColor(255, 255, 255, 34), 1));
-    p.setBrush(hover == part && !menu_at_ ? QColor(0x1C, 0x1C, 0x22, 240)
-                                          : QColor(0x08, 0x08, 0x0B, 216));
+    p.setBrush(hover == part ? QColor(0x1C, 0x1C, 0x22, 240) : QColor(0x08, 0x08, 0x0B, 216));
     p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
     icons::paint_icon(p, icon, QColor(255, 255, 255, 242),
                       QRectF(r.center() - QPointF(6.5, 6.5), QSizeF(13, 13)));
@@ -209,43 +209,6 @@ void ShotPinView::paintEvent(QPaintEvent*) {
     p.setBrush(colour(pal, translucent_ ? Role::Accent : Role::TextMuted));
     p.drawEllipse(QRectF(track.x() + knob_offset(opacity_), track.center().y() - 6, 12, 12));
   }
-  if (menu_at_) {
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0, 0, 0, 85));
-    p.drawRect(all);
-    const QRectF panel = qrect(part_frame(PinPart::Menu, W, H, *menu_at_));
-    p.setPen(QPen(colour(pal, Role::BorderStrong), 1));
-    p.setBrush(colour(pal, Role::Surface));
-    p.drawRoundedRect(panel.adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-    QFont font = p.font();
-    font.setPixelSize(13);
-    font.setWeight(QFont::Medium);
-    p.setFont(font);
-    const bool has_original = shot_.original.has_value();
-    struct Entry {
-      PinPart part;
-      const char* key;
-      bool enabled;
-    } entries[] = {{PinPart::Copy, "shot-pin-copy", true},
-                   {PinPart::CopyOriginal, "shot-pin-copy-original", has_original},
-                   {PinPart::Save, "shot-pin-save-as", true},
-                   {PinPart::SaveOriginal, "shot-pin-save-original-as", has_original}};
-    for (const Entry& e : entries) {
-      const QRectF r = qrect(part_frame(e.part, W, H, *menu_at_));
-      if (e.enabled && hover == e.part) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(colour(pal, Role::FillActive));
-        p.drawRoundedRect(r, 8, 8);
-      }
-      p.setPen(colour(pal, e.enabled ? Role::Text : Role::TextMuted));
-      p.drawText(r.adjusted(10, 0, -10, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                 i18n::manager::t(e.key));
-    }
-    const QRectF save = qrect(part_frame(PinPart::Save, W, H, *menu_at_));
-    p.setPen(Qt::NoPen);
-    p.setBrush(colour(pal, Role::Border));
-    p.drawRect(QRectF(panel.x() + 7, save.y() - 5, panel.width() - 14, 1));
-  }
 }
 
 void ShotPinView::mousePressEvent(QMouseEvent* event) {
@@ -253,23 +216,13 @@ void ShotPinView::mousePressEvent(QMouseEvent* event) {
   const double x = pos.x(), y = pos.y(), W = w(), H = h();
   const bool in_squares = in_close_square(x, y, W, H) || in_edit_square(x, y, W, H);
   if (event->button() == Qt::RightButton) {
-    // A right press opens (or moves) the menu anywhere but on the two buttons.
-    if (!in_squares) {
-      menu_at_ = PointF{x, y};
-      update();
-    }
+    // A right press opens the menu at the press anywhere but on the two buttons.
+    if (!in_squares) open_menu(event->globalPosition().toPoint());
     return;
   }
   if (event->button() != Qt::LeftButton || resize_edge_ != PinResizeEdge::None) return;
   hover_pos_ = PointF{x, y};
-  pressed_ = part_at(x, y, W, H, bar_shown(), menu_at_);
-  if (menu_at_) {
-    if (pressed_ == PinPart::MenuScrim) {
-      close_menu();
-      pressed_ = PinPart::None;
-    }
-    return;
-  }
+  pressed_ = part_at(x, y, W, H, bar_shown(), std::nullopt);
   if (!in_squares) {
     const PinResizeEdge edge = edge_at(x, y, W, H);
     if (edge != PinResizeEdge::None) {
@@ -301,7 +254,7 @@ void ShotPinView::mouseMoveEvent(QMouseEvent* event) {
   const PinResizeEdge edge_before =
       before ? edge_at(before->x, before->y, W, H) : PinResizeEdge::None;
   const PinPart part_before =
-      before ? part_at(before->x, before->y, W, H, bar_shown(), menu_at_) : PinPart::None;
+      before ? part_at(before->x, before->y, W, H, bar_shown(), std::nullopt) : PinPart::None;
   hover_pos_ = PointF{pos.x(), pos.y()};
   if (!hovered_ && rect().contains(pos.toPoint())) hovered_ = true;
   if (resize_edge_ != PinResizeEdge::None) {
@@ -318,7 +271,7 @@ void ShotPinView::mouseMoveEvent(QMouseEvent* event) {
   const bool squares =
       in_close_square(pos.x(), pos.y(), W, H) || in_edit_square(pos.x(), pos.y(), W, H);
   const PinResizeEdge edge = squares ? PinResizeEdge::None : edge_at(pos.x(), pos.y(), W, H);
-  const PinPart part = part_at(pos.x(), pos.y(), W, H, bar_shown(), menu_at_);
+  const PinPart part = part_at(pos.x(), pos.y(), W, H, bar_shown(), std::nullopt);
   const char* tip = tip_key(part, translucent_);
   setToolTip(tip != nullptr ? i18n::manager::t(tip) : QString());
   if (squares)
@@ -327,8 +280,7 @@ void ShotPinView::mouseMoveEvent(QMouseEvent* event) {
     setCursor(edge_cursor(edge));
   else if (part == PinPart::Drag)
     setCursor(Qt::DragCopyCursor);
-  else if (part != PinPart::None && part != PinPart::Bar && part != PinPart::MenuScrim &&
-           part != PinPart::Menu)
+  else if (part != PinPart::None && part != PinPart::Bar)
     setCursor(Qt::PointingHandCursor);
   else
     setCursor(Qt::OpenHandCursor);
@@ -347,7 +299,7 @@ void ShotPinView::mouseReleaseEvent(QMouseEvent* event) {
   drag_pending_ = false;
   const QPointF pos = event->position();
   if (pressed != PinPart::None &&
-      part_at(pos.x(), pos.y(), w(), h(), bar_shown(), menu_at_) == pressed)
+      part_at(pos.x(), pos.y(), w(), h(), bar_shown(), std::nullopt) == pressed)
     run_part(pressed);
 }
 
@@ -400,9 +352,48 @@ void ShotPinView::set_opacity_from(double x) {
 }
 
 void ShotPinView::close_menu() {
-  if (!menu_at_) return;
-  menu_at_.reset();
-  update();
+  if (menu_) menu_->close();
+}
+
+void ShotPinView::open_menu(QPoint global) {
+  close_menu();
+  const theme::ThemePalette& pal =
+      dark_theme(app_.data()) ? theme::dark_palette() : theme::light_palette();
+  // A pop-up of its own: on a pin smaller than the menu every entry is still there to click.
+  auto* menu = new QMenu(this);
+  menu->setObjectName(QStringLiteral("shot-pin-menu"));
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->setStyleSheet(
+      QStringLiteral("QMenu{background:%1;border:1px solid %2;border-radius:10px;padding:6px;}"
+                     "QMenu::item{color:%3;padding:7px 16px 7px 10px;border-radius:8px;"
+                     "font-size:13px;font-weight:500;}"
+                     "QMenu::item:disabled{color:%5;}"
+                     "QMenu::item:selected{background:%4;}"
+                     "QMenu::separator{height:1px;background:%6;margin:4px 6px;}")
+          .arg(theme::css_color(pal[Role::Surface]), theme::css_color(pal[Role::BorderStrong]),
+               theme::css_color(pal[Role::Text]), theme::css_color(pal[Role::FillActive]),
+               theme::css_color(pal[Role::TextMuted]), theme::css_color(pal[Role::Border])));
+  const bool has_original = shot_.original.has_value();
+  const struct {
+    PinPart part;
+    const char* key;
+    bool enabled;
+  } entries[] = {{PinPart::Copy, "shot-pin-copy", true},
+                 {PinPart::CopyOriginal, "shot-pin-copy-original", has_original},
+                 {PinPart::Save, "shot-pin-save-as", true},
+                 {PinPart::SaveOriginal, "shot-pin-save-original-as", has_original}};
+  for (const auto& e : entries) {
+    if (e.part == PinPart::Save) menu->addSeparator();
+    QAction* action = menu->addAction(i18n::manager::t(e.key));
+    action->setObjectName(QString::fromLatin1(e.key));
+    action->setEnabled(e.enabled);
+    // The command runs once the menu is gone: a save dialog does not open under it.
+    const PinPart part = e.part;
+    connect(action, &QAction::triggered, this,
+            [this, part] { QTimer::singleShot(0, this, [this, part] { run_part(part); }); });
+  }
+  menu_ = menu;
+  menu->popup(global);
 }
 
 void ShotPinView::begin_resize(PinResizeEdge edge) {

@@ -1,9 +1,10 @@
 // The pinned shot's window: the image with its close and edit buttons, the control bar shown
 // on hover (drag handle, zoom out, zoom in, opacity), the edge and corner resize, and the
-// right-click menu drawn inside the window. The geometry is layout.h's; this class paints it and
+// right-click menu, a pop-up of its own. The geometry is layout.h's; this class paints it and
 // turns pointer events into its actions. Main thread only.
 #pragma once
 
+#include <QMenu>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -53,7 +54,8 @@ class ShotPinView : public QWidget {
   float opacity() const { return opacity_; }
   float zoom() const { return zoom_; }
   PinResizeEdge resize_edge() const { return resize_edge_; }
-  std::optional<PointF> context_menu_at() const { return menu_at_; }
+  // The right-click menu while it is open.
+  QMenu* context_menu() const { return menu_.data(); }
   bool bar_shown() const;
   bool translucent() const { return translucent_; }
   bool painted() const { return painted_; }
@@ -93,6 +95,8 @@ class ShotPinView : public QWidget {
   void end_resize();
   void set_opacity_from(double x);
   void close_menu();
+  // The menu at `global` (screen pixels), kept on the screen by Qt.
+  void open_menu(QPoint global);
   void run_part(PinPart part);
   // Drag-out: the press starts the file's preparation on the worker; the first move with the
   // button held once it is ready starts the drag.
@@ -111,7 +115,7 @@ class ShotPinView : public QWidget {
   FrameF resize_start_;
   PinResizeEdge resize_edge_ = PinResizeEdge::None;
   std::optional<PointF> hover_pos_;
-  std::optional<PointF> menu_at_;
+  QPointer<QMenu> menu_;
   PinPart pressed_ = PinPart::None;  // the button a left press went down on, for its click
   bool hovered_ = false;
   bool drag_armed_ = false;

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QEventLoop>
+#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QTest>
@@ -203,14 +204,13 @@ TEST_F(ShotPin, PressesOnEdgesButtonsAndTheSlider) {
   // Right presses: none in the close or edit square, elsewhere the menu at the press.
   QTest::mouseClick(pin, Qt::RightButton, {}, QPoint(W - 10, 10));
   QTest::mouseClick(pin, Qt::RightButton, {}, QPoint(W - 10, H - 10));
-  EXPECT_FALSE(pin->context_menu_at());
+  EXPECT_FALSE(pin->context_menu());
   QTest::mouseClick(pin, Qt::RightButton, {}, QPoint(W - 60, H - 40));
-  ASSERT_TRUE(pin->context_menu_at());
-  EXPECT_EQ(*pin->context_menu_at(), (PointF{W - 60.0, H - 40.0}));
-  // A press on the scrim closes it.
-  QTest::mousePress(pin, Qt::LeftButton, {}, QPoint(W - 20, 20));
-  QTest::mouseRelease(pin, Qt::LeftButton, {}, QPoint(W - 20, 20));
-  EXPECT_FALSE(pin->context_menu_at());
+  ASSERT_TRUE(pin->context_menu());
+  ASSERT_TRUE(wait_for([&] { return pin->context_menu()->isVisible(); }));
+  EXPECT_EQ(pin->context_menu()->pos(), pin->mapToGlobal(QPoint(W - 60, H - 40)));
+  pin->context_menu()->close();
+  EXPECT_TRUE(wait_for([&] { return pin->context_menu() == nullptr; }));
   // The slider shows while hovered; presses along it set the opacity.
   QTest::mouseMove(pin, QPoint(150, 150));
   ASSERT_TRUE(pin->bar_shown());
@@ -279,42 +279,36 @@ TEST_F(ShotPin, MenuWithoutOriginalHasInertEntries) {
   ShotPinView* pin = open(solid(400, 300, 400));
   ASSERT_NE(pin, nullptr);
   QTest::mouseClick(pin, Qt::RightButton, {}, QPoint(20, 20));
-  const FrameF orig =
-      part_frame(PinPart::CopyOriginal, pin->width(), pin->height(), PointF{20, 20});
-  const QPoint at(static_cast<int>(orig.x + 20), static_cast<int>(orig.y + 15));
-  QTest::mouseClick(pin, Qt::LeftButton, {}, at);
-  settle();
-  EXPECT_FALSE(toast_open());
-  EXPECT_TRUE(pin->context_menu_at());  // an inert entry keeps the menu open
+  QMenu* menu = pin->context_menu();
+  ASSERT_TRUE(menu);
+  auto* original = menu->findChild<QAction*>(QStringLiteral("shot-pin-copy-original"));
+  ASSERT_TRUE(original);
+  EXPECT_FALSE(original->isEnabled());
+  EXPECT_FALSE(menu->findChild<QAction*>(QStringLiteral("shot-pin-save-original-as"))->isEnabled());
+  EXPECT_TRUE(menu->findChild<QAction*>(QStringLiteral("shot-pin-save-as"))->isEnabled());
+  menu->close();
 }
 
-// A press near the far corner opens the menu pushed back inside the window: its first entry is
-// drawn and pressed where the pushed-back panel has it, not on the scrim.
-TEST_F(ShotPin, MenuOpenedNearTheCornerStaysInsideAndWorks) {
+// The menu is a pop-up of its own: on a pin smaller than it, it passes the pin's edges and its
+// entries take clicks at their labels.
+TEST_F(ShotPin, ASmallPinsMenuPassesItsEdgesAndWorks) {
   QGuiApplication::clipboard()->clear();
-  ShotPinView* pin = open(solid(400, 300, 400));
+  ShotPinView* pin = open(solid(60, 40, 60));
   ASSERT_NE(pin, nullptr);
-  const int W = pin->width(), H = pin->height();
-  ASSERT_GE(W, 220);
-  ASSERT_GE(H, 170);
-  QTest::mouseClick(pin, Qt::RightButton, {}, QPoint(W - 45, H - 10));  // beside the edit square
-  ASSERT_TRUE(pin->context_menu_at());
-  const int x = W - 208, y = H - 156;  // 200 x 148 with 8 to spare
-  EXPECT_EQ(part_frame(PinPart::Menu, W, H, *pin->context_menu_at()),
-            (FrameF{double(x), double(y), kMenuWidth, kMenuHeight}));
-  // One surface colour down the panel's right side, where the scrim over the shot's varying
-  // blue would differ from row to row.
-  const QImage shown = pin->grab().toImage();
-  EXPECT_EQ(shown.pixelColor(W - 20, y + 16), shown.pixelColor(W - 20, y + 56));
-  EXPECT_EQ(shown.pixelColor(W - 20, y + 16), shown.pixelColor(W - 20, y + 126));
-  EXPECT_NE(shown.pixelColor(W - 20, y + 16), shown.pixelColor(20, 20));
-  // "Copy Image", the first entry (7 inside the panel, 30 high), takes the click.
-  QTest::mouseClick(pin, Qt::LeftButton, {}, QPoint(x + 60, y + 7 + 15));
-  EXPECT_FALSE(pin->context_menu_at());
+  QTest::mouseClick(pin, Qt::RightButton, {}, QPoint(pin->width() / 2, pin->height() / 2));
+  QMenu* menu = pin->context_menu();
+  ASSERT_TRUE(menu);
+  ASSERT_TRUE(wait_for([&] { return menu->isVisible(); }));
+  EXPECT_GT(menu->width(), pin->width());
+  EXPECT_GT(menu->height(), pin->height());
+  QAction* copy = menu->findChild<QAction*>(QStringLiteral("shot-pin-copy"));
+  ASSERT_TRUE(copy);
+  QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(copy).center());
   EXPECT_TRUE(wait_for([] {
     const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
     return mime != nullptr && mime->hasFormat(QStringLiteral("image/png"));
   }));
+  EXPECT_TRUE(wait_for([&] { return pin->context_menu() == nullptr; }));
 }
 
 TEST_F(ShotPin, CopyAtOneX) {
