@@ -37,7 +37,6 @@ LONG_FUNCTIONS = {
      "paint_fixed_card"): 121,
     ("libs/vexil_ui/windows/screenshots/editor/look/watermark_tab.cpp", "WatermarkTab"): 121,
     ("libs/vexil_ui/windows/screenshots/editor/overlays/panel.cpp", "OverlayPanel"): 119,
-    ("libs/vexil_ui/windows/screenshots/history/shot_history_view.cpp", "ShotHistoryView"): 118,
     ("libs/vexil_ui/windows/screenshots/editor/keys.cpp", "press_key"): 117,
     ("libs/vexil_ui/windows/screenshots/area_picker/shot_area_picker_view_region.cpp",
      "make_recorder"): 116,
@@ -47,7 +46,6 @@ LONG_FUNCTIONS = {
     ("libs/vexil_app/shot_annotate/edit_geometry.cpp", "apply_box_resize"): 106,
     ("libs/vexil_ui/windows/screenshots/area_picker/dwell_menu/menu.cpp", "apply_dwell"): 105,
     ("libs/vexil_ui/windows/screenshots/editor/crop/bar.cpp", "build_popover"): 103,
-    ("libs/vexil_ui/windows/screenshots/pin/shot_pin_view.cpp", "paintEvent"): 103,
     ("libs/vexil_core/json/reader.cpp", "number"): 102,
     ("libs/vexil_ui/windows/app/settings/recording_page.cpp", "recording_page"): 102,
 }

@@ -134,6 +134,25 @@ ShotHistoryView::ShotHistoryView(state::AppState& app) : app_(&app) {
   empty_column->addWidget(empty_text_);
   body->addWidget(empty_, 1);
 
+  build_selection_bar(body);
+  build_list(body);
+
+  opening_ = new OpeningCover(palette_, &model_.spinner_phase, root_);
+  opening_->hide();
+
+  spinner_.setInterval(kSpinnerTickMs);
+  connect(&spinner_, &QTimer::timeout, this, [this] { spinner_step(); });
+  connect(&app, &state::AppState::changed, this, [this] { sync(); });
+
+  if (QScreen* screen = QGuiApplication::primaryScreen())
+    move(screen->geometry().center() - QPoint(width() / 2, height() / 2));
+  retranslate();
+  apply(model_.start());
+  sync();
+}
+
+// The bar of the selection mode: select all, its label, delete the chosen shots.
+void ShotHistoryView::build_selection_bar(QVBoxLayout* body) {
   selection_bar_ = new QWidget(root_);
   selection_bar_->setObjectName(QStringLiteral("shot-history-selection"));
   auto* bar = new QHBoxLayout(selection_bar_);
@@ -153,7 +172,10 @@ ShotHistoryView::ShotHistoryView(state::AppState& app) : app_(&app) {
   connect(delete_, &QAbstractButton::clicked, this, [this] { delete_selected(); });
   bar->addWidget(delete_);
   body->addWidget(selection_bar_);
+}
 
+// The list of shots, of which only the rows in sight are widgets.
+void ShotHistoryView::build_list(QVBoxLayout* body) {
   list_ = new QScrollArea(root_);
   list_->setObjectName(QStringLiteral("shot-history-list"));
   list_->setFrameShape(QFrame::NoFrame);
@@ -185,19 +207,6 @@ ShotHistoryView::ShotHistoryView(state::AppState& app) : app_(&app) {
     place_rows();
     check_load_more();
   });
-
-  opening_ = new OpeningCover(palette_, &model_.spinner_phase, root_);
-  opening_->hide();
-
-  spinner_.setInterval(kSpinnerTickMs);
-  connect(&spinner_, &QTimer::timeout, this, [this] { spinner_step(); });
-  connect(&app, &state::AppState::changed, this, [this] { sync(); });
-
-  if (QScreen* screen = QGuiApplication::primaryScreen())
-    move(screen->geometry().center() - QPoint(width() / 2, height() / 2));
-  retranslate();
-  apply(model_.start());
-  sync();
 }
 
 ScrollState ShotHistoryView::scroll_state() const {

@@ -18,6 +18,7 @@
 
 class QLabel;
 class QScrollArea;
+class QVBoxLayout;
 
 namespace vexil_ui::state {
 class AppState;
@@ -62,6 +63,8 @@ class ShotHistoryView : public QWidget {
   void hideEvent(QHideEvent* event) override;
 
  private:
+  void build_selection_bar(QVBoxLayout* body);
+  void build_list(QVBoxLayout* body);
   void apply(Effects fx);
   // Runs `change` (which may add or remove rows above the view) and scrolls so that the row at
   // the top of the view before stays there.
