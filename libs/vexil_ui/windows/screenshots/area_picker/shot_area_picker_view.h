@@ -124,6 +124,8 @@ class ShotAreaPickerView : public QWidget {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void changeEvent(QEvent* event) override;
+  // The window manager's close of the playback window keeps the clip (view_region.cpp).
+  void closeEvent(QCloseEvent* event) override;
   // Typing into a text box through the input method (view_text.cpp).
   void inputMethodEvent(QInputMethodEvent* event) override;
   QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
