@@ -12,6 +12,7 @@
 // Needs an X11 display of 1920×1080 or more, e.g.
 //   Xvfb :N -screen 0 1920x1080x24 -nolisten tcp +extension RANDR +extension Composite
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -23,11 +24,14 @@
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "vexil_app/kept_work.h"
 #include "vexil_capture/testing/x11_input.h"
+#include "vexil_ui/actions/quit.h"
 #include "vexil_ui/flow/flow.h"
 #include "vexil_ui/roads/shot_capture.h"
 #include "vexil_ui/run/url_files.h"
@@ -35,6 +39,7 @@
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/editor_driver.h"
 #include "vexil_ui/testing/x11_app.h"
+#include "vexil_ui/windows/screenshots/editor/keep.h"
 #include "vexil_ui/windows/screenshots/editor/open.h"
 #include "vexil_ui/windows/screenshots/editor/registry.h"
 #include "vexil_ui/windows/screenshots/editor/shot_annotate_view.h"
@@ -265,12 +270,108 @@ void BM_LargePicture(benchmark::State& st) {
 }
 BENCHMARK(BM_LargePicture)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+double cpu_seconds() {
+  rusage use{};
+  getrusage(RUSAGE_SELF, &use);
+  return double(use.ru_utime.tv_sec + use.ru_stime.tv_sec) +
+         double(use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e6;
+}
+
+// The work kept on disk: the CPU of the process from an arrow drawn (stored and composed) to its
+// copy written, for the editor's first copy (the picture encoded) and for a later arrow (the
+// picture kept from before); then a quit right after an arrow: the time until the quit's keeping
+// returns to the event loop, the longest block meanwhile, and the time until the copy is written.
+// Targets: a later arrow's keep ≤ 1 CPU-s, the quit back in the event loop within 100 ms.
+void BM_LargePictureKeep(benchmark::State& st) {
+  vexil_capture::testing::XTestInput input;
+  if (!input.ok()) return st.SkipWithError("no XTest on $DISPLAY");
+  testing::ScopedAppState app;
+  testing::EditorDriver driver(*app, input);
+  const windows::FinishedShot shot = large_shot();
+  BlockWatch watch;
+  std::vector<double> first_cpu, arrow_cpu, arrow_ms, quit_ms, quit_block, quit_written_ms;
+  std::vector<double> copy_mb;
+  for (auto _ : st) {
+    windows::screenshots::editor::open_for_image(*app, shot);
+    ShotAnnotateView* editor = nullptr;
+    if (!wait_for(
+            [&] {
+              auto list = windows::screenshots::editor::editor_windows(*app);
+              editor = list.empty() ? nullptr : list.back();
+              return editor != nullptr && editor->isVisible() && editor->picture_composed();
+            },
+            60000))
+      return st.SkipWithError("the editor did not show the picture within 60 s");
+    driver.activate(editor);
+    driver.tap('a');
+    size_t arrows = 0;
+    auto arrow = [&](float at) {
+      driver.drag(driver.screen_at(editor, 0.2f, at), driver.screen_at(editor, 0.6f, at + 0.1f));
+      ++arrows;
+      return wait_for(
+          [&] {
+            return editor->record().doc.layers().size() == arrows && !editor->record().drag &&
+                   editor->picture_composed();
+          },
+          60000);
+    };
+    // Each of the two arrows: its keep's CPU.
+    for (std::vector<double>* cpu : {&first_cpu, &arrow_cpu}) {
+      if (!arrow(0.2f + 0.2f * float(arrows))) return st.SkipWithError("no arrow stored");
+      const double cpu_before = cpu_seconds();
+      const auto start = Clock::now();
+      if (!wait_for([&] { return editor->work_kept(); }, 120000))
+        return st.SkipWithError("the copy was not written");
+      cpu->push_back(cpu_seconds() - cpu_before);
+      if (cpu == &arrow_cpu)
+        arrow_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+    namespace kept = vexil_app::kept_work;
+    const auto copy =
+        kept::open_copy(kept::folder(), kept::session_token(), editor->annotate_seq());
+    std::error_code ec;
+    copy_mb.push_back(double(std::filesystem::file_size(copy, ec)) / 1e6);
+
+    // A quit right after a third arrow, before its copy was taken.
+    if (!arrow(0.7f)) return st.SkipWithError("no arrow stored");
+    watch.start();
+    auto start = Clock::now();
+    windows::screenshots::editor::keep_all_for_quit();
+    quit_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    wait_for([&] { return actions::kept_work_barrier().holds() == 0; }, 120000);
+    quit_written_ms.push_back(
+        std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    quit_block.push_back(watch.stop());
+
+    editor->record().closed = true;
+    editor->close();
+    app->annotate_windows.clear();
+    std::filesystem::remove(copy, ec);
+    wait_for([] { return false; }, 300);
+  }
+  st.counters["first_keep_cpu_s"] = median(first_cpu);
+  st.counters["arrow_keep_cpu_s"] = median(arrow_cpu);
+  st.counters["arrow_keep_ms"] = median(arrow_ms);
+  st.counters["copy_mb"] = median(copy_mb);
+  st.counters["quit_return_ms"] = *std::max_element(quit_ms.begin(), quit_ms.end());
+  st.counters["quit_block_ms"] = *std::max_element(quit_block.begin(), quit_block.end());
+  st.counters["quit_written_ms"] = median(quit_written_ms);
+}
+BENCHMARK(BM_LargePictureKeep)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The editors' kept copies go to a folder of the run's own.
+  const std::filesystem::path data = std::filesystem::temp_directory_path() /
+                                     ("editor-large-bench-data-" + std::to_string(getpid()));
+  std::filesystem::create_directories(data);
+  setenv("XDG_DATA_HOME", data.c_str(), 1);
   testing::x11_qt_app();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  std::error_code ec;
+  std::filesystem::remove_all(data, ec);
   return 0;
 }

@@ -95,13 +95,16 @@ std::vector<stdfs::path> to_restore(const stdfs::path& folder, std::string_view 
   return out;
 }
 
-void prune_closed(const stdfs::path& folder, std::size_t keep) {
+void prune_closed(const stdfs::path& folder, std::size_t keep, uint64_t max_bytes) {
   std::vector<Entry> closed = entries(folder, kClosed);
-  if (closed.size() <= keep) return;
   std::sort(closed.begin(), closed.end(),
             [](const Entry& a, const Entry& b) { return a.name > b.name; });
-  for (std::size_t i = keep; i < closed.size(); ++i) {
+  uint64_t total = 0;
+  for (std::size_t i = 0; i < closed.size(); ++i) {
     std::error_code ec;
+    const uint64_t size = stdfs::file_size(closed[i].path, ec);
+    if (!ec) total += size;
+    if (i == 0 || (i < keep && total <= max_bytes)) continue;
     stdfs::remove(closed[i].path, ec);
   }
 }

@@ -31,7 +31,11 @@ std::filesystem::path closed_copy(const std::filesystem::path& folder, std::stri
 // closed copy; nothing when there is none. Only regular files count.
 std::vector<std::filesystem::path> to_restore(const std::filesystem::path& folder,
                                               std::string_view session);
-// Removes every closed copy but the newest `keep`.
-void prune_closed(const std::filesystem::path& folder, std::size_t keep = 20);
+// Largest total of the closed copies: older ones go first once it is passed.
+inline constexpr uint64_t kClosedBytesLimit = uint64_t{2} << 30;
+// Removes every closed copy but the newest `keep`, and then the oldest ones while the rest are
+// larger than `max_bytes` together (the newest stays whatever its size).
+void prune_closed(const std::filesystem::path& folder, std::size_t keep = 20,
+                  uint64_t max_bytes = kClosedBytesLimit);
 
 }  // namespace vexil_app::kept_work

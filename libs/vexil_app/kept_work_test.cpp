@@ -64,6 +64,23 @@ TEST(KeptWork, PruningKeepsTheNewestClosedCopiesAndEveryOpenOne) {
   EXPECT_TRUE(stdfs::exists(open_copy(dir.path(), "1-1", 9)));
 }
 
+TEST(KeptWork, PruningKeepsTheClosedCopiesUnderTheSizeLimit) {
+  vexil_core::testing::TempDir dir("kept-prune-size");
+  for (uint64_t ms = 1; ms <= 4; ++ms) touch(closed_copy(dir.path(), "1-1", ms, ms), 0);
+  std::ofstream(closed_copy(dir.path(), "1-1", 1, 1)) << std::string(100, 'x');
+  std::ofstream(closed_copy(dir.path(), "1-1", 3, 3)) << std::string(600, 'x');
+  std::ofstream(closed_copy(dir.path(), "1-1", 4, 4)) << std::string(500, 'x');
+  prune_closed(dir.path(), 20, 1000);
+  // 500 and 600 pass 1000: the copy of 600 bytes and every older one go.
+  EXPECT_TRUE(stdfs::exists(closed_copy(dir.path(), "1-1", 4, 4)));
+  EXPECT_FALSE(stdfs::exists(closed_copy(dir.path(), "1-1", 3, 3)));
+  EXPECT_FALSE(stdfs::exists(closed_copy(dir.path(), "1-1", 2, 2)));
+  EXPECT_FALSE(stdfs::exists(closed_copy(dir.path(), "1-1", 1, 1)));
+  // The newest stays whatever its size.
+  prune_closed(dir.path(), 20, 10);
+  EXPECT_TRUE(stdfs::exists(closed_copy(dir.path(), "1-1", 4, 4)));
+}
+
 TEST(KeptWork, TheSessionTokenStaysTheSameWithinAProcess) {
   EXPECT_EQ(session_token(), session_token());
   EXPECT_TRUE(session_token().starts_with(std::to_string(::getpid()) + "-"));

@@ -218,6 +218,7 @@ void build_menu(const vexil_app::settings::ScreenshotShortcuts& shortcuts) {
       {"shot-menu-previous", &shortcuts.previous, TrayCommand::ShotPrevious},
       {"shot-menu-scrolling", &shortcuts.scrolling, TrayCommand::ShotScrolling},
       {"shot-menu-history", nullptr, TrayCommand::ShotHistory},
+      {"menu-restore-recently-closed", nullptr, TrayCommand::RestoreClosed},
   };
   auto menu = std::make_unique<QMenu>();
   auto add = [&menu](const char* key, const std::string& label, TrayCommand code) {

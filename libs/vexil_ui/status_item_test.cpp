@@ -88,8 +88,8 @@ TEST_F(StatusItem, MenuLabelsAndTheSettingSwitch) {
             (QStringList{"Show Record Bar", "Capture Area", "Capture Full Screen\tSuper+Shift+3",
                          "Capture Window\tSuper+Shift+5", "Capture Previous Area\tSuper+Shift+6",
                          "Scrolling Capture\tSuper+Alt+Shift+4", "Screenshot History",
-                         QString::fromUtf8("Settings…"), "Check for Updates…", "About Glimmet",
-                         "Quit\tCtrl+Q"}));
+                         "Restore Recently Closed", QString::fromUtf8("Settings…"),
+                         "Check for Updates…", "About Glimmet", "Quit\tCtrl+Q"}));
   app->settings.shortcuts.screenshot.area = "double-cmd";
   si::refresh_from_settings(*app);
   EXPECT_EQ(labels()[1], QString::fromUtf8("Capture Area\tSuper×2"));

@@ -73,8 +73,17 @@ std::optional<Wallpaper> wallpaper_to_embed(const std::optional<BackgroundStyle>
   return Wallpaper{"wallpaper." + ext, std::move(*bytes)};
 }
 
+std::string capture_entry(size_t i) { return "capture-" + std::to_string(i) + ".png"; }
+
+// Whether a capture's pixels are the base image's: the package stores that picture once.
+bool is_base_picture(const ShotPackageInput& in, const shot_canvas::ShotCapture& c) {
+  if (!c.image || !in.background || c.width != in.width || c.height != in.height) return false;
+  return c.image == in.background || *c.image == *in.background;
+}
+
 ShotPackageProject project_of(const ShotPackageInput& in, uint64_t now,
-                              const std::optional<Wallpaper>& wallpaper) {
+                              const std::optional<Wallpaper>& wallpaper,
+                              const std::vector<bool>& base_pictures) {
   ShotPackageProject p;
   p.meta.created_at = in.created_at != 0 ? in.created_at : now;
   p.meta.updated_at = now;
@@ -99,8 +108,8 @@ ShotPackageProject project_of(const ShotPackageInput& in, uint64_t now,
   p.elements = in.layers;
   for (size_t i = 0; i < in.captures.size(); ++i) {
     const shot_canvas::ShotCapture& c = in.captures[i];
-    p.captures.push_back({"capture-" + std::to_string(i) + ".png", c.x, c.y, c.scale, c.rotation,
-                          finite_rect(c.rect), c.locked});
+    p.captures.push_back({base_pictures[i] ? "background.png" : capture_entry(i), c.x, c.y, c.scale,
+                          c.rotation, finite_rect(c.rect), c.locked});
   }
   for (size_t i = 0; i < in.overlays.size(); ++i) {
     const shot_image_overlay::ShotImageOverlay& o = in.overlays[i];
@@ -120,6 +129,52 @@ Result<std::vector<uint8_t>, std::string> encode_image_entry(
   static const std::vector<uint8_t> none;
   return encode_png(pixels ? *pixels : none, w, h);
 }
+
+using Png = std::shared_ptr<const std::vector<uint8_t>>;
+
+// The entry's PNG: from the cache when these very pixels were encoded before, else encoded now
+// (and noted in `used`, the cache of the next save).
+Result<Png, std::string> cached_image_entry(
+    std::string_view entry, const std::shared_ptr<const std::vector<uint8_t>>& pixels, uint32_t w,
+    uint32_t h, const EncodedPictures& cache, EncodedPictures& used) {
+  for (const EncodedPictures::Entry& e : used.entries)
+    if (pixels && e.pixels.lock() == pixels && e.width == w && e.height == h) return e.png;
+  Png png;
+  for (const EncodedPictures::Entry& e : cache.entries)
+    if (pixels && e.pixels.lock() == pixels && e.width == w && e.height == h) png = e.png;
+  if (!png) {
+    VEXIL_TRY_ASSIGN(auto bytes, encode_image_entry(entry, pixels, w, h));
+    png = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
+  }
+  if (pixels) used.entries.push_back({pixels, w, h, png});
+  return png;
+}
+
+// The pictures' entries into the archive: PNGs freshly encoded and deflated, or, with a cache,
+// the PNGs of the earlier saves stored as they are (deflating a PNG again gains nothing).
+class PictureEntries {
+ public:
+  PictureEntries(ZipArchiveWriter& zip, EncodedPictures* cache) : zip_(zip), cache_(cache) {}
+  Result<void, std::string> add(const std::string& entry,
+                                const std::shared_ptr<const std::vector<uint8_t>>& pixels,
+                                uint32_t w, uint32_t h) {
+    if (!cache_) {
+      VEXIL_TRY_ASSIGN(auto png, encode_image_entry(entry, pixels, w, h));
+      return zip_.add(entry, std::move(png));
+    }
+    VEXIL_TRY_ASSIGN(Png png, cached_image_entry(entry, pixels, w, h, *cache_, used_));
+    return zip_.add_stored(entry, std::move(png));
+  }
+  // The cache keeps what this save used.
+  void finish() {
+    if (cache_) *cache_ = std::move(used_);
+  }
+
+ private:
+  ZipArchiveWriter& zip_;
+  EncodedPictures* cache_;
+  EncodedPictures used_;
+};
 
 // Writes the archive under the target, or under the first free numbered name beside it.
 Result<stdfs::path, std::string> write_archive(const stdfs::path& target, bool replace,
@@ -180,6 +235,13 @@ Result<stdfs::path, std::string> save_shot_package(const stdfs::path& path,
 Result<stdfs::path, std::string> save_shot_package_at(const stdfs::path& path,
                                                       const ShotPackageInput& input, bool replace,
                                                       uint64_t now_seconds) {
+  return save_shot_package_at(path, input, replace, now_seconds, nullptr);
+}
+
+Result<stdfs::path, std::string> save_shot_package_at(const stdfs::path& path,
+                                                      const ShotPackageInput& input, bool replace,
+                                                      uint64_t now_seconds,
+                                                      EncodedPictures* cache) {
   // 1-2. The target and its folder.
   stdfs::path target = path;
   bool renamed = false;
@@ -194,31 +256,31 @@ Result<stdfs::path, std::string> save_shot_package_at(const stdfs::path& path,
   }
   // 3-6. The document.
   const std::optional<Wallpaper> wallpaper = wallpaper_to_embed(input.style);
+  std::vector<bool> base_pictures;
+  for (const auto& c : input.captures) base_pictures.push_back(is_base_picture(input, c));
   VEXIL_TRY_ASSIGN(std::string project_json,
-                   write_project_json(project_of(input, now_seconds, wallpaper)));
+                   write_project_json(project_of(input, now_seconds, wallpaper, base_pictures)));
   // 7-8. The images, all before any file is touched.
   ZipArchiveWriter zip;
   VEXIL_TRY(zip.ok_or_error());
   VEXIL_TRY(zip.add("project.json", std::move(project_json)));
-  VEXIL_TRY_ASSIGN(auto background, encode_image_entry("background.png", input.background,
-                                                       input.width, input.height));
-  VEXIL_TRY(zip.add("background.png", std::move(background)));
+  PictureEntries pictures(zip, cache);
+  VEXIL_TRY(pictures.add("background.png", input.background, input.width, input.height));
   for (size_t i = 0; i < input.captures.size(); ++i) {
     const auto& c = input.captures[i];
-    const std::string name = "capture-" + std::to_string(i) + ".png";
-    VEXIL_TRY_ASSIGN(auto png, encode_image_entry(name, c.image, c.width, c.height));
-    VEXIL_TRY(zip.add(name, std::move(png)));
+    if (!base_pictures[i]) VEXIL_TRY(pictures.add(capture_entry(i), c.image, c.width, c.height));
   }
   for (size_t i = 0; i < input.overlays.size(); ++i) {
     const auto& o = input.overlays[i];
     const std::string name = "overlay-" + std::to_string(i) + ".png";
-    VEXIL_TRY_ASSIGN(auto png, encode_image_entry(name, o.image, o.width, o.height));
-    VEXIL_TRY(zip.add(name, std::move(png)));
+    VEXIL_TRY(pictures.add(name, o.image, o.width, o.height));
   }
   if (wallpaper && input.style) VEXIL_TRY(zip.add(wallpaper->entry, wallpaper->bytes));
   VEXIL_TRY_ASSIGN(std::vector<uint8_t> archive, zip.finish());
   // 9-11. The file.
-  return write_archive(target, replace && !renamed, archive);
+  VEXIL_TRY_ASSIGN(stdfs::path written, write_archive(target, replace && !renamed, archive));
+  pictures.finish();
+  return written;
 }
 
 }  // namespace vexil_app::shot_package

@@ -105,6 +105,52 @@ TEST(SavePackage, MinimalLayoutAndDocument) {
   EXPECT_TRUE(loaded.overlays.empty());
 }
 
+// The editor's base capture shares the base image's pixels: the package holds that picture once,
+// and loads it back as both. With the pictures of an earlier save given, nothing unchanged is
+// encoded again and the PNGs are stored as they are.
+TEST(SavePackage, APictureIsStoredOnceAndNotEncodedAgain) {
+  TempDir dir;
+  ShotPackageInput in = minimal_input();
+  shot_canvas::ShotCapture base;
+  base.image = in.background;
+  base.width = in.width;
+  base.height = in.height;
+  shot_canvas::ShotCapture other = base;
+  other.image = pixels(3, 2, 7);
+  other.x = 0.5f;
+  in.captures = {base, other};
+  // A copy of the base's pixels in a buffer of its own (a package opened again) counts too.
+  shot_canvas::ShotCapture same = base;
+  same.image = std::make_shared<const std::vector<uint8_t>>(*in.background);
+  in.captures.push_back(same);
+
+  EncodedPictures pictures;
+  for (int save = 0; save < 2; ++save) {
+    SCOPED_TRACE(save);
+    const auto before = pictures.entries;
+    const auto saved = save_shot_package_at(dir / "kept.glim", in, true, kNow, &pictures);
+    ASSERT_TRUE(saved.ok()) << saved.error();
+    std::vector<std::string> names;
+    for (const auto& e : central_directory(read_text(*saved))) {
+      names.push_back(e.name);
+      if (e.name.ends_with(".png")) {
+        EXPECT_EQ(e.method, 0) << e.name;  // stored
+      }
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"project.json", "background.png", "capture-1.png"}));
+    auto loaded = load_shot_package(*saved);
+    ASSERT_TRUE(loaded.ok()) << loaded.error();
+    ASSERT_EQ(loaded->captures.size(), 3u);
+    EXPECT_EQ(*loaded->captures[0].image, *in.background);
+    EXPECT_EQ(*loaded->captures[1].image, *other.image);
+    EXPECT_EQ(*loaded->captures[2].image, *in.background);
+    ASSERT_EQ(pictures.entries.size(), 2u);
+    if (save == 1) {
+      for (size_t i = 0; i < 2; ++i) EXPECT_EQ(pictures.entries[i].png, before[i].png);
+    }
+  }
+}
+
 TEST(SavePackage, TargetNames) {
   TempDir dir;
   const struct {

@@ -141,6 +141,23 @@ vexil_core::Result<std::filesystem::path, std::string> save_shot_package_at(
     const std::filesystem::path& path, const ShotPackageInput& input, bool replace,
     uint64_t now_seconds);
 
+// The PNGs of one document's earlier saves (an editor's kept copies): a picture whose pixels are
+// the very buffer encoded before is not encoded again, and its PNG is stored in the archive as it
+// is. Holds only what the last save used. Not thread-safe.
+struct EncodedPictures {
+  struct Entry {
+    std::weak_ptr<const std::vector<uint8_t>> pixels;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::shared_ptr<const std::vector<uint8_t>> png;
+  };
+  std::vector<Entry> entries;
+};
+// The same, taking and leaving the pictures in `cache` when one is given.
+vexil_core::Result<std::filesystem::path, std::string> save_shot_package_at(
+    const std::filesystem::path& path, const ShotPackageInput& input, bool replace,
+    uint64_t now_seconds, EncodedPictures* cache);
+
 // True when the file name's extension is glim or annot (ASCII case ignored).
 bool is_shot_package_path(const std::filesystem::path& path);
 

@@ -69,8 +69,16 @@ Result<void, std::string> ZipArchiveWriter::add(std::string_view name, std::stri
   return add_buffer(name, kept_.back().data(), kept_.back().size());
 }
 
+Result<void, std::string> ZipArchiveWriter::add_stored(
+    std::string_view name, std::shared_ptr<const std::vector<uint8_t>> bytes) {
+  static const std::vector<uint8_t> none;
+  const std::vector<uint8_t>& held = bytes ? *bytes : none;
+  shared_.push_back(std::move(bytes));
+  return add_buffer(name, held.data(), held.size(), false);
+}
+
 Result<void, std::string> ZipArchiveWriter::add_buffer(std::string_view name, const uint8_t* data,
-                                                       size_t size) {
+                                                       size_t size, bool deflate) {
   VEXIL_TRY(ok_or_error());
   zip_source_t* entry = zip_source_buffer(archive_, data, size, 0);
   if (!entry) return Err{error_text(zip_get_error(archive_))};
@@ -81,7 +89,8 @@ Result<void, std::string> ZipArchiveWriter::add_buffer(std::string_view name, co
     return Err{error_text(zip_get_error(archive_))};
   }
   const auto i = static_cast<zip_uint64_t>(index);
-  if (zip_set_file_compression(archive_, i, ZIP_CM_DEFLATE, 6) != 0 ||
+  const zip_int32_t method = deflate ? ZIP_CM_DEFLATE : ZIP_CM_STORE;
+  if (zip_set_file_compression(archive_, i, method, deflate ? 6 : 0) != 0 ||
       zip_file_set_dostime(archive_, i, 0, 0x0021, 0) != 0 ||
       zip_file_set_external_attributes(archive_, i, 0, ZIP_OPSYS_UNIX, 0100644u << 16) != 0)
     return Err{error_text(zip_get_error(archive_))};
@@ -100,6 +109,7 @@ Result<std::vector<uint8_t>, std::string> ZipArchiveWriter::finish() {
   }
   archive_ = nullptr;
   kept_.clear();
+  shared_.clear();
   std::unique_ptr<zip_source_t, void (*)(zip_source_t*)> source(source_, zip_source_free);
   source_ = nullptr;
   zip_stat_t stat;

@@ -7,6 +7,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -31,16 +32,20 @@ class ZipArchiveWriter {
   // Adds an entry after the ones added before; the bytes are kept until finish().
   vexil_core::Result<void, std::string> add(std::string_view name, std::vector<uint8_t> bytes);
   vexil_core::Result<void, std::string> add(std::string_view name, std::string_view bytes);
+  // Adds bytes that are compressed already (a PNG) without deflating them again.
+  vexil_core::Result<void, std::string> add_stored(
+      std::string_view name, std::shared_ptr<const std::vector<uint8_t>> bytes);
   // The archive's bytes, central directory included. The writer cannot be used afterwards.
   vexil_core::Result<std::vector<uint8_t>, std::string> finish();
 
  private:
   vexil_core::Result<void, std::string> add_buffer(std::string_view name, const uint8_t* data,
-                                                   size_t size);
+                                                   size_t size, bool deflate = true);
   zip_source* source_ = nullptr;
   zip* archive_ = nullptr;
   std::string setup_error_;
   std::deque<std::vector<uint8_t>> kept_;
+  std::vector<std::shared_ptr<const std::vector<uint8_t>>> shared_;
 };
 
 class ZipArchiveReader {

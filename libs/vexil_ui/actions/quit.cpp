@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -37,6 +38,12 @@ std::atomic<GraceFn> g_grace{nullptr};
 // A save that takes longer than this is given up on rather than keeping a quitting process.
 constexpr auto kBarrierLimit = std::chrono::seconds(30);
 constexpr auto kTerminateGrace = std::chrono::seconds(3);
+constexpr auto kTellKeepingAfter = std::chrono::milliseconds(500);
+
+std::function<void()>& waiting_teller() {
+  static std::function<void()> fn;
+  return fn;
+}
 
 std::vector<std::function<void()>>& keepers() {
   static std::vector<std::function<void()>> fns;
@@ -50,9 +57,41 @@ void on_termination_signal(int) {
   errno = saved;
 }
 
+// The loop ends once the work being kept is on disk; it runs meanwhile, so the interface never
+// stands still, and past half a second the user is told why the program has not gone yet.
+void quit_once_kept() {
+  if (vexil_core::QUIT_BARRIER.holds() == 0 || QCoreApplication::instance() == nullptr) {
+    QCoreApplication::quit();
+    return;
+  }
+  const auto started = std::chrono::steady_clock::now();
+  auto* wait = new QTimer(QCoreApplication::instance());
+  wait->setInterval(25);
+  QObject::connect(wait, &QTimer::timeout, [wait, started, told = false]() mutable {
+    if (vexil_core::QUIT_BARRIER.holds() == 0) {
+      wait->stop();
+      wait->deleteLater();
+      QCoreApplication::quit();
+      return;
+    }
+    if (told || std::chrono::steady_clock::now() - started < kTellKeepingAfter) return;
+    told = true;
+    shell::dlog::log_line("quit: keeping the work");
+    if (waiting_teller()) waiting_teller()();
+  });
+  wait->start();
+}
+
 }  // namespace
 
 void on_quit_keep(std::function<void()> fn) { keepers().push_back(std::move(fn)); }
+
+void on_quit_waiting(std::function<void()> fn) { waiting_teller() = std::move(fn); }
+
+vexil_core::QuitBarrier& kept_work_barrier() {
+  static vexil_core::QuitBarrier barrier;
+  return barrier;
+}
 
 void keep_work_for_quit() {
   static bool once = false;
@@ -77,7 +116,7 @@ void quit_app() {
   keep_work_for_quit();
   stop_recording_for_quit();
   begin_native_quit();
-  QCoreApplication::quit();
+  quit_once_kept();
 }
 
 void on_application_quit() {
@@ -94,7 +133,7 @@ void system_terminate() {
   stop_recording_for_quit();
   // Logs "quit: system terminate" and begins the native quit.
   should_terminate();
-  QCoreApplication::quit();
+  quit_once_kept();
 }
 
 void begin_native_quit() {

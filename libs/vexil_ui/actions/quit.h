@@ -6,6 +6,8 @@
 #include <chrono>
 #include <functional>
 
+#include "vexil_core/quit.h"
+
 namespace vexil_ui::actions {
 
 // The quit step: stops the global hotkeys (and, later, a running recording).
@@ -15,6 +17,11 @@ void stop_recording_for_quit();
 // quitting runs what was registered, once, before anything else.
 void on_quit_keep(std::function<void()> fn);
 void keep_work_for_quit();
+// Tells the user that the quit waits for that work (once it has waited half a second).
+void on_quit_waiting(std::function<void()> fn);
+// Held by the copies of that work while they are written (with the quit barrier): the program
+// waits for it after its event loop ended.
+vexil_core::QuitBarrier& kept_work_barrier();
 
 // The Quit command: logs "quit: begin", the quit step, the native quit, then asks Qt to quit.
 void quit_app();

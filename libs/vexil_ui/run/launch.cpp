@@ -151,6 +151,9 @@ std::unique_ptr<AppState> launch(UrlReceiver urls, const LaunchHooks& hooks) {
   windows::app::updater::report_last_update(s);
   if (s.settings.general.auto_check_updates && hooks.update_check) hooks.update_check(s);
   ask_for_permissions(s, hooks);
+  // After the links of the start: a start that restores the kept work is not offered it.
+  if (hooks.offer_kept_work)
+    QTimer::singleShot(1500, &s, [&s, offer = hooks.offer_kept_work] { offer(s); });
   shell::dlog::log_line("---- app launched ----");
 
   auto* heartbeat = new QTimer(&s);

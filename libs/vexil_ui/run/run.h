@@ -38,7 +38,8 @@ struct LaunchHooks {
   Step open_record_bar;  // 18
   Step update_check;     // 21, only with general.auto_check_updates
   std::function<void(state::AppState&, bool from_launch)> open_permissions;  // 22
-  std::chrono::milliseconds heartbeat_period{5000};                          // 24
+  Step offer_kept_work;  // a moment after the launch: editor work an earlier session kept
+  std::chrono::milliseconds heartbeat_period{5000};  // 24
 };
 
 // Sets VEXIL_UPDATES_DIR to the "updates" folder of the configuration folder, replacing what the

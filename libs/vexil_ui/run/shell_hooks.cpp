@@ -13,6 +13,7 @@
 #include "vexil_ui/state/recording.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/windows/screenshots/area_picker/opener.h"
+#include "vexil_ui/windows/screenshots/editor/kept_notice.h"
 #include "vexil_ui/windows/screenshots/pin/opener.h"
 
 namespace vexil_ui::run {
@@ -42,6 +43,9 @@ LaunchHooks shell_hooks() {
   hooks.recording_tick = [](state::AppState& app) { state::recording_tick_task(app); };
   hooks.open_record_bar = [](state::AppState& app) { flow::open_record_bar(app); };
   hooks.update_check = [](state::AppState& app) { update_check_task(app); };
+  hooks.offer_kept_work = [](state::AppState& app) {
+    windows::screenshots::editor::offer_kept_work(app);
+  };
   return hooks;
 }
 

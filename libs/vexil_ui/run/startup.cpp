@@ -160,6 +160,9 @@ int run(int argc, char** argv, LaunchHooks hooks) {
     if (!own.refused.empty()) windows::open_shot_toast(i18n::manager::t("error-link-refused"));
   });
   app.exec();
+  // The editors' work started on its way to the disk when the quit began (a loop ended by the
+  // session too): the process ends after it.
+  (void)actions::kept_work_barrier().wait_clear(std::chrono::seconds(30));
   {
     std::lock_guard lock(g_url_mu);
     g_url_sender.reset();

@@ -102,6 +102,9 @@ void perform_tray_code(state::AppState& app, status_item::TrayCommand code) {
     case TrayCommand::ShotHistory:
       flow::open_shot_history(app);
       break;
+    case TrayCommand::RestoreClosed:
+      flow::restore_latest_shot(app);
+      break;
     case TrayCommand::CheckUpdates:
       flow::open_updater(app, nullptr);
       break;

@@ -577,3 +577,5 @@ shot-save-failed-no-folder = Screenshot not saved: the screenshot folder is miss
 shot-save-failed-not-a-file = Screenshot not saved: something that is not a regular file is in the way
 shot-save-failed-locked = Screenshot not saved: another program is holding the screenshot history
 shot-history-rebuilt = The screenshot history was damaged and has been rebuilt
+shot-kept-work = Unsaved drawings were kept
+shot-kept-work-restore = Restore

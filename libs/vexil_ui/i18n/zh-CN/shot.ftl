@@ -565,3 +565,5 @@ shot-save-failed-no-folder = 截图未保存：截图文件夹不存在
 shot-save-failed-not-a-file = 截图未保存：有一个不是普通文件的项目挡在那里
 shot-save-failed-locked = 截图未保存：另一个程序正占用截图历史
 shot-history-rebuilt = 截图历史已损坏，已重新建立
+shot-kept-work = 未保存的绘图已保留
+shot-kept-work-restore = 恢复

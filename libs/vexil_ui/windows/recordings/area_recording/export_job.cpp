@@ -6,9 +6,12 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QPointer>
 #include <QString>
 #include <QTimer>
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <thread>
 
@@ -304,7 +307,11 @@ RegionExportServices& region_export_services() {
       [](const fs::path& dir, const QString& name) -> std::optional<fs::path> {
         const QString start =
             QFile::decodeName(QByteArray::fromStdString(dir.native())) + QStringLiteral("/") + name;
-        const QString chosen = QFileDialog::getSaveFileName(nullptr, QString(), start);
+        // The format's files, so that the dialog offers its extension.
+        const QString ext = QFileInfo(name).suffix();
+        const QString filter =
+            ext.isEmpty() ? QString() : ext.toUpper() + QStringLiteral(" (*.") + ext + ")";
+        const QString chosen = QFileDialog::getSaveFileName(nullptr, QString(), start, filter);
         if (chosen.isEmpty()) return std::nullopt;
         return fs::path(QFile::encodeName(chosen).toStdString());
       },
@@ -315,6 +322,17 @@ RegionExportServices& region_export_services() {
       120,
   };
   return services;
+}
+
+fs::path with_format_extension(const fs::path& chosen, std::string_view ext) {
+  std::string own = chosen.extension().string();
+  if (!own.empty()) own.erase(0, 1);
+  std::transform(own.begin(), own.end(), own.begin(),
+                 [](unsigned char c) { return char(std::tolower(c)); });
+  if (own == ext) return chosen;
+  fs::path named = chosen;
+  named += "." + std::string(ext);
+  return named;
 }
 
 fs::path partial_path(const fs::path& target) {
@@ -366,14 +384,16 @@ void save_region_recording(RegionExportHost& host, SaveMode mode) {
                                                      : QStringLiteral("recording.") + ext;
   host.hide_for_save_panel();
   RegionExportHost* raw = &host;
-  QTimer::singleShot(region_export_services().panel_delay_ms, host.lifetime(), [raw, folder, name] {
-    std::optional<fs::path> chosen;
-    if (region_export_services().choose_path) {
-      chosen = region_export_services().choose_path(folder, name);
-    }
-    raw->show_after_save_panel();
-    if (chosen) export_region_to(*raw, *chosen, false);
-  });
+  QTimer::singleShot(region_export_services().panel_delay_ms, host.lifetime(),
+                     [raw, folder, name, ext] {
+                       std::optional<fs::path> chosen;
+                       if (region_export_services().choose_path) {
+                         chosen = region_export_services().choose_path(folder, name);
+                       }
+                       raw->show_after_save_panel();
+                       if (chosen)
+                         export_region_to(*raw, with_format_extension(*chosen, ext), false);
+                     });
 }
 
 void export_region_to(RegionExportHost& host, const fs::path& path, bool copy) {

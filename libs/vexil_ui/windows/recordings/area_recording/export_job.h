@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "vexil_app/region_record/region_record.h"
@@ -149,6 +150,10 @@ void cancel_region_export(RegionExportHost& host);
 
 // The per-user folder (0700) of GIF copies: under $XDG_RUNTIME_DIR, else the cache folder.
 std::filesystem::path region_gif_copy_dir();
+// The path a save dialog chose, ending in the format's extension `ext` (added when the name has
+// another one or none: the file is written in that format whatever it is called).
+std::filesystem::path with_format_extension(const std::filesystem::path& chosen,
+                                            std::string_view ext);
 // ".<name>.part" beside `target`.
 std::filesystem::path partial_path(const std::filesystem::path& target);
 

@@ -176,6 +176,33 @@ TEST_F(RegionExportJob, DialogSaveProposesANameOfTheFormat) {
   EXPECT_EQ(host.state.last_export->path, (dir / "chosen.mp4").native());
 }
 
+// A name typed without the format's extension (or with another) gets it: the file is written in
+// the format chosen.
+TEST_F(RegionExportJob, DialogSaveAddsTheFormatsExtension) {
+  struct Case {
+    RegionRecordFormat format;
+    const char* typed;
+    const char* written;
+  };
+  const Case cases[] = {
+      {RegionRecordFormat::Webp, "demo", "demo.webp"},
+      {RegionRecordFormat::Gif, "demo.GIF", "demo.GIF"},
+      {RegionRecordFormat::Mp4, "demo.gif", "demo.gif.mp4"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    host.options.format = c.format;
+    host.state.last_export.reset();
+    chosen = dir / c.typed;
+    toasts.clear();
+    save_region_recording(host, SaveMode::Dialog);
+    ASSERT_TRUE(wait_idle());
+    EXPECT_EQ(toasts, (std::vector<std::string>{"Recording saved"}));
+    EXPECT_TRUE(fs::exists(dir / c.written));
+  }
+  EXPECT_FALSE(fs::exists(dir / "demo"));
+}
+
 TEST_F(RegionExportJob, ACancelledPanelWritesNothing) {
   save_region_recording(host, SaveMode::Dialog);
   ASSERT_TRUE(wait_for([this] { return panels == 1; }));

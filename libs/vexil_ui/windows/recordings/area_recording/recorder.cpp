@@ -76,6 +76,13 @@ void RegionRecorder::tick_now() {
 void RegionRecorder::dispatch(RecordActionKind kind, uint32_t value) {
   if (!state_) return;
   if (state_->exp.exporting) return;
+  if (kind == kRecordAgain && !state_->rec.frames.empty() && hooks_.confirm_discard &&
+      !clip_in_saved_file(state_->exp, state_->options, state_->rec)) {
+    // The question waits for its answer: the recorder may be gone by then.
+    QPointer<RegionRecorder> self(this);
+    const bool discard = hooks_.confirm_discard();
+    if (self.isNull() || !state_ || !discard) return;
+  }
   apply(run_record_action(*state_, kind, value, clock()));
 }
 

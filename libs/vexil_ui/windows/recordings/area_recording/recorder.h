@@ -66,6 +66,8 @@ class RegionRecorder : public QObject, public RegionExportHost {
     std::function<void(RegionPhase phase)> phase_changed;
     // Where quick saves go when the last folder is gone.
     std::function<std::filesystem::path()> screenshot_dir;
+    // Recording again would throw away a clip no file holds: true when the user says so.
+    std::function<bool()> confirm_discard;
   };
 
   RegionRecorder(QWidget* panel, Hooks hooks);

@@ -7,7 +7,9 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QThreadPool>
+#include <QTimer>
 #include <filesystem>
 
 #include "vexil_core/testing/temp_dir.h"
@@ -173,8 +175,23 @@ TEST_F(RecorderView, KeysDelayMenuAndRecordAgain) {
   RegionRecorder* r = start();
   ASSERT_NE(r, nullptr);
   tick(*r, 4);
+  // The clip is in no file: record again asks first, and Discard answers.
+  bool asked = false;
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* discard = w->findChild<QPushButton*>(QStringLiteral("region-discard-ask-discard"));
+      if (w->objectName() != "region-discard-ask" || !w->isVisible() || discard == nullptr)
+        continue;
+      asked = true;
+      answer.stop();
+      discard->click();
+    }
+  });
+  answer.start(20);
   QKeyEvent n(QEvent::KeyPress, Qt::Key_N, Qt::NoModifier, QStringLiteral("n"));
   QApplication::sendEvent(view_.get(), &n);
+  EXPECT_TRUE(asked);
   EXPECT_EQ(r->state()->phase, RegionPhase::Idle);
   EXPECT_TRUE(r->state()->rec.frames.empty());
   QKeyEvent w(QEvent::KeyPress, Qt::Key_W, Qt::NoModifier, QStringLiteral("w"));

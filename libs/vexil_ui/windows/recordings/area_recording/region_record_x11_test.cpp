@@ -7,12 +7,14 @@
 #include <xcb/xcb.h>
 
 #include <QApplication>
+#include <QPushButton>
 #include <QRect>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <set>
@@ -450,6 +452,117 @@ TEST_F(RegionRecordX11, NoKeyEndsATakeAndTwoEscapesKeepTheClip) {
   EXPECT_EQ(r->state()->phase, RegionPhase::Playback);
   EXPECT_EQ(r->state()->rec.frames.size(), kept);
   EXPECT_TRUE(flow_.calls().empty());
+}
+
+// What a window manager sends when the user clicks the close button of a window's frame (or
+// presses Alt+F4), from a client of its own.
+void send_delete_window(QWidget* window) {
+  xcb_connection_t* other = xcb_connect(nullptr, nullptr);
+  ASSERT_EQ(xcb_connection_has_error(other), 0);
+  auto atom = [&](const char* name) {
+    xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(
+        other, xcb_intern_atom(other, 0, uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t a = r != nullptr ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
+    std::free(r);
+    return a;
+  };
+  xcb_client_message_event_t event{};
+  event.response_type = XCB_CLIENT_MESSAGE;
+  event.format = 32;
+  // The native window as it is now: a change of the window's flags made a new one.
+  event.window = static_cast<xcb_window_t>(window->windowHandle()->winId());
+  event.type = atom("WM_PROTOCOLS");
+  event.data.data32[0] = atom("WM_DELETE_WINDOW");
+  event.data.data32[1] = XCB_CURRENT_TIME;
+  xcb_send_event(other, 0, event.window, XCB_EVENT_MASK_NO_EVENT,
+                 reinterpret_cast<const char*>(&event));
+  std::free(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr));
+  xcb_disconnect(other);
+}
+
+// With VEXIL_SHOT_OVERLAY_SHOTS set: a picture of the screen in that folder.
+void shot_if_asked(const std::string& name) {
+  const char* dir = std::getenv("VEXIL_SHOT_OVERLAY_SHOTS");
+  if (dir == nullptr) return;
+  QTest::qWait(400);
+  run("import", {"-window", "root", (fs::path(dir) / name).string()});
+}
+
+// Answers the question "Discard this clip?" with the button `name` once it is up; false when none
+// came.
+bool answer_discard_ask(const char* name) {
+  QPushButton* button = nullptr;
+  const bool asked = QTest::qWaitFor(
+      [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+          if (w->objectName() == "region-discard-ask" && w->isVisible())
+            button = w->findChild<QPushButton*>(name);
+        return button != nullptr;
+      },
+      5000);
+  if (asked) QTimer::singleShot(0, button, &QPushButton::click);
+  return asked;
+}
+
+// Record again (`n`) asks before it throws away a clip no file holds, during the take and in
+// playback: Cancel keeps the clip, Discard starts afresh.
+TEST_F(RegionRecordX11, RecordAgainAsksBeforeItThrowsTheClipAway) {
+  sap::ShotAreaPickerView* view = nullptr;
+  RegionRecorder* r = record_from_picker(view);
+  ASSERT_NE(r, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return r->state()->rec.frames.size() >= 3; }, 10000));
+  for (const bool playback : {false, true}) {
+    SCOPED_TRACE(playback ? "playback" : "take");
+    if (playback) {
+      input_.chord({XK_Escape});
+      input_.sync();
+      ASSERT_TRUE(
+          QTest::qWaitFor([&] { return r->state()->phase == RegionPhase::Playback; }, 3000));
+      ASSERT_TRUE(wait_for_region_window(*view));
+    }
+    // The question waits in a loop of its own: it is answered from a timer.
+    QTimer asker;
+    bool asked = false;
+    QObject::connect(&asker, &QTimer::timeout, [&] {
+      asker.stop();
+      if (playback) shot_if_asked("region-record-again-ask.png");
+      asked = answer_discard_ask("region-discard-ask-cancel");
+    });
+    asker.start(50);
+    r->dispatch(kRecordAgain, 0);
+    EXPECT_TRUE(asked);
+    EXPECT_FALSE(r->state()->rec.frames.empty());
+    EXPECT_EQ(r->state()->phase, playback ? RegionPhase::Playback : RegionPhase::Recording);
+  }
+  QTimer asker;
+  QObject::connect(&asker, &QTimer::timeout, [&] {
+    asker.stop();
+    answer_discard_ask("region-discard-ask-discard");
+  });
+  asker.start(50);
+  r->dispatch(kRecordAgain, 0);
+  EXPECT_TRUE(r->state()->rec.frames.empty());
+}
+
+// The playback window closed by the window manager (its title bar's X, Alt+F4): the clip is kept
+// in the mini window, as Escape keeps it.
+TEST_F(RegionRecordX11, AWindowManagerCloseOfThePlaybackKeepsTheClip) {
+  sap::ShotAreaPickerView* view = nullptr;
+  RegionRecorder* r = record_from_picker(view);
+  ASSERT_NE(r, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return r->state()->rec.frames.size() >= 3; }, 10000));
+  input_.chord({XK_Escape});
+  input_.sync();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return r->state()->phase == RegionPhase::Playback; }, 3000));
+  ASSERT_TRUE(wait_for_region_window(*view));
+  const size_t kept = r->state()->rec.frames.size();
+  send_delete_window(view);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return r->state()->mini_open; }, 3000));
+  ASSERT_EQ(app_->shot_area_pickers.size(), 1u);
+  EXPECT_EQ(app_->shot_area_pickers[0].data(), view);
+  EXPECT_EQ(sap::region_recorder(*view), r);
+  EXPECT_EQ(r->state()->phase, RegionPhase::Playback);
+  EXPECT_EQ(r->state()->rec.frames.size(), kept);
 }
 
 // Pixels of `file` near (r, g, b), over every decoded frame (ImageMagick reads the frames of an

@@ -127,6 +127,9 @@ class ShotAreaPickerView : public QWidget {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void changeEvent(QEvent* event) override;
+  // The window manager's close of the playback window keeps the clip
+  // (shot_area_picker_view_region.cpp).
+  void closeEvent(QCloseEvent* event) override;
   // Typing into a text box through the input method (shot_area_picker_view_text.cpp).
   void inputMethodEvent(QInputMethodEvent* event) override;
   QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;

@@ -1,9 +1,12 @@
 // The panel's side of area recording (declared in region.h): the recorder made with the hooks
 // it needs of the picker, and the calls the panel makes into it.
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPointer>
+#include <QPushButton>
 #include <QRegion>
 #include <QScreen>
 #include <QTimer>
@@ -30,6 +33,23 @@
 
 namespace vexil_ui::windows::screenshots::area_picker {
 namespace {
+
+// "Discard this clip?" over the picker, Cancel the default; true for Discard.
+bool ask_discard_clip(QWidget* over) {
+  QMessageBox box(over);
+  box.setObjectName(QStringLiteral("region-discard-ask"));
+  box.setIcon(QMessageBox::Question);
+  box.setWindowTitle(i18n::manager::t("shot-region-mini-discard-ask"));
+  box.setText(i18n::manager::t("shot-region-mini-discard-ask"));
+  QPushButton* discard =
+      box.addButton(i18n::manager::t("common-discard"), QMessageBox::DestructiveRole);
+  discard->setObjectName(QStringLiteral("region-discard-ask-discard"));
+  QPushButton* cancel = box.addButton(i18n::manager::t("common-cancel"), QMessageBox::RejectRole);
+  cancel->setObjectName(QStringLiteral("region-discard-ask-cancel"));
+  box.setDefaultButton(cancel);
+  box.exec();
+  return box.clickedButton() == discard;
+}
 
 namespace srr = recordings::area_recording;
 
@@ -148,6 +168,7 @@ srr::RegionRecorder* make_recorder(ShotAreaPickerView& view) {
     playback::resume_activation_after_save_panel(*a);
   };
   hooks.open_mini = [v] { playback::open_region_mini(*v); };
+  hooks.confirm_discard = [v] { return ask_discard_clip(v); };
   // The picker's own box move: the selection follows the pointer while the button is held.
   hooks.move_box = [v](float x, float y) {
     PickerState& s = v->picker_state();
@@ -288,6 +309,19 @@ bool region_take_key(ShotAreaPickerView& view, const QKeyEvent& event) {
   if (event.key() >= Qt::Key_A && event.key() <= Qt::Key_Z)
     r->key(char32_t(U'a' + (event.key() - Qt::Key_A)));
   return true;
+}
+
+void ShotAreaPickerView::closeEvent(QCloseEvent* event) {
+  // Its title bar's close, Alt+F4 or another client asking: the clip steps aside into the mini
+  // window (whose own close asks before it is thrown away) rather than going with the window.
+  srr::RegionRecorder* r = region_recorder(*this);
+  if (event->spontaneous() && r != nullptr && !state_.closing &&
+      state_.region_phase == srr::RegionPhase::Playback) {
+    event->ignore();
+    playback::open_region_mini(*this);
+    return;
+  }
+  QWidget::closeEvent(event);
 }
 
 bool region_take_cancel(ShotAreaPickerView& view) {

@@ -3,18 +3,24 @@
 #include <QApplication>
 #include <QPointer>
 #include <chrono>
+#include <set>
+#include <span>
 #include <system_error>
 #include <utility>
 
 #include "vexil_app/kept_work.h"
+#include "vexil_core/fs.h"
 #include "vexil_core/quit.h"
 #include "vexil_core/xdg.h"
 #include "vexil_ui/actions/quit.h"
+#include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/shell/defer.h"
 #include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/state/state.h"
+#include "vexil_ui/windows/screenshots/editor/kept_notice.h"
 #include "vexil_ui/windows/screenshots/editor/open.h"
 #include "vexil_ui/windows/screenshots/editor/shot_annotate_view.h"
+#include "vexil_ui/windows/shared/toast/toast.h"
 
 namespace vexil_ui::windows::screenshots::editor {
 
@@ -32,15 +38,25 @@ uint64_t now_ms() {
 
 uint64_t now_s() { return now_ms() / 1000; }
 
-bool write_copy(const stdfs::path& path, const package::ShotPackageInput& input) {
+bool write_copy(const stdfs::path& path, const package::ShotPackageInput& input,
+                package::EncodedPictures* pictures = nullptr) {
   if (auto made = vexil_core::xdg::create_private_folder(path.parent_path()); !made) {
     shell::dlog::log_line("shot annotate: keep: err=" + made.error().message());
     return false;
   }
-  auto saved = package::save_shot_package_at(path, input, true, now_s());
+  auto saved = package::save_shot_package_at(path, input, true, now_s(), pictures);
   if (!saved) shell::dlog::log_line("shot annotate: keep: err=" + saved.error());
   return saved.ok();
 }
+
+// The copies this process reopened: a second restore of one of them opens nothing.
+std::set<stdfs::path>& reopened() {
+  static std::set<stdfs::path> files;
+  return files;
+}
+
+// Touched when a start offered the kept work: what is older was offered.
+stdfs::path offered_marker(const stdfs::path& folder) { return folder / "offered"; }
 
 void drop_restored_source(KeepSlot& slot) {
   if (!slot.restored_from) return;
@@ -59,13 +75,15 @@ std::shared_ptr<KeepSlot> new_keep_slot(uint64_t seq) {
   return slot;
 }
 
-bool keep_open(KeepSlot& slot, const package::ShotPackageInput& input) {
+bool keep_open(KeepSlot& slot, const package::ShotPackageInput& input, uint64_t at) {
   // A quit waits for the copy being written.
   auto hold = vexil_core::QUIT_BARRIER.hold();
   std::lock_guard lock(slot.mu);
-  if (slot.closed) return false;
-  if (!write_copy(kept::open_copy(slot.folder, slot.session, slot.seq), input)) return false;
+  if (slot.closed || (slot.written && at <= slot.written_at)) return false;
+  const stdfs::path open = kept::open_copy(slot.folder, slot.session, slot.seq);
+  if (!write_copy(open, input, &slot.pictures)) return false;
   slot.written = true;
+  slot.written_at = at;
   drop_restored_source(slot);
   return true;
 }
@@ -79,7 +97,7 @@ void keep_closed(KeepSlot& slot, const package::ShotPackageInput* input) {
   const stdfs::path closed = kept::closed_copy(slot.folder, slot.session, slot.seq, now_ms());
   std::error_code ec;
   if (input) {
-    if (write_copy(closed, *input)) {
+    if (write_copy(closed, *input, &slot.pictures)) {
       stdfs::remove(open, ec);
       drop_restored_source(slot);
     }
@@ -95,6 +113,7 @@ void forget_open(KeepSlot& slot) {
   std::error_code ec;
   stdfs::remove(kept::open_copy(slot.folder, slot.session, slot.seq), ec);
   slot.written = false;
+  slot.written_at = 0;
 }
 
 void keep_all_for_quit() {
@@ -107,13 +126,20 @@ void register_quit_keeping() {
   if (once) return;
   once = true;
   actions::on_quit_keep([] { keep_all_for_quit(); });
+  actions::on_quit_waiting([] { open_shot_toast(i18n::manager::t("quit-keeping-work")); });
 }
 
 bool restore_kept_work(state::AppState& app) {
   const std::vector<stdfs::path> files = kept::to_restore(kept::folder(), kept::session_token());
   if (files.empty()) return false;
+  close_kept_notice();
   QPointer<state::AppState> weak(&app);
   for (const stdfs::path& file : files) {
+    if (!reopened().insert(file).second) {
+      shell::dlog::log_line("shot annotate: restore " + file.filename().string() +
+                            ": already reopened");
+      continue;
+    }
     shell::in_background([weak, file]() -> std::function<void()> {
       auto loaded = package::load_shot_package(file);
       if (!loaded) {
@@ -134,6 +160,27 @@ bool restore_kept_work(state::AppState& app) {
       };
     });
   }
+  return true;
+}
+
+bool kept_work_reopened() { return !reopened().empty(); }
+
+bool kept_work_to_offer() {
+  const stdfs::path folder = kept::folder();
+  const std::vector<stdfs::path> files = kept::to_restore(folder, kept::session_token());
+  std::error_code ec;
+  const stdfs::path marker = offered_marker(folder);
+  const auto offered = stdfs::last_write_time(marker, ec);
+  const bool marked = !ec;
+  bool fresh = false;
+  for (const stdfs::path& file : files) {
+    const auto at = stdfs::last_write_time(file, ec);
+    if (!ec && (!marked || at > offered)) fresh = true;
+  }
+  if (!fresh) return false;
+  if (auto written = vexil_core::fs::write_file_atomic(marker, std::span<const uint8_t>());
+      !written)
+    shell::dlog::log_line("shot annotate: kept work offered: err=" + written.error().message());
   return true;
 }
 

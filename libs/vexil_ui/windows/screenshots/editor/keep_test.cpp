@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "vexil_app/kept_work.h"
+#include "vexil_ui/actions/quit.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/editor_opening.h"
 #include "vexil_ui/testing/qt_app.h"
@@ -82,7 +83,13 @@ TEST_F(EditorKeepTest, AClosedEditorsWorkComesBackWithItsLayers) {
       5000));
   EXPECT_EQ(layers_in(back[0]), 2u);
 
+  // The next start offers it once.
+  EXPECT_TRUE(kept_work_to_offer());
+  EXPECT_FALSE(kept_work_to_offer());
+
+  // Asked twice (the link sent twice, the notice and the tray), the copy opens once.
   ASSERT_TRUE(restore_kept_work(*app_));
+  restore_kept_work(*app_);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !app_->annotate_windows.empty(); }, 5000));
   auto* again = qobject_cast<ShotAnnotateView*>(app_->annotate_windows.back().data());
   ASSERT_NE(again, nullptr);
@@ -93,6 +100,7 @@ TEST_F(EditorKeepTest, AClosedEditorsWorkComesBackWithItsLayers) {
   const stdfs::path own = open_copy(again->annotate_seq());
   ASSERT_TRUE(QTest::qWaitFor([&] { return stdfs::exists(own) && !stdfs::exists(back[0]); }, 5000));
   EXPECT_EQ(layers_in(own), 2u);
+  EXPECT_EQ(app_->annotate_windows.size(), 1u);
 }
 
 TEST_F(EditorKeepTest, QuitWritesEveryEditorsWorkAsItStands) {
@@ -101,8 +109,12 @@ TEST_F(EditorKeepTest, QuitWritesEveryEditorsWorkAsItStands) {
   drawn->show();
   untouched->show();
   draw(drawn, 0.4f);
-  // No waiting for the timer: the quit writes at once.
+  // No waiting for the timer: the quit starts the copy at once, off the interface thread, and
+  // holds the quit back until it is written; the editors leave the screen.
   keep_all_for_quit();
+  EXPECT_FALSE(drawn->isVisible());
+  EXPECT_FALSE(untouched->isVisible());
+  ASSERT_TRUE(actions::kept_work_barrier().wait_clear(std::chrono::seconds(10)));
   EXPECT_EQ(layers_in(open_copy(601)), 1u);
   EXPECT_FALSE(stdfs::exists(open_copy(602)));
   // The next session finds it left open; this one does not restore its own open editors.

@@ -29,6 +29,8 @@ KeyOutcome typing(const KeyInput& k) {
   if (k.ctrl && n == "x") return {KeyAction::TextCut};
   if (k.ctrl && n == "v") return {KeyAction::TextPaste};
   if (k.ctrl && (n == "z" || n == "y")) return {KeyAction::TextSwallow};
+  // The window's close works while typing too: the close keeps the words.
+  if (k.ctrl && n == "w") return {KeyAction::Close};
   if (!k.ctrl && !k.meta && !k.text.empty() && static_cast<unsigned char>(k.text[0]) >= 0x20 &&
       k.text[0] != 0x7F)
     return {KeyAction::TextInsert};
@@ -147,8 +149,7 @@ KeyEffects type_key(AnnotateState& state, KeyAction action, const KeyInput& key)
                              : action == KeyAction::TextHome  ? CaretMove::Home
                                                               : CaretMove::End;
       if (state.text_edit)
-        text::textinput::move_caret(state.text_edit->buffer, state.text_edit->sel, move,
-                                    key.shift);
+        text::textinput::move_caret(state.text_edit->buffer, state.text_edit->sel, move, key.shift);
       break;
     }
     case KeyAction::TextSelectAll:

@@ -81,6 +81,7 @@ TEST(EditorKeys, WhatKeysDo) {
   EXPECT_EQ(action("return", "", false, true).action, KeyAction::TextNewline);
   EXPECT_EQ(action("escape").action, KeyAction::TextCancel);
   EXPECT_EQ(action("z", "z", true).action, KeyAction::TextSwallow);
+  EXPECT_EQ(action("w", "w", true).action, KeyAction::Close);
   EXPECT_EQ(action("backspace").action, KeyAction::TextBackspace);
 }
 

@@ -142,6 +142,8 @@ class ShotAnnotateView : public QWidget {
   // The editor reopens the kept copy `file`: its work counts as not kept yet, and the file goes
   // once the editor's own copy is written.
   void keep_restored_from(const std::filesystem::path& file);
+  // Whether the work as it stands is on disk (its last change kept).
+  bool work_kept() const { return !keeping_ && state_.edits == kept_edits_; }
   // Runs after the current event once the window was closed (the opener unregisters it).
   void on_closed(std::function<void(uint64_t seq)> fn) { on_closed_ = std::move(fn); }
 
@@ -168,6 +170,9 @@ class ShotAnnotateView : public QWidget {
   void apply_effects(const Effects& effects);
   // Ends the text and output-size edits before a file command reads the record.
   void end_edits();
+  // Ends the text being typed and applies a pending crop: what every road that ends the editor
+  // does first.
+  void end_open_work();
   void run_undo(bool redo);
   void reset_zoom();
   // Runs one flash tick of playback `generation` after the interval.

@@ -239,6 +239,8 @@ void ShotAnnotateView::changeEvent(QEvent* event) {
 }
 
 void ShotAnnotateView::closeEvent(QCloseEvent* event) {
+  // The words being typed and a crop box not yet applied go with the copies the close makes.
+  end_open_work();
   copy_on_close();
   if (!state_.closed) keep_on_close();
   state_.closed = true;

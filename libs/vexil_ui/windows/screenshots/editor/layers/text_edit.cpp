@@ -92,9 +92,11 @@ bool commit_text(AnnotateState& state) {
   const std::string text = trimmed(edit.buffer);
   if (text.empty()) {
     if (edit.created && !state.undo_stack.empty()) {
-      // The layer came and goes with this edit: the document is as before it.
+      // The layer came and goes with this edit: the document is as before it (a kept copy taken
+      // meanwhile held the layer, so the count moves on).
       state.undo_stack.pop_back();
       remove_layer(state, edit.index);
+      ++state.edits;
       return true;
     }
     push_undo(state);
@@ -117,7 +119,12 @@ bool commit_text(AnnotateState& state) {
       vexil_app::shot_annotate::fit_text_layer_from(layer, flat, w, h, box.x, box.y);
   layer.content_mut().text = stored;
   if (!(layer == state.doc.layers()[edit.index].layer)) {
-    if (!edit.created) push_undo(state);
+    // A new layer's words belong to the undo step that made it; they are still a change of the
+    // document that the kept copy must take.
+    if (edit.created)
+      ++state.edits;
+    else
+      push_undo(state);
     state.doc.layers_mut()[edit.index].layer = std::move(layer);
     state.changed = true;
   }
@@ -139,6 +146,7 @@ bool cancel_text(AnnotateState& state) {
   if (own == kTextPlaceholder || own == text_placeholder() || trimmed(own).empty()) {
     if (edit.created && !state.undo_stack.empty()) {
       state.undo_stack.pop_back();
+      ++state.edits;
     } else {
       push_undo(state);
       state.changed = true;

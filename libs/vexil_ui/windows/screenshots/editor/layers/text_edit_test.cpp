@@ -144,5 +144,41 @@ TEST(EditorTextEdit, EscapeKeepsWordsTypedIntoANewLayerAndOneUndoTakesThem) {
   }
 }
 
+// The kept copy is rewritten while the edit count moves: a copy taken after the text tool's press
+// holds the new layer without its words, so every end of that edit that changes the document
+// (words committed or kept by Escape, the layer gone again) moves the count.
+TEST(EditorTextEdit, EndingANewLayersEditCountsAsAChange) {
+  struct Case {
+    const char* name;
+    const char* typed;
+    bool (*end)(AnnotateState&);
+    std::size_t layers;
+  };
+  const Case cases[] = {
+      {"words committed", "KEEP ME 42", commit_text, 1},
+      {"words kept by escape", "KEEP ME 42", cancel_text, 1},
+      {"nothing typed, committed", "", commit_text, 0},
+      {"nothing typed, escape", "", cancel_text, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AnnotateState s = with_text("Text");
+    s.doc.layers_mut().clear();
+    push_undo(s);
+    ToolStyle style;
+    tools::reset_style(style, AnnotateTool::text, "#EF4444");
+    s.doc.layers_mut().push_back(canvas::text_layer_at(style, {0.5f, 0.5f}, 800, 600));
+    begin_text_edit(s, 0, true);
+    const uint64_t kept_at = s.edits;
+    if (*c.typed) ime_replace(s, std::nullopt, c.typed, false);
+    ASSERT_TRUE(c.end(s));
+    EXPECT_NE(s.edits, kept_at);
+    ASSERT_EQ(s.doc.layers().size(), c.layers);
+    if (c.layers) {
+      EXPECT_EQ(s.doc.layers()[0].layer.content().text, c.typed);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vexil_ui::windows::screenshots::editor::layers
