@@ -82,6 +82,45 @@ void hold_speaker_notes(bool hold) {
 std::optional<annotate::AnnotateRow> recording_row(ShotAreaPickerView& view,
                                                    srr::RegionRecorder& r);
 
+// What the recorder asks of the program rather than of this panel: toasts, the settings, the
+// palette, the screenshot folder and the other picker windows around a save panel.
+void add_program_hooks(srr::RegionRecorder::Hooks& hooks) {
+  hooks.toast = [](const std::string& id) { open_shot_toast(i18n::manager::t(id)); };
+  hooks.persist = [](const vexil_app::settings::RegionRecordPrefs& prefs) {
+    state::AppState* a = app();
+    if (a == nullptr) return;
+    a->settings.screenshot.region_record = prefs;
+    a->write_settings();
+    a->notify();
+  };
+  hooks.palette = []() -> const theme::ThemePalette& {
+    state::AppState* a = app();
+    return theme::palette_for(a != nullptr ? a->settings.general.theme
+                                           : vexil_app::settings::ThemeMode::Dark);
+  };
+  hooks.screenshot_dir = [] {
+    state::AppState* a = app();
+    const std::filesystem::path dir = a != nullptr ? a->settings.screenshot.screenshot_dir()
+                                                   : vexil_app::settings::default_screenshot_dir();
+    // A fresh account has no screenshot folder yet: quick saves make it, as shots do.
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    return dir;
+  };
+  hooks.hide_panels = [] {
+    state::AppState* a = app();
+    if (a == nullptr) return;
+    playback::suspend_activation_for_save_panel(*a);
+    hide_picker_windows(*a);
+  };
+  hooks.show_panels = [] {
+    state::AppState* a = app();
+    if (a == nullptr) return;
+    show_picker_windows(*a);
+    playback::resume_activation_after_save_panel(*a);
+  };
+}
+
 srr::RegionRecorder* make_recorder(ShotAreaPickerView& view) {
   ShotAreaPickerView* v = &view;
   srr::RegionRecorder::Hooks hooks;
@@ -117,14 +156,7 @@ srr::RegionRecorder* make_recorder(ShotAreaPickerView& view) {
     v->picker_state().region_phase = srr::RegionPhase::Idle;
     v->update();
   };
-  hooks.toast = [](const std::string& id) { open_shot_toast(i18n::manager::t(id)); };
-  hooks.persist = [](const vexil_app::settings::RegionRecordPrefs& prefs) {
-    state::AppState* a = app();
-    if (a == nullptr) return;
-    a->settings.screenshot.region_record = prefs;
-    a->write_settings();
-    a->notify();
-  };
+  add_program_hooks(hooks);
   hooks.set_hole = [v](std::optional<srr::CaptureRect> hole,
                        const std::vector<srr::BarRect>& kept) {
     if (!hole) return v->set_hole(std::nullopt);
@@ -140,32 +172,6 @@ srr::RegionRecorder* make_recorder(ShotAreaPickerView& view) {
     const auto row = recording_row(*v, *r);
     if (!row) return std::nullopt;
     return srr::BarRect{row->frame.x, row->frame.y, row->frame.width, row->frame.height};
-  };
-  hooks.palette = []() -> const theme::ThemePalette& {
-    state::AppState* a = app();
-    return theme::palette_for(a != nullptr ? a->settings.general.theme
-                                           : vexil_app::settings::ThemeMode::Dark);
-  };
-  hooks.screenshot_dir = [] {
-    state::AppState* a = app();
-    const std::filesystem::path dir = a != nullptr ? a->settings.screenshot.screenshot_dir()
-                                                   : vexil_app::settings::default_screenshot_dir();
-    // A fresh account has no screenshot folder yet: quick saves make it, as shots do.
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    return dir;
-  };
-  hooks.hide_panels = [] {
-    state::AppState* a = app();
-    if (a == nullptr) return;
-    playback::suspend_activation_for_save_panel(*a);
-    hide_picker_windows(*a);
-  };
-  hooks.show_panels = [] {
-    state::AppState* a = app();
-    if (a == nullptr) return;
-    show_picker_windows(*a);
-    playback::resume_activation_after_save_panel(*a);
   };
   hooks.open_mini = [v] { playback::open_region_mini(*v); };
   hooks.confirm_discard = [v] { return ask_discard_clip(v); };
