@@ -99,7 +99,8 @@ class WatchLock {
     const long pid = std::strtol(buf, &end, 10);
     if (pid <= 0) return {0, false};
     std::string started(end);
-    while (!started.empty() && (started.back() == '\n' || started.back() == ' ')) started.pop_back();
+    while (!started.empty() && (started.back() == '\n' || started.back() == ' '))
+      started.pop_back();
     while (!started.empty() && started.front() == ' ') started.erase(0, 1);
     const auto id = static_cast<pid_t>(pid);
     return {id, !started.empty() && start_time(id) == started};
@@ -124,7 +125,8 @@ bool alive(pid_t pid) { return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM
 void end_orphan(pid_t pid) {
   ::kill(pid, SIGTERM);
   const auto until = Clock::now() + std::chrono::seconds(2);
-  while (alive(pid) && Clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  while (alive(pid) && Clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
   if (alive(pid)) ::kill(pid, SIGKILL);
 }
 
@@ -234,19 +236,21 @@ bool after_update(const Answered& answered, const WatchTimes& times, const Notic
   WatchLock lock;
   if (!lock.try_take()) return true;  // another watcher has this switch
   auto state = update_state::read();
+  // read() refuses a state whose names are not versions; checked again here, where the paths
+  // are built.
   if (!state || state->status != update_state::kPending || state->target_version == previous ||
-      state->target_version.empty())
+      !update_state::names_are_versions(*state))
     return true;  // nothing was switched
   const std::string next = state->target_version;
   lock.clear_child();
 
   stop_at("before-start");
   std::function<void()> end_notice = notice ? notice(next) : nullptr;
-  const Outcome outcome = watch_start(
-      here->root / "versions" / next / "bin" / "glimmet", answered, times, [&](int pid) {
-        lock.record_child(pid);
-        stop_at("waiting");
-      });
+  const Outcome outcome = watch_start(here->root / "versions" / next / "bin" / "glimmet", answered,
+                                      times, [&](int pid) {
+                                        lock.record_child(pid);
+                                        stop_at("waiting");
+                                      });
   if (end_notice) end_notice();
   if (outcome.healthy) {
     stop_at("answered");
@@ -263,7 +267,9 @@ Settled settle_switch(const Answered& answered, std::chrono::milliseconds verdic
   const char* watched = std::getenv(kWatchedVariable);
   if (watched != nullptr && *watched != '\0') return Settled::Nothing;
   auto state = update_state::read();
-  if (!state || state->status != update_state::kPending) return Settled::Nothing;
+  if (!state || state->status != update_state::kPending ||
+      !update_state::names_are_versions(*state))
+    return Settled::Nothing;
   auto here = installer::current_installation();
   if (!here.ok()) return Settled::Nothing;
   const std::string next = state->target_version;
@@ -280,7 +286,9 @@ Settled settle_switch(const Answered& answered, std::chrono::milliseconds verdic
   }
   // The lock is ours: no watcher runs. Read the state again: a watcher may have just finished.
   state = update_state::read();
-  if (!state || state->status != update_state::kPending) return Settled::Waited;
+  if (!state || state->status != update_state::kPending ||
+      !update_state::names_are_versions(*state))
+    return Settled::Waited;
 
   const auto [child, child_runs] = lock.child();
   // `current` moves only after an answer, and an answering child is as good as one.
