@@ -86,6 +86,7 @@ ShotHistoryView::ShotHistoryView(state::AppState& app) : app_(&app) {
   setMinimumSize(kWidth, kHeight);
   resize(kWidth, kHeight);
   track_dialog_window(app, this);
+  close_with_keys(this);
   refresh_soon_.setSingleShot(true);
   refresh_soon_.setInterval(kBurstMs);
   connect(&refresh_soon_, &QTimer::timeout, this, [this] { apply(model_.refresh()); });
