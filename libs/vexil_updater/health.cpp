@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "vexil_core/fs.h"
+#include "vexil_core/open_file.h"
 #include "vexil_updater/installer.h"
 #include "vexil_updater/services.h"
 #include "vexil_updater/update_state.h"
@@ -75,7 +76,10 @@ class WatchLock {
   WatchLock() {
     std::error_code ec;
     stdfs::create_directories(watch_lock_path().parent_path(), ec);
-    fd_ = ::open(watch_lock_path().c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    // A regular file of ours only, never waited on: a pipe or a link there is no lock.
+    auto opened = vexil_core::fs::open_as(
+        watch_lock_path(), {vexil_core::fs::Expect::Regular, O_RDWR | O_CREAT, 0600, false});
+    if (opened.ok()) fd_ = *opened;
   }
   ~WatchLock() {
     if (fd_ >= 0) ::close(fd_);
@@ -83,6 +87,8 @@ class WatchLock {
   WatchLock(const WatchLock&) = delete;
   WatchLock& operator=(const WatchLock&) = delete;
 
+  // Whether the lock file could be opened at all; without it no switch is settled.
+  bool usable() const { return fd_ >= 0; }
   bool try_take() { return fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) == 0; }
   void record_child(pid_t pid) {
     const std::string text = std::to_string(pid) + " " + start_time(pid) + "\n";
@@ -234,7 +240,7 @@ bool after_update(const Answered& answered, const WatchTimes& times, const Notic
   if (!here.ok()) return true;
   const std::string previous = here->version_dir.filename().string();
   WatchLock lock;
-  if (!lock.try_take()) return true;  // another watcher has this switch
+  if (!lock.usable() || !lock.try_take()) return true;  // another watcher has this switch
   auto state = update_state::read();
   // read() refuses a state whose names are not versions; checked again here, where the paths
   // are built.
@@ -277,6 +283,7 @@ Settled settle_switch(const Answered& answered, std::chrono::milliseconds verdic
   if (next.empty() || previous.empty() || next == previous) return Settled::Nothing;
 
   WatchLock lock;
+  if (!lock.usable()) return Settled::Nothing;  // nothing is touched without the lock
   if (!lock.try_take()) {
     // A watcher is at work: its verdict decides what runs, not this start.
     const auto until = Clock::now() + verdict_wait;

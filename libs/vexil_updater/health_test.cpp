@@ -341,5 +341,27 @@ TEST_F(HealthTest, VersionNamesThatAreNotVersionsAreRefused) {
   }
 }
 
+// Something other than a regular file as the watch lock (a named pipe, a folder) holds no start:
+// the switch is left as it is, and nothing waits on it.
+TEST_F(HealthTest, AWatchLockThatIsNoFileHoldsNoStart) {
+  publish("#!/bin/sh\nexec sleep 30\n");
+  install_offer();
+  for (const bool pipe : {true, false}) {
+    SCOPED_TRACE(pipe ? "pipe" : "folder");
+    stdfs::create_directories(health::watch_lock_path().parent_path());
+    if (pipe) {
+      ASSERT_EQ(::mkfifo(health::watch_lock_path().c_str(), 0600), 0);
+    } else {
+      stdfs::create_directory(health::watch_lock_path());
+    }
+    EXPECT_EQ(health::settle_switch(answered(), std::chrono::seconds(60)),
+              health::Settled::Nothing);
+    EXPECT_TRUE(health::after_update(answered(), {std::chrono::seconds(60)}));
+    EXPECT_EQ(current_target(), "versions/0.3.0");
+    EXPECT_EQ(update_state::read()->status, "pending");
+    stdfs::remove_all(health::watch_lock_path());
+  }
+}
+
 }  // namespace health_test
 }  // namespace
