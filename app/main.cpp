@@ -49,6 +49,9 @@ int main(int argc, char** argv) {
     std::fputs("glimmet: a running instance did not answer\n", stderr);
     return 1;
   }
+  if (claim.kind == Claim::Kind::Alone && !claim.why.empty())
+    std::fprintf(stderr, "glimmet: running without the single-instance guard: %s\n",
+                 claim.why.c_str());
   if (claim.kind == Claim::Kind::Blocked) {
     // A second instance would start unseen beside the first: refused, and said why.
     std::fprintf(stderr, "glimmet: cannot set up the instance socket: %s\n", claim.why.c_str());

@@ -99,6 +99,9 @@ int run(int argc, char** argv, LaunchHooks hooks) {
     std::fputs("glimmet: a running instance did not answer\n", stderr);
     return 1;
   }
+  if (claim.kind == shell::single_instance::Claim::Kind::Alone && !claim.why.empty())
+    std::fprintf(stderr, "glimmet: running without the single-instance guard: %s\n",
+                 claim.why.c_str());
   if (claim.kind == shell::single_instance::Claim::Kind::Blocked) {
     std::fprintf(stderr, "glimmet: cannot set up the instance socket: %s\n", claim.why.c_str());
     return 1;

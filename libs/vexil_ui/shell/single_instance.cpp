@@ -176,8 +176,10 @@ Claim claim(const std::vector<std::string>& texts, const stdfs::path& socket) {
   if (!opened.ok()) {
     // The folder itself missing or not ours to write: no guard can be set up at all.
     if (opened.error() == std::errc::permission_denied ||
-        opened.error() == std::errc::no_such_file_or_directory)
+        opened.error() == std::errc::no_such_file_or_directory) {
+      out.why = vexil_core::fs::refusal(lock_path, opened.error());
       return out;
+    }
     return blocked(lock_path, opened.error());
   }
   Fd lock(*opened);

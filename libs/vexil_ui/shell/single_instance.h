@@ -62,7 +62,8 @@ struct Claim {
   // Texts that were not handed over (sort_texts); a start that handed off the others reports
   // them and ends with a non-zero status.
   std::vector<RefusedText> refused;
-  std::string why;  // Blocked: the file and what stands there
+  // Blocked: the file and what stands there; Alone: why no guard could be set up, when known.
+  std::string why;
 };
 
 // Runs before settings and Qt: either hands the accepted `texts` to the running instance

@@ -213,6 +213,11 @@ TEST(SingleInstanceTest, PathThatIsNotASocketBlocksTheStart) {
     stdfs::remove_all(socket);
     stdfs::remove_all(lock);
   }
+  // No folder for the socket at all: no guard, and the start says why.
+  const auto nowhere = dir.path() / "gone" / "glim.tarnell.app";
+  const si::Claim alone = si::claim({}, nowhere);
+  EXPECT_EQ(alone.kind, si::Claim::Kind::Alone);
+  EXPECT_EQ(alone.why, nowhere.string() + ".lock: No such file or directory");
   // A socket an ended instance left is no obstacle.
   si::Claim first = si::claim({}, socket);
   ASSERT_EQ(first.kind, si::Claim::Kind::Listening);
