@@ -517,7 +517,7 @@ void report_last_update(state::AppState& app) {
   if (auto refused = vexil_updater::update_state::take_refused()) {
     shell::dlog::log_line("update: the update state names no versions; not used, kept at " +
                           refused->string());
-    open_shot_toast(QString::fromStdString(i18n::manager::lookup_message(
+    open_shot_notice(QString::fromStdString(i18n::manager::lookup_message(
         "updater-state-refused", {i18n::Arg("path", refused->string())})));
   }
   if (!last) return;
