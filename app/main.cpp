@@ -49,6 +49,14 @@ int main(int argc, char** argv) {
     std::fputs("glimmet: a running instance did not answer\n", stderr);
     return 1;
   }
+  if (claim.kind == Claim::Kind::Alone && !claim.why.empty())
+    std::fprintf(stderr, "glimmet: running without the single-instance guard: %s\n",
+                 claim.why.c_str());
+  if (claim.kind == Claim::Kind::Blocked) {
+    // A second instance would start unseen beside the first: refused, and said why.
+    std::fprintf(stderr, "glimmet: cannot set up the instance socket: %s\n", claim.why.c_str());
+    return 1;
+  }
   if (claim.kind == Claim::Kind::Listening) {
     ::fcntl(claim.listen_fd, F_SETFD, 0);  // the agent keeps listening on it
     ::setenv(kInstanceFdVariable, std::to_string(claim.listen_fd).c_str(), 1);

@@ -96,8 +96,9 @@ rows=(
   # Five senders of 100 links each (one sender hands over at most 256).
   "500 capture links at once|FLOOD:5:100:glimmet://capture-fullscreen?action=save|30|1048576"
   "300 capture-text links of 800x600|FLOOD:3:100:glimmet://capture-text?filepath=$work/normal.png|30|524288"
-  # Last: the editor keeps this picture open.
-  "png 16384^2 opened to annotate|glimmet://open-annotate?filepath=$work/big.png|20|3145728"
+  # A 1 GiB picture is past the whole picture budget: refused at once on every road.
+  "png 16384^2 opened to annotate|glimmet://open-annotate?filepath=$work/big.png|5|524288"
+  "png 16384^2 pinned|glimmet://pin?filepath=$work/big.png|5|524288"
 )
 # The longest block of the main thread (ms) that ended after the time given, the main thread's
 # CPU (ms) in it, and the most CPU in any one block since.
@@ -170,6 +171,18 @@ for before in "glimmet://capture-fullscreen?action=save" "glimmet://open-annotat
   printf '%-60s %8.3f s %s\n' "huge claim refused after ${before%%\?*}" "$took" "$result"
   xdotool key Escape 2>/dev/null; xdotool key Escape 2>/dev/null
 done
+# The 1-bit 16384^2 picture on the editor and pin roads, refused at once (target 100 ms).
+for road in open-annotate pin; do
+  from=$(wc -l <"$log")
+  link="glimmet://$road?filepath=$work/big.png"
+  "$glimmet" "$link" 2>>"$work/handoff.err"
+  asked=$(log_time "url scheme: open $link" "$from")
+  refused=$(log_time "picture refused: $work/big.png" "$from")
+  took=$(echo "${refused:-99} - ${asked:-0}" | bc)
+  result=ok
+  [ "$(echo "$took <= 0.1" | bc)" = 1 ] || { result="slow refusal"; ok=0; }
+  printf '%-60s %8.3f s %s\n' "1-bit png 16384^2 refused on $road" "$took" "$result"
+done
 editors() { xdotool search --onlyvisible --name '^Annotate$' 2>/dev/null | wc -l; }
 had=$(editors)
 t0=$(now)
@@ -181,6 +194,45 @@ result=ok
 [ "$(echo "$took <= 1" | bc)" = 1 ] || { result="slow open"; ok=0; }
 printf '%-60s %8.3f s %s\n' "normal picture after two hostile ones" "$took" "$result"
 xdotool key Escape 2>/dev/null; xdotool key Escape 2>/dev/null
+
+# A normal picture right after the 1-bit 16384^2 one opens in an editor (target 1 s).
+had=$(editors)
+t0=$(now)
+"$glimmet" "glimmet://open-annotate?filepath=$work/big.png" \
+  "glimmet://open-annotate?filepath=$work/normal.png" 2>>"$work/handoff.err"
+while [ "$(editors)" -le "$had" ] && [ "$(echo "$(now) - $t0 < 10" | bc)" = 1 ]; do sleep 0.02; done
+took=$(echo "$(now) - $t0" | bc)
+result=ok
+[ "$(echo "$took <= 1" | bc)" = 1 ] || { result="slow open"; ok=0; }
+printf '%-60s %8.3f s %s\n' "normal picture after the 1-bit png 16384^2" "$took" "$result"
+xdotool key Escape 2>/dev/null; xdotool key Escape 2>/dev/null
+
+# Another program holds the history's lock: a capture to save says so within 5 s.
+shots_dir=$(dirname "$(find "$HOME" -name '.vexil-shots.json' | head -1)")
+python3 -c '
+import fcntl, sys, time
+f = open(sys.argv[1], "a")
+fcntl.flock(f, fcntl.LOCK_EX)
+open(sys.argv[2], "w").close()
+time.sleep(30)' "$shots_dir/.vexil-shots.json.lock" "$work/locked" &
+holder=$!
+for _ in $(seq 100); do [ -e "$work/locked" ] && break; sleep 0.05; done
+from=$(wc -l <"$log")
+link="glimmet://capture-fullscreen?action=save"
+"$glimmet" "$link" 2>>"$work/handoff.err"
+asked=$(log_time "url scheme: open $link" "$from")
+told=""
+for _ in $(seq 200); do
+  told=$(tail -n +"$((from + 1))" "$log" | grep -F -e 'Device or resource busy' | head -1 |
+    sed -n 's/^\[vexil +\([0-9.]*\)s\].*/\1/p')
+  [ -n "$told" ] && break
+  sleep 0.05
+done
+kill "$holder" 2>/dev/null; wait "$holder" 2>/dev/null
+took=$(echo "${told:-99} - ${asked:-0}" | bc)
+result=ok
+[ "$(echo "$took <= 5" | bc)" = 1 ] || { result="not told"; ok=0; }
+printf '%-60s %8.3f s %s\n' "history lock held by another program: told" "$took" "$result"
 
 # Every capture of the flood is a shot on disk, listed in the history (given a minute to finish).
 count_shots() { find "$HOME" -name 'Glimmet-*.png' | wc -l; }

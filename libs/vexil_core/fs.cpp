@@ -13,6 +13,8 @@
 #include <optional>
 #include <string>
 
+#include "vexil_core/open_file.h"
+
 namespace vexil_core::fs {
 namespace {
 
@@ -84,8 +86,8 @@ void remove_stale_temporaries(const std::filesystem::path& path) {
   ::closedir(dir);
 }
 
-// The file a write to `path` lands in: `path`, or the end of its chain of symbolic links (a
-// relative link read from its own folder). A dangling link's target is where a new file goes.
+}  // namespace
+
 Result<std::filesystem::path, std::error_code> write_target(const std::filesystem::path& path) {
   std::filesystem::path at = path;
   for (int hops = 0; hops < 40; ++hops) {
@@ -105,6 +107,8 @@ Result<std::filesystem::path, std::error_code> write_target(const std::filesyste
   }
   return Err{std::make_error_code(std::errc::too_many_symbolic_link_levels)};
 }
+
+namespace {
 
 // The permission bits for the file replacing `target`: the owner's bits as the user left them,
 // group and other bits only where `mode` grants them too. None when nothing is replaced.
@@ -168,6 +172,12 @@ Result<void, std::error_code> write_file_atomic(const std::filesystem::path& pat
                                                 std::span<const uint8_t> bytes, unsigned mode) {
   // A link stays a link: the file it leads to is replaced, beside itself.
   VEXIL_TRY_ASSIGN(std::filesystem::path target, write_target(path));
+  // Only a regular file is replaced: renaming over a device, a pipe or a socket would remove the
+  // user's (or the system's) entry.
+  struct stat st {};
+  if (::lstat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+    return Err{std::make_error_code(S_ISDIR(st.st_mode) ? std::errc::is_a_directory
+                                                        : std::errc::invalid_argument)};
   VEXIL_TRY_ASSIGN(std::filesystem::path tmp,
                    write_temporary(target, bytes, mode, replacing_mode(target, mode)));
   if (::rename(tmp.c_str(), target.c_str()) != 0) {
@@ -207,25 +217,7 @@ Result<std::string, std::error_code> read_file(const std::filesystem::path& path
 }
 
 Result<int, std::error_code> open_regular(const std::filesystem::path& path, bool follow_links) {
-  const int fd = ::open(
-      path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (follow_links ? 0 : O_NOFOLLOW));
-  if (fd < 0) return Err{last_error()};
-  struct stat st {};
-  std::error_code ec;
-  if (::fstat(fd, &st) != 0)
-    ec = last_error();
-  else if (!S_ISREG(st.st_mode))
-    ec = std::make_error_code(S_ISDIR(st.st_mode) ? std::errc::is_a_directory
-                                                  : std::errc::invalid_argument);
-  if (!ec) {
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) ec = last_error();
-  }
-  if (ec) {
-    ::close(fd);
-    return Err{ec};
-  }
-  return fd;
+  return open_as(path, OpenRule{Expect::Regular, O_RDONLY, 0, follow_links});
 }
 
 bool regular_or_missing(const std::filesystem::path& path) {

@@ -16,7 +16,9 @@ namespace vexil_core::fs {
 // over `path` (creating or replacing it). A symbolic link at `path` is followed to its end and
 // stays a link: the file it leads to is replaced, its temporary written beside it. A new file
 // gets the permission bits `mode` (0666 unless given) before the process umask; a replaced file's
-// owner bits are kept, and its group and other bits where `mode` grants them. On failure the
+// owner bits are kept, and its group and other bits where `mode` grants them. Only a regular
+// file is replaced: a pipe, socket, device or folder there (or at the link's end) is left as it
+// is and the write fails (std::errc::invalid_argument, std::errc::is_a_directory). On failure the
 // temporary file is removed and `path` is left as it was. After a successful write, temporary
 // files of the target left by a writer process that no longer runs are removed.
 Result<void, std::error_code> write_file_atomic(const std::filesystem::path& path,
@@ -24,6 +26,10 @@ Result<void, std::error_code> write_file_atomic(const std::filesystem::path& pat
                                                 unsigned mode = 0666);
 Result<void, std::error_code> write_file_atomic(const std::filesystem::path& path,
                                                 std::string_view bytes, unsigned mode = 0666);
+
+// The file a write to `path` lands in: `path`, or the end of its chain of symbolic links (a
+// relative link read from its own folder). A dangling link's target is where a new file goes.
+Result<std::filesystem::path, std::error_code> write_target(const std::filesystem::path& path);
 
 // Creates `path` with `bytes`, never replacing anything: when an entry of that name exists
 // (also a dangling symbolic link) it fails with std::errc::file_exists and leaves it untouched.

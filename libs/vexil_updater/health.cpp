@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "vexil_core/fs.h"
+#include "vexil_core/open_file.h"
 #include "vexil_updater/installer.h"
 #include "vexil_updater/services.h"
 #include "vexil_updater/update_state.h"
@@ -75,7 +76,10 @@ class WatchLock {
   WatchLock() {
     std::error_code ec;
     stdfs::create_directories(watch_lock_path().parent_path(), ec);
-    fd_ = ::open(watch_lock_path().c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    // A regular file of ours only, never waited on: a pipe or a link there is no lock.
+    auto opened = vexil_core::fs::open_as(
+        watch_lock_path(), {vexil_core::fs::Expect::Regular, O_RDWR | O_CREAT, 0600, false});
+    if (opened.ok()) fd_ = *opened;
   }
   ~WatchLock() {
     if (fd_ >= 0) ::close(fd_);
@@ -83,6 +87,8 @@ class WatchLock {
   WatchLock(const WatchLock&) = delete;
   WatchLock& operator=(const WatchLock&) = delete;
 
+  // Whether the lock file could be opened at all; without it no switch is settled.
+  bool usable() const { return fd_ >= 0; }
   bool try_take() { return fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) == 0; }
   void record_child(pid_t pid) {
     const std::string text = std::to_string(pid) + " " + start_time(pid) + "\n";
@@ -99,7 +105,8 @@ class WatchLock {
     const long pid = std::strtol(buf, &end, 10);
     if (pid <= 0) return {0, false};
     std::string started(end);
-    while (!started.empty() && (started.back() == '\n' || started.back() == ' ')) started.pop_back();
+    while (!started.empty() && (started.back() == '\n' || started.back() == ' '))
+      started.pop_back();
     while (!started.empty() && started.front() == ' ') started.erase(0, 1);
     const auto id = static_cast<pid_t>(pid);
     return {id, !started.empty() && start_time(id) == started};
@@ -124,7 +131,8 @@ bool alive(pid_t pid) { return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM
 void end_orphan(pid_t pid) {
   ::kill(pid, SIGTERM);
   const auto until = Clock::now() + std::chrono::seconds(2);
-  while (alive(pid) && Clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  while (alive(pid) && Clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
   if (alive(pid)) ::kill(pid, SIGKILL);
 }
 
@@ -232,21 +240,23 @@ bool after_update(const Answered& answered, const WatchTimes& times, const Notic
   if (!here.ok()) return true;
   const std::string previous = here->version_dir.filename().string();
   WatchLock lock;
-  if (!lock.try_take()) return true;  // another watcher has this switch
+  if (!lock.usable() || !lock.try_take()) return true;  // another watcher has this switch
   auto state = update_state::read();
+  // read() refuses a state whose names are not versions; checked again here, where the paths
+  // are built.
   if (!state || state->status != update_state::kPending || state->target_version == previous ||
-      state->target_version.empty())
+      !update_state::names_are_versions(*state))
     return true;  // nothing was switched
   const std::string next = state->target_version;
   lock.clear_child();
 
   stop_at("before-start");
   std::function<void()> end_notice = notice ? notice(next) : nullptr;
-  const Outcome outcome = watch_start(
-      here->root / "versions" / next / "bin" / "glimmet", answered, times, [&](int pid) {
-        lock.record_child(pid);
-        stop_at("waiting");
-      });
+  const Outcome outcome = watch_start(here->root / "versions" / next / "bin" / "glimmet", answered,
+                                      times, [&](int pid) {
+                                        lock.record_child(pid);
+                                        stop_at("waiting");
+                                      });
   if (end_notice) end_notice();
   if (outcome.healthy) {
     stop_at("answered");
@@ -263,7 +273,9 @@ Settled settle_switch(const Answered& answered, std::chrono::milliseconds verdic
   const char* watched = std::getenv(kWatchedVariable);
   if (watched != nullptr && *watched != '\0') return Settled::Nothing;
   auto state = update_state::read();
-  if (!state || state->status != update_state::kPending) return Settled::Nothing;
+  if (!state || state->status != update_state::kPending ||
+      !update_state::names_are_versions(*state))
+    return Settled::Nothing;
   auto here = installer::current_installation();
   if (!here.ok()) return Settled::Nothing;
   const std::string next = state->target_version;
@@ -271,6 +283,7 @@ Settled settle_switch(const Answered& answered, std::chrono::milliseconds verdic
   if (next.empty() || previous.empty() || next == previous) return Settled::Nothing;
 
   WatchLock lock;
+  if (!lock.usable()) return Settled::Nothing;  // nothing is touched without the lock
   if (!lock.try_take()) {
     // A watcher is at work: its verdict decides what runs, not this start.
     const auto until = Clock::now() + verdict_wait;
@@ -280,7 +293,9 @@ Settled settle_switch(const Answered& answered, std::chrono::milliseconds verdic
   }
   // The lock is ours: no watcher runs. Read the state again: a watcher may have just finished.
   state = update_state::read();
-  if (!state || state->status != update_state::kPending) return Settled::Waited;
+  if (!state || state->status != update_state::kPending ||
+      !update_state::names_are_versions(*state))
+    return Settled::Waited;
 
   const auto [child, child_runs] = lock.child();
   // `current` moves only after an answer, and an answering child is as good as one.

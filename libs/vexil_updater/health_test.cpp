@@ -298,5 +298,70 @@ TEST_F(HealthTest, StartDuringTheWatchWaitsForTheVerdict) {
   EXPECT_EQ(health::settle_switch(answered()), health::Settled::Nothing);
 }
 
+// A state whose version names are paths ("../../victim") is never used to build one: the switch
+// settles nothing, no folder outside the installation is removed or started, and the state is
+// set aside for the user to be told once.
+TEST_F(HealthTest, VersionNamesThatAreNotVersionsAreRefused) {
+  const stdfs::path victim = dir_ / "data" / "victim";
+  write(victim / "keep.txt", "mine");
+  write(dir_ / "data" / "evil/bin/glimmet", "#!/bin/sh\ntouch " + (dir_ / "ran").string() + "\n",
+        0755);
+  struct Case {
+    const char* previous;
+    const char* target;
+  } cases[] = {{"0.3.0", "../../victim"},
+               {"../../evil", "0.3.1"},
+               {"0.3.0", "0.4.0/../../.."},
+               {"", "0.4.0"},
+               {"0.3.0", "/tmp"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.previous) + " -> " + c.target);
+    update_state::UpdateState pending;
+    pending.previous_version = c.previous;
+    pending.target_version = c.target;
+    pending.attempted_at = "2026-03-01T09:05:00Z";
+    write(update_state::path(), update_state::to_text(pending), 0600);
+    EXPECT_EQ(health::settle_switch(answered(), std::chrono::milliseconds(100)),
+              health::Settled::Nothing);
+    write(update_state::path(), update_state::to_text(pending), 0600);
+    EXPECT_TRUE(health::after_update(
+        answered(), {std::chrono::milliseconds(800), std::chrono::milliseconds(20)}));
+    EXPECT_EQ(read(victim / "keep.txt"), "mine");
+    EXPECT_FALSE(stdfs::exists(dir_ / "ran"));
+    EXPECT_EQ(current_target(), "versions/0.3.0");
+    EXPECT_EQ(names(root() / "versions"), (std::set<std::string>{"0.2.0", "0.3.0"}));
+    EXPECT_FALSE(stdfs::exists(update_state::path()));
+    EXPECT_TRUE(update_state::from_text(read(update_state::refused_path())).has_value())
+        << "the refused state was not kept";
+    auto kept = update_state::take_refused();
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_TRUE(update_state::from_text(read(*kept)).has_value());
+    EXPECT_FALSE(update_state::take_refused().has_value()) << "told twice";
+    stdfs::remove(*kept);
+  }
+}
+
+// Something other than a regular file as the watch lock (a named pipe, a folder) holds no start:
+// the switch is left as it is, and nothing waits on it.
+TEST_F(HealthTest, AWatchLockThatIsNoFileHoldsNoStart) {
+  publish("#!/bin/sh\nexec sleep 30\n");
+  install_offer();
+  for (const bool pipe : {true, false}) {
+    SCOPED_TRACE(pipe ? "pipe" : "folder");
+    stdfs::create_directories(health::watch_lock_path().parent_path());
+    if (pipe) {
+      ASSERT_EQ(::mkfifo(health::watch_lock_path().c_str(), 0600), 0);
+    } else {
+      stdfs::create_directory(health::watch_lock_path());
+    }
+    EXPECT_EQ(health::settle_switch(answered(), std::chrono::seconds(60)),
+              health::Settled::Nothing);
+    EXPECT_TRUE(health::after_update(answered(), {std::chrono::seconds(60)}));
+    EXPECT_EQ(current_target(), "versions/0.3.0");
+    EXPECT_EQ(update_state::read()->status, "pending");
+    stdfs::remove_all(health::watch_lock_path());
+  }
+}
+
 }  // namespace health_test
 }  // namespace

@@ -1,9 +1,12 @@
 #include "vexil_updater/update_state.h"
 
+#include <ctime>
+
 #include "vexil_core/fs.h"
 #include "vexil_core/json/json.h"
 #include "vexil_updater/manifest.h"
 #include "vexil_updater/services.h"
+#include "vexil_updater/version.h"
 
 namespace vexil_updater::update_state {
 
@@ -52,7 +55,40 @@ std::optional<UpdateState> from_text(std::string_view text) {
 std::optional<UpdateState> read() {
   auto bytes = vexil_core::fs::read_file(path(), kMaxStateBytes);
   if (!bytes.ok()) return std::nullopt;
-  return from_text(*bytes);
+  auto state = from_text(*bytes);
+  if (state && !names_are_versions(*state)) {
+    // Set aside, never used: the next start is told, and nothing builds a path from it.
+    std::error_code ec;
+    std::filesystem::rename(path(), refused_path(), ec);
+    if (ec) std::filesystem::remove(path(), ec);
+    return std::nullopt;
+  }
+  return state;
+}
+
+bool names_are_versions(const UpdateState& s) {
+  return version::parse_semver(s.previous_version).has_value() &&
+         version::parse_semver(s.target_version).has_value();
+}
+
+std::filesystem::path refused_path() {
+  return services()->updates_dir / "update-state.json.refused";
+}
+
+std::optional<std::filesystem::path> take_refused() {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(refused_path(), ec)))
+    return std::nullopt;
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  ::gmtime_r(&now, &utc);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
+  auto kept = refused_path();
+  kept += std::string("-") + stamp;
+  std::filesystem::rename(refused_path(), kept, ec);
+  if (ec) return std::nullopt;
+  return kept;
 }
 
 vexil_core::Result<void, std::error_code> write(const UpdateState& s) {

@@ -37,12 +37,24 @@ struct UpdateState {
 // <updates>/update-state.json.
 std::filesystem::path path();
 
+// The state, or none (missing, unreadable, not a state). A state whose version names are not
+// versions is refused: it is moved to refused_path() for the user to be told (take_refused).
 std::optional<UpdateState> read();
 vexil_core::Result<void, std::error_code> write(const UpdateState& s);
 
 // The JSON text as written: two-space indent, keys in the order of the record.
 std::string to_text(const UpdateState& s);
 std::optional<UpdateState> from_text(std::string_view text);
+
+// Whether both version names are strict versions (paths are built from them, so nothing else is
+// ever used: "../x" or "a/b" would lead out of the installation).
+bool names_are_versions(const UpdateState& s);
+
+// <updates>/update-state.json.refused: a refused state, until the user has been told.
+std::filesystem::path refused_path();
+// A refused state that waits to be told: it is moved to its kept name
+// (update-state.json.refused-<UTC date>-<time>), whose path comes back.
+std::optional<std::filesystem::path> take_refused();
 
 // Whether the feed offers exactly the build that failed last (same version, build and digest).
 bool failed_before(const UpdateState& s, const UpdateManifest& m);

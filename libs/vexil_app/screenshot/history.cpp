@@ -19,6 +19,7 @@
 #include "vexil_app/screenshot/history_files.h"
 #include "vexil_core/fs.h"
 #include "vexil_core/json/json.h"
+#include "vexil_core/open_file.h"
 
 namespace vexil_app::screenshot {
 
@@ -53,13 +54,11 @@ class HistoryLock {
   explicit HistoryLock(const stdfs::path& lock_file,
                        std::optional<std::chrono::milliseconds> limit = std::nullopt)
       : guard_(history_mutex()) {
-    fd_ = ::open(lock_file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
-    if (fd_ < 0) return;
-    struct stat st {};
-    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
-      release();
-      return;
-    }
+    // Only a regular file of ours, never waited on: a pipe or a link there is no lock.
+    auto opened = vexil_core::fs::open_as(
+        lock_file, {vexil_core::fs::Expect::Regular, O_RDWR | O_CREAT, 0600, false});
+    if (!opened.ok()) return;
+    fd_ = *opened;
     const auto until = std::chrono::steady_clock::now() + limit.value_or(std::chrono::hours(0));
     while (::flock(fd_, limit ? LOCK_EX | LOCK_NB : LOCK_EX) != 0) {
       if (limit && errno == EWOULDBLOCK && std::chrono::steady_clock::now() < until) {
@@ -89,7 +88,10 @@ class HistoryLock {
 };
 
 // How long a new entry waits for another process's hold on the history before it gives up.
-constexpr std::chrono::seconds kRecordLockWait{10};
+constexpr std::chrono::seconds kRecordLockWait{4};
+
+// A longer history file is not read whole: it is taken as damaged and rebuilt.
+constexpr uint64_t kMaxHistoryBytes = 64u << 20;
 
 // A path holding a NUL character is never handed to the system, where it would name the file
 // of its first part; it counts as a file that is not there.
@@ -232,10 +234,14 @@ vexil_core::Result<std::vector<ShotEntry>, vexil_core::json::ReadError> Screensh
 
 void ScreenshotLibrary::load() {
   entries_.clear();
-  auto text = vexil_core::fs::read_file(file());
-  // A file that is there but cannot be read now is not replaced by what this value holds.
-  file_unreadable_ = !text.ok() && text.error() != std::errc::no_such_file_or_directory;
-  file_damaged_ = false;
+  auto text = vexil_core::fs::read_file(file(), kMaxHistoryBytes);
+  file_damaged_ = !text.ok() && text.error() == std::errc::file_too_large;
+  // A file that is there but cannot be read now (or is no regular file) is not replaced by what
+  // this value holds; saves fail with the reason.
+  file_error_ = text.ok() || file_damaged_ || text.error() == std::errc::no_such_file_or_directory
+                    ? std::error_code()
+                    : text.error();
+  file_unreadable_ = static_cast<bool>(file_error_);
   if (!text.ok()) return;
   if (auto entries = parse(*text); entries.ok())
     entries_ = std::move(entries).value();
@@ -277,7 +283,7 @@ bool ScreenshotLibrary::prune_entries() {
 }
 
 vexil_core::Result<void, std::error_code> ScreenshotLibrary::save() const {
-  if (file_unreadable_) return vexil_core::Err{std::make_error_code(std::errc::permission_denied)};
+  if (file_unreadable_) return vexil_core::Err{file_error_};
   auto text = serialize(entries_);
   if (!text) return vexil_core::Err{std::make_error_code(std::errc::illegal_byte_sequence)};
   // Private like the other stored files: it names every shot of the user.
@@ -295,7 +301,9 @@ vexil_core::Result<void, std::error_code> ScreenshotLibrary::save() const {
 }
 
 void ScreenshotLibrary::prune() {
-  HistoryLock lock(lock_file());
+  // Tidying only: another program's hold on the history makes it wait for the next time.
+  HistoryLock lock(lock_file(), kRecordLockWait);
+  if (lock.busy()) return;
   load();
   if (prune_entries()) (void)save();
 }

@@ -133,7 +133,8 @@ class ScreenshotLibrary {
   std::filesystem::path folder_;
   std::vector<ShotEntry> entries_;
   uint32_t retention_days_ = 0;
-  bool file_unreadable_ = false;  // the last load found a file it could not read
+  bool file_unreadable_ = false;       // the last load found a file it could not read
+  std::error_code file_error_;         // and why
   mutable bool file_damaged_ = false;  // the last load found a file it could not parse
   Clock clock_;
 };

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
 #include <thread>
 
 #include "vexil_app/testing/settings_fixtures.h"
@@ -336,11 +337,30 @@ TEST_F(History, NamedPipeReadsEmptyAndIsNeverReplaced) {
   ScreenshotLibrary lib = ScreenshotLibrary::open(dir_, 30);
   EXPECT_TRUE(lib.entries().empty());
   lib.record(entry(shot("a.png"), kNow));
+  // The record fails with what stands there, not with a made-up reason.
+  auto recorded = lib.try_record(entry(shot("b.png"), kNow));
+  ASSERT_FALSE(recorded.ok());
+  EXPECT_EQ(recorded.error(), std::errc::invalid_argument);
   lib.clear();
   struct stat st {};
   ASSERT_EQ(::lstat(file.c_str(), &st), 0);
   EXPECT_TRUE(S_ISFIFO(st.st_mode));
   EXPECT_TRUE(stdfs::exists(dir_ / "a.png"));
+}
+
+// A history file past any real history's size is not read whole: it is taken as damaged, and
+// the next record starts it anew.
+TEST_F(History, AnOversizedFileIsNotReadAndIsRebuilt) {
+  const stdfs::path file = dir_ / ScreenshotLibrary::kFileName;
+  {
+    std::ofstream out(file, std::ios::binary);
+    out.seekp((64 << 20) + 1);
+    out.put('x');
+  }
+  ScreenshotLibrary lib = read();
+  EXPECT_TRUE(lib.entries().empty());
+  ASSERT_TRUE(lib.try_record(entry(shot("a.png"), kNow)).ok());
+  EXPECT_EQ(stored(), std::vector<ShotEntry>{entry(dir_ / "a.png", kNow)});
 }
 
 TEST_F(History, ClearOnAnEmptyHistoryWritesNothing) {

@@ -43,6 +43,10 @@ struct LoadNotice {
   std::vector<std::string> reset_fields;
   // Where the file as it was is kept; none when it could not be kept.
   std::optional<std::filesystem::path> kept_as;
+  // Saves do not go to `held_file` (the file the settings path leads to) for this reason: it is
+  // no regular file, is read-only, or could not be read and stays as it is.
+  std::optional<std::error_code> saves_held;
+  std::filesystem::path held_file;
 
   friend bool operator==(const LoadNotice&, const LoadNotice&) = default;
 };

@@ -149,6 +149,32 @@ std::optional<std::error_code> refuses_writes(const stdfs::path& folder) {
   return std::nullopt;
 }
 
+// Why a save must not go to `file`: what a write lands in (the end of its links) is not a regular
+// file (a pipe, socket, device: EINVAL; a folder: EISDIR), or its owner made it read-only, or
+// the folder the write goes into takes no writes. By mode, not by access(): root meets the
+// file as its owner left it. A missing file in a writable folder is fine.
+std::optional<std::error_code> refuses_save(const stdfs::path& file) {
+  auto target = vexil_core::fs::write_target(file);
+  if (!target.ok()) return target.error();
+  struct stat st {};
+  if (::lstat(target->c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return std::make_error_code(std::errc::is_a_directory);
+    if (!S_ISREG(st.st_mode)) return std::make_error_code(std::errc::invalid_argument);
+    if ((st.st_mode & S_IWUSR) == 0) return std::make_error_code(std::errc::permission_denied);
+  } else if (errno != ENOENT) {
+    return std::error_code(errno, std::system_category());
+  }
+  const stdfs::path folder = target->parent_path();
+  if (::stat(folder.empty() ? "." : folder.c_str(), &st) != 0 && errno == ENOENT && *target == file)
+    return std::nullopt;  // the save makes the folder
+  return refuses_writes(folder);
+}
+
+bool is_link(const stdfs::path& file) {
+  struct stat st {};
+  return ::lstat(file.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 // Creates the folder of the settings file (see vexil_core::xdg::create_private_folder). With
 // `tighten`, an existing folder loses its group and other bits; the owner's bits stay as the user
 // set them, and a folder the user made read-only is not written into.
@@ -186,10 +212,23 @@ void set_held(const stdfs::path& file, std::optional<std::error_code> reason) {
 
 std::optional<stdfs::path> keep_aside(const stdfs::path& file, const std::string* bytes,
                                       std::error_code* why = nullptr);
+bool newest_copy_holds(const stdfs::path& file, const std::string& bytes);
+vexil_core::Result<std::string, std::error_code> read_settings_file(const stdfs::path& file);
 
 vexil_core::Result<void, SettingsIoError> save_file(const Settings& s, const stdfs::path& file,
                                                     bool tighten_folder) {
-  if (held_reason(file)) {
+  if (held_reason(file) && is_link(file)) {
+    // The link stays; the file it leads to is kept by a copy once it reads.
+    auto bytes = read_settings_file(file);
+    std::error_code why;
+    if (bytes.ok() && !newest_copy_holds(file, *bytes)) keep_aside(file, &*bytes, &why);
+    if (!bytes.ok() && bytes.error() != std::errc::no_such_file_or_directory) why = bytes.error();
+    if (why) {
+      set_held(file, why);
+      return vexil_core::Err{io_error(why)};
+    }
+    set_held(file, std::nullopt);
+  } else if (held_reason(file)) {
     // The unreadable file may have become movable since (its folder made writable again).
     std::error_code why;
     // Gone meanwhile (the user moved it away): nothing is left to keep.
@@ -201,6 +240,7 @@ vexil_core::Result<void, SettingsIoError> save_file(const Settings& s, const std
     set_held(file, std::nullopt);
   }
   VEXIL_TRY(make_folder(file.parent_path(), tighten_folder));
+  if (auto refused = refuses_save(file)) return vexil_core::Err{io_error(*refused)};
   auto text = write_settings_json(s);
   if (!text.ok())
     return vexil_core::Err{
@@ -360,6 +400,17 @@ namespace {
 // (the user is told where), or, when it cannot be moved, saves are held back with the reason.
 Settings keep_unreadable(const stdfs::path& file, std::error_code error) {
   vexil_core::diag::SINK.log("settings: settings.json could not be read: " + error.message());
+  if (is_link(file)) {
+    // The user's link stays, and so does the file it leads to: nothing is written until it reads.
+    vexil_core::diag::SINK.log("settings: the link is kept; settings are not saved over it");
+    set_held(file, error);
+    LoadNotice notice;
+    notice.all_reset = true;
+    notice.saves_held = error;
+    notice.held_file = vexil_core::fs::write_target(file).value_or(file).lexically_normal();
+    leave_notice(std::move(notice));
+    return Settings::default_();
+  }
   std::error_code why;
   std::optional<stdfs::path> kept = keep_aside(file, nullptr, &why);
   if (!kept) {
@@ -367,8 +418,20 @@ Settings keep_unreadable(const stdfs::path& file, std::error_code error) {
                                "); it is not saved over");
     set_held(file, why);
   }
-  leave_notice({true, {}, std::move(kept)});
+  LoadNotice notice;
+  notice.all_reset = true;
+  notice.kept_as = std::move(kept);
+  leave_notice(std::move(notice));
   return Settings::default_();
+}
+
+// Leaves the notice that saves do not go to `file` (the end of its links) for `why`.
+void hold_notice(const stdfs::path& file, std::error_code why, bool all_reset) {
+  LoadNotice notice;
+  notice.all_reset = all_reset;
+  notice.saves_held = why;
+  notice.held_file = vexil_core::fs::write_target(file).value_or(file).lexically_normal();
+  leave_notice(std::move(notice));
 }
 
 std::mutex g_read_mutex;
@@ -404,11 +467,18 @@ Settings Settings::load_from(const stdfs::path& file) {
   // A folder or an over-long file in the file's place is moved away unread; a pipe, socket or
   // device is left alone.
   const bool folder = S_ISDIR(st.st_mode);
-  if (!folder && !S_ISREG(st.st_mode)) return Settings::default_();
+  if (!folder && !S_ISREG(st.st_mode)) {
+    vexil_core::diag::SINK.log("settings: settings.json is no regular file; it is not saved over");
+    hold_notice(file, std::make_error_code(std::errc::invalid_argument), true);
+    return Settings::default_();
+  }
   if (folder || static_cast<uint64_t>(st.st_size) > kMaxSettingsBytes) {
     vexil_core::diag::SINK.log(folder ? "settings: a folder stands in the place of settings.json"
                                       : "settings: settings.json is too long to read");
-    leave_notice({true, {}, keep_aside(file, nullptr)});
+    LoadNotice notice;
+    notice.all_reset = true;
+    notice.kept_as = keep_aside(file, nullptr);
+    leave_notice(std::move(notice));
     return Settings::default_();
   }
   auto bytes = read_settings_file(file);
@@ -416,6 +486,9 @@ Settings Settings::load_from(const stdfs::path& file) {
     if (bytes.error() == std::errc::no_such_file_or_directory) return Settings::default_();
     return keep_unreadable(file, bytes.error());
   }
+  // Read, but not to be written (made read-only, or its folder): said at once, not at the first
+  // change.
+  if (auto refused = refuses_save(file)) hold_notice(file, *refused, false);
   auto read = read_settings_json(*bytes);
   if (read.ok()) return std::move(*read);
   vexil_core::diag::SINK.log("settings: settings.json does not read as a whole: " +

@@ -57,11 +57,15 @@ DecodeBudget::Lease::~Lease() {
 
 vexil_core::Result<void, std::string> DecodeBudget::Lease::reserve(uint64_t bytes) {
   if (!state_) return vexil_core::Err{std::string("busy: request not admitted")};
-  std::unique_lock lock(state_->mutex);
   const DecodeBudgetLimits& limits = state_->limits;
+  // A picture the whole budget cannot hold never fits: refused at once, whatever else is held.
+  if (bytes > limits.max_bytes)
+    return vexil_core::Err{"image too large: " + std::to_string(bytes >> 20) + " MiB, past the " +
+                           std::to_string(limits.max_bytes >> 20) + " MiB of pictures at once"};
+  std::unique_lock lock(state_->mutex);
   auto fits = [&] {
     const uint64_t others = state_->held - bytes_;
-    return others == 0 || (bytes <= limits.max_bytes && others <= limits.max_bytes - bytes);
+    return others <= limits.max_bytes - bytes;
   };
   if (!state_->released.wait_for(lock, limits.max_wait, fits))
     return vexil_core::Err{"busy: " + std::to_string(state_->held >> 20) +

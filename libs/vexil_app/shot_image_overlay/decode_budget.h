@@ -23,8 +23,7 @@ namespace vexil_app::shot_image_overlay {
 struct DecodeBudgetLimits {
   // Requests admitted at once: queued, decoding or holding pixels.
   size_t max_requests = 64;
-  // Decoded bytes held at once. A single picture larger than this is let through only when
-  // nothing else is held.
+  // Decoded bytes held at once. A single picture larger than this is refused at once.
   uint64_t max_bytes = uint64_t{512} << 20;
   // How long a request waits for bytes before it is refused.
   std::chrono::milliseconds max_wait{30000};
@@ -43,7 +42,8 @@ class DecodeBudget {
     Lease(const Lease&) = delete;
     ~Lease();
 
-    // Waits until `bytes` fit beside what is held; an error says why it gave up ("busy: ...").
+    // Waits until `bytes` fit beside what is held; an error says why it gave up ("busy: ...", or
+    // "image too large: ..." at once for more than the whole budget).
     // Called on a thread that may block; a later call replaces the lease's bytes with its own
     // (a growing total, as when one request decodes several pictures).
     vexil_core::Result<void, std::string> reserve(uint64_t bytes);

@@ -88,18 +88,24 @@ TEST(DecodeBudget, CountedPixelsNeverWaitButOthersWaitForThem) {
   EXPECT_EQ(budget.held_bytes(), 100u);
 }
 
-TEST(DecodeBudget, APictureLargerThanTheCapGoesAloneOnly) {
-  DecodeBudget budget({.max_requests = 8, .max_bytes = 100, .max_wait = 20ms});
+// A picture the whole budget cannot hold is refused at once as too large, alone or beside
+// others; it never waits, and never makes the others wait.
+TEST(DecodeBudget, APictureLargerThanTheCapIsRefusedAtOnce) {
+  DecodeBudget budget({.max_requests = 8, .max_bytes = 100, .max_wait = 60s});
   auto small = budget.admit(), huge = budget.admit();
   ASSERT_TRUE(small->reserve(10).ok());
-  EXPECT_FALSE(huge->reserve(1000).ok());
+  auto refused = huge->reserve(1000);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().rfind("image too large: ", 0), 0u) << refused.error();
   small.reset();
-  EXPECT_TRUE(huge->reserve(1000).ok());
-  EXPECT_EQ(budget.held_bytes(), 1000u);
+  EXPECT_FALSE(huge->reserve(1000).ok()) << "let through alone";
+  EXPECT_EQ(budget.held_bytes(), 0u);
+  // The whole budget for one picture is fine.
+  EXPECT_TRUE(huge->reserve(100).ok());
   // A lease moved to its new owner keeps its bytes counted until that owner lets go.
   auto moved = std::make_shared<DecodeBudget::Lease>(std::move(*huge));
   huge.reset();
-  EXPECT_EQ(budget.held_bytes(), 1000u);
+  EXPECT_EQ(budget.held_bytes(), 100u);
   moved.reset();
   EXPECT_EQ(budget.held_bytes(), 0u);
 }

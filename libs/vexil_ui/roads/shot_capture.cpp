@@ -77,6 +77,9 @@ std::string_view failure_toast(const screenshot::ScreenshotError& error) {
   const auto* capture = error.capture_error();
   if (capture && capture->kind() == vexil_capture::CaptureError::Kind::TargetUnavailable)
     return "shot-failed-target-gone";
+  // A file that could not be written says why, whichever step of the save it was.
+  if (error.kind() == screenshot::ScreenshotError::Kind::Io)
+    return windows::save_failure_message(error.io_error());
   return "shot-failed";
 }
 

@@ -25,6 +25,7 @@
 #include "vexil_app/screenshot/history_files.h"
 #include "vexil_app/shot_package/zip_archive.h"
 #include "vexil_core/fs.h"
+#include "vexil_ui/shell/single_instance.h"
 #include "vexil_ui/testing/hostile_files.h"
 #include "vexil_ui/testing/program_home.h"
 
@@ -271,6 +272,81 @@ TEST(HostileLinks, APipeAsAnyFileOfABundleOrTheHistoryHoldsNoStart) {
     EXPECT_TRUE(wait_exit(agent, 10s));
     stop.pid = 0;
   }
+}
+
+// The program's own files (its log with verbose logging on, the update state, the update watch
+// lock) as a named pipe, a folder, a device or a link to a pipe: the agent starts and answers a
+// link within a second, and the entry is left as it was.
+TEST(HostileLinks, ItsOwnFilesAsPipesFoldersOrDevicesHoldNoStart) {
+  const auto make = [](const stdfs::path& at, const std::string& kind) {
+    stdfs::create_directories(at.parent_path());
+    if (kind == "pipe") {
+      EXPECT_EQ(::mkfifo(at.c_str(), 0600), 0);
+    } else if (kind == "folder") {
+      stdfs::create_directory(at);
+    } else if (kind == "device") {
+      stdfs::create_symlink("/dev/zero", at);
+    } else {
+      EXPECT_EQ(::mkfifo((at.string() + ".target").c_str(), 0600), 0);
+      stdfs::create_symlink(at.string() + ".target", at);
+    }
+  };
+  for (const char* which : {"log", "update state", "update watch lock"}) {
+    for (const char* kind : {"pipe", "folder", "device", "link to a pipe"}) {
+      SCOPED_TRACE(std::string(which) + " as " + kind);
+      HostileHome home;
+      const stdfs::path updates = home.root() / "cache/Glimmet/updates";
+      const stdfs::path at = std::string(which) == "log"            ? home.log()
+                             : std::string(which) == "update state" ? updates / "update-state.json"
+                                                                    : updates / "update-watch.lock";
+      make(at, kind);
+      struct stat before {};
+      ASSERT_EQ(::lstat(at.c_str(), &before), 0);
+      const pid_t agent = home.start({});
+      ASSERT_GT(agent, 0);
+      KillOnExit stop{agent};
+      // The log may be the refused file: the agent is up once its socket answers.
+      int pid = 0;
+      for (int i = 0; i < 400 && pid == 0; ++i) {
+        pid = vexil_ui::shell::single_instance::ping(home.socket());
+        if (pid == 0) std::this_thread::sleep_for(50ms);
+      }
+      ASSERT_NE(pid, 0) << "the agent never answered";
+      const pid_t link = home.start({"glimmet://show-desktop-icons"});
+      KillOnExit stop_link{link};
+      const auto answered = wait_exit(link, kAnswerWithin);
+      if (answered) stop_link.pid = 0;
+      EXPECT_TRUE(answered && WIFEXITED(*answered) && WEXITSTATUS(*answered) == 0)
+          << "the link was not answered within " << kAnswerWithin.count() << " s";
+      struct stat after {};
+      ASSERT_EQ(::lstat(at.c_str(), &after), 0);
+      EXPECT_EQ(after.st_ino, before.st_ino);
+      EXPECT_EQ(after.st_mode, before.st_mode);
+      ::kill(agent, SIGTERM);
+      EXPECT_TRUE(wait_exit(agent, 10s));
+      stop.pid = 0;
+    }
+  }
+}
+
+// A folder where the instance socket goes: a start refuses to run a second, unseen agent and
+// says which path stands in the way.
+TEST(HostileLinks, AFolderAtTheInstanceSocketRefusesTheStartWithItsPath) {
+  HostileHome home;
+  stdfs::create_directories(home.socket());
+  const std::string err = (home.root() / "stderr.txt").string();
+  const pid_t start = home.start({}, true, err);
+  KillOnExit stop{start};
+  const auto ended = wait_exit(start, 10s);
+  ASSERT_TRUE(ended) << "the start ran on";
+  stop.pid = 0;
+  EXPECT_TRUE(WIFEXITED(*ended) && WEXITSTATUS(*ended) == 1);
+  const std::string said = vexil_core::fs::read_file(err).value_or("");
+  EXPECT_NE(said.find("cannot set up the instance socket: " + home.socket().string() +
+                      ": a folder stands there, not a socket"),
+            std::string::npos)
+      << said;
+  EXPECT_TRUE(stdfs::is_directory(home.socket()));
 }
 
 }  // namespace hostile_links_x11_test

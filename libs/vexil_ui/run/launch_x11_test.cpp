@@ -128,10 +128,10 @@ TEST_F(LaunchTest, StepsRunInOrderAndTheHeartbeatCounts) {
       (std::vector<std::string>{
           "test: launch 1", "launch: begin", "state: settings+i18n ready",
           "state: permissions probed (fast)", "state: preflight warnings done",
-          "state: incomplete scan done", "launch: state ready", "launch: capture control bar ready",
-          "launch: screen=Granted input=Granted prompt=false", "---- app launched ----",
-          "heartbeat #1 phase=Idle", "heartbeat #2 phase=Idle", "heartbeat #3 phase=Idle",
-          "heartbeat #4 phase=Idle", "heartbeat #5 phase=Idle"}));
+          "state: incomplete scan started", "launch: state ready",
+          "launch: capture control bar ready", "launch: screen=Granted input=Granted prompt=false",
+          "---- app launched ----", "heartbeat #1 phase=Idle", "heartbeat #2 phase=Idle",
+          "heartbeat #3 phase=Idle", "heartbeat #4 phase=Idle", "heartbeat #5 phase=Idle"}));
   EXPECT_EQ(steps_,
             (std::vector<std::string>{"menus", "url task", "key bindings", "restore stage",
                                       "action handlers", "hotkeys", "status item", "recording tick",

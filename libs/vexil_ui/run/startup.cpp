@@ -99,6 +99,13 @@ int run(int argc, char** argv, LaunchHooks hooks) {
     std::fputs("glimmet: a running instance did not answer\n", stderr);
     return 1;
   }
+  if (claim.kind == shell::single_instance::Claim::Kind::Alone && !claim.why.empty())
+    std::fprintf(stderr, "glimmet: running without the single-instance guard: %s\n",
+                 claim.why.c_str());
+  if (claim.kind == shell::single_instance::Claim::Kind::Blocked) {
+    std::fprintf(stderr, "glimmet: cannot set up the instance socket: %s\n", claim.why.c_str());
+    return 1;
+  }
   actions::catch_termination_signals();
   // Without a display there is nothing to start: say so before anything else is written.
   ::setenv("QT_QPA_PLATFORM", "xcb", 0);

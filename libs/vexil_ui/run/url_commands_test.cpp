@@ -279,13 +279,42 @@ TEST_F(Url, TextFromAFile) {
 TEST_F(Url, AFifoOrAMissingFileFailsWithoutHanging) {
   const std::string fifo = (dir.path() / "pipe.png").string();
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  run("glimmet://capture-text?filepath=" + fifo);
-  ASSERT_TRUE(wait_for_toast());
-  EXPECT_EQ(toasts, std::vector<std::string>{"shot-failed"});
-  toasts.clear();
-  run("glimmet://pin?filepath=" + (dir.path() / "missing.png").string());
-  ASSERT_TRUE(wait_for_toast());
-  EXPECT_EQ(toasts, std::vector<std::string>{"shot-failed"});
+  // Each cause its own sentence, on every road.
+  const std::string junk = (dir.path() / "junk.png").string();
+  std::ofstream(junk) << "hello";
+  QImage whole(40, 30, QImage::Format_RGB32);
+  whole.fill(Qt::red);
+  std::ifstream in(write_png(whole, "whole.png"), std::ios::binary);
+  const std::string png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string damaged = (dir.path() / "cut.png").string();
+  std::ofstream(damaged, std::ios::binary) << png.substr(0, 60);
+  // 16384 x 16384, one bit a pixel: a small file past the whole picture budget.
+  const char header[] =
+      "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x40\x00\x00\x00"
+      "\x40\x00\x01\x00\x00\x00\x00\x00\x00\x00\x00";
+  const std::string big = (dir.path() / "big.png").string();
+  std::ofstream(big, std::ios::binary).write(header, sizeof header - 1);
+  struct Case {
+    std::string file;
+    const char* toast;
+  } cases[] = {
+      {fifo, "shot-open-failed-not-a-file"},
+      {dir.path().string(), "shot-open-failed-not-a-file"},
+      {(dir.path() / "missing.png").string(), "shot-open-failed-missing"},
+      {junk, "shot-open-failed-not-a-picture"},
+      {damaged, "shot-open-failed-damaged"},
+      {big, "shot-picture-too-large"},
+  };
+  for (const Case& c : cases) {
+    for (const char* road : {"capture-text", "pin", "open-annotate"}) {
+      SCOPED_TRACE(c.file + " " + road);
+      // The big picture on the text road meets that road's pixel limit first: the same sentence.
+      toasts.clear();
+      run(std::string("glimmet://") + road + "?filepath=" + c.file);
+      ASSERT_TRUE(wait_for_toast());
+      EXPECT_EQ(toasts, std::vector<std::string>{c.toast});
+    }
+  }
 }
 
 // A format the program's own decoder does not read (BMP) opens through Qt's; text that is no
@@ -327,7 +356,7 @@ TEST_F(Url, ARefusedPictureIsLoggedWithItsPathAndReason) {
   std::ofstream(path) << "hello";
   run("glimmet://open-annotate?filepath=" + path);
   ASSERT_TRUE(wait_for_toast());
-  EXPECT_EQ(toasts, std::vector<std::string>{"shot-failed"});
+  EXPECT_EQ(toasts, std::vector<std::string>{"shot-open-failed-not-a-picture"});
   EXPECT_TRUE(logged("url scheme: picture refused: " + path + ": unsupported image format"));
   toasts.clear();
   // A progressive JPEG of too many scans is refused before it is decoded.
@@ -421,7 +450,7 @@ TEST_F(Url, APictureSlowToArriveSaysItIsOnItsWay) {
     hold->store(false);
     if (c.call == nullptr) {
       ASSERT_TRUE(QTest::qWaitFor([&] { return !toasts.empty(); }, 5000));
-      EXPECT_EQ(toasts, std::vector<std::string>{"shot-failed"});
+      EXPECT_EQ(toasts, std::vector<std::string>{"shot-open-failed-damaged"});
       EXPECT_TRUE(QTest::qWaitFor([&] { return shown.isNull() || !shown->isVisible(); }, 2000))
           << "the window of a refused picture stays";
       EXPECT_TRUE(flow.calls().empty());

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstring>
 #include <span>
+#include <system_error>
 #include <utility>
 
 #include "vexil_app/library.h"
@@ -155,8 +156,8 @@ void text_from_file(const std::filesystem::path& path, bool keep_linebreaks) {
         // Recognition's own memory counts beside the pixels, so that a flood of links waits
         // for room instead of making an engine for each.
         if (image.ok())
-          if (auto room = budget->reserve(budget->bytes() +
-                                          recognition_bytes(image->width, image->height));
+          if (auto room =
+                  budget->reserve(budget->bytes() + recognition_bytes(image->width, image->height));
               !room.ok())
             image = vexil_core::Err{room.error()};
         if (image.ok()) {
@@ -273,7 +274,19 @@ const char* refusal_message_id(const std::string& reason) {
   if (reason.starts_with("image too large") || reason.starts_with("file too large"))
     return "shot-picture-too-large";
   if (reason.starts_with("busy")) return "shot-picture-busy";
-  return "shot-failed";
+  // The reader's reasons: the system's text for the file, the decoder's for its content.
+  const auto is = [&reason](std::errc code) {
+    return reason == std::make_error_code(code).message();
+  };
+  if (is(std::errc::no_such_file_or_directory) || is(std::errc::not_a_directory))
+    return "shot-open-failed-missing";
+  if (is(std::errc::invalid_argument) || is(std::errc::is_a_directory))
+    return "shot-open-failed-not-a-file";
+  if (is(std::errc::permission_denied) || is(std::errc::operation_not_permitted))
+    return "shot-open-failed-no-access";
+  if (reason == "out of memory") return "shot-picture-too-large";
+  if (reason.starts_with("unsupported image format")) return "shot-open-failed-not-a-picture";
+  return "shot-open-failed-damaged";
 }
 
 vexil_core::Result<flow::ShotImage, std::string> load_image_file(

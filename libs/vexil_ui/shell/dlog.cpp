@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "vexil_core/open_file.h"
 #include "vexil_core/xdg.h"
 
 namespace vexil_ui::shell::dlog {
@@ -110,9 +111,17 @@ int DiagLog::log_fd() {
   if (fd != -2) return fd;
   fd = -1;
   if (file_ && vexil_core::xdg::create_private_folder(file_->parent_path()).ok()) {
-    fd = ::open(file_->c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-    // A file left by an older build may be readable by others; the log is the user's own.
-    if (fd >= 0) ::fchmod(fd, 0600);
+    // Never waits: a named pipe or a device in the log's place is refused, and said so once.
+    auto opened = vexil_core::fs::open_as(
+        *file_, {vexil_core::fs::Expect::Regular, O_WRONLY | O_APPEND | O_CREAT, 0600, true});
+    if (opened.ok()) {
+      fd = *opened;
+      // A file left by an older build may be readable by others; the log is the user's own.
+      ::fchmod(fd, 0600);
+    } else {
+      write_all(stderr_fd_, "[vexil] the log is not written: " +
+                                vexil_core::fs::refusal(*file_, opened.error()) + "\n");
+    }
   }
   fd_.store(fd < 0 ? -1 : fd, std::memory_order_release);
   return fd;

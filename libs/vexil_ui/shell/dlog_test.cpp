@@ -153,6 +153,41 @@ TEST(DiagLogTest, VerboseRunsCreateAPrivateFileAndAppend) {
   EXPECT_EQ(mode_of(file.parent_path()), 0700u);
 }
 
+// A named pipe, a folder or a device in the log's place (or a link to one) is never opened for
+// writing, so the program does not wait on it; the log says once why it is not written.
+TEST(DiagLogTest, LogThatIsNotAFileIsRefusedWithoutWaiting) {
+  TempDir dir;
+  const stdfs::path pipe = dir.path() / "pipe", link = dir.path() / "link";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  stdfs::create_symlink(pipe, link);
+  stdfs::create_directory(dir.path() / "folder");
+  struct Case {
+    stdfs::path file;
+    const char* kind;
+  } cases[] = {{pipe, "a named pipe"},
+               {link, "a named pipe"},
+               {dir.path() / "folder", "a folder"},
+               {"/dev/null", "a character device"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file.string());
+    StderrPipe err;
+    DiagLog log(c.file, err.fds[1]);
+    log.set_verbose(true);
+    log.log_line("one");
+    log.log_line("two");
+    const std::string said = err.drain();
+    const std::string refusal = "[vexil] the log is not written: " + c.file.string() + ": " +
+                                c.kind + " stands there, not a regular file\n";
+    const size_t at = said.find(refusal);
+    EXPECT_NE(at, std::string::npos) << said;
+    EXPECT_EQ(said.find(refusal, at + 1), std::string::npos) << "said twice: " << said;
+    EXPECT_NE(said.find("] two\n"), std::string::npos) << said;
+  }
+  struct stat st {};
+  ASSERT_EQ(::lstat(pipe.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
 TEST(DiagLogTest, SessionStartWithoutPathSaysSo) {
   StderrPipe err;
   DiagLog log(std::nullopt, err.fds[1]);

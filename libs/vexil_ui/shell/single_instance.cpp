@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "vexil_core/log_text.h"
+#include "vexil_core/open_file.h"
 #include "vexil_core/utf8.h"
 #include "vexil_core/xdg.h"
 #include "vexil_ui/shell/dlog.h"
@@ -165,8 +166,23 @@ Claim claim(const std::vector<std::string>& texts, const stdfs::path& socket) {
   // Check and listen under one lock, so that of two starts at once one listens and the other
   // finds it.
   const std::string lock_path = socket.string() + ".lock";
-  Fd lock(::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
-  if (lock.fd < 0) return out;
+  const auto blocked = [&out](const stdfs::path& path, std::error_code ec) {
+    out.kind = Claim::Kind::Blocked;
+    out.why = vexil_core::fs::refusal(path, ec);
+    return out;
+  };
+  auto opened = vexil_core::fs::open_as(
+      lock_path, {vexil_core::fs::Expect::Regular, O_RDWR | O_CREAT, 0600, false});
+  if (!opened.ok()) {
+    // The folder itself missing or not ours to write: no guard can be set up at all.
+    if (opened.error() == std::errc::permission_denied ||
+        opened.error() == std::errc::no_such_file_or_directory) {
+      out.why = vexil_core::fs::refusal(lock_path, opened.error());
+      return out;
+    }
+    return blocked(lock_path, opened.error());
+  }
+  Fd lock(*opened);
   while (::flock(lock.fd, LOCK_EX) != 0 && errno == EINTR) {
   }
 
@@ -193,7 +209,11 @@ Claim claim(const std::vector<std::string>& texts, const stdfs::path& socket) {
     return out;
   }
 
-  // Nobody answers: a socket left by an instance that ended is removed.
+  // Nobody answers: a socket left by an instance that ended is removed; anything else there is
+  // the user's and stays.
+  if (auto there = vexil_core::fs::open_as(socket, {vexil_core::fs::Expect::Socket, 0, 0, false});
+      !there.ok() && there.error() != std::errc::no_such_file_or_directory)
+    return blocked(socket, there.error());
   ::unlink(socket.c_str());
   Fd listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (listener.fd < 0) return out;

@@ -54,6 +54,7 @@ struct Claim {
     Listening,  // this process is the instance; `listen_fd` is its listening socket
     Alone,      // no socket could be set up: run without the single-instance guard
     NoAnswer,   // an instance holds the socket but did not acknowledge the hand-off
+    Blocked,    // something that is not a socket stands at the path (or its lock): `why` says
   };
   Kind kind = Kind::Alone;
   int listen_fd = -1;
@@ -61,6 +62,8 @@ struct Claim {
   // Texts that were not handed over (sort_texts); a start that handed off the others reports
   // them and ends with a non-zero status.
   std::vector<RefusedText> refused;
+  // Blocked: the file and what stands there; Alone: why no guard could be set up, when known.
+  std::string why;
 };
 
 // Runs before settings and Qt: either hands the accepted `texts` to the running instance

@@ -3,17 +3,21 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <QTest>
 #include <atomic>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <future>
 #include <string>
 #include <vector>
 
 #include "vexil_app/testing/settings_fixtures.h"
+#include "vexil_core/fs.h"
 #include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/shell/single_instance_server.h"
 #include "vexil_ui/testing/log.h"
@@ -22,6 +26,7 @@
 namespace {
 
 namespace si = vexil_ui::shell::single_instance;
+namespace stdfs = std::filesystem;
 using vexil_app::settings::testing::TempDir;
 
 // Runs `work` on a thread while the main thread serves events, until it is done.
@@ -172,6 +177,54 @@ TEST(SingleInstanceTest, OversizedFrameIsRefusedWithoutAnAnswer) {
   });
   EXPECT_FALSE(answered);
   EXPECT_EQ(texts, 0);
+}
+
+// Something that is not a socket at the socket's path, or at its lock, is the user's: it stays,
+// and the start is refused with the path and what stands there instead of running unguarded.
+TEST(SingleInstanceTest, PathThatIsNotASocketBlocksTheStart) {
+  TempDir dir;
+  const auto socket = dir.path() / "glim.tarnell.app";
+  const auto lock = dir.path() / "glim.tarnell.app.lock";
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    stdfs::path named;
+    const char* why;
+  } cases[] = {
+      {"folder", [&] { stdfs::create_directory(socket); }, socket,
+       "a folder stands there, not a socket"},
+      {"file", [&] { ASSERT_TRUE(vexil_core::fs::write_file_atomic(socket, "mine").ok()); }, socket,
+       "a regular file stands there, not a socket"},
+      {"pipe", [&] { ASSERT_EQ(::mkfifo(socket.c_str(), 0600), 0); }, socket,
+       "a named pipe stands there, not a socket"},
+      {"pipe as lock", [&] { ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0); }, lock,
+       "a named pipe stands there, not a regular file"},
+      {"folder as lock", [&] { stdfs::create_directory(lock); }, lock,
+       "a folder stands there, not a regular file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.make();
+    const si::Claim claim = si::claim({}, socket);
+    EXPECT_EQ(claim.kind, si::Claim::Kind::Blocked);
+    EXPECT_EQ(claim.listen_fd, -1);
+    EXPECT_EQ(claim.why, c.named.string() + ": " + c.why);
+    EXPECT_TRUE(stdfs::exists(c.named)) << "the user's entry was removed";
+    stdfs::remove_all(socket);
+    stdfs::remove_all(lock);
+  }
+  // No folder for the socket at all: no guard, and the start says why.
+  const auto nowhere = dir.path() / "gone" / "glim.tarnell.app";
+  const si::Claim alone = si::claim({}, nowhere);
+  EXPECT_EQ(alone.kind, si::Claim::Kind::Alone);
+  EXPECT_EQ(alone.why, nowhere.string() + ".lock: No such file or directory");
+  // A socket an ended instance left is no obstacle.
+  si::Claim first = si::claim({}, socket);
+  ASSERT_EQ(first.kind, si::Claim::Kind::Listening);
+  ::close(first.listen_fd);
+  si::Claim again = si::claim({}, socket);
+  EXPECT_EQ(again.kind, si::Claim::Kind::Listening);
+  ::close(again.listen_fd);
 }
 
 TEST(SingleInstanceTest, FramesAreLengthPrefixed) {

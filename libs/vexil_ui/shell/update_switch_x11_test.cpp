@@ -153,5 +153,80 @@ TEST(UpdateSwitchProcess, WatcherKilledAtEachStepLeavesAHealthyStart) {
   }
 }
 
+// An update state whose version names lead out of the installation ("../../victim") is refused
+// by a real start and by a watcher: nothing outside the installation is removed or started, the
+// installed version runs, and the state is set aside and the user told where.
+TEST(UpdateSwitchProcess, VersionNamesThatArePathsChangeNothingOutside) {
+  const stdfs::path build = stdfs::path(VEXIL_GLIMMET_EXE).parent_path();
+  for (const bool bad_target : {true, false}) {
+    SCOPED_TRACE(bad_target ? "target ../../victim" : "previous ../../evil");
+    vexil_ui::testing::ProgramHome home(VEXIL_GLIMMET_EXE);
+    const stdfs::path root = home.root() / "inst";
+    const stdfs::path bin = root / "versions/0.3.0/bin";
+    stdfs::create_directories(bin);
+    stdfs::create_directories(root / "versions/0.3.0/share/glimmet");
+    stdfs::create_directories(home.root() / "victim");
+    stdfs::create_directories(home.root() / "evil/bin");
+    stdfs::create_directories(home.root() / "cache/Glimmet/updates");
+    for (const char* exe : {"glimmet", "glimmet-agent"}) {
+      std::error_code ec;
+      stdfs::create_hard_link(build / exe, bin / exe, ec);
+      if (ec) stdfs::copy_file(build / exe, bin / exe);
+    }
+    ASSERT_TRUE(vexil_core::fs::write_file_atomic(root / "versions/0.3.0/share/glimmet/app-id",
+                                                  "glim.tarnell.app\n")
+                    .ok());
+    stdfs::create_directory_symlink("versions/0.3.0", root / "current");
+    // Beside the installation: a folder of the user's and a program that must never run.
+    const stdfs::path victim = home.root() / "victim";
+    ASSERT_TRUE(vexil_core::fs::write_file_atomic(victim / "keep.txt", "mine").ok());
+    const stdfs::path ran = home.root() / "evil-ran";
+    ASSERT_TRUE(vexil_core::fs::write_file_atomic(home.root() / "evil/bin/glimmet",
+                                                  "#!/bin/sh\ntouch " + ran.string() + "\n", 0755)
+                    .ok());
+    update_state::UpdateState pending;
+    pending.previous_version = bad_target ? "0.3.0" : "../../evil";
+    pending.target_version = bad_target ? "../../victim" : "0.3.1";
+    pending.attempted_at = "2026-03-01T09:05:00Z";
+    const stdfs::path state_file = home.root() / "cache/Glimmet/updates/update-state.json";
+    ASSERT_TRUE(vexil_core::fs::write_file_atomic(state_file, update_state::to_text(pending)).ok());
+
+    // The watcher's road first (it has nothing to watch and starts this version), then a start.
+    home.set_exe((root / "current/bin/glimmet").string());
+    const pid_t watcher = home.start({health::kAfterUpdateArgument});
+    KillOnExit stop_watcher{watcher};
+    int answering = 0;
+    EXPECT_TRUE(poll_until(
+        [&] { return (answering = vexil_ui::shell::single_instance::ping(home.socket())) != 0; },
+        30s))
+        << "nothing answers after the start";
+    KillOnExit stop_agent{answering};
+    EXPECT_EQ(exe_of(answering).rfind((root / "versions/0.3.0/").string(), 0), 0u)
+        << exe_of(answering);
+    const std::string told = "update: the update state names no versions; not used, kept at " +
+                             state_file.string() + ".refused-";
+    EXPECT_TRUE(poll_until(
+        [&] {
+          for (const auto& line : home.log_lines())
+            if (line.text.rfind(told, 0) == 0) return true;
+          return false;
+        },
+        20s))
+        << "the user was not told";
+    const pid_t start = home.start({});
+    EXPECT_TRUE(wait_exit(start, 20s)) << "the second start did not hand off";
+
+    EXPECT_EQ(vexil_core::fs::read_file(victim / "keep.txt").value_or(""), "mine");
+    EXPECT_FALSE(stdfs::exists(ran));
+    EXPECT_EQ(stdfs::read_symlink(root / "current"), stdfs::path("versions/0.3.0"));
+    EXPECT_FALSE(stdfs::exists(state_file));
+    ::kill(answering, SIGTERM);
+    EXPECT_TRUE(poll_until([&] { return !process_runs(answering); }, 10s));
+    stop_agent.pid = 0;
+    wait_exit(watcher, 5s);
+    stop_watcher.pid = 0;
+  }
+}
+
 }  // namespace update_switch_x11_test
 }  // namespace

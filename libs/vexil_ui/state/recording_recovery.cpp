@@ -1,6 +1,8 @@
 // The interrupted recording offered at launch: its bundle restored (and shown) or removed, with
 // a failure told on the bar or in the log.
 #include <filesystem>
+#include <string>
+#include <system_error>
 
 #include "vexil_app/recovery.h"
 #include "vexil_ui/i18n/i18n.h"
@@ -16,6 +18,30 @@ namespace fs = std::filesystem;
 using recording_steps::log;
 using recording_steps::run_step;
 
+// Why a recovery failed, in the user's language: the recovery's own reasons and the system's
+// usual ones; anything else as it was said.
+std::string recover_cause(const std::string& error) {
+  const auto is = [&error](std::errc code) {
+    return error == std::make_error_code(code).message();
+  };
+  const char* key = nullptr;
+  if (error == "not a valid recording directory") {
+    key = "error-recover-cause-not-a-bundle";
+  } else if (error == "the screen track is not a regular file") {
+    key = "error-recover-cause-track-not-a-file";
+  } else if (error == "no tracks found; cannot recover") {
+    key = "error-recover-cause-no-tracks";
+  } else if (is(std::errc::no_space_on_device) || is(std::errc::file_too_large)) {
+    key = "error-recover-cause-disk-full";
+  } else if (is(std::errc::permission_denied) || is(std::errc::read_only_file_system) ||
+             is(std::errc::operation_not_permitted)) {
+    key = "error-recover-cause-read-only";
+  } else if (is(std::errc::no_such_file_or_directory)) {
+    key = "error-recover-cause-missing";
+  }
+  return key != nullptr ? i18n::manager::lookup_message(key) : error;
+}
+
 }  // namespace
 
 void recover_incomplete(AppState& app) {
@@ -24,8 +50,8 @@ void recover_incomplete(AppState& app) {
   app.incomplete.reset();
   auto recovered = vexil_app::recovery::recover_recording(bundle);
   if (!recovered.ok()) {
-    app.last_error =
-        i18n::manager::lookup_message("error-recover-failed", {{"error", recovered.error()}});
+    app.last_error = i18n::manager::lookup_message("error-recover-failed",
+                                                   {{"error", recover_cause(recovered.error())}});
   } else {
     app.settings.last_bundle = recovered.value();
     app.write_settings();

@@ -508,7 +508,7 @@ TEST_F(RecordingTest, InterruptedBundleIsRestoredOrDiscarded) {
   fs::create_directory(empty);
   app_->incomplete = IncompleteRecording{empty, "Empty", std::nullopt, 0};
   recover_incomplete(*app_);
-  EXPECT_EQ(app_->last_error, "Recovery failed: no tracks found; cannot recover");
+  EXPECT_EQ(app_->last_error, "Recovery failed: it holds no tracks");
 
   app_->incomplete = IncompleteRecording{empty, "Empty", std::nullopt, 0};
   discard_incomplete(*app_);
@@ -536,9 +536,15 @@ TEST_F(RecordingTest, RestoringABundleWithAPipeForATrackNeverOpensThePipe) {
   writer.join();
   if (reader >= 0) ::close(reader);
   EXPECT_FALSE(opened_by_restore);
-  EXPECT_EQ(app_->last_error, "Recovery failed: the screen track is not a regular file");
+  EXPECT_EQ(app_->last_error, "Recovery failed: its screen track is not a regular file");
   EXPECT_FALSE(app_->incomplete);
   EXPECT_FALSE(fs::exists(bundle / "session.json"));
+  // In the user's language, the cause too.
+  i18n::manager::init(std::string("zh-CN"));
+  app_->incomplete = IncompleteRecording{bundle, "Piped", std::nullopt, 100};
+  recover_incomplete(*app_);
+  EXPECT_EQ(app_->last_error, "恢复失败：其屏幕轨道不是普通文件");
+  i18n::manager::init(std::string("en-US"));
 }
 
 }  // namespace

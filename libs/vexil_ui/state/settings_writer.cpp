@@ -40,9 +40,17 @@ void set_settings_save_listener(std::function<void(bool failed_now)> listener) {
   save_listener_cell() = std::move(listener);
 }
 
+uint64_t& save_failures_cell() {
+  static uint64_t failures = 0;
+  return failures;
+}
+
+uint64_t settings_save_failures() { return save_failures_cell(); }
+
 bool record_settings_save(std::optional<std::string> error) {
   const bool failed_now = error && !save_error_cell();
-  const bool changed = error != save_error_cell();
+  const bool changed = error != save_error_cell() || error.has_value();
+  if (error) ++save_failures_cell();
   save_error_cell() = std::move(error);
   if (save_listener_cell()) save_listener_cell()(failed_now);
   return changed;

@@ -3,6 +3,7 @@
 // quit watchdog never ends the process in the middle of a save.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -48,7 +49,10 @@ class SettingsWriter {
 // it failed after one that went through.
 const std::optional<std::string>& settings_save_error();
 void set_settings_save_listener(std::function<void(bool failed_now)> listener);
-// Records a save's outcome and tells the listener; true when the error changed.
+// Records a save's outcome and tells the listener; true when the error changed or another save
+// failed.
 bool record_settings_save(std::optional<std::string> error);
+// How many saves have failed in this run: a failure after a dismissed one is a new one.
+uint64_t settings_save_failures();
 
 }  // namespace vexil_ui::state

@@ -156,7 +156,7 @@ AppState::AppState(StateServices services, QObject* parent)
   shell::dlog::log_line("state: preflight warnings done");
 
   scan_incomplete_recordings();
-  shell::dlog::log_line("state: incomplete scan done");
+  shell::dlog::log_line("state: incomplete scan started");
 
   after_apply_hook_ =
       i18n::manager::add_after_apply_hook([this](const std::optional<std::string>& locale) {
@@ -225,12 +225,24 @@ void AppState::refresh_permissions() {
 }
 
 void AppState::scan_incomplete_recordings() {
-  auto found = services_.find_incomplete_recordings(settings.advanced.recordings_dir());
-  if (found.empty()) {
-    incomplete.reset();
-  } else {
-    incomplete = std::move(found.front());
-  }
+  // A recordings folder may hold many files: looked through off the interface thread, and the
+  // interrupted recording offered once found (unless a recording has begun meanwhile).
+  QPointer<AppState> self(this);
+  auto find = services_.find_incomplete_recordings;
+  auto worker = vexil_core::spawn_named(
+      "vexil-incomplete", [self, find, folder = settings.advanced.recordings_dir()] {
+        auto found = find(folder);
+        if (found.empty()) return;
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, first = std::move(found.front())]() mutable {
+              if (!self || self->phase != RecordPhase::Idle || self->incomplete) return;
+              self->incomplete = std::move(first);
+              emit self->changed();
+            },
+            Qt::QueuedConnection);
+      });
+  if (!worker.ok()) shell::dlog::log_line("state: the incomplete scan did not start");
 }
 
 void AppState::set_bar_style(settings::RecordBarStyle style) {

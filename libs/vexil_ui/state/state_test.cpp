@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QTest>
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "vexil_app/testing/settings_fixtures.h"
 #include "vexil_ui/i18n/i18n.h"
@@ -106,7 +111,24 @@ TEST_F(AppStateTest, CreationLogsItsStagesInOrder) {
   std::vector<std::string> last(stages.end() - 4, stages.end());
   EXPECT_EQ(last, (std::vector<std::string>{
                       "state: settings+i18n ready", "state: permissions probed (fast)",
-                      "state: preflight warnings done", "state: incomplete scan done"}));
+                      "state: preflight warnings done", "state: incomplete scan started"}));
+}
+
+// The recordings folder is looked through for an interrupted recording off the interface
+// thread; the one found is offered once the answer is in.
+TEST_F(AppStateTest, TheInterruptedRecordingIsFoundOffTheInterfaceThread) {
+  StateServices s = fakes();
+  const std::thread::id main = std::this_thread::get_id();
+  auto scanned_on = std::make_shared<std::atomic<bool>>(false);
+  s.find_incomplete_recordings = [main, scanned_on](const std::filesystem::path& folder) {
+    scanned_on->store(std::this_thread::get_id() != main);
+    return std::vector<IncompleteRecording>{{folder / "Take.quorrel", "Take", 1000, 2048}};
+  };
+  AppState state(std::move(s));
+  EXPECT_FALSE(state.incomplete.has_value()) << "found on the interface thread";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return state.incomplete.has_value(); }, 5000));
+  EXPECT_TRUE(scanned_on->load());
+  EXPECT_EQ(state.incomplete->title, "Take");
 }
 
 TEST_F(AppStateTest, SettersChangeTheCopyAndSaveIt) {

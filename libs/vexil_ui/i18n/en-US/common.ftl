@@ -71,6 +71,7 @@ updater-error-signature = The update is not signed by the makers of Glimmet, so 
 updater-failed = Update failed
 updater-installed = Glimmet is updated to { $version }
 updater-installing = Installing…
+updater-state-refused = The record of the last update was not valid and was not used. It is kept at { $path }
 updater-later = Later
 updater-mandatory = This update is required to continue using Glimmet.
 updater-not-set-up = Updates are not set up for this build

@@ -90,6 +90,7 @@ updater-error-signature = 此更新没有 Glimmet 开发者的签名，因此未
 updater-failed = 更新失败
 updater-installed = Glimmet 已更新到 { $version }
 updater-installing = 正在安装…
+updater-state-refused = 上次更新的记录无效，未被使用。已保留在 { $path }
 updater-later = 稍后
 updater-mandatory = 必须安装此更新才能继续使用 Glimmet。
 updater-not-set-up = 此版本未配置更新

@@ -6,7 +6,9 @@
 #include <xcb/xcb.h>
 
 #include <QApplication>
+#include <QKeySequence>
 #include <QPointer>
+#include <QTest>
 #include <QWidget>
 #include <cstdlib>
 #include <cstring>
@@ -160,6 +162,24 @@ TEST_F(ReopenX11, OpensAgainAfterTheManagersClose) {
 
 TEST_F(ReopenX11, OpensAgainAfterItsXWindowWasDestroyed) {
   for (const ReopenKind& kind : kReopenKinds) close_and_reopen(kind, destroy_behind_qt);
+}
+
+// Settings and History close with Escape and with Ctrl+W, as About does, and open again.
+TEST_F(ReopenX11, SettingsAndHistoryCloseWithEscapeAndCtrlW) {
+  for (const QKeyCombination keys :
+       {QKeyCombination(Qt::Key_Escape), QKeyCombination(Qt::CTRL | Qt::Key_W)}) {
+    SCOPED_TRACE(QKeySequence(keys).toString().toStdString());
+    for (const ReopenKind& kind : kReopenKinds) {
+      if (std::strcmp(kind.name, "settings") != 0 && std::strcmp(kind.name, "history") != 0)
+        continue;
+      close_and_reopen(kind, [keys](QWidget* w) {
+        w->activateWindow();
+        ASSERT_TRUE(wait_for([&] { return w->isActiveWindow(); }));
+        QWidget* target = w->focusWidget() != nullptr ? w->focusWidget() : w;
+        QTest::keyClick(target, keys.key(), keys.keyboardModifiers());
+      });
+    }
+  }
 }
 
 TEST_F(ReopenX11, OpensAgainAfterOurOwnClose) {

@@ -1,6 +1,7 @@
 #include "vexil_ui/windows/shared/window_functions.h"
 
 #include <QApplication>
+#include <QShortcut>
 #include <limits>
 
 #include "vexil_ui/flow/openers.h"
@@ -77,8 +78,8 @@ bool window_gone(const QWidget* window) {
   // A window shown by show_new_window that was closed has handed its delete-on-close mark to a
   // pending deleteLater(). The mark alone tells: a deferred step of its opening may have shown
   // it again since, so whether it is hidden says nothing.
-  const bool closed = window->property(kDeletesOnClose).toBool() &&
-                      !window->testAttribute(Qt::WA_DeleteOnClose);
+  const bool closed =
+      window->property(kDeletesOnClose).toBool() && !window->testAttribute(Qt::WA_DeleteOnClose);
   return closed || x11::native_window_lost(window);
 }
 
@@ -146,6 +147,15 @@ void reveal_from_dock() {
       present(s.record_bar_window) || present(s.capture_bar_window))
     return;
   flow::open_record_bar(s);
+}
+
+void close_with_keys(QWidget* window) {
+  for (const QKeySequence& keys :
+       {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+    auto* shortcut = new QShortcut(keys, window);
+    shortcut->setContext(Qt::WindowShortcut);
+    QObject::connect(shortcut, &QShortcut::activated, window, &QWidget::close);
+  }
 }
 
 }  // namespace vexil_ui::windows

@@ -28,6 +28,10 @@ void refresh_dock_icon(state::AppState& app);
 // applied; when `view` is destroyed the count falls (staying 0 at 0) and the rule is applied.
 void track_dialog_window(state::AppState& app, QWidget* view);
 
+// Escape and Ctrl+W close `window` (the keys of a window of its own, not of a field in it that
+// takes them first).
+void close_with_keys(QWidget* window);
+
 // The deferred step after a dialog window opened: prepares it again (when it still lives) and
 // raises every registered dialog window.
 void present_dialog_window(QPointer<QWidget> window);

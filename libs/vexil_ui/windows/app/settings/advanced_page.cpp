@@ -99,9 +99,11 @@ void reset_all_settings(state::AppState& app) {
     fresh.last_bundle = s.last_bundle;
     s = std::move(fresh);
   });
-  // Live state follows the defaults too: the log's echo and the default shortcuts.
+  // Live state follows the defaults too: the log's echo, the default shortcuts, and the language
+  // and theme of every open window (re-read as they take the language change).
   shell::dlog::set_verbose(app.settings.advanced.verbose_log);
   menu::install_key_bindings(app);
+  i18n::manager::apply(app.settings.general.locale);
 }
 
 QWidget* advanced_page(SettingsView& view) {

@@ -225,7 +225,12 @@ TEST_F(AdvancedPage, VerboseSwitchesLiveAndResetKeepsTheInstallation) {
   s.advanced.proxy.host = "127.0.0.1";
   s.shortcuts.screenshot.area = "double-alt";
   http::apply_proxy(s.advanced.proxy);
+  i18n::manager::apply(std::string("zh-CN"));
+  ASSERT_NE(i18n::manager::t("common-close"), "Close");
   find<QAbstractButton>("reset-all")->click();
+  // The running program speaks the reset language at once, as the file says.
+  EXPECT_EQ(s.general.locale, std::optional<std::string>("en-US"));
+  EXPECT_EQ(i18n::manager::t("common-close"), "Close");
   EXPECT_EQ(s.general.installation_id, "install-1");
   EXPECT_EQ(s.last_display, 7u);
   EXPECT_EQ(s.last_window, std::optional<uint64_t>(42));

@@ -5,7 +5,10 @@
 #include <QApplication>
 #include <QImage>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTest>
+#include <string>
+#include <vector>
 
 #include "vexil_app/settings/settings.h"
 #include "vexil_core/testing/servers.h"
@@ -57,8 +60,8 @@ TEST(SettingsFocusX11, TabChangesTheFocusedControlsPixels) {
       // The control the next Tab focuses, seen before it has the focus.
       QWidget* from = QApplication::focusWidget();
       QWidget* next = from != nullptr ? from->nextInFocusChain() : view;
-      while (next != nullptr && next != from && !(next->focusPolicy() & Qt::TabFocus &&
-                                                  next->isVisible() && next->isEnabled()))
+      while (next != nullptr && next != from &&
+             !(next->focusPolicy() & Qt::TabFocus && next->isVisible() && next->isEnabled()))
         next = next->nextInFocusChain();
       ASSERT_NE(next, nullptr);
       const QImage before = on_screen(next);
@@ -68,9 +71,8 @@ TEST(SettingsFocusX11, TabChangesTheFocusedControlsPixels) {
       ASSERT_NE(focused, previous);
       EXPECT_EQ(focused, next) << focused->objectName().toStdString();
       const bool shows = vt::wait_for([&] { return on_screen(focused) != before; }, 3000);
-      EXPECT_TRUE(shows) << "no change on screen around "
-                         << focused->metaObject()->className() << " "
-                         << focused->objectName().toStdString();
+      EXPECT_TRUE(shows) << "no change on screen around " << focused->metaObject()->className()
+                         << " " << focused->objectName().toStdString();
       changed += shows ? 1 : 0;
       previous = focused;
     }
@@ -78,6 +80,53 @@ TEST(SettingsFocusX11, TabChangesTheFocusedControlsPixels) {
     view->close();
     vt::run_for(10);
   }
+}
+
+// On every page Tab goes through the controls as the page reads: top to bottom, and left to
+// right within a row; no scroll area takes a stop of its own.
+TEST(SettingsFocusX11, TabFollowsTheReadingOrderOnEveryPage) {
+  vt::x11_qt_app();
+  if (QGuiApplication::platformName() != QLatin1String("xcb"))
+    VEXIL_SERVER_MISSING() << "no X server on $DISPLAY";
+  widgets::set_animations_enabled(false);
+  vt::ScopedAppState app(vt::ScopedAppState::fixed_services());
+  app->settings.screenshot.takeover_prompted = true;
+  for (std::size_t i = 0; i < kPageCount; ++i) {
+    const auto page = static_cast<SettingsPage>(i);
+    SCOPED_TRACE(std::string(page_name(page)));
+    open_settings_page(*app, page);
+    SettingsView* view = qobject_cast<SettingsView*>(app->settings_window.data());
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+    vt::run_for(20);
+    QWidget* content = view->page_widget(page);
+    ASSERT_NE(content, nullptr);
+    // The page's stops, in the order Tab visits them.
+    std::vector<QWidget*> stops;
+    QWidget* at = view;
+    for (int n = 0; n < 2000; ++n) {
+      at = at->nextInFocusChain();
+      if (at == view) break;
+      if (auto* area = qobject_cast<QScrollArea*>(at);
+          area != nullptr && area->widget() == content && (area->focusPolicy() & Qt::TabFocus))
+        ADD_FAILURE() << "the page's scroll area is a stop";
+      if ((at->focusPolicy() & Qt::TabFocus) && at->isVisible() && at->isEnabled() &&
+          content->isAncestorOf(at))
+        stops.push_back(at);
+    }
+    ASSERT_FALSE(stops.empty());
+    for (std::size_t k = 1; k < stops.size(); ++k) {
+      const QRect a(stops[k - 1]->mapTo(content, QPoint(0, 0)), stops[k - 1]->size());
+      const QRect b(stops[k]->mapTo(content, QPoint(0, 0)), stops[k]->size());
+      // The same row: the two overlap in height; else the later one is lower.
+      const bool same_row = b.top() < a.bottom() && a.top() < b.bottom();
+      EXPECT_TRUE(same_row ? b.left() >= a.left() : b.top() >= a.bottom())
+          << stops[k - 1]->objectName().toStdString() << " then "
+          << stops[k]->objectName().toStdString();
+    }
+  }
+  if (QWidget* v = app->settings_window.data()) v->close();
+  vt::run_for(10);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "vexil_app/settings/settings.h"
+#include "vexil_core/fs.h"
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/state/settings_writer.h"
 #include "vexil_ui/state/state.h"
@@ -26,19 +27,42 @@ std::optional<vexil_app::settings::LoadNotice>& run_notice() {
 
 }  // namespace
 
+namespace {
+
+// The file saves go to: the settings file, or the end of its links.
+std::string saved_file() {
+  const auto file = vexil_app::settings::settings_path();
+  return vexil_core::fs::write_target(file).value_or(file).string();
+}
+
+QString file_line(const std::string& path) {
+  return QString::fromStdString(
+      i18n::manager::lookup_message("settings-cause-file", {{"path", path}}));
+}
+
+}  // namespace
+
 QString load_notice_text(const vexil_app::settings::LoadNotice& notice) {
-  const std::string path = notice.kept_as ? notice.kept_as->string() : std::string("-");
+  if (notice.saves_held) {
+    // Not saved over: what stands there (or why it is not written) and which file it is.
+    return i18n::manager::t("settings-notice-held") + QLatin1Char('\n') +
+           save_failure_cause(notice.saves_held->message()) + QLatin1Char('\n') +
+           file_line(notice.held_file.string());
+  }
+  // Where the old file is kept, or, when it could not be kept, that it is not saved over.
+  const std::string path = notice.kept_as ? notice.kept_as->string() : std::string();
+  const std::string unkept = notice.kept_as ? "" : "-unkept";
   std::string text;
   if (notice.all_reset) {
-    text = i18n::manager::lookup_message("settings-notice-reset-all", {{"kept", path}});
+    text = i18n::manager::lookup_message("settings-notice-reset-all" + unkept, {{"kept", path}});
   } else if (notice.reset_fields.empty()) {
-    text = i18n::manager::lookup_message("settings-notice-damaged", {{"kept", path}});
+    text = i18n::manager::lookup_message("settings-notice-damaged" + unkept, {{"kept", path}});
   } else {
     std::string fields;
     const std::string separator = i18n::manager::lookup_message("list-separator");
     for (const std::string& field : notice.reset_fields)
       fields += (fields.empty() ? "" : separator) + field;
-    text = i18n::manager::lookup_message("settings-notice-reset-some",
+    text = i18n::manager::lookup_message("settings-notice-reset-some" + unkept,
                                          {{"list", fields}, {"kept", path}});
   }
   return QString::fromStdString(text);
@@ -62,6 +86,14 @@ QString save_failure_cause(const std::string& error) {
     key = "settings-save-cause-not-folder";
   } else if (is({std::errc::is_a_directory})) {
     key = "settings-save-cause-is-folder";
+  } else if (is({std::errc::invalid_argument})) {
+    key = "settings-save-cause-not-regular";
+  } else if (is({std::errc::no_such_file_or_directory})) {
+    key = "settings-save-cause-missing";
+  } else if (is({std::errc::too_many_symbolic_link_levels})) {
+    key = "settings-save-cause-link-loop";
+  } else if (is({std::errc::io_error})) {
+    key = "settings-save-cause-io";
   }
   if (key != nullptr) return i18n::manager::t(key);
   return QString::fromStdString(
@@ -70,7 +102,7 @@ QString save_failure_cause(const std::string& error) {
 
 QString save_failed_text(const std::string& error) {
   return i18n::manager::t("settings-notice-save-failed") + QLatin1Char('\n') +
-         save_failure_cause(error);
+         save_failure_cause(error) + QLatin1Char('\n') + file_line(saved_file());
 }
 
 QString settings_banner_text() {

@@ -35,7 +35,7 @@ QString save_failed_text(const std::string& error);
 // when there is nothing to tell.
 QString settings_banner_text();
 
-// Tests: forgets the load notice of this run.
+// Forgets the load notice of this run (dismissed: it is not shown again).
 void forget_load_notice();
 
 }  // namespace vexil_ui::windows::app::settings

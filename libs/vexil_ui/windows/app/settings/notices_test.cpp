@@ -4,6 +4,7 @@
 #include "vexil_ui/windows/app/settings/notices.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -94,8 +95,12 @@ TEST_F(SettingsNotices, AFailedSaveShowsUntilTheNextChangeIsSaved) {
   change();
   EXPECT_TRUE(banner()->isVisibleTo(view()));
   // With its cause: a folder in the file's place.
+  // With its cause and the file: a folder in the file's place.
   EXPECT_EQ(banner()->text(), i18n::manager::t("settings-notice-save-failed") + "\n" +
-                                  i18n::manager::t("settings-save-cause-is-folder"));
+                                  i18n::manager::t("settings-save-cause-is-folder") + "\n" +
+                                  QString::fromStdString(i18n::manager::lookup_message(
+                                      "settings-cause-file",
+                                      {{"path", vexil_app::settings::settings_path().string()}})));
   EXPECT_EQ(banner()->toolTip(), "Is a directory");
   // The open window tells it; no toast on top.
   EXPECT_EQ(app_->shot_toast_window.data(), nullptr);
@@ -104,7 +109,7 @@ TEST_F(SettingsNotices, AFailedSaveShowsUntilTheNextChangeIsSaved) {
   i18n::manager::init(std::string("zh-CN"));
   view()->resync();
   EXPECT_TRUE(banner()->text().startsWith(i18n::manager::t("settings-notice-save-failed")));
-  EXPECT_TRUE(banner()->text().endsWith(i18n::manager::t("settings-save-cause-is-folder")));
+  EXPECT_TRUE(banner()->text().contains(i18n::manager::t("settings-save-cause-is-folder")));
   EXPECT_NE(banner()->text(), i18n::manager::t_every_language("settings-notice-save-failed")[0]);
   i18n::manager::init(std::nullopt);
   view()->resync();
@@ -115,8 +120,11 @@ TEST_F(SettingsNotices, AFailedSaveShowsUntilTheNextChangeIsSaved) {
   EXPECT_EQ(close->toolTip(), i18n::manager::t("settings-banner-dismiss"));
   close->click();
   EXPECT_FALSE(banner()->isVisibleTo(view()));
+  view()->resync();
+  EXPECT_FALSE(banner()->isVisibleTo(view())) << "a dismissed banner came back by itself";
+  // A second failure of the same cause is a new one: shown again.
   change();
-  EXPECT_FALSE(banner()->isVisibleTo(view()));
+  EXPECT_TRUE(banner()->isVisibleTo(view()));
 
   // The next change is saved again, with the earlier one in it; the banner goes.
   const bool smooth = app_->settings.editing.smooth_cursor;
@@ -165,6 +173,41 @@ TEST_F(SettingsNotices, ADamagedFileIsToldAtStartAndInTheWindow) {
   view()->resync();
   EXPECT_NE(banner()->text(), text);
   EXPECT_TRUE(banner()->text().contains("screenshot.include_cursor"));
+  i18n::manager::init(std::nullopt);
+
+  // Dismissed, it stays dismissed for the run: Settings opened again does not bring it back.
+  view()->findChild<QAbstractButton*>("settings-banner-close")->click();
+  EXPECT_FALSE(banner()->isVisibleTo(view()));
+  view()->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  open_settings(*app_);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view() != nullptr; }, 5000));
+  EXPECT_FALSE(banner()->isVisibleTo(view()));
+}
+
+// A settings file that is not saved over (no regular file, made read-only) is told at start with
+// the file and the cause, in either language.
+TEST_F(SettingsNotices, AFileThatIsNotSavedOverIsToldWithItsPath) {
+  forget_load_notice();
+  vexil_app::settings::testing::TempDir dir;
+  const auto file = dir / "settings.json";
+  ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+  (void)Settings::load_from(file);
+  watch_settings_file(*app_);
+  open_settings(*app_);
+  ASSERT_NE(banner(), nullptr);
+  EXPECT_TRUE(banner()->isVisibleTo(view()));
+  for (const char* language : {"en-US", "zh-CN"}) {
+    SCOPED_TRACE(language);
+    i18n::manager::init(std::string(language));
+    view()->resync();
+    const QString text = banner()->text();
+    EXPECT_TRUE(text.contains(i18n::manager::t("settings-notice-held"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(i18n::manager::t("settings-save-cause-not-regular")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromStdString(file.string()))) << text.toStdString();
+  }
+  i18n::manager::init(std::nullopt);
 }
 
 // The cause of a failed save, told from the system's message, in the current language.
@@ -182,11 +225,20 @@ TEST(SettingsNoticeText, TheCauseOfAFailedSave) {
       {std::make_error_code(std::errc::permission_denied), "settings-save-cause-read-only"},
       {std::make_error_code(std::errc::not_a_directory), "settings-save-cause-not-folder"},
       {std::make_error_code(std::errc::is_a_directory), "settings-save-cause-is-folder"},
+      {std::make_error_code(std::errc::invalid_argument), "settings-save-cause-not-regular"},
+      {std::make_error_code(std::errc::no_such_file_or_directory), "settings-save-cause-missing"},
+      {std::make_error_code(std::errc::too_many_symbolic_link_levels),
+       "settings-save-cause-link-loop"},
+      {std::make_error_code(std::errc::io_error), "settings-save-cause-io"},
   };
+  // Every cause names the file the save goes to.
+  const QString file = QString::fromStdString(i18n::manager::lookup_message(
+      "settings-cause-file", {{"path", vexil_app::settings::settings_path().string()}}));
   for (const Case& c : cases) {
     EXPECT_EQ(save_failure_cause(c.error.message()), i18n::manager::t(c.key)) << c.key;
-    EXPECT_EQ(save_failed_text(c.error.message()),
-              i18n::manager::t("settings-notice-save-failed") + "\n" + i18n::manager::t(c.key));
+    EXPECT_EQ(save_failed_text(c.error.message()), i18n::manager::t("settings-notice-save-failed") +
+                                                       "\n" + i18n::manager::t(c.key) + "\n" +
+                                                       file);
   }
   // Anything else is named as the system put it.
   EXPECT_EQ(save_failure_cause("path contains invalid UTF-8 characters"),
@@ -205,11 +257,11 @@ TEST(SettingsNoticeText, EachKindOfNotice) {
     const char* starts;
   };
   const Case cases[] = {
-      {{true, {}, std::filesystem::path("/c/settings.json.bak-1")},
+      {{true, {}, std::filesystem::path("/c/settings.json.bak-1"), {}, {}},
        "Your settings file could not be read"},
-      {{false, {}, std::filesystem::path("/c/settings.json.bak-1")},
+      {{false, {}, std::filesystem::path("/c/settings.json.bak-1"), {}, {}},
        "Your settings file was damaged"},
-      {{false, {"a.b", "c"}, std::filesystem::path("/c/settings.json.bak-1")},
+      {{false, {"a.b", "c"}, std::filesystem::path("/c/settings.json.bak-1"), {}, {}},
        "Some settings could not be read"},
   };
   for (const Case& c : cases) {

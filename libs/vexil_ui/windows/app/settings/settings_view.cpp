@@ -15,6 +15,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <functional>
+#include <vector>
 
 #include "vexil_app/settings/settings.h"
 #include "vexil_ui/flow/hotkeys.h"
@@ -136,6 +138,7 @@ SettingsView::SettingsView(state::AppState& app, QWidget* parent) : QWidget(pare
   setMinimumSize(720, 520);
   resize(900, 700);
   track_dialog_window(app_, this);
+  close_with_keys(this);
   focus_ring_ = new FocusRing(this);
 
   auto* root = new QHBoxLayout(this);
@@ -194,7 +197,12 @@ SettingsView::SettingsView(state::AppState& app, QWidget* parent) : QWidget(pare
   close->setAutoRaise(true);
   close->setCursor(Qt::PointingHandCursor);
   connect(close, &QAbstractButton::clicked, this, [this] {
-    dismissed_banner_ = banner_->text();
+    // A failed save stays dismissed until another save fails; the load notice for the run.
+    if (state::settings_save_error()) {
+      dismissed_failure_ = state::settings_save_failures();
+    } else {
+      forget_load_notice();
+    }
     banner_box_->hide();
   });
   banner_close_ = close;
@@ -272,6 +280,8 @@ QWidget* SettingsView::make_page(SettingsPage page) {
   content->setObjectName(QStringLiteral("settings-page-") +
                          QString::fromLatin1(page_name(page).data(), int(page_name(page).size())));
   auto* scroll = new QScrollArea;
+  // The page's controls take the focus, not the area around them (its ring would cover them).
+  scroll->setFocusPolicy(Qt::NoFocus);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -298,6 +308,27 @@ QWidget* SettingsView::page_widget(SettingsPage page) const {
   return pages_[static_cast<std::size_t>(page)].data();
 }
 
+namespace {
+
+// Tab follows the page as it reads: its controls in the order of the widget tree, which the
+// page's layouts lay out top to bottom and left to right (controls made later, such as a chip
+// group's chips, would otherwise come last).
+void tab_in_reading_order(QWidget* page) {
+  std::vector<QWidget*> order;
+  const std::function<void(QWidget*)> walk = [&](QWidget* parent) {
+    for (QObject* child : parent->children()) {
+      auto* w = qobject_cast<QWidget*>(child);
+      if (w == nullptr || w->isWindow()) continue;
+      if (w->focusPolicy() & Qt::TabFocus) order.push_back(w);
+      walk(w);
+    }
+  };
+  walk(page);
+  for (std::size_t i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
+}
+
+}  // namespace
+
 void SettingsView::resync() {
   sync_queued_ = false;
   const theme::ThemePalette& colours = palette();
@@ -316,7 +347,10 @@ void SettingsView::resync() {
   pal.setColor(QPalette::Text, theme::to_qcolor(colours[Role::Text]));
   setPalette(pal);
   sync_tree(tabs_, colours);
-  if (QWidget* current = page_widget(page_)) sync_tree(current, colours);
+  if (QWidget* current = page_widget(page_)) {
+    sync_tree(current, colours);
+    tab_in_reading_order(current);
+  }
   sync_tree(conflict_prompt_, colours);
   sync_banner(colours);
   // Pages out of sight sync when they show again.
@@ -331,8 +365,8 @@ void SettingsView::sync_banner(const theme::ThemePalette& colours) {
   const QString dismiss = i18n::manager::t("settings-banner-dismiss");
   banner_close_->setToolTip(dismiss);
   banner_close_->setAccessibleName(dismiss);
-  if (text != dismissed_banner_) dismissed_banner_.clear();
-  banner_box_->setVisible(!text.isEmpty() && dismissed_banner_.isEmpty());
+  const bool dismissed = save_error && dismissed_failure_ == state::settings_save_failures();
+  banner_box_->setVisible(!text.isEmpty() && !dismissed);
   banner_box_->setStyleSheet(
       QStringLiteral("#settings-banner-box { background: %2; border: 1px solid %3;"
                      " border-radius: 8px; } QLabel, QToolButton { color: %1; background: "

@@ -139,7 +139,8 @@ class SettingsView : public QWidget {
   QLabel* banner_ = nullptr;
   QAbstractButton* banner_close_ = nullptr;
   // The banner text the user dismissed; the banner shows again when its text changes.
-  QString dismissed_banner_;
+  // The failed save whose banner was dismissed (its number); a later failure shows again.
+  uint64_t dismissed_failure_ = 0;
 };
 
 }  // namespace vexil_ui::windows::app::settings

@@ -88,6 +88,7 @@ ShotHistoryView::ShotHistoryView(state::AppState& app) : app_(&app) {
   resize(std::max(kWidth, int(std::min(remembered.history_width, 16384u))),
          std::max(kHeight, int(std::min(remembered.history_height, 16384u))));
   track_dialog_window(app, this);
+  close_with_keys(this);
   refresh_soon_.setSingleShot(true);
   refresh_soon_.setInterval(kBurstMs);
   connect(&refresh_soon_, &QTimer::timeout, this, [this] { apply(model_.refresh()); });

@@ -17,6 +17,12 @@ namespace vexil_ui::windows {
 // prints "open screenshot toast failed: " and the reason on standard error.
 void open_shot_toast(const QString& message);
 
+// A notice the user must get to read (a history that was rebuilt, a record set aside): shown as
+// open_shot_toast shows it, and kept for at least kNoticeMs; toasts asked for meanwhile wait
+// and follow in their order instead of replacing it.
+inline constexpr int kNoticeMs = 1800;
+void open_shot_notice(const QString& message);
+
 // Closes the toast when one is open and clears its handle in every case.
 void close_shot_toast(state::AppState& app);
 

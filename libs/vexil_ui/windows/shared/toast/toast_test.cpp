@@ -84,6 +84,28 @@ TEST_F(ShotToast, ASecondMessageReplacesTheTextAndRestartsTheTime) {
   EXPECT_EQ(open_toasts(), 0);
 }
 
+// A notice stays on screen for its time: a toast asked for meanwhile ("Saved" right after "the
+// history was rebuilt") waits and then takes its place, instead of replacing it at once.
+TEST_F(ShotToast, ANoticeIsNotReplacedBeforeItsTime) {
+  windows::open_shot_notice(QStringLiteral("The screenshot history was rebuilt"));
+  ShotToastView* view = toast(*app_);
+  ASSERT_NE(view, nullptr);
+  windows::open_shot_toast(QStringLiteral("Saved"));
+  windows::open_shot_toast(QStringLiteral("Copied to clipboard"));
+  EXPECT_EQ(view->message(), QStringLiteral("The screenshot history was rebuilt"));
+  ASSERT_TRUE(wait_for(
+      [&] {
+        return toast(*app_) != nullptr &&
+               toast(*app_)->message() == QStringLiteral("Copied to clipboard");
+      },
+      windows::kNoticeMs * 2));
+  // Once its time is over, toasts replace each other again at once.
+  windows::open_shot_toast(QStringLiteral("Saved"));
+  EXPECT_EQ(toast(*app_)->message(), QStringLiteral("Saved"));
+  windows::close_shot_toast(*app_);
+  run_for(0);
+}
+
 TEST_F(ShotToast, OpeningClosesTheCountdown) {
   QPointer<QWidget> countdown = new QWidget;
   countdown->setAttribute(Qt::WA_DeleteOnClose);
