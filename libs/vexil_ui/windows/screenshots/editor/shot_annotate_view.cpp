@@ -23,6 +23,7 @@
 #include "vexil_ui/windows/screenshots/editor/canvas/color_readout_chip.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/navigation.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/canvas_view.h"
+#include "vexil_ui/windows/screenshots/editor/look/shot3d_gestures.h"
 #include "vexil_ui/windows/screenshots/editor/captures/append_start.h"
 #include "vexil_ui/windows/screenshots/editor/captures/captures.h"
 #include "vexil_ui/windows/screenshots/editor/crop/bar.h"
@@ -219,6 +220,8 @@ void ShotAnnotateView::build() {
   canvas_ = new canvas::CanvasView(
       state_, palette_, [this] { sync(); }, body);
   canvas_->on_layers_changed([this] { layers_changed(); });
+  new look::Shot3dGestures(
+      state_, [this](const Effects& effects) { apply_effects(effects); }, canvas_);
   canvas_->on_readout_changed([this] { color_readout_->show_readout(state_); });
   crop_bar_ = new crop::CropBar(
       state_, palette_,
