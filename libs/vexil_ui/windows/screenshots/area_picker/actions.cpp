@@ -77,6 +77,13 @@ Effects run_picker_action(PickerState& s, const PickerAction& action, float vw, 
   annotate::PickerAnnotateState& a = s.annotate;
   Effects out = Effects::redraw();
   switch (action.kind) {
+    case 0:
+      // Continue in the editor: the shot opens there with the layers drawn here (handed over
+      // with the selection).
+      annotate::commit_text_edit(a);
+      out.intent = state::ShotIntent::Annotate;
+      out.finish = true;
+      break;
     case 1:
       if (const auto tool = picker_tools::tool_from_byte(action.arg))
         annotate::select_tool(a, *tool);

@@ -70,7 +70,8 @@ struct Effects {
 };
 
 // A bar action: a kind, an argument byte, a value and, for colours, a text. Kinds 1 to 16 are the
-// picker's own; 17 to 26 belong to area recording; 0 and above 26 capture now.
+// picker's own; 17 to 26 belong to area recording; 0 continues in the editor with the layers;
+// above 26 capture now.
 struct PickerAction {
   uint8_t kind = 0;
   uint8_t arg = 0;
