@@ -95,6 +95,7 @@ Effects run_picker_action(PickerState& s, const PickerAction& action, float vw, 
     case 3:
       annotate::apply_color(a, action.text);
       a.menu.reset();
+      out.remember_style = true;
       break;
     case 4:
       a.menu.reset();
@@ -111,6 +112,7 @@ Effects run_picker_action(PickerState& s, const PickerAction& action, float vw, 
       if (was_open) {
         apply_color(a, theme::hsv_to_hex(a.hue, a.saturation, a.value));
         a.menu.reset();
+        out.remember_style = true;
       }
       break;
     }
@@ -120,16 +122,20 @@ Effects run_picker_action(PickerState& s, const PickerAction& action, float vw, 
     case 7:
       apply_variant(a.style, action.arg);
       a.menu.reset();
+      out.remember_style = true;
       break;
     case 8:
       annotate::set_size(a, float(action.value & 0xFFFF));
+      out.remember_style = true;
       break;
     case 9:
       a.style.second_switch = !a.style.second_switch;
       annotate::apply_style_to_selected(a);
+      out.remember_style = true;
       break;
     case 10:
       apply_color(a, action.text);
+      out.remember_style = true;
       break;
     case 11:
       annotate::undo(a);

@@ -47,6 +47,8 @@ struct Effects {
   std::optional<Area> remember_area;
   // A setting changed in memory: the settings file is written.
   bool save_settings = false;
+  // The bar changed the current tool's style: the settings keep it when they remember styles.
+  bool remember_style = false;
   // A translation starts: its one-off language, none for the configured target.
   struct TranslateChoice {
     std::optional<vexil_app::settings::TranslateLang> lang;

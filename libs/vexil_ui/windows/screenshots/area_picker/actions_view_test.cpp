@@ -301,6 +301,54 @@ TEST_F(PickerActionsView, ContinueInEditorOpensTheEditorWithTheLayers) {
   flow::install_capture_flow(std::move(previous));
 }
 
+// A colour chosen on the drawing bar is remembered for the tool when the settings say so, and a
+// new picker's tool starts with it; with remembering off nothing is written.
+TEST_F(PickerActionsView, StylesChosenOnTheBarAreRemembered) {
+  for (bool remember : {true, false}) {
+    SCOPED_TRACE(remember);
+    app_->settings.screenshot.remember_annotate_style = remember;
+    app_->settings.screenshot.annotate_style_memory = {};
+    open();
+    PickerState& s = settle(true);
+    view_->update();
+    const RectF sel = *selection_rect(s);
+    const PointF bar = annotate::place_annotate_bar(sel, kW, kH);
+    auto press_bar = [&](std::string_view id) {
+      for (const auto& b : annotate::annotate_bar_buttons())
+        if (b.id == id) return click({bar.x + b.x + 16, bar.y + 22});
+      FAIL() << id;
+    };
+    press_bar("picker-tool-rectangle");
+    ASSERT_EQ(s.annotate.tool, annotate::Tool::rectangle);
+    press_bar("picker-annotate-color");
+    const auto row = annotate::annotate_row(s.annotate, sel, bar, kH);
+    ASSERT_TRUE(row);
+    const annotate::RowItem* swatch = nullptr;
+    for (const auto& it : row->items)
+      if (!it.custom && it.kind == 3 && !it.selected) swatch = &it;
+    ASSERT_NE(swatch, nullptr);
+    const std::string chosen = swatch->text;
+    click({swatch->rect.x + swatch->rect.width / 2, swatch->rect.y + swatch->rect.height / 2});
+    ASSERT_EQ(s.annotate.style.color, chosen);
+    const auto* kept = app_->settings.screenshot.annotate_style_memory.get("shape");
+    if (!remember) {
+      EXPECT_EQ(kept, nullptr);
+      continue;
+    }
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->color, chosen);
+    // The next picker's Rectangle starts in that colour.
+    delete view_.data();
+    open();
+    PickerState& next = settle(true);
+    // As the opener primes a picker from the settings.
+    next.annotate.defaults =
+        annotate::tool_defaults({}, true, app_->settings.screenshot.annotate_style_memory);
+    annotate::select_tool(next.annotate, annotate::Tool::rectangle);
+    EXPECT_EQ(next.annotate.style.color, chosen);
+  }
+}
+
 TEST_F(PickerActionsView, ReleaseInTextModeKeepsTheIntent) {
   open(state::ShotPickerMode::Ocr);
   app_->shot_intent = state::ShotIntent::Copy;
