@@ -17,6 +17,7 @@
 #include "vexil_ui/testing/qt_app.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/canvas_view.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/geometry.h"
+#include "vexil_ui/windows/screenshots/editor/look/shot3d.h"
 #include "vexil_ui/windows/screenshots/editor/shot_annotate_view.h"
 
 namespace vexil_ui::windows::screenshots::editor::look {
@@ -129,6 +130,8 @@ TEST_F(Shot3dGesturesTest, TheWheelChangesTheLiftOnlyWhile3dIsOn) {
   wheel(120);
   EXPECT_NEAR(record().shot3d->height, lift + 1.6f * 0.08f, 1e-4);
   EXPECT_EQ(record().undo_stack.size(), undos + 1);
+  // The tab shows the new lift to a tenth of a percent.
+  EXPECT_EQ(d3_value_text(3, record().shot3d->height), "54.8%");
   wheel(-120);
   EXPECT_NEAR(record().shot3d->height, lift, 1e-4);
   EXPECT_FLOAT_EQ(record().zoom, zoom);
