@@ -99,7 +99,8 @@ void ShotAreaPickerView::perform(Effects effects) {
     app->write_settings();
     app->notify();
   }
-  if (effects.remember_style && app != nullptr && app->settings.screenshot.remember_annotate_style) {
+  if (effects.remember_style && app != nullptr &&
+      app->settings.screenshot.remember_annotate_style) {
     auto& memory = app->settings.screenshot.annotate_style_memory;
     if (auto wanted = annotate::style_to_remember(state_.annotate, memory);
         wanted && memory.set(wanted->first, std::move(wanted->second))) {

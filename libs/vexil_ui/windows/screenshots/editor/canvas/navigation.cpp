@@ -143,8 +143,8 @@ bool finish_pose_drag(AnnotateState& state) {
 
 bool lift_by_scroll(AnnotateState& state, float dy, bool lines) {
   if (!state.shot3d || !std::isfinite(dy)) return false;
-  const float factor = std::clamp(lines ? 1 - 0.08f * dy : std::exp(-0.008f * dy), kMinStep,
-                                  kMaxStep);
+  const float factor =
+      std::clamp(lines ? 1 - 0.08f * dy : std::exp(-0.008f * dy), kMinStep, kMaxStep);
   if (std::abs(factor - 1) < 0.0005f) return false;
   push_undo(state);
   state.shot3d->height = std::clamp(state.shot3d->height + 1.6f * (factor - 1), 0.0f, 1.0f);

@@ -57,8 +57,7 @@ constexpr AlignButton kAlign[] = {
     {{"shot-align-top", Icon::AlignTop, "shot-align-top"}, Arrange::Top},
     {{"shot-align-vcenter", Icon::AlignCenterVertical, "shot-align-vcenter"}, Arrange::VCenter},
     {{"shot-align-bottom", Icon::AlignBottom, "shot-align-bottom"}, Arrange::Bottom},
-    {{"shot-dist-h", Icon::SquareSplitHorizontal, "shot-align-distribute-h"},
-     Arrange::DistributeH},
+    {{"shot-dist-h", Icon::SquareSplitHorizontal, "shot-align-distribute-h"}, Arrange::DistributeH},
     {{"shot-dist-v", Icon::SquareSplitVertical, "shot-align-distribute-v"}, Arrange::DistributeV},
 };
 

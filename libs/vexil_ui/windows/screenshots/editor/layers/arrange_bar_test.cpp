@@ -81,16 +81,11 @@ TEST_F(ArrangeBarTest, ShownWhileTwoOrMoreLayersAreSelectedWithTenTippedButtons)
   select(0, {2});
   EXPECT_TRUE(bar()->isVisible());
   const std::pair<const char*, const char*> tips[] = {
-      {"shot-group", "shot-align-group"},
-      {"shot-ungroup", "shot-align-ungroup"},
-      {"shot-align-left", "shot-align-left"},
-      {"shot-align-hcenter", "shot-align-hcenter"},
-      {"shot-align-right", "shot-align-right"},
-      {"shot-align-top", "shot-align-top"},
-      {"shot-align-vcenter", "shot-align-vcenter"},
-      {"shot-align-bottom", "shot-align-bottom"},
-      {"shot-dist-h", "shot-align-distribute-h"},
-      {"shot-dist-v", "shot-align-distribute-v"},
+      {"shot-group", "shot-align-group"},           {"shot-ungroup", "shot-align-ungroup"},
+      {"shot-align-left", "shot-align-left"},       {"shot-align-hcenter", "shot-align-hcenter"},
+      {"shot-align-right", "shot-align-right"},     {"shot-align-top", "shot-align-top"},
+      {"shot-align-vcenter", "shot-align-vcenter"}, {"shot-align-bottom", "shot-align-bottom"},
+      {"shot-dist-h", "shot-align-distribute-h"},   {"shot-dist-v", "shot-align-distribute-v"},
   };
   for (const auto& [id, key] : tips) {
     kit::BarButton* b = button(id);

@@ -19,8 +19,7 @@ namespace vexil_ui::windows::screenshots::editor::look {
 class Shot3dGestures : public QObject {
  public:
   // Filters `canvas`'s events; `apply` carries out what a gesture changed.
-  Shot3dGestures(AnnotateState& state, std::function<void(const Effects&)> apply,
-                 QWidget* canvas);
+  Shot3dGestures(AnnotateState& state, std::function<void(const Effects&)> apply, QWidget* canvas);
 
  protected:
   bool eventFilter(QObject* target, QEvent* event) override;

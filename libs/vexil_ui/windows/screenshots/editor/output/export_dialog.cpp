@@ -32,10 +32,11 @@ QLabel* heading(const QString& text, const theme::ThemePalette& p, QWidget* pare
 }
 
 QString slider_css(const theme::ThemePalette& p) {
-  return QString("QSlider::groove:horizontal { height: 4px; background: %1; border-radius: 2px; }"
-                 " QSlider::sub-page:horizontal { background: %2; border-radius: 2px; }"
-                 " QSlider::handle:horizontal { width: 14px; margin: -6px 0; border-radius: 7px;"
-                 " background: %3; border: 2px solid %2; }")
+  return QString(
+             "QSlider::groove:horizontal { height: 4px; background: %1; border-radius: 2px; }"
+             " QSlider::sub-page:horizontal { background: %2; border-radius: 2px; }"
+             " QSlider::handle:horizontal { width: 14px; margin: -6px 0; border-radius: 7px;"
+             " background: %3; border: 2px solid %2; }")
       .arg(css(p, Role::FillSubtle), css(p, Role::Accent), css(p, Role::OnAccent));
 }
 
@@ -74,8 +75,8 @@ ExportSheet::ExportSheet(ExportChoices choices, Size full, const theme::ThemePal
       QString("color: %1; font-weight: 600; font-size: 15px;").arg(css(p, Role::Text)));
   header->addWidget(title, 1);
   close_ = new kit::BarButton(
-      "shot-export-close", vexil_icons::Icon::X, "common-close", p, [this] { cancel(); }, card_,
-      28, 14);
+      "shot-export-close", vexil_icons::Icon::X, "common-close", p, [this] { cancel(); }, card_, 28,
+      14);
   // The close button keeps the default arrow, as Cancel and Export do.
   close_->unsetCursor();
   header->addWidget(close_);
