@@ -47,6 +47,7 @@ enum class TrayCommand : uint8_t {
   Quit = 14,
   CheckUpdates = 15,
   About = 16,
+  ShotText = 17,  // "Capture Text": the text picker
 };
 
 using CodeReceiver = vexil_core::Channel<TrayCommand>::Receiver;
