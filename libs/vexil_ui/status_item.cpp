@@ -217,6 +217,7 @@ void build_menu(const vexil_app::settings::ScreenshotShortcuts& shortcuts) {
       {"shot-menu-window", &shortcuts.window, TrayCommand::ShotWindow},
       {"shot-menu-previous", &shortcuts.previous, TrayCommand::ShotPrevious},
       {"shot-menu-scrolling", &shortcuts.scrolling, TrayCommand::ShotScrolling},
+      {"shot-menu-ocr", &shortcuts.ocr, TrayCommand::ShotText},
       {"shot-menu-history", nullptr, TrayCommand::ShotHistory},
       {"menu-restore-recently-closed", nullptr, TrayCommand::RestoreClosed},
   };
@@ -241,6 +242,7 @@ void build_menu(const vexil_app::settings::ScreenshotShortcuts& shortcuts) {
     add(e.key, e.binding ? keys::global_shortcut_label(*e.binding) : std::string(), e.code);
   menu->addSeparator();
   add("menu-settings", std::string(), TrayCommand::Settings);
+  add("common-permissions-settings", std::string(), TrayCommand::Permissions);
   // Linux has no application menu bar: the tray carries these two.
   add("menu-check-updates", std::string(), TrayCommand::CheckUpdates);
   add("menu-about", std::string(), TrayCommand::About);

@@ -47,7 +47,8 @@ enum class TrayCommand : uint8_t {
   Quit = 14,
   CheckUpdates = 15,
   About = 16,
-  RestoreClosed = 17,  // "restore recently closed": the editor work kept on disk
+  ShotText = 17,       // "Capture Text": the text picker
+  RestoreClosed = 18,  // "restore recently closed": the editor work kept on disk
 };
 
 using CodeReceiver = vexil_core::Channel<TrayCommand>::Receiver;

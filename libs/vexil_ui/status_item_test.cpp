@@ -87,8 +87,9 @@ TEST_F(StatusItem, MenuLabelsAndTheSettingSwitch) {
   EXPECT_EQ(labels(),
             (QStringList{"Show Record Bar", "Capture Area", "Capture Full Screen\tSuper+Shift+3",
                          "Capture Window\tSuper+Shift+5", "Capture Previous Area\tSuper+Shift+6",
-                         "Scrolling Capture\tSuper+Alt+Shift+4", "Screenshot History",
-                         "Restore Recently Closed", QString::fromUtf8("Settings…"),
+                         "Scrolling Capture\tSuper+Alt+Shift+4", "Capture Text\tSuper+Shift+2",
+                         "Screenshot History", "Restore Recently Closed",
+                         QString::fromUtf8("Settings…"), "Permissions",
                          "Check for Updates…", "About Glimmet", "Quit\tCtrl+Q"}));
   app->settings.shortcuts.screenshot.area = "double-cmd";
   si::refresh_from_settings(*app);
@@ -139,6 +140,23 @@ TEST_F(StatusItem, TwoChoicesInOnePeriodAreBothPerformedInOrder) {
   task->tick();
   EXPECT_EQ(flow.calls(),
             (std::vector<std::string>{"open_shot_window_picker", "open_shot_history"}));
+}
+
+// "Capture Text" opens the text picker and "Permissions" the permissions window, from the
+// tray as from the menus of the other platforms.
+TEST_F(StatusItem, CaptureTextAndPrivacySettingsAreInTheMenu) {
+  auto* task = new vexil_ui::run::TrayTask(*app, si::install(*app));
+  for (QAction* a : si::current_menu()->actions())
+    if (a->objectName() == "shot-menu-ocr") a->trigger();
+  task->tick();
+  EXPECT_EQ(flow.calls(), (std::vector<std::string>{"open_shot_area_picker_with 1"}));
+  ASSERT_TRUE(app->permissions_window.isNull());
+  for (QAction* a : si::current_menu()->actions())
+    if (a->objectName() == "common-permissions-settings") a->trigger();
+  task->tick();
+  ASSERT_FALSE(app->permissions_window.isNull());
+  delete app->permissions_window.data();
+  delete task;
 }
 
 // A started task keeps no timer that would wake an idle program: a menu choice, and a code sent

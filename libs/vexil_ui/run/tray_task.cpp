@@ -99,6 +99,9 @@ void perform_tray_code(state::AppState& app, status_item::TrayCommand code) {
           app, static_cast<ShotHotkey>(static_cast<uint8_t>(code) -
                                        static_cast<uint8_t>(TrayCommand::ShotArea)));
       break;
+    case TrayCommand::ShotText:
+      actions::perform(app, actions::Action{actions::ActionKind::CaptureText});
+      break;
     case TrayCommand::ShotHistory:
       flow::open_shot_history(app);
       break;

@@ -13,6 +13,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "vexil_ui/text/selectable.h"
+
 namespace vexil_ui::windows {
 namespace {
 
@@ -43,6 +45,18 @@ void drag_window_with_event(QWidget* window) {
 
 QLabel* styled_label(const QString& text, int pixels, int weight, const QColor& colour) {
   auto* label = new QLabel(text);
+  QFont f = label->font();
+  f.setPixelSize(pixels);
+  f.setWeight(static_cast<QFont::Weight>(weight));
+  label->setFont(f);
+  QPalette p = label->palette();
+  p.setColor(QPalette::WindowText, colour);
+  label->setPalette(p);
+  return label;
+}
+
+QWidget* selectable_label(const QString& text, int pixels, int weight, const QColor& colour) {
+  auto* label = new text::selectable::SelectableText(text.toStdString());
   QFont f = label->font();
   f.setPixelSize(pixels);
   f.setWeight(static_cast<QFont::Weight>(weight));

@@ -31,6 +31,8 @@ void install_drag_handle(QWidget* handle);
 // A label of `text` at `pixels` high, in the font weight `weight` (400 normal, 600 semibold) and
 // `colour`, for windows laid out by hand.
 QLabel* styled_label(const QString& text, int pixels, int weight, const QColor& colour);
+// The same look for a label the user can select and copy (Ctrl+C).
+QWidget* selectable_label(const QString& text, int pixels, int weight, const QColor& colour);
 
 // Cuts `window` to a rectangle with rounded corners of `radius` (a window without a compositing
 // manager cannot show transparent corners).

@@ -102,13 +102,14 @@ void AboutView::render() {
   column->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
 
   column->addWidget(shell::brand::logo(64), 0, Qt::AlignHCenter);
-  auto* name = styled_label("Glimmet", 18, 600, primary);
+  // The name and version can be selected and copied (to quote them in a report).
+  auto* name = selectable_label("Glimmet", 18, 600, primary);
   name->setObjectName("about-name");
   column->addWidget(name, 0, Qt::AlignHCenter);
   auto* version =
-      styled_label(i18n::manager::t_version_build("about-version", current.version.to_string(),
-                                                  std::to_string(current.build)),
-                   12, 400, secondary);
+      selectable_label(i18n::manager::t_version_build("about-version", current.version.to_string(),
+                                                      std::to_string(current.build)),
+                       12, 400, secondary);
   version->setObjectName("about-version");
   column->addWidget(version, 0, Qt::AlignHCenter);
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -12,6 +13,7 @@
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/text/selectable.h"
 #include "vexil_ui/windows/app/about/licences.h"
 #include "vexil_updater/testing/feed.h"
 
@@ -32,7 +34,8 @@ class AboutWindow : public ::testing::Test {
     return s;
   }
   QString version_text(about::AboutView* view) {
-    return view->findChild<QLabel*>("about-version")->text();
+    auto* label = view->findChild<vexil_ui::text::selectable::SelectableText*>("about-version");
+    return label ? QString::fromStdString(label->text()) : QString();
   }
 
   vexil_ui::testing::QtAppFirst qt_;
@@ -51,6 +54,23 @@ TEST_F(AboutWindow, ShowsTheVersionInEitherLanguage) {
   QEvent change(QEvent::LanguageChange);
   QApplication::sendEvent(view, &change);
   EXPECT_EQ(version_text(view), QString::fromUtf8("版本 0.3.0（935）"));
+}
+
+// The version is selectable: a double click selects it and Ctrl+C copies it.
+TEST_F(AboutWindow, TheVersionIsSelectedAndCopied) {
+  vexil_ui::i18n::manager::init("en-US");
+  auto* view = about::open(*app_);
+  ASSERT_NE(view, nullptr);
+  (void)QTest::qWaitForWindowExposed(view);
+  auto* label = view->findChild<QWidget*>("about-version");
+  ASSERT_NE(label, nullptr);
+  QApplication::clipboard()->setText("-");
+  QTest::mouseDClick(label, Qt::LeftButton, {}, label->rect().center());
+  // The double click's own release leaves the button down for QTest's record.
+  QTest::mouseRelease(label, Qt::LeftButton, {}, label->rect().center());
+  QTest::keyClick(label, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::clipboard()->text(), "Version 0.3.0 (935)");
+  vexil_ui::text::selectable::clear_label_selection();
 }
 
 TEST_F(AboutWindow, OneWindowEscapeClosesAndTheCountGoesBack) {

@@ -16,6 +16,7 @@
 #include "vexil_ui/flow/openers.h"
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/state/state.h"
+#include "vexil_ui/text/selectable.h"
 #include "vexil_ui/theme/theme.h"
 #include "vexil_ui/windows/app/permissions/state.h"
 #include "vexil_ui/windows/shared/window_functions.h"
@@ -37,6 +38,18 @@ QLabel* text(const QString& s, int px, const theme::Rgba& colour, QWidget* paren
                        .arg(px)
                        .arg(weight)
                        .arg(css_color(colour)));
+  return l;
+}
+
+// A wrapped text the user can select and copy (Ctrl+C): what the window explains.
+QWidget* selectable(const QString& s, int px, const theme::Rgba& colour, QWidget* parent) {
+  auto* l = new text::selectable::SelectableText(s.toStdString(), parent);
+  QFont f = l->font();
+  f.setPixelSize(px);
+  l->setFont(f);
+  QPalette pal = l->palette();
+  pal.setColor(QPalette::WindowText, theme::to_qcolor(colour));
+  l->setPalette(pal);
   return l;
 }
 
@@ -85,8 +98,10 @@ PermissionsView::PermissionsView(state::AppState& app, bool onboarding)
   auto* heading = text(title, 18, p[Role::Text], root, 600);
   heading->setObjectName(QStringLiteral("perm-title"));
   column->addWidget(heading);
-  column->addWidget(text(i18n::manager::t("perm-intro"), 13, p[Role::Text], root));
-  auto* hint = text(i18n::manager::t("perm-x11-hint"), 12, p[Role::TextSecondary], root);
+  auto* intro = selectable(i18n::manager::t("perm-intro"), 13, p[Role::Text], root);
+  intro->setObjectName(QStringLiteral("perm-intro"));
+  column->addWidget(intro);
+  auto* hint = selectable(i18n::manager::t("perm-x11-hint"), 12, p[Role::TextSecondary], root);
   hint->setObjectName(QStringLiteral("perm-hint"));
   column->addWidget(hint);
 

@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QEventLoop>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
 #include <future>
@@ -23,6 +25,7 @@
 #include "vexil_ui/testing/capture_flow_fake.h"
 #include "vexil_ui/testing/qt_app.h"
 #include "vexil_ui/testing/wait.h"
+#include "vexil_ui/text/selectable.h"
 #include "vexil_ui/windows/app/permissions/state.h"
 
 namespace vexil_ui::windows::app::permissions {
@@ -107,6 +110,35 @@ class Permissions : public ::testing::Test {
   testing::ScopedAppState app_{prober(answer_)};
   testing::ScopedCaptureFlow flow_;
 };
+
+// The window's explanations can be selected and copied: a drag over the intro selects from
+// where it started, a double click all of it, and Ctrl+C copies what is selected.
+TEST_F(Permissions, TheIntroIsSelectedAndCopied) {
+  flow::open_permissions(*app_, false);
+  ASSERT_NE(view(), nullptr);
+  (void)QTest::qWaitForWindowExposed(view());
+  auto* intro = view()->findChild<QWidget*>(QStringLiteral("perm-intro"));
+  ASSERT_NE(intro, nullptr);
+  QApplication::clipboard()->setText("-");
+  const QPoint start(2, intro->height() / 4);
+  QTest::mousePress(intro, Qt::LeftButton, {}, start);
+  QMouseEvent move(QEvent::MouseMove, QPointF(intro->width() / 3, start.y()),
+                   intro->mapToGlobal(QPointF(intro->width() / 3, start.y())), Qt::NoButton,
+                   Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(intro, &move);
+  QTest::mouseRelease(intro, Qt::LeftButton, {}, QPoint(intro->width() / 3, start.y()));
+  QTest::keyClick(intro, Qt::Key_C, Qt::ControlModifier);
+  const QString whole = vexil_ui::i18n::manager::t("perm-intro");
+  const QString part = QApplication::clipboard()->text();
+  EXPECT_FALSE(part.isEmpty());
+  EXPECT_TRUE(whole.startsWith(part)) << part.toStdString();
+  EXPECT_LT(part.size(), whole.size());
+  QTest::mouseDClick(intro, Qt::LeftButton, {}, start);
+  QTest::mouseRelease(intro, Qt::LeftButton, {}, start);
+  QTest::keyClick(intro, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::clipboard()->text(), whole);
+  vexil_ui::text::selectable::clear_label_selection();
+}
 
 TEST_F(Permissions, OnboardingWaitsForTheScreenThenGetStartedFinishes) {
   app_->settings.general.permissions_prompted = false;

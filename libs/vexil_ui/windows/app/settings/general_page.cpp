@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "vexil_ui/flow/openers.h"
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/shell/defer.h"
 #include "vexil_ui/state/state.h"
@@ -175,6 +176,15 @@ QWidget* general_page(SettingsView& view) {
               s.general.auto_check_updates = !s.general.auto_check_updates;
             });
           })));
+  {
+    // The permissions window, as the tray opens it (its own text sends the user back here).
+    auto* open = new SmallButton(QStringLiteral("settings-permissions-open"),
+                                 message("settings-permissions-open"), Role::Text, 28);
+    QObject::connect(open, &QAbstractButton::clicked, open,
+                     [&app] { flow::open_permissions(app, false); });
+    card->add(setting_row(Icon::Lock, message("common-permissions-settings"),
+                          message("settings-permissions-hint"), open));
+  }
   // X11 desktops have no Dock: the tray icon switch above is the only one of its kind here.
   column->addWidget(card);
   column->addStretch(1);

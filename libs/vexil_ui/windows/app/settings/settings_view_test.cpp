@@ -398,6 +398,15 @@ TEST_F(SettingsWindow, GeneralKeepsOneWayBackAndFollowsTheLanguage) {
   EXPECT_EQ(find<QAbstractButton>("theme-1")->text(), "Light");
 }
 
+// General opens the permissions window, the way back its own text promises.
+TEST_F(SettingsWindow, GeneralOpensThePermissionsWindow) {
+  open_on(SettingsPage::General);
+  ASSERT_TRUE(app_->permissions_window.isNull());
+  click("settings-permissions-open");
+  ASSERT_FALSE(app_->permissions_window.isNull());
+  delete app_->permissions_window.data();
+}
+
 TEST_F(SettingsWindow, SavedSwatchRemovesEveryEqualColour) {
   app_->settings.general.brand_colors = {"#DC2626", "#111111", "#dc2626"};
   open_on(SettingsPage::General);

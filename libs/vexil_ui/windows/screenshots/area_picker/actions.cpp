@@ -77,6 +77,13 @@ Effects run_picker_action(PickerState& s, const PickerAction& action, float vw, 
   annotate::PickerAnnotateState& a = s.annotate;
   Effects out = Effects::redraw();
   switch (action.kind) {
+    case 0:
+      // Continue in the editor: the shot opens there with the layers drawn here (handed over
+      // with the selection).
+      annotate::commit_text_edit(a);
+      out.intent = state::ShotIntent::Annotate;
+      out.finish = true;
+      break;
     case 1:
       if (const auto tool = picker_tools::tool_from_byte(action.arg))
         annotate::select_tool(a, *tool);
@@ -88,6 +95,7 @@ Effects run_picker_action(PickerState& s, const PickerAction& action, float vw, 
     case 3:
       annotate::apply_color(a, action.text);
       a.menu.reset();
+      out.remember_style = true;
       break;
     case 4:
       a.menu.reset();
@@ -104,6 +112,7 @@ Effects run_picker_action(PickerState& s, const PickerAction& action, float vw, 
       if (was_open) {
         apply_color(a, theme::hsv_to_hex(a.hue, a.saturation, a.value));
         a.menu.reset();
+        out.remember_style = true;
       }
       break;
     }
@@ -113,16 +122,20 @@ Effects run_picker_action(PickerState& s, const PickerAction& action, float vw, 
     case 7:
       apply_variant(a.style, action.arg);
       a.menu.reset();
+      out.remember_style = true;
       break;
     case 8:
       annotate::set_size(a, float(action.value & 0xFFFF));
+      out.remember_style = true;
       break;
     case 9:
       a.style.second_switch = !a.style.second_switch;
       annotate::apply_style_to_selected(a);
+      out.remember_style = true;
       break;
     case 10:
       apply_color(a, action.text);
+      out.remember_style = true;
       break;
     case 11:
       annotate::undo(a);

@@ -47,6 +47,8 @@ struct Effects {
   std::optional<Area> remember_area;
   // A setting changed in memory: the settings file is written.
   bool save_settings = false;
+  // The bar changed the current tool's style: the settings keep it when they remember styles.
+  bool remember_style = false;
   // A translation starts: its one-off language, none for the configured target.
   struct TranslateChoice {
     std::optional<vexil_app::settings::TranslateLang> lang;
@@ -70,7 +72,8 @@ struct Effects {
 };
 
 // A bar action: a kind, an argument byte, a value and, for colours, a text. Kinds 1 to 16 are the
-// picker's own; 17 to 26 belong to area recording; 0 and above 26 capture now.
+// picker's own; 17 to 26 belong to area recording; 0 continues in the editor with the layers;
+// above 26 capture now.
 struct PickerAction {
   uint8_t kind = 0;
   uint8_t arg = 0;

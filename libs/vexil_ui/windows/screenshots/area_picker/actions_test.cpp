@@ -133,7 +133,10 @@ TEST(PickerActions, CopyAndSaveCarryTheCropAndClose) {
   Effects save = act(s, 16);
   ASSERT_TRUE(save.save_shot);
   EXPECT_TRUE(save.close);
-  Effects now = act(s, 0);
+  Effects edit = act(s, 0);
+  EXPECT_TRUE(edit.finish);
+  EXPECT_EQ(edit.intent, state::ShotIntent::Annotate);
+  Effects now = act(s, 27);
   EXPECT_TRUE(now.finish);
   EXPECT_EQ(now.intent, state::ShotIntent::Default);
 }

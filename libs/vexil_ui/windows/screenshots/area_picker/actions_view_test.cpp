@@ -21,6 +21,7 @@
 #include "vexil_ui/testing/log.h"
 #include "vexil_ui/testing/qt_app.h"
 #include "vexil_ui/testing/wait.h"
+#include "vexil_ui/windows/screenshots/area_picker/annotate/bar.h"
 #include "vexil_ui/windows/screenshots/area_picker/opener.h"
 #include "vexil_ui/windows/screenshots/area_picker/shot_area_picker_view.h"
 #include "vexil_ui/windows/screenshots/area_picker/tasks.h"
@@ -260,10 +261,12 @@ TEST_F(PickerActionsView, ReleaseInAreaModeOpensTheEditor) {
   flow::install_capture_flow(std::move(previous));
 }
 
-// The bar's capture action delivers by the settings, with the picker's layers burnt in.
-TEST_F(PickerActionsView, CaptureNowBurnsThePickerLayersIn) {
+// The pencil on the drawing bar continues in the editor: it opens on the crop with the picker's
+// layers as its own layers (nothing burnt in, nothing on the clipboard).
+TEST_F(PickerActionsView, ContinueInEditorOpensTheEditorWithTheLayers) {
   auto previous = flow::install_capture_flow(std::make_unique<roads::ShotCaptureFlow>());
   windows::shot_services().screen_available = [] { return true; };
+  QGuiApplication::clipboard()->setText("untouched");
   open();
   view_->on_handover = [app = &*app_](Handover h) { hand_over(*app, std::move(h)); };
   PickerState& s = settle(true);
@@ -274,20 +277,76 @@ TEST_F(PickerActionsView, CaptureNowBurnsThePickerLayersIn) {
   box.layer.opacity = 1;
   s.annotate.doc.layers_mut().push_back(box);
   app_->shot_intent = state::ShotIntent::Save;
-  // Without the floating card the copy says so with its toast.
-  app_->settings.screenshot.overlay_enabled = false;
-  view_->dispatch_action(PickerAction{0, 0, 0, {}});
-  EXPECT_FALSE(view_->isVisible());
-  EXPECT_TRUE(wait_toast("Copied to clipboard")) << toast_text().toStdString();
-  auto img = clipboard_png();
-  ASSERT_TRUE(img);
-  ASSERT_EQ(img->width, 400u);
-  const uint8_t* centre = img->bgra.data() + (size_t(150) * 400 + 200) * 4;
-  EXPECT_EQ(centre[1], 0xFF) << "the box is drawn in";
-  EXPECT_EQ(img->bgra[0], 100) << "the rest is the crop";
+  view_->update();
+  // The pencil is the bar's first button.
+  const PointF bar = annotate::place_annotate_bar(*selection_rect(s), kW, kH);
+  const auto& pencil = annotate::annotate_bar_buttons().front();
+  ASSERT_EQ(pencil.id, "picker-annotate-edit");
+  click({bar.x + pencil.x + 16, bar.y + 22});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !app_->annotate_windows.empty(); }, 5000));
+  auto* editor = qobject_cast<windows::screenshots::editor::ShotAnnotateView*>(
+      app_->annotate_windows.front().data());
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->record().image.width, 400u);
+  ASSERT_EQ(editor->record().doc.layers().size(), 1u);
+  EXPECT_EQ(editor->record().doc.layers()[0].mode, vexil_app::overlay::OverlayMode::box);
+  // The shot itself is the bare crop: the box is a layer, not pixels.
+  const uint8_t* centre = editor->record().image.pixels->data() + (size_t(150) * 400 + 200) * 4;
+  EXPECT_EQ(centre[1], uint8_t(100 + 150));
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "untouched");
   EXPECT_FALSE(windows::shot_runtime().pending_picker_annotations) << "taken by this shot";
+  delete editor;
+  app_->annotate_windows.clear();
   windows::shot_services() = windows::ShotServices::system();
   flow::install_capture_flow(std::move(previous));
+}
+
+// A colour chosen on the drawing bar is remembered for the tool when the settings say so, and a
+// new picker's tool starts with it; with remembering off nothing is written.
+TEST_F(PickerActionsView, StylesChosenOnTheBarAreRemembered) {
+  for (bool remember : {true, false}) {
+    SCOPED_TRACE(remember);
+    app_->settings.screenshot.remember_annotate_style = remember;
+    app_->settings.screenshot.annotate_style_memory = {};
+    open();
+    PickerState& s = settle(true);
+    view_->update();
+    const RectF sel = *selection_rect(s);
+    const PointF bar = annotate::place_annotate_bar(sel, kW, kH);
+    auto press_bar = [&](std::string_view id) {
+      for (const auto& b : annotate::annotate_bar_buttons())
+        if (b.id == id) return click({bar.x + b.x + 16, bar.y + 22});
+      FAIL() << id;
+    };
+    press_bar("picker-tool-rectangle");
+    ASSERT_EQ(s.annotate.tool, annotate::Tool::rectangle);
+    press_bar("picker-annotate-color");
+    const auto row = annotate::annotate_row(s.annotate, sel, bar, kH);
+    ASSERT_TRUE(row);
+    const annotate::RowItem* swatch = nullptr;
+    for (const auto& it : row->items)
+      if (!it.custom && it.kind == 3 && !it.selected) swatch = &it;
+    ASSERT_NE(swatch, nullptr);
+    const std::string chosen = swatch->text;
+    click({swatch->rect.x + swatch->rect.width / 2, swatch->rect.y + swatch->rect.height / 2});
+    ASSERT_EQ(s.annotate.style.color, chosen);
+    const auto* kept = app_->settings.screenshot.annotate_style_memory.get("shape");
+    if (!remember) {
+      EXPECT_EQ(kept, nullptr);
+      continue;
+    }
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->color, chosen);
+    // The next picker's Rectangle starts in that colour.
+    delete view_.data();
+    open();
+    PickerState& next = settle(true);
+    // As the opener primes a picker from the settings.
+    next.annotate.defaults =
+        annotate::tool_defaults({}, true, app_->settings.screenshot.annotate_style_memory);
+    annotate::select_tool(next.annotate, annotate::Tool::rectangle);
+    EXPECT_EQ(next.annotate.style.color, chosen);
+  }
 }
 
 TEST_F(PickerActionsView, ReleaseInTextModeKeepsTheIntent) {

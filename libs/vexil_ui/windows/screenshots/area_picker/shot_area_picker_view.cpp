@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegion>
+#include <QStyleHints>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
@@ -399,7 +400,19 @@ void ShotAreaPickerView::mousePressEvent(QMouseEvent* event) {
   if (region_take_press(*this, point(event->position()))) return;
   if (press_fixed_card_at(point(event->position()))) return;
   if (press_dwell_menu(point(event->position()))) return;
-  if (press_in_text_box(point(event->position()))) return;
+  if (press_in_text_box(point(event->position()))) {
+    // A second or third press close by and soon after counts into a double or triple click.
+    const PointF at = point(event->position());
+    const bool near =
+        std::abs(at.x - text_click_at_.x) <= 4 && std::abs(at.y - text_click_at_.y) <= 4;
+    const bool soon =
+        text_clicks_timer_.isValid() &&
+        text_clicks_timer_.elapsed() <= QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    text_clicks_ = near && soon ? text_clicks_ + 1 : 1;
+    text_clicks_timer_.start();
+    text_click_at_ = at;
+    return click_in_text_box(at, text_clicks_);
+  }
   perform(press_left(state_, point(event->position()), float(width()), float(height())));
   if (state_.dragging) dwell_elapsed_ms(state_, point(event->position()), clock());
 }

@@ -4,7 +4,9 @@
 // cancel; a right click closes every picker.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QImage>
+#include <QPointF>
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
@@ -22,6 +24,8 @@
 #include "vexil_ui/windows/screenshots/dwell/layout.h"
 #include "vexil_ui/windows/screenshots/fixed_size/panel_layout.h"
 
+class QColor;
+class QFontMetricsF;
 class QInputMethodEvent;
 class QKeyEvent;
 class QRegion;
@@ -169,7 +173,15 @@ class ShotAreaPickerView : public QWidget {
   QRectF text_box_rect() const;
   // A press inside the text box being typed keeps the typing and does nothing else.
   bool press_in_text_box(PointF at) const;
+  // A press there: the caret goes to the character under the pointer (one click), the word
+  // there is selected (two) or the whole text (three or more).
+  void click_in_text_box(PointF at, int clicks);
+  // The character before which a point of the box falls (clamped to the text).
+  std::size_t text_char_at(PointF at) const;
   void paint_text_box(QPainter& painter);
+  // The selected characters of the text being typed, shaded in the ink.
+  void paint_text_selection(QPainter& painter, const QFontMetricsF& metrics, QPointF origin,
+                            const QColor& ink);
   // The dwell menu (shot_area_picker_view_dwell.cpp): its items laid out again with what they
   // cover, presses on it, pointer moves over it, its keys before the others, and its painting.
   QRegion relayout_dwell_menu();
@@ -210,6 +222,10 @@ class ShotAreaPickerView : public QWidget {
   std::optional<AnnotateLook> annotate_look_;
   // The input method's text being composed in the box, shown at the caret until committed.
   QString preedit_;
+  // Presses in the text box counted into double and triple clicks.
+  QElapsedTimer text_clicks_timer_;
+  PointF text_click_at_{};
+  int text_clicks_ = 0;
   std::vector<look::Item> items_;
   std::vector<screenshots::dwell::MenuItem> menu_items_;
   // The open menu's input without the pointer and its items unlit, kept while the input stays.

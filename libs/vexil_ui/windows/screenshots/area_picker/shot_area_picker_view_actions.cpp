@@ -12,6 +12,7 @@
 #include "vexil_ui/keys/key_name.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/windows/recordings/area_recording/recorder.h"
+#include "vexil_ui/windows/screenshots/area_picker/annotate/annotation.h"
 #include "vexil_ui/windows/screenshots/area_picker/fixed_box/presets.h"
 #include "vexil_ui/windows/screenshots/area_picker/keys.h"
 #include "vexil_ui/windows/screenshots/area_picker/region.h"
@@ -97,6 +98,15 @@ void ShotAreaPickerView::perform(Effects effects) {
   if (effects.save_settings && app != nullptr) {
     app->write_settings();
     app->notify();
+  }
+  if (effects.remember_style && app != nullptr &&
+      app->settings.screenshot.remember_annotate_style) {
+    auto& memory = app->settings.screenshot.annotate_style_memory;
+    if (auto wanted = annotate::style_to_remember(state_.annotate, memory);
+        wanted && memory.set(wanted->first, std::move(wanted->second))) {
+      state_.annotate.defaults.memory = memory;
+      app->write_settings();
+    }
   }
   if (effects.remember_area && app != nullptr) {
     const Area& a = *effects.remember_area;

@@ -8,6 +8,7 @@
 #include <QPainter>
 
 #include "vexil_app/overlay/overlay.h"
+#include "vexil_ui/text/textinput.h"
 #include "vexil_ui/windows/screenshots/area_picker/annotate/bar.h"
 #include "vexil_ui/windows/screenshots/area_picker/annotate/text.h"
 #include "vexil_ui/windows/screenshots/area_picker/shot_area_picker_view.h"
@@ -66,6 +67,82 @@ bool ShotAreaPickerView::press_in_text_box(PointF at) const {
   return text_box_rect().contains(QPointF(at.x, at.y));
 }
 
+std::size_t ShotAreaPickerView::text_char_at(PointF at) const {
+  const auto rect = selection_rect(state_);
+  const auto& edit = state_.annotate.text_edit;
+  if (!rect || !edit) return 0;
+  const qreal scale = rect->width / std::max(state_.annotate.canvas_width, 1.0f);
+  const QFontMetricsF metrics(box_font(state_.annotate, scale));
+  const QRectF box = text_box_rect();
+  const qreal pad = 6;
+  const QStringList lines = QString::fromStdString(edit->text).split(QLatin1Char('\n'));
+  const int row = std::clamp(int((at.y - box.y() - pad) / std::max(metrics.lineSpacing(), 1.0)), 0,
+                             int(lines.size()) - 1);
+  // The characters of the rows above, each with its line break.
+  std::size_t before = 0;
+  for (int i = 0; i < row; ++i) before += std::size_t(lines[i].toUcs4().size()) + 1;
+  const QString& line = lines[row];
+  const qreal x = at.x - box.x() - pad;
+  // The boundary nearest the pointer: past the middle of a character is after it.
+  std::size_t column = 0;
+  int units = 0;
+  for (const uint code : line.toUcs4()) {
+    const int width = QChar::requiresSurrogates(code) ? 2 : 1;
+    const qreal left = metrics.horizontalAdvance(line.left(units));
+    const qreal right = metrics.horizontalAdvance(line.left(units + width));
+    if (x < (left + right) / 2) break;
+    units += width;
+    ++column;
+  }
+  return before + column;
+}
+
+void ShotAreaPickerView::paint_text_selection(QPainter& painter, const QFontMetricsF& metrics,
+                                              QPointF origin, const QColor& ink) {
+  const auto& edit = state_.annotate.text_edit;
+  if (!edit || edit->anchor == edit->caret || !preedit_.isEmpty()) return;
+  const std::size_t from = std::min(edit->anchor, edit->caret);
+  const std::size_t to = std::max(edit->anchor, edit->caret);
+  QColor fill = ink;
+  fill.setAlphaF(0.3);
+  std::size_t start = 0;  // the first character of the line
+  qreal y = origin.y();
+  for (const QString& line : QString::fromStdString(edit->text).split(QLatin1Char('\n'))) {
+    const QList<uint> codes = line.toUcs4();
+    const std::size_t end = start + std::size_t(codes.size());
+    const std::size_t a = std::max(from, start), b = std::min(to, end);
+    if (a < b) {
+      const auto units = [&](std::size_t chars) {
+        return QString::fromUcs4(reinterpret_cast<const char32_t*>(codes.data()),
+                                 qsizetype(chars - start));
+      };
+      const qreal left = metrics.horizontalAdvance(units(a));
+      const qreal right = metrics.horizontalAdvance(units(b));
+      painter.fillRect(QRectF(origin.x() + left, y, right - left, metrics.lineSpacing()), fill);
+    }
+    start = end + 1;
+    y += metrics.lineSpacing();
+  }
+}
+
+void ShotAreaPickerView::click_in_text_box(PointF at, int clicks) {
+  auto& edit = state_.annotate.text_edit;
+  if (!edit || !preedit_.isEmpty()) return;
+  const std::size_t c = text_char_at(at);
+  if (clicks >= 3) {
+    edit->anchor = 0;
+    edit->caret = text::textinput::char_count(edit->text);
+  } else if (clicks == 2) {
+    const auto word = text::textinput::word_at(edit->text, c);
+    edit->anchor = word.start;
+    edit->caret = word.end;
+  } else {
+    edit->anchor = edit->caret = c;
+  }
+  edit->composing = false;
+  relayout();
+}
+
 void ShotAreaPickerView::paint_text_box(QPainter& painter) {
   const auto rect = selection_rect(state_);
   const auto& edit = state_.annotate.text_edit;
@@ -90,6 +167,7 @@ void ShotAreaPickerView::paint_text_box(QPainter& painter) {
   const QStringList head = (before + preedit_).split(QLatin1Char('\n'));
   const qreal caret_x = box.x() + pad + metrics.horizontalAdvance(head.back());
   const qreal caret_y = box.y() + pad + (head.size() - 1) * metrics.lineSpacing();
+  paint_text_selection(painter, metrics, box.topLeft() + QPointF(pad, pad), ink);
   painter.setPen(ink);
   for (const QString& line : text.split(QLatin1Char('\n'))) {
     painter.drawText(QPointF(box.x() + pad, y + metrics.ascent()), line);

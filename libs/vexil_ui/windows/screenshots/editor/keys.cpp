@@ -40,19 +40,22 @@ KeyOutcome typing(const KeyInput& k) {
 }  // namespace
 
 KeyOutcome key_action(const AnnotateState& state, const KeyInput& k) {
-  if (state.text_edit) return typing(k);
   const std::string& n = k.name;
+  // The file commands run in every state, a text being typed included (they end the typing).
+  if (k.ctrl) {
+    if (n == "w") return {KeyAction::Close};
+    if (n == "s") return {KeyAction::SavePackage};
+    if (n == "o") return {KeyAction::OpenFile};
+    if (n == "e") return {KeyAction::Export};
+  }
+  if (state.text_edit) return typing(k);
   if (k.ctrl) {
     if (n == "a" && k.shift) return {KeyAction::AddCapture};
     if (n == "z") return {k.shift ? KeyAction::Redo : KeyAction::Undo};
     if (n == "y") return {KeyAction::Redo};
     if (n == "c" && k.shift) return {KeyAction::CopyLayers};
     if (n == "v" && !k.shift) return {KeyAction::PasteLayers};
-    if (n == "w") return {KeyAction::Close};
     if (n == "c") return {KeyAction::CopyPicture};
-    if (n == "s") return {KeyAction::SavePackage};
-    if (n == "o") return {KeyAction::OpenFile};
-    if (n == "e") return {KeyAction::Export};
     return {};
   }
   if (n == "escape") {
@@ -84,7 +87,8 @@ KeyOutcome key_action(const AnnotateState& state, const KeyInput& k) {
   }
   if (state.selected_overlay && (n == "up" || n == "down" || n == "left" || n == "right"))
     return {KeyAction::NudgeOverlay};
-  if (k.alt || k.meta) return {};
+  // Shift and Alt do not matter to the tool letters.
+  if (k.meta) return {};
   const AnnotateTool tool = tools::tool_for_key(n);
   if (tool != AnnotateTool::none) return {KeyAction::SelectTool, tool};
   return {};
@@ -170,7 +174,7 @@ KeyEffects press_key(AnnotateState& state, const KeyInput& key) {
   hold_modifiers(state, key);
   if (key.name == "space" && !key.repeat && !state.text_edit) {
     state.space_held = true;
-    return {};
+    return redraw();
   }
   const KeyOutcome out = key_action(state, key);
   switch (out.action) {
@@ -286,9 +290,13 @@ KeyEffects press_key(AnnotateState& state, const KeyInput& key) {
   return {};
 }
 
-void release_key(AnnotateState& state, const KeyInput& key) {
+bool release_key(AnnotateState& state, const KeyInput& key) {
   hold_modifiers(state, key);
-  if (key.name == "space" && !key.repeat) state.space_held = false;
+  if (key.name != "space" || key.repeat) return false;
+  state.space_held = false;
+  // Letting go of Space ends the pan it held.
+  state.pan_drag.reset();
+  return true;
 }
 
 void paste_text(AnnotateState& state, const std::string& text) {

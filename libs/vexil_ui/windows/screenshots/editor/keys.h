@@ -117,8 +117,9 @@ struct KeyEffects {
 // A key press: the held modifiers are noted, Space (outside typing) is held for panning, and
 // what `key_action` decides is done to the record.
 KeyEffects press_key(AnnotateState& state, const KeyInput& key);
-// A key release: the held modifiers, and Space let go.
-void release_key(AnnotateState& state, const KeyInput& key);
+// A key release: the held modifiers, and Space let go (which ends a pan). True when Space was
+// let go.
+bool release_key(AnnotateState& state, const KeyInput& key);
 // Ctrl+V while typing: `text` (the clipboard's) replaces the selection of the text being typed.
 void paste_text(AnnotateState& state, const std::string& text);
 // The selected part of the text being typed (empty without a selection); `cut` removes it.

@@ -30,7 +30,9 @@
 #include "vexil_ui/windows/screenshots/editor/keep.h"
 #include "vexil_ui/windows/screenshots/editor/kit/bar_button.h"
 #include "vexil_ui/windows/screenshots/editor/kit/busy_panel.h"
+#include "vexil_ui/windows/screenshots/editor/layers/arrange_bar.h"
 #include "vexil_ui/windows/screenshots/editor/layers/text_edit.h"
+#include "vexil_ui/windows/screenshots/editor/look/shot3d_gestures.h"
 #include "vexil_ui/windows/screenshots/editor/look/shot3d_tab.h"
 #include "vexil_ui/windows/screenshots/editor/look/transform_tab.h"
 #include "vexil_ui/windows/screenshots/editor/look/watermark_tab.h"
@@ -219,6 +221,8 @@ void ShotAnnotateView::build() {
   canvas_ = new canvas::CanvasView(
       state_, palette_, [this] { sync(); }, body);
   canvas_->on_layers_changed([this] { layers_changed(); });
+  new look::Shot3dGestures(
+      state_, [this](const Effects& effects) { apply_effects(effects); }, canvas_);
   canvas_->on_readout_changed([this] { color_readout_->show_readout(state_); });
   crop_bar_ = new crop::CropBar(
       state_, palette_,
@@ -297,6 +301,14 @@ void ShotAnnotateView::build_top_bar(QWidget* bar) {
       },
       root_, bar);
   row->addWidget(tool_bar_);
+  arrange_bar_ = new layers::ArrangeBar(
+      state_, palette_,
+      [this] {
+        layers_changed();
+        sync();
+      },
+      bar);
+  row->addWidget(arrange_bar_);
   row->addStretch(1);
   color_readout_ = new canvas::ColorReadoutChip(palette_, bar);
   row->addWidget(color_readout_);
@@ -392,6 +404,7 @@ void ShotAnnotateView::apply_palette(const theme::ThemePalette& palette) {
           .arg(css(colour(palette_, Role::WindowBackground)),
                css(colour(palette_, Role::Border))));
   tool_bar_->set_palette(palette_);
+  arrange_bar_->set_palette(palette_);
   canvas_->set_palette(palette_);
   sync();
 }
@@ -413,6 +426,7 @@ void ShotAnnotateView::sync() {
     refresh_picture();
   }
   tool_bar_->sync();
+  arrange_bar_->sync();
   const BarButtons buttons = bar_buttons(state_);
   pin_->set_on(buttons.pin);
   ocr_->set_on(buttons.ocr);

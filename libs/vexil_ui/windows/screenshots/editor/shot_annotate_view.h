@@ -49,6 +49,9 @@ namespace output {
 class ExportSheet;
 struct ExportChoices;
 }  // namespace output
+namespace layers {
+class ArrangeBar;
+}  // namespace layers
 namespace props {
 class LayerList;
 class PropsPanel;
@@ -252,6 +255,7 @@ class ShotAnnotateView : public QWidget {
   QWidget* root_ = nullptr;
   QWidget* top_bar_ = nullptr;
   tools::ToolBar* tool_bar_ = nullptr;
+  layers::ArrangeBar* arrange_bar_ = nullptr;
   kit::BarButton* pin_ = nullptr;
   kit::BarButton* menu_ = nullptr;
   kit::BarButton* ocr_ = nullptr;

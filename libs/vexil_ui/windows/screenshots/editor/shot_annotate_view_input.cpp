@@ -46,7 +46,39 @@ KeyInput key_input(const QKeyEvent& event) {
   key.shift = mods.testFlag(Qt::ShiftModifier);
   key.meta = mods.testFlag(Qt::MetaModifier);
   key.repeat = event.isAutoRepeat();
+  // A modifier's own event carries the modifiers from before it: X reports Control pressed
+  // without Control and let go with it.
+  const bool down = event.type() == QEvent::KeyPress;
+  switch (event.key()) {
+    case Qt::Key_Control:
+      key.ctrl = down;
+      break;
+    case Qt::Key_Alt:
+      key.alt = down;
+      break;
+    case Qt::Key_Shift:
+      key.shift = down;
+      break;
+    case Qt::Key_Meta:
+      key.meta = down;
+      break;
+    default:
+      break;
+  }
   return key;
+}
+
+// The keys held to change what a press does: the canvas shows their meaning as they change.
+bool held_key(const QKeyEvent& event) {
+  switch (event.key()) {
+    case Qt::Key_Alt:
+    case Qt::Key_Control:
+    case Qt::Key_Shift:
+    case Qt::Key_Meta:
+      return true;
+    default:
+      return false;
+  }
 }
 
 }  // namespace
@@ -109,7 +141,18 @@ void ShotAnnotateView::keyPressEvent(QKeyEvent* event) {
     QCoreApplication::sendEvent(export_sheet_.data(), event);
     return;
   }
+  // Escape and Return end typing in a box of the window (the box applies what was typed on
+  // leaving) and go no further: the canvas's Escape and Enter are not theirs.
+  if (auto* box = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+      box != nullptr && isAncestorOf(box) &&
+      (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return ||
+       event->key() == Qt::Key_Enter)) {
+    box->clearFocus();
+    setFocus(Qt::OtherFocusReason);
+    return;
+  }
   const KeyEffects effects = press_key(state_, key_input(*event));
+  if (held_key(*event)) sync();
   if (effects.pass) return QWidget::keyPressEvent(event);
   carry_out(effects);
 }
@@ -209,7 +252,8 @@ QVariant ShotAnnotateView::inputMethodQuery(Qt::InputMethodQuery query) const {
 }
 
 void ShotAnnotateView::keyReleaseEvent(QKeyEvent* event) {
-  release_key(state_, key_input(*event));
+  // Holding or letting go of a modifier or Space changes what the canvas shows at once.
+  if (release_key(state_, key_input(*event)) || held_key(*event)) sync();
   QWidget::keyReleaseEvent(event);
 }
 

@@ -170,6 +170,47 @@ void restyle(PickerAnnotateState& a, Tool tool) {
 
 }  // namespace
 
+std::optional<std::pair<std::string, vexil_app::settings::ShotAnnotateToolPrefs>> style_to_remember(
+    const PickerAnnotateState& a, const vexil_app::settings::ShotAnnotateMemory& stored) {
+  if (!a.tool) return std::nullopt;
+  const char* key = memory_key(*a.tool);
+  if (key == nullptr) return std::nullopt;
+  vexil_app::settings::ShotAnnotateToolPrefs prefs;
+  if (const auto* kept = stored.get(key)) prefs = *kept;
+  const ToolStyle& st = a.style;
+  prefs.color = st.color;
+  if (st.opacity) prefs.opacity = *st.opacity;
+  if (*a.tool == Tool::text) {
+    prefs.text_size = st.size;
+    prefs.text_bold = st.second_switch;
+    return std::pair{std::string(key), std::move(prefs)};
+  }
+  prefs.stroke_px = st.size;
+  switch (*a.tool) {
+    case Tool::rectangle:
+    case Tool::ellipse:
+    case Tool::polygon:
+      prefs.fill = st.second_switch;
+      prefs.shape = vexil_app::overlay::OverlayShape(st.shape);
+      prefs.round = st.corner;
+      break;
+    case Tool::arrow:
+      prefs.arrow_head = vexil_app::overlay::OverlayArrowHead(st.arrow_style);
+      prefs.path_kind = st.curved ? vexil_app::overlay::OverlayPathKind::curved
+                                  : vexil_app::overlay::OverlayPathKind::straight;
+      break;
+    case Tool::mosaic:
+      prefs.mosaic_style = vexil_app::overlay::OverlayMosaicStyle(st.mosaic_style);
+      break;
+    case Tool::step:
+      prefs.step_format = st.step_format;
+      break;
+    default:
+      break;
+  }
+  return std::pair{std::string(key), std::move(prefs)};
+}
+
 void select_tool(PickerAnnotateState& a, Tool tool) {
   // The style belongs to the tool: a tool becoming current takes its own.
   if (tool != a.tool) restyle(a, tool);

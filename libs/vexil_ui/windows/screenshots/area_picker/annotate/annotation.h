@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "vexil_app/settings/annotate.h"
@@ -130,6 +131,10 @@ std::optional<Tool> tool_for_key(std::string_view key);
 // remembered for it, the shape of Rectangle, Ellipse or Polygon forced, and a chosen colour kept
 // (not by Magnifier).
 void select_tool(PickerAnnotateState& a, Tool tool);
+// The current tool's style as the settings remember it: its memory key and what is stored there
+// (`stored`) with the fields this bar chooses replaced. None for Select and with no tool.
+std::optional<std::pair<std::string, vexil_app::settings::ShotAnnotateToolPrefs>> style_to_remember(
+    const PickerAnnotateState& a, const vexil_app::settings::ShotAnnotateMemory& stored);
 // Ends typing: the text goes into its layer (a new box becomes one, one undo step); a box left
 // blank adds nothing.
 void commit_text_edit(PickerAnnotateState& a);

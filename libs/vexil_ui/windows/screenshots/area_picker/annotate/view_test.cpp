@@ -251,6 +251,32 @@ TEST_F(AnnotateView, TextBoxTypedByKeysAndTheInputMethod) {
 
 // A text already on the selection: the text tool pressed on it reopens it, a press inside the
 // open box keeps typing there, and with Select a double click reopens it too.
+// Clicks in the box being typed: one places the caret at the character under the pointer, two
+// select the word there and three the whole text; what is typed then replaces the selection.
+TEST_F(AnnotateView, ClicksInTheTextBoxPlaceTheCaretOrSelectAWordOrAll) {
+  view_->show();
+  QTest::keyClick(view_.get(), Qt::Key_T);
+  click({260, 200});
+  ASSERT_TRUE(view_->picker().annotate.text_edit);
+  QTest::keyClicks(view_.get(), "hello world");
+  const auto& edit = view_->picker().annotate.text_edit;
+  ASSERT_EQ(edit->caret, 11u);
+  // At the left edge of the first letter: the caret before it.
+  click({267, 212});
+  ASSERT_TRUE(edit);
+  EXPECT_EQ(edit->caret, 0u);
+  EXPECT_EQ(edit->anchor, 0u);
+  // Two presses a little further on: the word "hello"; a third: everything.
+  click({274, 212});
+  click({274, 212});
+  EXPECT_EQ(std::min(edit->anchor, edit->caret), 0u);
+  EXPECT_EQ(std::max(edit->anchor, edit->caret), 5u);
+  click({274, 212});
+  EXPECT_EQ(std::max(edit->anchor, edit->caret), 11u);
+  QTest::keyClicks(view_.get(), "bye");
+  EXPECT_EQ(edit->text, "bye");
+}
+
 TEST_F(AnnotateView, ATextReopensForTypingFromTheTextToolOrADoubleClick) {
   view_->show();
   QTest::keyClick(view_.get(), Qt::Key_T);
@@ -264,13 +290,13 @@ TEST_F(AnnotateView, ATextReopensForTypingFromTheTextToolOrADoubleClick) {
   ASSERT_TRUE(view_->picker().annotate.text_edit);
   EXPECT_EQ(view_->picker().annotate.text_edit->layer, 0u);
   EXPECT_EQ(view_->picker().annotate.text_edit->text, "Hi");
-  click({264, 206});  // inside the open box: typing goes on where it was
+  click({264, 206});  // inside the open box, before the text: typing goes on at its start
   ASSERT_TRUE(view_->picker().annotate.text_edit);
-  EXPECT_EQ(view_->picker().annotate.text_edit->caret, 2u);
+  EXPECT_EQ(view_->picker().annotate.text_edit->caret, 0u);
   QTest::keyClicks(view_.get(), "!");
   QTest::keyClick(view_.get(), Qt::Key_Escape);
   ASSERT_EQ(view_->picker().annotate.doc.layers().size(), 1u);
-  EXPECT_EQ(view_->picker().annotate.doc.layers()[0].layer.content().text, "Hi!");
+  EXPECT_EQ(view_->picker().annotate.doc.layers()[0].layer.content().text, "!Hi");
   EXPECT_EQ(view_->picker().annotate.doc.undo_history().size(), 2u);
 
   QTest::keyClick(view_.get(), Qt::Key_V);
@@ -279,8 +305,8 @@ TEST_F(AnnotateView, ATextReopensForTypingFromTheTextToolOrADoubleClick) {
   send_mouse(*view_, QEvent::MouseButtonDblClick, {266, 210}, Qt::LeftButton, Qt::LeftButton);
   send_mouse(*view_, QEvent::MouseButtonRelease, {266, 210}, Qt::LeftButton, Qt::NoButton);
   ASSERT_TRUE(view_->picker().annotate.text_edit);
-  EXPECT_EQ(view_->picker().annotate.text_edit->text, "Hi!");
-  EXPECT_EQ(view_->picker().annotate.doc.layers()[0].layer.content().text, "Hi!");
+  EXPECT_EQ(view_->picker().annotate.text_edit->text, "!Hi");
+  EXPECT_EQ(view_->picker().annotate.doc.layers()[0].layer.content().text, "!Hi");
 }
 
 }  // namespace annotate_view_test

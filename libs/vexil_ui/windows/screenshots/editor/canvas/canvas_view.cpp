@@ -532,23 +532,7 @@ void CanvasView::paint_marks(QPainter& painter) {
   }
   if (const auto marker = band_marker(state_))
     paint_band_marker(painter, *marker, tools::current_tool(state_) == AnnotateTool::mosaic);
-  if (const auto ghost = capture_ghost(state_)) {
-    // The dragged capture where it would go, over the picture that still shows it at its place.
-    const QImage pixels(ghost->image->data(), int(ghost->width), int(ghost->height),
-                        int(ghost->width) * 4, QImage::Format_ARGB32);
-    QPolygonF quad;
-    for (const Point& c : ghost->corners) quad << QPointF(c.x, c.y);
-    QTransform place;
-    const QPolygonF own(QRectF(0, 0, ghost->width, ghost->height));
-    if (QTransform::quadToQuad(QPolygonF(own.mid(0, 4)), quad, place)) {
-      painter.save();
-      painter.setTransform(place, true);
-      painter.setRenderHint(QPainter::SmoothPixmapTransform);
-      painter.setOpacity(0.85);
-      painter.drawImage(QPointF(0, 0), pixels);
-      painter.restore();
-    }
-  }
+  paint_capture_drag(painter, state_, mark_colour);
   auto marks = selection_marks(state_);
   for (SelectionMark& mark : picture_marks(state_)) marks.push_back(std::move(mark));
   if (marks.empty() && !state_.text_edit) return;

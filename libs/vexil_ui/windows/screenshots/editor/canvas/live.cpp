@@ -268,6 +268,21 @@ std::optional<CaptureGhost> capture_ghost(const AnnotateState& state) {
   return CaptureGhost{c.image, c.width, c.height, picture_mark(state, c).corners};
 }
 
+std::vector<GuideLine> capture_guides(const AnnotateState& state) {
+  std::vector<GuideLine> out;
+  if (!state.drag || state.drag->kind != captures::kCaptureMove) return out;
+  const auto guide = captures::captures_with_drag(state).guide;
+  if (!guide) return out;
+  const float W = std::max(image_w(state), 1.0f), H = std::max(image_h(state), 1.0f);
+  if (guide->snapped_x)
+    out.push_back(
+        {image_to_view(state, {guide->x / W, 0}), image_to_view(state, {guide->x / W, 1})});
+  if (guide->snapped_y)
+    out.push_back(
+        {image_to_view(state, {0, guide->y / H}), image_to_view(state, {1, guide->y / H})});
+  return out;
+}
+
 std::optional<Rect> text_input_box(const AnnotateState& state) {
   const auto typed = layers::typed_layer(state);
   if (!typed) return std::nullopt;

@@ -58,6 +58,14 @@ struct CaptureGhost {
 };
 std::optional<CaptureGhost> capture_ghost(const AnnotateState& state);
 
+// The alignment guides of a capture move that snapped (canvas px): a vertical line across the
+// whole picture at the snapped x, then a horizontal one at the snapped y; none otherwise.
+struct GuideLine {
+  Point from;
+  Point to;
+};
+std::vector<GuideLine> capture_guides(const AnnotateState& state);
+
 // The area a mosaic eraser drag clears (canvas px), while one runs.
 std::optional<Rect> mosaic_erase_box(const AnnotateState& state);
 

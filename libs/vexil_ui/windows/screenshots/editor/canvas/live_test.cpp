@@ -9,6 +9,7 @@
 #include "vexil_ui/windows/screenshots/editor/canvas/layer_build.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/move.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/press.h"
+#include "vexil_ui/windows/screenshots/editor/captures/captures.h"
 #include "vexil_ui/windows/screenshots/editor/layers/text_edit.h"
 #include "vexil_ui/windows/screenshots/editor/tools/switching.h"
 
@@ -35,6 +36,33 @@ PointerInput at(float x, float y) {
   in.image = {x, y};
   in.window = {x * 1000, y * 500};
   return in;
+}
+
+// A stacked capture moved near another's edge snaps to it, and the guide shows where: a line
+// across the whole picture; a move that snaps to nothing and other drags show none.
+TEST(EditorLive, ASnappedCaptureMoveShowsItsGuide) {
+  Shot shot;
+  shot.width = shot.height = 100;
+  shot.rect.width = shot.rect.height = 100;
+  shot.pixels = std::make_shared<const std::vector<uint8_t>>(size_t(100) * 100 * 4, 0xF0);
+  AnnotateState s = new_state(shot, {}, OpeningLook{}, false);
+  captures::append_capture(s, shot);
+  ASSERT_EQ(s.captures.size(), 2u);
+  const float W = float(s.image.width), H = float(s.image.height);
+  s.canvas_bounds_slot = {0, 0, W, H};
+  s.preview_size = {s.image.width, s.image.height};
+  EXPECT_TRUE(capture_guides(s).empty());
+  const Point start{50 / W, (s.captures[1].y + 50) / H};
+  captures::begin_capture_drag(s, captures::kCaptureMove, 8, 1, start);
+  // 3 px right: the left edges meet again, at x 0.
+  s.drag->current = {start.x + 3 / W, start.y};
+  const auto guides = capture_guides(s);
+  ASSERT_FALSE(guides.empty());
+  EXPECT_FLOAT_EQ(guides[0].from.x, guides[0].to.x);
+  EXPECT_NEAR(std::abs(guides[0].to.y - guides[0].from.y), H, 0.5f) << "across the picture";
+  // 30 px right and far from every edge: no guide.
+  s.drag->current = {start.x + 30 / W, start.y + 200 / H};
+  EXPECT_TRUE(capture_guides(s).empty());
 }
 
 TEST(EditorLive, TheDragsLayerAndTypedTextAreComposed) {

@@ -141,6 +141,18 @@ bool finish_pose_drag(AnnotateState& state) {
   return true;
 }
 
+bool lift_by_scroll(AnnotateState& state, float dy, bool lines) {
+  if (!state.shot3d || !std::isfinite(dy)) return false;
+  const float factor =
+      std::clamp(lines ? 1 - 0.08f * dy : std::exp(-0.008f * dy), kMinStep, kMaxStep);
+  if (std::abs(factor - 1) < 0.0005f) return false;
+  push_undo(state);
+  state.shot3d->height = std::clamp(state.shot3d->height + 1.6f * (factor - 1), 0.0f, 1.0f);
+  state.changed = true;
+  state.preview_dirty = true;
+  return true;
+}
+
 vexil_app::shot_3d::Shot3d pose_moved(const vexil_app::shot_3d::Shot3d& start, Point d,
                                       bool offset_mode) {
   vexil_app::shot_3d::Shot3d pose = start;

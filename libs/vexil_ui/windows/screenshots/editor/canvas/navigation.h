@@ -46,6 +46,11 @@ bool move_pose_drag(AnnotateState& state, Point pointer);
 // was) for undo. True when a pose drag ended.
 bool finish_pose_drag(AnnotateState& state);
 
+// The 3D tab's wheel: a vertical delta `dy` (lines, or a touchpad's pixels) raises or lowers the
+// shot, at most 12 % of the lift range's scale per event; one undo step. False with 3D off or a
+// step too small to change anything.
+bool lift_by_scroll(AnnotateState& state, float dy, bool lines);
+
 // The pose a canvas gesture starts from when 3D is off.
 vexil_app::shot_3d::Shot3d start_pose();
 

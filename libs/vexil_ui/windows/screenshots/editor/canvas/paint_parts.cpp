@@ -5,9 +5,13 @@
 #include <QImage>
 #include <QPainter>
 #include <QPen>
+#include <QPolygonF>
 #include <QRect>
 #include <QTransform>
+#include <algorithm>
+#include <cmath>
 
+#include "vexil_ui/windows/screenshots/editor/canvas/live.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/text_bands.h"
 #include "vexil_ui/windows/screenshots/editor/frame.h"
 
@@ -37,6 +41,33 @@ void paint_band_marker(QPainter& painter, const BandMarker& marker, bool mosaic)
   painter.setBrush(fill);
   painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
   painter.restore();
+}
+
+void paint_capture_drag(QPainter& painter, const AnnotateState& state, const QColor& guide) {
+  if (const auto ghost = capture_ghost(state)) {
+    const QImage pixels(ghost->image->data(), int(ghost->width), int(ghost->height),
+                        int(ghost->width) * 4, QImage::Format_ARGB32);
+    QPolygonF quad;
+    for (const Point& c : ghost->corners) quad << QPointF(c.x, c.y);
+    QTransform place;
+    const QPolygonF own(QRectF(0, 0, ghost->width, ghost->height));
+    if (QTransform::quadToQuad(QPolygonF(own.mid(0, 4)), quad, place)) {
+      painter.save();
+      painter.setTransform(place, true);
+      painter.setRenderHint(QPainter::SmoothPixmapTransform);
+      painter.setOpacity(0.85);
+      painter.drawImage(QPointF(0, 0), pixels);
+      painter.restore();
+    }
+  }
+  // The guides: crisp 1 px lines, on whole pixels.
+  for (const GuideLine& line : capture_guides(state)) {
+    const float left = std::min(line.from.x, line.to.x), top = std::min(line.from.y, line.to.y);
+    const float w = std::max(std::abs(line.to.x - line.from.x), 1.0f);
+    const float h = std::max(std::abs(line.to.y - line.from.y), 1.0f);
+    painter.fillRect(QRectF(std::floor(left), std::floor(top), w < 1.5f ? 1 : w, h < 1.5f ? 1 : h),
+                     guide);
+  }
 }
 
 }  // namespace vexil_ui::windows::screenshots::editor::canvas

@@ -1,8 +1,12 @@
-// Pieces of the canvas's painting: the checkerboard under the picture and the text-band marker.
+// Pieces of the canvas's painting: the checkerboard under the picture, the text-band marker and
+// a stacked capture being dragged.
 #pragma once
 
+class QColor;
 class QPainter;
 class QRect;
+
+#include "vexil_ui/windows/screenshots/editor/state.h"
 
 namespace vexil_ui::windows::screenshots::editor::canvas {
 
@@ -15,5 +19,9 @@ void paint_checkerboard(QPainter& painter, const QRect& picture, const QRect& ex
 // The marker of the highlighter (`mosaic` false) or the mosaic tool: a pill over the band the
 // swipe snaps to, or a faint bar where no line is found.
 void paint_band_marker(QPainter& painter, const BandMarker& marker, bool mosaic);
+
+// A stacked capture being dragged, where it would go over the picture that still shows it at its
+// place, and the alignment guides its move snapped to (1 px lines in `guide`).
+void paint_capture_drag(QPainter& painter, const AnnotateState& state, const QColor& guide);
 
 }  // namespace vexil_ui::windows::screenshots::editor::canvas

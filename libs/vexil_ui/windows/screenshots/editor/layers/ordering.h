@@ -1,11 +1,9 @@
 // The orders of the editor's short lists: selected layer boxes for distributing (by left or top
-// edge), the font list (case-folded, without hidden and fallback names, one per ASCII-case
-// spelling) and the gradient stop handles (the selected one drawn last). Stable sorts; a NaN
+// edge) and the gradient stop handles (the selected one drawn last). Stable sorts; a NaN
 // coordinate compares equal, so it cannot break the order. No Qt.
 #pragma once
 
 #include <cstddef>
-#include <string>
 #include <vector>
 
 namespace vexil_ui::windows::screenshots::editor::layers {
@@ -18,9 +16,6 @@ struct LayerBox {
 enum class Axis : bool { Horizontal, Vertical };
 // Ascending by left edge (horizontal) or top edge (vertical); ties keep layer order.
 void sort_for_distribute(std::vector<LayerBox>& boxes, Axis axis);
-
-// The font list from the names the text system reports.
-std::vector<std::string> order_font_names(const std::vector<std::string>& names);
 
 // Stop indices 0..n-1 with `selected` last (when it is one of them).
 std::vector<std::size_t> stop_draw_order(std::size_t count, std::size_t selected);

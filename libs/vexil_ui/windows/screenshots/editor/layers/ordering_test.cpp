@@ -26,16 +26,6 @@ TEST(EditorOrdering, DistributeByEdgeKeepsLayerOrderOnTies) {
   EXPECT_EQ(odd.size(), 3u);
 }
 
-TEST(EditorOrdering, FontNames) {
-  EXPECT_EQ(order_font_names({"arial", "Arial", "Helvetica"}),
-            (std::vector<std::string>{"arial", "Helvetica"}));
-  EXPECT_EQ(
-      order_font_names({".x", "LASTRESORT", " LastResort ", "  ", "Zeta", "alpha", "Alpha B"}),
-      (std::vector<std::string>{"alpha", "Alpha B", "Zeta"}));
-  // Non-ASCII case differences both stay.
-  EXPECT_EQ(order_font_names({"Émile", "émile"}).size(), 2u);
-}
-
 TEST(EditorOrdering, SelectedStopDrawnLast) {
   EXPECT_EQ(stop_draw_order(3, 1), (std::vector<std::size_t>{0, 2, 1}));
   EXPECT_EQ(stop_draw_order(3, 3), (std::vector<std::size_t>{0, 1, 2}));

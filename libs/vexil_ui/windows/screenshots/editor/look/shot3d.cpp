@@ -225,11 +225,13 @@ void set_d3_field(Shot3d& look, uint8_t index, float value) {
 }
 
 std::string d3_value_text(uint8_t index, float value) {
+  // A canvas gesture leaves values between the slider's steps: shown to a tenth.
+  const auto tenth = [](float v) { return std::round(v * 10.0f) / 10.0f; };
   switch (index) {
     case 0:
     case 1:
     case 2:
-      return shortest(value) + "°";
+      return shortest(tenth(value)) + "°";
     case 4:
       return shortest(value) + "mm";
     case 5: {
@@ -238,7 +240,7 @@ std::string d3_value_text(uint8_t index, float value) {
       return buf;
     }
     default:
-      return shortest(value * 100.0f) + "%";
+      return shortest(tenth(value * 100.0f)) + "%";
   }
 }
 

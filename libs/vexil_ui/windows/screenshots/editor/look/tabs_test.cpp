@@ -151,6 +151,22 @@ TEST_F(TabsTest, WatermarkColourAndFontTurnItOnWithOneStepEach) {
   EXPECT_EQ(state.watermark->font, "Beta Serif");
   EXPECT_EQ(state.undo_stack.size(), 2u);
   EXPECT_EQ(find<QPushButton>("shot-wm-font")->text(), "Beta Serif");
+
+  // Its keys: a letter finds a family, the arrows move, Return applies, Escape closes.
+  QTest::mouseClick(find("shot-wm-font"), Qt::LeftButton);
+  ASSERT_TRUE(list->isVisible());
+  QTest::keyClick(panel, Qt::Key_A);
+  QTest::keyClick(panel, Qt::Key_Down);
+  QTest::keyClick(panel, Qt::Key_Up);
+  QTest::keyClick(panel, Qt::Key_Return);
+  EXPECT_FALSE(list->isVisible());
+  EXPECT_EQ(state.watermark->font, "Alpha Sans");
+  EXPECT_EQ(state.undo_stack.size(), 3u);
+  QTest::mouseClick(find("shot-wm-font"), Qt::LeftButton);
+  ASSERT_TRUE(list->isVisible());
+  QTest::keyClick(panel, Qt::Key_Escape);
+  EXPECT_FALSE(list->isVisible());
+  EXPECT_EQ(state.watermark->font, "Alpha Sans");
   delete panel;
 }
 

@@ -216,10 +216,35 @@ class WatermarkTab : public kit::TabPanel {
         font_menu_->hide();
         host_.apply(set_watermark_font(*host_.state, family, remembered()));
       });
+      font_menu_->on_key([this](const std::string& key) { return font_key(key); });
     }
+    font_keys_ = {};
     font_menu_->set_names(host_.state->font_names);
     font_menu_->set_current(shown_watermark(*host_.state).font, -1);
     font_menu_->show_under(font_);
+  }
+
+  // The open menu's keys, as the text's font menu takes them: the arrows move the highlight,
+  // letters search by name, Return applies the highlighted family and Escape closes.
+  bool font_key(const std::string& key) {
+    if (!props::font_menu_takes(key)) return false;
+    if (key == "escape") {
+      font_menu_->hide();
+      return true;
+    }
+    if (key == "enter" || key == "return") {
+      const int row = std::clamp(font_keys_.index, 0, int(host_.state->font_names.size()));
+      const std::string family =
+          row == 0 ? std::string() : host_.state->font_names[std::size_t(row - 1)];
+      font_menu_->hide();
+      host_.apply(set_watermark_font(*host_.state, family, remembered()));
+      return true;
+    }
+    // The highlight and the search only: the text's own font stays as it is.
+    AnnotateState& state = *host_.state;
+    (void)props::font_menu_key(state, font_keys_, key, std::chrono::steady_clock::now());
+    font_menu_->set_current(shown_watermark(state).font, font_keys_.index);
+    return true;
   }
   QWidget* font_menu() const { return font_menu_; }
 
@@ -263,6 +288,7 @@ class WatermarkTab : public kit::TabPanel {
   kit::TabChip* bold_ = nullptr;
   kit::TabChip* font_ = nullptr;
   QPointer<props::FontMenu> font_menu_;
+  props::FontKeys font_keys_;
   std::vector<std::pair<QPushButton*, std::string>> swatches_;
 };
 

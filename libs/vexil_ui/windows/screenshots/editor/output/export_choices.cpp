@@ -38,6 +38,8 @@ void store_export(settings::ScreenshotSettings& s, const ExportChoices& c) {
   s.annotate_export_scaled = c.scaled;
   s.annotate_export_scale_pct = c.scale_pct;
   s.annotate_export_jpeg_quality = c.jpeg_quality;
+  if (c.gif_delay_ms)
+    s.annotate_export_gif_delay_ms = std::clamp<uint32_t>(*c.gif_delay_ms, 200, 1000);
 }
 
 Size output_size_of(const AnnotateState& state) {
@@ -131,7 +133,7 @@ vexil_core::Result<fs::path, std::string> run_export(
     const vexil_app::shot_image_overlay::GifFrame frames[] = {
         {pixels, size.width, size.height}, {after_pixels, size.width, size.height}};
     auto gif = vexil_app::shot_image_overlay::encode_compare_gif_bytes(
-        frames, std::clamp<uint32_t>(job.gif_delay_ms, 200, 1000));
+        frames, std::clamp<uint32_t>(choices.gif_delay_ms.value_or(job.gif_delay_ms), 200, 1000));
     if (!gif) return vexil_core::Err(gif.error());
     auto written = vexil_core::fs::write_file_atomic(path, std::span<const uint8_t>(gif.value()));
     if (!written) return vexil_core::Err(written.error().message());

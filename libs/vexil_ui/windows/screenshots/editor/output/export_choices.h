@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "vexil_app/settings/settings.h"
@@ -20,6 +21,8 @@ struct ExportChoices {
   bool scaled = false;
   uint8_t scale_pct = 100;    // 25, 50, 75 or 100
   uint8_t jpeg_quality = 90;  // 40..100
+  // The comparison GIF's frame delay, 200..1000 ms, once the sheet offers GIF; else the job's.
+  std::optional<uint32_t> gif_delay_ms;
   friend bool operator==(const ExportChoices&, const ExportChoices&) = default;
 };
 

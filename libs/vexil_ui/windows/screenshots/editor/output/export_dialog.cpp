@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "vexil_ui/i18n/i18n.h"
+#include "vexil_ui/windows/screenshots/editor/kit/bar_button.h"
 #include "vexil_ui/windows/screenshots/editor/output/export_chips.h"
 
 namespace vexil_ui::windows::screenshots::editor::output {
@@ -28,6 +29,15 @@ QLabel* heading(const QString& text, const theme::ThemePalette& p, QWidget* pare
   label->setStyleSheet(
       QString("color: %1; font-weight: 600; font-size: 12px;").arg(css(p, Role::Text)));
   return label;
+}
+
+QString slider_css(const theme::ThemePalette& p) {
+  return QString(
+             "QSlider::groove:horizontal { height: 4px; background: %1; border-radius: 2px; }"
+             " QSlider::sub-page:horizontal { background: %2; border-radius: 2px; }"
+             " QSlider::handle:horizontal { width: 14px; margin: -6px 0; border-radius: 7px;"
+             " background: %3; border: 2px solid %2; }")
+      .arg(css(p, Role::FillSubtle), css(p, Role::Accent), css(p, Role::OnAccent));
 }
 
 // A chip click through the chips' own rules.
@@ -59,10 +69,18 @@ ExportSheet::ExportSheet(ExportChoices choices, Size full, const theme::ThemePal
   column->setContentsMargins(20, 18, 20, 18);
   column->setSpacing(10);
 
+  auto* header = new QHBoxLayout;
   auto* title = new QLabel(i18n::manager::t("shot-export-dialog"), card_);
   title->setStyleSheet(
       QString("color: %1; font-weight: 600; font-size: 15px;").arg(css(p, Role::Text)));
-  column->addWidget(title);
+  header->addWidget(title, 1);
+  close_ = new kit::BarButton(
+      "shot-export-close", vexil_icons::Icon::X, "common-close", p, [this] { cancel(); }, card_, 28,
+      14);
+  // The close button keeps the default arrow, as Cancel and Export do.
+  close_->unsetCursor();
+  header->addWidget(close_);
+  column->addLayout(header);
 
   add_size_rows(column);
   add_format_rows(column);
@@ -169,12 +187,7 @@ QWidget* ExportSheet::build_quality_row() {
   quality_->setObjectName("shot-export-quality");
   quality_->setRange(40, 100);
   quality_->setValue(choices_.jpeg_quality);
-  quality_->setStyleSheet(
-      QString("QSlider::groove:horizontal { height: 4px; background: %1; border-radius: 2px; }"
-              " QSlider::sub-page:horizontal { background: %2; border-radius: 2px; }"
-              " QSlider::handle:horizontal { width: 14px; margin: -6px 0; border-radius: 7px;"
-              " background: %3; border: 2px solid %2; }")
-          .arg(css(p, Role::FillSubtle), css(p, Role::Accent), css(p, Role::OnAccent)));
+  quality_->setStyleSheet(slider_css(p));
   // Under the track, what each end trades: the smaller file at the left, the sharper at the right.
   auto* track = new QVBoxLayout;
   track->setSpacing(2);
@@ -251,11 +264,28 @@ void ExportSheet::offer_gif(uint32_t delay_ms) {
   });
   like->parentWidget()->layout()->addWidget(chip);
   format_chips_.push_back(chip);
-  gif_delay_ = new QLabel(card_);
-  gif_delay_->setObjectName("shot-export-gif-delay");
-  gif_delay_->setText(i18n::manager::t("shot-export-gif-delay") + ": " +
-                      QString::number(std::clamp<uint32_t>(delay_ms, 200, 1000)) + " ms");
-  gif_delay_->setStyleSheet(format_hint_->styleSheet());
+  choices_.gif_delay_ms = std::clamp<uint32_t>(delay_ms, 200, 1000);
+  // The frame delay: a slider from 200 to 1000 ms, its value at the right.
+  gif_delay_ = new QWidget(card_);
+  auto* row = new QHBoxLayout(gif_delay_);
+  row->setContentsMargins(0, 0, 0, 0);
+  auto* heading_label = heading(i18n::manager::t("shot-export-gif-delay"), palette_, gif_delay_);
+  row->addWidget(heading_label);
+  delay_ = new QSlider(Qt::Horizontal, gif_delay_);
+  delay_->setObjectName("shot-export-gif-delay");
+  delay_->setRange(200, 1000);
+  delay_->setValue(int(*choices_.gif_delay_ms));
+  delay_->setStyleSheet(slider_css(palette_));
+  row->addWidget(delay_, 1);
+  delay_value_ = new QLabel(gif_delay_);
+  delay_value_->setObjectName("shot-export-gif-delay-value");
+  delay_value_->setMinimumWidth(52);
+  delay_value_->setStyleSheet(QString("color: %1;").arg(css(palette_, Role::TextSecondary)));
+  row->addWidget(delay_value_);
+  connect(delay_, &QSlider::valueChanged, this, [this](int v) {
+    choices_.gif_delay_ms = uint32_t(v);
+    update_widgets();
+  });
   auto* column = static_cast<QBoxLayout*>(card_->layout());
   column->insertWidget(column->indexOf(format_hint_) + 1, gif_delay_);
   update_widgets();
@@ -276,7 +306,10 @@ void ExportSheet::update_widgets() {
     format_chips_[i]->setChecked(i == std::size_t(choices_.format));
   pct_row_->setVisible(choices_.scaled);
   quality_row_->setVisible(choices_.format == ExportFormat::Jpeg);
-  if (gif_delay_ != nullptr) gif_delay_->setVisible(choices_.format == ExportFormat::Gif);
+  if (gif_delay_ != nullptr) {
+    gif_delay_->setVisible(choices_.format == ExportFormat::Gif);
+    delay_value_->setText(QString::number(choices_.gif_delay_ms.value_or(500)) + " ms");
+  }
   quality_value_->setText(QString::number(choices_.jpeg_quality));
   static constexpr const char* kHints[] = {"shot-export-png-hint", "shot-export-webp-hint",
                                            "shot-export-jpeg-hint", "shot-export-gif-hint"};

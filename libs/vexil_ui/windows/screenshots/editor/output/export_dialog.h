@@ -1,6 +1,7 @@
 // The Export sheet: a child of the editor laid over its content behind a scrim (pressing the
-// scrim or Cancel closes it). Size (Full size, or Scaled 25-100 %), format (PNG, WebP, JPEG)
-// with its hint, the JPEG quality slider, the "W × H" readout of what will be written, Export.
+// scrim, the close button in its header or Cancel closes it). Size (Full size, or Scaled
+// 25-100 %), format (PNG, WebP, JPEG) with its hint, the JPEG quality slider, the GIF frame delay
+// slider when GIF is offered, the "W × H" readout of what will be written, Export.
 #pragma once
 
 #include <QWidget>
@@ -27,7 +28,7 @@ class ExportSheet : public QWidget {
 
   const ExportChoices& choices() const { return choices_; }
   // With image overlays: a fourth format, the two-frame comparison GIF, with its frame delay
-  // (the flash interval, 200..1000 ms) shown while it is chosen.
+  // slider (starting at the flash interval, 200..1000 ms) shown while it is chosen.
   void offer_gif(uint32_t delay_ms);
   QString readout() const;
   // Export pressed, with the choices; or the sheet closed without exporting.
@@ -64,7 +65,10 @@ class ExportSheet : public QWidget {
   QLabel* quality_value_ = nullptr;
   QLabel* format_hint_ = nullptr;
   QLabel* readout_ = nullptr;
-  QLabel* gif_delay_ = nullptr;
+  QWidget* gif_delay_ = nullptr;
+  QSlider* delay_ = nullptr;
+  QLabel* delay_value_ = nullptr;
+  QWidget* close_ = nullptr;
   std::function<void(ExportChoices)> on_export_;
   std::function<void()> on_cancel_;
 };

@@ -319,14 +319,32 @@ TEST_F(ExportSheetTest, WithAnOverlayGifIsOfferedAtTheFlashDelay) {
   EXPECT_EQ(view_->export_sheet()->choices().format, ExportFormat::Gif);
   ASSERT_NE(button("shot-export-format-3"), nullptr);
   EXPECT_TRUE(button("shot-export-format-3")->isChecked());
-  auto* delay = view_->export_sheet()->findChild<QLabel*>("shot-export-gif-delay");
+  auto* delay = view_->export_sheet()->findChild<QSlider*>("shot-export-gif-delay");
+  auto* value = view_->export_sheet()->findChild<QLabel*>("shot-export-gif-delay-value");
   ASSERT_NE(delay, nullptr);
-  EXPECT_EQ(delay->text(), "Frame delay: 200 ms");
+  ASSERT_NE(value, nullptr);
+  EXPECT_EQ(delay->value(), 200);
+  EXPECT_EQ(value->text(), "200 ms");
   EXPECT_TRUE(delay->isVisibleTo(view_->export_sheet()));
+  // The slider follows the pointer and the keys: End is the longest delay, Left a step back.
+  QTest::mouseClick(delay, Qt::LeftButton, {}, QPoint(delay->width() - 2, delay->height() / 2));
+  QTest::keyClick(delay, Qt::Key_End);
+  EXPECT_EQ(view_->export_sheet()->choices().gif_delay_ms, std::optional<uint32_t>(1000));
+  EXPECT_EQ(value->text(), "1000 ms");
+  QTest::keyClick(delay, Qt::Key_Left);
+  EXPECT_EQ(view_->export_sheet()->choices().gif_delay_ms, std::optional<uint32_t>(999));
   QTest::mouseClick(button("shot-export-format-0"), Qt::LeftButton);
   EXPECT_FALSE(delay->isVisibleTo(view_->export_sheet()));
 
+  // The header's close button closes the sheet without storing anything.
+  auto* close = view_->export_sheet()->findChild<QWidget*>("shot-export-close");
+  ASSERT_NE(close, nullptr);
+  QTest::mouseClick(close, Qt::LeftButton, {}, close->rect().center());
+  EXPECT_EQ(view_->export_sheet(), nullptr);
+  EXPECT_EQ(app_->settings.screenshot.annotate_export_format, ExportFormat::Gif);
+
   // Without the overlay a stored GIF opens as PNG.
+  open();
   QTest::mouseClick(button("shot-export-cancel"), Qt::LeftButton);
   view_->record().overlays.clear();
   open();

@@ -70,6 +70,18 @@ void StepLabelField::keyPressEvent(QKeyEvent* event) {
       setText(QString::fromStdString(layers::step_label_text(state_)));
       run_(Effect{true, false, false});
       return leave();
+    case Qt::Key_S:
+    case Qt::Key_E:
+    case Qt::Key_O:
+    case Qt::Key_W:
+      // The editor's file commands run while a label is typed: the label is applied first.
+      if (event->modifiers().testFlag(Qt::ControlModifier)) {
+        const bool changed = layers::commit_step_label(state_);
+        run_(Effect{true, changed, false});
+        leave();
+        return event->ignore();
+      }
+      [[fallthrough]];
     default:
       QLineEdit::keyPressEvent(event);
       // Keys the field does not use stay here: tool letters must not reach the editor.
