@@ -40,10 +40,6 @@ void activate_pid(int32_t pid);
 std::optional<ScrollTarget> focus_scroll_target(double x, double y, bool click,
                                                 std::optional<ScrollTarget> target);
 
-// Scrolls the window under the pointer: `repeat` (at least 1) events of max(|amount|, 1) lines,
-// up (or left) unless `negative`.
-void post_scroll_wheel(int32_t amount, uint32_t repeat, bool negative, bool horizontal);
-
 // Whether synthetic input reaches other applications (X11: the server has XTEST). Without it a
 // scrolling capture cannot scroll.
 bool input_injection_available();
@@ -61,7 +57,8 @@ std::unique_ptr<HiddenPointer> hide_pointer();
 // Moves the pointer to (x, y) in global points.
 void warp_pointer(double x, double y);
 
-// post_scroll_wheel at (x, y): puts the pointer there and scrolls, but only where the pointer
+// Scrolls at (x, y): `repeat` (at least 1) events of max(|amount|, 1) lines, up (or left) unless
+// `negative`. Puts the pointer there and scrolls, but only where the pointer
 // then lies over `window` (0: whatever is at the point) and not over another window in front of
 // it; nothing else moves the pointer in between (X11: under a server grab). False when nothing
 // was scrolled. The program's own overlays, which let the pointer through, do not count.

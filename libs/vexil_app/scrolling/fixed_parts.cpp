@@ -112,16 +112,6 @@ bool mostly_in_place(std::span<const uint8_t> last, std::span<const uint8_t> nex
 
 }  // namespace
 
-std::vector<uint64_t> row_hashes_in(std::span<const uint8_t> frame, uint32_t width, uint32_t height,
-                                    Columns cols) {
-  std::vector<uint64_t> out;
-  if (!bgra::holds(frame.size(), width, height) || cols.hi > width || cols.lo > cols.hi) return out;
-  out.resize(height);
-  for (uint64_t y = 0; y < height; ++y)
-    out[y] = hash_pixels(frame.data() + (y * width + cols.lo) * 4, cols.count());
-  return out;
-}
-
 uint32_t same_rows_at_top(std::span<const uint64_t> last, std::span<const uint64_t> next,
                           uint32_t most) {
   uint32_t n = 0;

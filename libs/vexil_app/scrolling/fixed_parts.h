@@ -18,11 +18,6 @@ struct Columns {
   bool operator==(const Columns&) const = default;
 };
 
-// One hash per row of a width × height frame over blue, green and red of the columns `cols`;
-// empty when the frame does not hold width × height pixels or the columns lie outside it.
-std::vector<uint64_t> row_hashes_in(std::span<const uint8_t> frame, uint32_t width, uint32_t height,
-                                    Columns cols);
-
 // How many rows at the top (at the bottom) two frames' row hashes show alike, at the same place:
 // at most `most`.
 uint32_t same_rows_at_top(std::span<const uint64_t> last, std::span<const uint64_t> next,

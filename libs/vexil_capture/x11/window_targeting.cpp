@@ -238,23 +238,6 @@ void activate_pid(int32_t pid) {
   }
 }
 
-void post_scroll_wheel(int32_t amount, uint32_t repeat, bool negative, bool horizontal) {
-  WheelClicks clicks = wheel_clicks(amount, negative, horizontal);
-  uint32_t n = std::max<uint32_t>(repeat, 1);
-  auto conn = open_connection();
-  if (!conn) return;
-  IgnoreMouseScope ignore;
-  for (uint32_t i = 0; i < n; ++i) {
-    for (uint32_t line = 0; line < clicks.lines; ++line) {
-      xcb_test_fake_input(conn->raw(), XCB_BUTTON_PRESS, clicks.button, XCB_CURRENT_TIME,
-                          conn->root(), 0, 0, 0);
-      xcb_test_fake_input(conn->raw(), XCB_BUTTON_RELEASE, clicks.button, XCB_CURRENT_TIME,
-                          conn->root(), 0, 0, 0);
-    }
-  }
-  conn->sync();  // handled before the overlays take the pointer again
-}
-
 std::optional<ScrollTarget> focus_scroll_target(double x, double y, bool click,
                                                 std::optional<ScrollTarget> target) {
   ContentProvider& provider = default_backend().provider;

@@ -43,10 +43,10 @@ TEST_F(TargetingX11, ScrollWheelSendsOneButtonClickPerLine) {
   FixtureWindow target(200, 200, 400, 300, "target", 600);
   input.move_pointer(300, 300);
   input.sync();
-  post_scroll_wheel(3, 2, /*negative=*/true, /*horizontal=*/false);
-  post_scroll_wheel(0, 0, false, false);
-  post_scroll_wheel(-2, 1, false, true);
-  post_scroll_wheel(1, 1, true, true);
+  EXPECT_TRUE(post_scroll_wheel_at(300, 300, 0, 3, 2, /*negative=*/true, /*horizontal=*/false));
+  EXPECT_TRUE(post_scroll_wheel_at(300, 300, 0, 0, 0, false, false));
+  EXPECT_TRUE(post_scroll_wheel_at(300, 300, 0, -2, 1, false, true));
+  EXPECT_TRUE(post_scroll_wheel_at(300, 300, 0, 1, 1, true, true));
   target.drain();
   EXPECT_EQ(target.buttons(), (std::vector<uint8_t>{5, 5, 5, 5, 5, 5, 4, 6, 6, 7}));
   EXPECT_EQ(IGNORE_MOUSE_DEPTH.load(), 0);

@@ -101,8 +101,6 @@ QWidget* offer_kept_work(state::AppState& app) {
   return notice;
 }
 
-QWidget* kept_notice() { return slot().data(); }
-
 void close_kept_notice() {
   if (QWidget* notice = slot().data()) notice->close();
 }

@@ -17,8 +17,7 @@ inline constexpr int kKeptNoticeLifetimeMs = 15000;
 // Opens the notice when kept work waits that no earlier start offered (keep.h), and returns it;
 // null when there is nothing to offer.
 QWidget* offer_kept_work(state::AppState& app);
-// The open notice, or null.
-QWidget* kept_notice();
+// Closes the open notice, if any.
 void close_kept_notice();
 
 }  // namespace vexil_ui::windows::screenshots::editor

@@ -20,9 +20,9 @@
 #include "vexil_ui/windows/screenshots/editor/background/kit.h"
 #include "vexil_ui/windows/screenshots/editor/background/preset_menu.h"
 #include "vexil_ui/windows/screenshots/editor/background/tab.h"
+#include "vexil_ui/windows/screenshots/editor/canvas/canvas_view.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/color_readout_chip.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/navigation.h"
-#include "vexil_ui/windows/screenshots/editor/canvas/canvas_view.h"
 #include "vexil_ui/windows/screenshots/editor/captures/append_start.h"
 #include "vexil_ui/windows/screenshots/editor/captures/captures.h"
 #include "vexil_ui/windows/screenshots/editor/crop/bar.h"
@@ -172,51 +172,7 @@ void ShotAnnotateView::build() {
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(0);
 
-  layer_panel_ = new QWidget(body);
-  layer_panel_->setObjectName("shot-layer-panel");
-  layer_panel_->setFixedWidth(188);
-  layer_panel_->setAttribute(Qt::WA_StyledBackground);
-  auto* panel = new QVBoxLayout(layer_panel_);
-  panel->setContentsMargins(0, 0, 0, 0);
-  panel->setSpacing(0);
-  auto* header = new QWidget(layer_panel_);
-  header->setObjectName("shot-layer-header");
-  header->setFixedHeight(36);
-  auto* header_row = new QHBoxLayout(header);
-  header_row->setContentsMargins(10, 0, 10, 0);
-  header_row->setSpacing(6);
-  auto* title = new QLabel(i18n::manager::t("shot-layers"), header);
-  title->setObjectName("shot-layers-title");
-  QFont bold = title->font();
-  bold.setPixelSize(12);
-  bold.setWeight(QFont::DemiBold);
-  title->setFont(bold);
-  header_row->addWidget(title, 1);
-  overlay_add_ = new kit::BarButton(
-      "shot-overlay-add", Icon::Plus, "shot-overlay-add-tip", palette_,
-      [this] { choose_overlay(false); }, header, 24, 14);
-  header_row->addWidget(overlay_add_);
-  panel->addWidget(header);
-  props::LayerList::Commands list_commands;
-  list_commands.changed = [this](bool compose) {
-    if (compose)
-      apply_effects({true, true});
-    else
-      sync();
-  };
-  list_commands.remove = [this](const LayerEntry& entry) {
-    if (entry.kind == LayerEntry::Kind::Overlay) {
-      apply_effects(overlays::remove_overlay(state_, entry.index));
-    } else if (captures::remove_capture(state_, entry.index)) {
-      ++state_.working_generation;
-      apply_effects({true, true});
-    } else {
-      sync();
-    }
-  };
-  layer_list_ = new props::LayerList(state_, palette_, std::move(list_commands), layer_panel_);
-  panel->addWidget(layer_list_, 1);
-  row->addWidget(layer_panel_);
+  build_layer_panel(body, row);
 
   canvas_ = new canvas::CanvasView(
       state_, palette_, [this] { sync(); }, body);
@@ -326,6 +282,83 @@ void ShotAnnotateView::build_top_bar(QWidget* bar) {
       [this] { add_capture(); }, bar);
   row->addWidget(add_capture_);
 
+  build_presets_chip(bar, row);
+
+  undo_ = new kit::BarButton(
+      "shot-undo", Icon::ArrowUUpLeft, "common-undo", palette_, [this] { run_undo(false); }, bar);
+  row->addWidget(undo_);
+  redo_ = new kit::BarButton(
+      "shot-redo", Icon::ArrowUUpRight, "common-redo", palette_, [this] { run_undo(true); }, bar);
+  row->addWidget(redo_);
+
+  zoom_chip_ = new ChipButton([this] { reset_zoom(); }, bar);
+  zoom_chip_->setObjectName("shot-zoom-chip");
+  zoom_chip_->setFixedHeight(28);
+  auto* chip_row = new QHBoxLayout(zoom_chip_);
+  chip_row->setContentsMargins(10, 0, 10, 0);
+  zoom_label_ = new QLabel(zoom_chip_);
+  zoom_label_->setObjectName("shot-zoom-label");
+  QFont small = zoom_label_->font();
+  small.setPixelSize(11);
+  zoom_label_->setFont(small);
+  chip_row->addWidget(zoom_label_);
+  widgets::install_chip_tip(
+      zoom_chip_, [] { return i18n::manager::t("shot-annotate-zoom-reset"); }, std::nullopt,
+      palette_);
+  row->addWidget(zoom_chip_);
+}
+
+// The layer panel at the body's left: its header with the overlay button, and the list.
+void ShotAnnotateView::build_layer_panel(QWidget* body, QHBoxLayout* row) {
+  layer_panel_ = new QWidget(body);
+  layer_panel_->setObjectName("shot-layer-panel");
+  layer_panel_->setFixedWidth(188);
+  layer_panel_->setAttribute(Qt::WA_StyledBackground);
+  auto* panel = new QVBoxLayout(layer_panel_);
+  panel->setContentsMargins(0, 0, 0, 0);
+  panel->setSpacing(0);
+  auto* header = new QWidget(layer_panel_);
+  header->setObjectName("shot-layer-header");
+  header->setFixedHeight(36);
+  auto* header_row = new QHBoxLayout(header);
+  header_row->setContentsMargins(10, 0, 10, 0);
+  header_row->setSpacing(6);
+  auto* title = new QLabel(i18n::manager::t("shot-layers"), header);
+  title->setObjectName("shot-layers-title");
+  QFont bold = title->font();
+  bold.setPixelSize(12);
+  bold.setWeight(QFont::DemiBold);
+  title->setFont(bold);
+  header_row->addWidget(title, 1);
+  overlay_add_ = new kit::BarButton(
+      "shot-overlay-add", Icon::Plus, "shot-overlay-add-tip", palette_,
+      [this] { choose_overlay(false); }, header, 24, 14);
+  header_row->addWidget(overlay_add_);
+  panel->addWidget(header);
+  props::LayerList::Commands list_commands;
+  list_commands.changed = [this](bool compose) {
+    if (compose)
+      apply_effects({true, true});
+    else
+      sync();
+  };
+  list_commands.remove = [this](const LayerEntry& entry) {
+    if (entry.kind == LayerEntry::Kind::Overlay) {
+      apply_effects(overlays::remove_overlay(state_, entry.index));
+    } else if (captures::remove_capture(state_, entry.index)) {
+      ++state_.working_generation;
+      apply_effects({true, true});
+    } else {
+      sync();
+    }
+  };
+  layer_list_ = new props::LayerList(state_, palette_, std::move(list_commands), layer_panel_);
+  panel->addWidget(layer_list_, 1);
+  row->addWidget(layer_panel_);
+}
+
+// The chip of the background presets: its name and a caret; a press opens the preset menu.
+void ShotAnnotateView::build_presets_chip(QWidget* bar, QHBoxLayout* row) {
   presets_ = new ChipButton(
       [this] {
         // Opening the preset menu drops a size being typed, unapplied.
@@ -362,27 +395,6 @@ void ShotAnnotateView::build_top_bar(QWidget* bar) {
   widgets::install_chip_tip(
       presets_, [] { return i18n::manager::t("shot-bg-preset-empty"); }, std::nullopt, palette_);
   row->addWidget(presets_);
-
-  undo_ = new kit::BarButton(
-      "shot-undo", Icon::ArrowUUpLeft, "common-undo", palette_, [this] { run_undo(false); }, bar);
-  row->addWidget(undo_);
-  redo_ = new kit::BarButton(
-      "shot-redo", Icon::ArrowUUpRight, "common-redo", palette_, [this] { run_undo(true); }, bar);
-  row->addWidget(redo_);
-
-  zoom_chip_ = new ChipButton([this] { reset_zoom(); }, bar);
-  zoom_chip_->setObjectName("shot-zoom-chip");
-  zoom_chip_->setFixedHeight(28);
-  auto* chip_row = new QHBoxLayout(zoom_chip_);
-  chip_row->setContentsMargins(10, 0, 10, 0);
-  zoom_label_ = new QLabel(zoom_chip_);
-  zoom_label_->setObjectName("shot-zoom-label");
-  zoom_label_->setFont(small);
-  chip_row->addWidget(zoom_label_);
-  widgets::install_chip_tip(
-      zoom_chip_, [] { return i18n::manager::t("shot-annotate-zoom-reset"); }, std::nullopt,
-      palette_);
-  row->addWidget(zoom_chip_);
 }
 
 void ShotAnnotateView::apply_palette(const theme::ThemePalette& palette) {
@@ -401,8 +413,7 @@ void ShotAnnotateView::apply_palette(const theme::ThemePalette& palette) {
     b->set_palette(palette_);
   overlay_panel_->setStyleSheet(
       QString("#shot-overlay-panel { background: %1; border-left: 1px solid %2; }")
-          .arg(css(colour(palette_, Role::WindowBackground)),
-               css(colour(palette_, Role::Border))));
+          .arg(css(colour(palette_, Role::WindowBackground)), css(colour(palette_, Role::Border))));
   tool_bar_->set_palette(palette_);
   arrange_bar_->set_palette(palette_);
   canvas_->set_palette(palette_);

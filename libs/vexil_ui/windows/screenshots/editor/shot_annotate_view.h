@@ -23,6 +23,7 @@
 #include "vexil_ui/windows/screenshots/editor/picture/stage.h"
 #include "vexil_ui/windows/screenshots/editor/state.h"
 
+class QHBoxLayout;
 class QLabel;
 class QTimer;
 
@@ -165,6 +166,8 @@ class ShotAnnotateView : public QWidget {
  private:
   void build();
   void build_top_bar(QWidget* bar);
+  void build_layer_panel(QWidget* body, QHBoxLayout* row);
+  void build_presets_chip(QWidget* bar, QHBoxLayout* row);
   // Gives the window's palette the same colours when inactive as when active.
   void same_when_inactive();
   // Puts the Background, Transform, Watermark and 3D contents into the properties panel.
