@@ -16,105 +16,157 @@ void not_built(const char* function) {
   shell::dlog::log_line(std::string(function) + ": not built yet");
 }
 
+// The flow before the program installs its own: each screenshot-side call is logged, so the tray,
+// the hotkeys, the actions and the URL commands run up to this point.
+class UnwiredFlow final : public CaptureFlow {
+ public:
+  void open_shot_takeover_prompt(state::AppState& app) override;
+  void open_shot_area_picker_with(state::AppState& app, ShotPickerMode mode,
+                                  const AreaPickerOptions& options) override;
+  void run_shot_capture_from(state::AppState& app, const vexil_capture::CaptureTarget& target,
+                             PickerStill still) override;
+  void run_append_capture_from(state::AppState& app, const vexil_capture::CaptureTarget& target,
+                               PickerStill still) override;
+  void cancel_annotate_append(state::AppState& app) override;
+  void run_shot_ocr_to_clipboard(state::AppState& app, const vexil_capture::CaptureTarget& target,
+                                 PickerStill still) override;
+  void capture_fullscreen_on(state::AppState& app, std::optional<uint32_t> display) override;
+  void open_shot_window_picker(state::AppState& app) override;
+  void start_timed_shot_target(state::AppState& app, uint32_t delay_secs, const TimedTarget& target,
+                               ShotIntent intent) override;
+  void open_shot_scroller_ex(state::AppState& app, const vexil_capture::CaptureTarget::Area& rect,
+                             bool start, bool autoscroll) override;
+  void start_shot_translate(state::AppState& app) override;
+  void run_shot_ocr(state::AppState& app, const vexil_capture::CaptureTarget& target,
+                    PickerStill still) override;
+  void run_shot_qr(state::AppState& app, const vexil_capture::CaptureTarget& target,
+                   PickerStill still) override;
+  void run_shot_translate(state::AppState& app, const vexil_capture::CaptureTarget& target,
+                          PickerStill still) override;
+  void open_shot_history(state::AppState& app) override;
+  void shot_previous_area(state::AppState& app) override;
+  void restore_latest_shot(state::AppState& app) override;
+  void open_shot_pin_with(state::AppState& app, ShotImage image) override;
+  void open_shot_annotate_for_image(state::AppState& app, ShotImage image,
+                                    std::shared_ptr<const ShotPackage> package) override;
+  void open_shot_annotate_package(state::AppState& app,
+                                  std::shared_ptr<const ShotPackage> package) override;
+  void present_shot(state::AppState& app, ShotImage image) override;
+  void open_display_picker(state::AppState& app) override;
+  void open_window_picker(state::AppState& app) override;
+  void start_record_area(state::AppState& app) override;
+  void start_record_window(state::AppState& app) override;
+  void start_record_mobile(state::AppState& app) override;
+  void switch_to_capture_control_bar(state::AppState& app) override;
+  void hide_idle_capture_bar(state::AppState& app) override;
+  void close_speaker_notes(state::AppState& app) override;
+  void close_source_pickers(state::AppState& app) override;
+  void close_bar_dropdown(state::AppState& app) override;
+  void region_playback_app_active(bool active) override;
+  void ui_shot_show_pick_badges() override;
+  void ui_shot_capture_picked_window(uint8_t badge) override;
+  void ui_shot_cancel_pick() override;
+};
+
 std::unique_ptr<CaptureFlow>& installed() {
   static std::unique_ptr<CaptureFlow> flow = [] {
     wire_recording_windows();
-    return std::make_unique<CaptureFlow>();
+    return std::make_unique<UnwiredFlow>();
   }();
   return flow;
 }
 
 }  // namespace
 
-void CaptureFlow::open_shot_takeover_prompt(state::AppState& /*app*/) {
+void UnwiredFlow::open_shot_takeover_prompt(state::AppState& /*app*/) {
   not_built("open_shot_takeover_prompt");
 }
-void CaptureFlow::open_shot_area_picker_with(state::AppState& /*app*/, ShotPickerMode /*mode*/,
+void UnwiredFlow::open_shot_area_picker_with(state::AppState& /*app*/, ShotPickerMode /*mode*/,
                                              const AreaPickerOptions& /*options*/) {
   not_built("open_shot_area_picker_with");
 }
-void CaptureFlow::run_shot_capture_from(state::AppState& /*app*/,
+void UnwiredFlow::run_shot_capture_from(state::AppState& /*app*/,
                                         const vexil_capture::CaptureTarget& /*target*/,
                                         PickerStill /*still*/) {
   not_built("run_shot_capture_from");
 }
-void CaptureFlow::run_append_capture_from(state::AppState& /*app*/,
+void UnwiredFlow::run_append_capture_from(state::AppState& /*app*/,
                                           const vexil_capture::CaptureTarget& /*target*/,
                                           PickerStill /*still*/) {
   not_built("run_append_capture_from");
 }
-void CaptureFlow::cancel_annotate_append(state::AppState& /*app*/) {
+void UnwiredFlow::cancel_annotate_append(state::AppState& /*app*/) {
   not_built("cancel_annotate_append");
 }
-void CaptureFlow::run_shot_ocr_to_clipboard(state::AppState& /*app*/,
+void UnwiredFlow::run_shot_ocr_to_clipboard(state::AppState& /*app*/,
                                             const vexil_capture::CaptureTarget& /*target*/,
                                             PickerStill /*still*/) {
   not_built("run_shot_ocr_to_clipboard");
 }
-void CaptureFlow::capture_fullscreen_on(state::AppState& /*app*/,
+void UnwiredFlow::capture_fullscreen_on(state::AppState& /*app*/,
                                         std::optional<uint32_t> /*display*/) {
   not_built("capture_fullscreen_on");
 }
-void CaptureFlow::open_shot_window_picker(state::AppState& /*app*/) {
+void UnwiredFlow::open_shot_window_picker(state::AppState& /*app*/) {
   not_built("open_shot_window_picker");
 }
-void CaptureFlow::start_timed_shot_target(state::AppState& /*app*/, uint32_t /*delay_secs*/,
+void UnwiredFlow::start_timed_shot_target(state::AppState& /*app*/, uint32_t /*delay_secs*/,
                                           const TimedTarget& /*target*/, ShotIntent /*intent*/) {
   not_built("start_timed_shot_target");
 }
-void CaptureFlow::open_shot_scroller_ex(state::AppState& /*app*/,
+void UnwiredFlow::open_shot_scroller_ex(state::AppState& /*app*/,
                                         const vexil_capture::CaptureTarget::Area& /*rect*/,
                                         bool /*start*/, bool /*autoscroll*/) {
   not_built("open_shot_scroller_ex");
 }
-void CaptureFlow::start_shot_translate(state::AppState& /*app*/) {
+void UnwiredFlow::start_shot_translate(state::AppState& /*app*/) {
   not_built("start_shot_translate");
 }
-void CaptureFlow::run_shot_ocr(state::AppState& /*app*/,
+void UnwiredFlow::run_shot_ocr(state::AppState& /*app*/,
                                const vexil_capture::CaptureTarget& /*target*/,
                                PickerStill /*still*/) {
   not_built("run_shot_ocr");
 }
-void CaptureFlow::run_shot_qr(state::AppState& /*app*/,
+void UnwiredFlow::run_shot_qr(state::AppState& /*app*/,
                               const vexil_capture::CaptureTarget& /*target*/,
                               PickerStill /*still*/) {
   not_built("run_shot_qr");
 }
-void CaptureFlow::run_shot_translate(state::AppState& /*app*/,
+void UnwiredFlow::run_shot_translate(state::AppState& /*app*/,
                                      const vexil_capture::CaptureTarget& /*target*/,
                                      PickerStill /*still*/) {
   not_built("run_shot_translate");
 }
-void CaptureFlow::open_shot_history(state::AppState& /*app*/) { not_built("open_shot_history"); }
-void CaptureFlow::restore_latest_shot(state::AppState& /*app*/) {
+void UnwiredFlow::open_shot_history(state::AppState& /*app*/) { not_built("open_shot_history"); }
+void UnwiredFlow::restore_latest_shot(state::AppState& /*app*/) {
   not_built("restore_latest_shot");
 }
-void CaptureFlow::open_shot_pin_with(state::AppState& /*app*/, ShotImage /*image*/) {
+void UnwiredFlow::open_shot_pin_with(state::AppState& /*app*/, ShotImage /*image*/) {
   not_built("open_shot_pin_with");
 }
-void CaptureFlow::open_shot_annotate_for_image(state::AppState& /*app*/, ShotImage /*image*/,
+void UnwiredFlow::open_shot_annotate_for_image(state::AppState& /*app*/, ShotImage /*image*/,
                                                std::shared_ptr<const ShotPackage> /*package*/) {
   not_built("open_shot_annotate_for_image");
 }
-void CaptureFlow::open_shot_annotate_package(state::AppState& /*app*/,
+void UnwiredFlow::open_shot_annotate_package(state::AppState& /*app*/,
                                              std::shared_ptr<const ShotPackage> /*package*/) {
   not_built("open_shot_annotate_package");
 }
-void CaptureFlow::present_shot(state::AppState& /*app*/, ShotImage /*image*/) {
+void UnwiredFlow::present_shot(state::AppState& /*app*/, ShotImage /*image*/) {
   not_built("present_shot");
 }
 void CaptureFlow::open_settings_tab(state::AppState& app, std::optional<std::string> tab) {
   open_settings_on_tab(app, tab);
 }
-void CaptureFlow::open_display_picker(state::AppState& /*app*/) {
+void UnwiredFlow::open_display_picker(state::AppState& /*app*/) {
   not_built("open_display_picker");
 }
-void CaptureFlow::open_window_picker(state::AppState& /*app*/) { not_built("open_window_picker"); }
-void CaptureFlow::start_record_area(state::AppState& /*app*/) { not_built("start_record_area"); }
-void CaptureFlow::start_record_window(state::AppState& /*app*/) {
+void UnwiredFlow::open_window_picker(state::AppState& /*app*/) { not_built("open_window_picker"); }
+void UnwiredFlow::start_record_area(state::AppState& /*app*/) { not_built("start_record_area"); }
+void UnwiredFlow::start_record_window(state::AppState& /*app*/) {
   not_built("start_record_window");
 }
-void CaptureFlow::start_record_mobile(state::AppState& /*app*/) {
+void UnwiredFlow::start_record_mobile(state::AppState& /*app*/) {
   not_built("start_record_mobile");
 }
 void CaptureFlow::start_or_countdown(state::AppState& app) { state::start_or_countdown(app); }
@@ -122,32 +174,30 @@ void CaptureFlow::toggle_pause(state::AppState& app) { state::toggle_pause(app);
 void CaptureFlow::begin_save(state::AppState& app) { state::begin_save(app); }
 void CaptureFlow::cancel_recording(state::AppState& app) { state::discard_recording(app, false); }
 void CaptureFlow::restart_recording(state::AppState& app) { state::discard_recording(app, true); }
-void CaptureFlow::switch_to_capture_control_bar(state::AppState& /*app*/) {
+void UnwiredFlow::switch_to_capture_control_bar(state::AppState& /*app*/) {
   not_built("switch_to_capture_control_bar");
 }
-void CaptureFlow::hide_idle_capture_bar(state::AppState& /*app*/) {
+void UnwiredFlow::hide_idle_capture_bar(state::AppState& /*app*/) {
   not_built("hide_idle_capture_bar");
 }
-void CaptureFlow::close_speaker_notes(state::AppState& /*app*/) {
+void UnwiredFlow::close_speaker_notes(state::AppState& /*app*/) {
   not_built("close_speaker_notes");
 }
-void CaptureFlow::close_source_pickers(state::AppState& /*app*/) {
+void UnwiredFlow::close_source_pickers(state::AppState& /*app*/) {
   not_built("close_source_pickers");
 }
-void CaptureFlow::close_bar_dropdown(state::AppState& /*app*/) { not_built("close_bar_dropdown"); }
+void UnwiredFlow::close_bar_dropdown(state::AppState& /*app*/) { not_built("close_bar_dropdown"); }
 void CaptureFlow::reveal_project_in_finder(state::AppState& app) { reveal_last_bundle(app); }
-void CaptureFlow::ui_shot_show_pick_badges() {
-  not_built("ui_shot::show_pick_badges");
-}
-void CaptureFlow::ui_shot_capture_picked_window(uint8_t /*badge*/) {
+void UnwiredFlow::ui_shot_show_pick_badges() { not_built("ui_shot::show_pick_badges"); }
+void UnwiredFlow::ui_shot_capture_picked_window(uint8_t /*badge*/) {
   not_built("ui_shot::capture_picked_window");
 }
-void CaptureFlow::ui_shot_cancel_pick() { not_built("ui_shot::cancel_pick"); }
+void UnwiredFlow::ui_shot_cancel_pick() { not_built("ui_shot::cancel_pick"); }
 
 CaptureFlow& capture_flow() { return *installed(); }
 
 std::unique_ptr<CaptureFlow> install_capture_flow(std::unique_ptr<CaptureFlow> flow) {
-  if (!flow) flow = std::make_unique<CaptureFlow>();
+  if (!flow) flow = std::make_unique<UnwiredFlow>();
   std::swap(flow, installed());
   return flow;
 }
@@ -242,7 +292,7 @@ void maybe_shot_takeover_prompt(state::AppState& app) {
 
 void shot_previous_area(state::AppState& app) { capture_flow().shot_previous_area(app); }
 
-void CaptureFlow::shot_previous_area(state::AppState& app) {
+void UnwiredFlow::shot_previous_area(state::AppState& app) {
   if (const auto& area = app.settings.screenshot.last_area) {
     flow::run_shot_capture_from(
         app, vexil_capture::CaptureTarget::Area{area->x, area->y, area->width, area->height});
@@ -251,7 +301,7 @@ void CaptureFlow::shot_previous_area(state::AppState& app) {
   }
 }
 
-void CaptureFlow::region_playback_app_active(bool /*active*/) {
+void UnwiredFlow::region_playback_app_active(bool /*active*/) {
   not_built("shot_area_picker::region_playback_app_active");
 }
 

@@ -60,68 +60,71 @@ using TimedTarget = std::optional<vexil_capture::CaptureTarget>;
 // A loaded screenshot package.
 using ShotPackage = vexil_app::shot_package::LoadedShotPackage;
 
+// What every flow must give: a flow that leaves one out does not build. The recording side's
+// commands have their one way of running here; a flow may replace them.
 class CaptureFlow {
  public:
   virtual ~CaptureFlow() = default;
 
   // The prompt that offers to take over the system screenshot shortcuts.
-  virtual void open_shot_takeover_prompt(state::AppState& app);
+  virtual void open_shot_takeover_prompt(state::AppState& app) = 0;
   // The area picker over all displays in `mode`; open pickers of another mode close first.
   virtual void open_shot_area_picker_with(state::AppState& app, ShotPickerMode mode,
-                                          const AreaPickerOptions& options);
+                                          const AreaPickerOptions& options) = 0;
   // The screenshot of `target` at once, delivered by the pending shot intent.
   virtual void run_shot_capture_from(state::AppState& app,
-                                     const vexil_capture::CaptureTarget& target, PickerStill still);
+                                     const vexil_capture::CaptureTarget& target,
+                                     PickerStill still) = 0;
   // Captures `target` at full size and stacks it below the shot of the editor waiting for it
   // (`append_target`); cancelling the append brings the editor back unchanged.
   virtual void run_append_capture_from(state::AppState& app,
                                        const vexil_capture::CaptureTarget& target,
-                                       PickerStill still);
-  virtual void cancel_annotate_append(state::AppState& app);
+                                       PickerStill still) = 0;
+  virtual void cancel_annotate_append(state::AppState& app) = 0;
   // Captures `target`, recognises its text and copies it (line breaks by the state's flag).
   virtual void run_shot_ocr_to_clipboard(state::AppState& app,
                                          const vexil_capture::CaptureTarget& target,
-                                         PickerStill still);
+                                         PickerStill still) = 0;
   // The full screen of display `display` (counted from 1), or of the display under the pointer.
-  virtual void capture_fullscreen_on(state::AppState& app, std::optional<uint32_t> display);
-  virtual void open_shot_window_picker(state::AppState& app);
+  virtual void capture_fullscreen_on(state::AppState& app, std::optional<uint32_t> display) = 0;
+  virtual void open_shot_window_picker(state::AppState& app) = 0;
   // The countdown of `delay_secs`, then the shot of `target`, delivered by `intent`.
   virtual void start_timed_shot_target(state::AppState& app, uint32_t delay_secs,
-                                       const TimedTarget& target, ShotIntent intent);
+                                       const TimedTarget& target, ShotIntent intent) = 0;
   // The scrolling-capture bar on `rect` (global points).
   virtual void open_shot_scroller_ex(state::AppState& app,
                                      const vexil_capture::CaptureTarget::Area& rect, bool start,
-                                     bool autoscroll);
-  virtual void start_shot_translate(state::AppState& app);
+                                     bool autoscroll) = 0;
+  virtual void start_shot_translate(state::AppState& app) = 0;
   // Recognises the text of `target` into the text window; QR codes likewise.
   virtual void run_shot_ocr(state::AppState& app, const vexil_capture::CaptureTarget& target,
-                            PickerStill still);
+                            PickerStill still) = 0;
   virtual void run_shot_qr(state::AppState& app, const vexil_capture::CaptureTarget& target,
-                           PickerStill still);
+                           PickerStill still) = 0;
   // Captures `target` and opens the text window translating it.
   virtual void run_shot_translate(state::AppState& app, const vexil_capture::CaptureTarget& target,
-                                  PickerStill still);
-  virtual void open_shot_history(state::AppState& app);
+                                  PickerStill still) = 0;
+  virtual void open_shot_history(state::AppState& app) = 0;
   // `screenshot.last_area` captured at once when set, else the plain area picker.
-  virtual void shot_previous_area(state::AppState& app);
-  virtual void restore_latest_shot(state::AppState& app);
-  virtual void open_shot_pin_with(state::AppState& app, ShotImage image);
+  virtual void shot_previous_area(state::AppState& app) = 0;
+  virtual void restore_latest_shot(state::AppState& app) = 0;
+  virtual void open_shot_pin_with(state::AppState& app, ShotImage image) = 0;
   // Images taller than 16384 pixels are refused with the toast "shot-annotate-too-tall".
   virtual void open_shot_annotate_for_image(state::AppState& app, ShotImage image,
-                                            std::shared_ptr<const ShotPackage> package);
+                                            std::shared_ptr<const ShotPackage> package) = 0;
   virtual void open_shot_annotate_package(state::AppState& app,
-                                          std::shared_ptr<const ShotPackage> package);
+                                          std::shared_ptr<const ShotPackage> package) = 0;
   // Presents an image as after a capture (saved with a toast, overlay or pin).
-  virtual void present_shot(state::AppState& app, ShotImage image);
+  virtual void present_shot(state::AppState& app, ShotImage image) = 0;
   // The settings window on the page `tab` names.
   virtual void open_settings_tab(state::AppState& app, std::optional<std::string> tab);
 
   // Recording side.
-  virtual void open_display_picker(state::AppState& app);
-  virtual void open_window_picker(state::AppState& app);
-  virtual void start_record_area(state::AppState& app);
-  virtual void start_record_window(state::AppState& app);
-  virtual void start_record_mobile(state::AppState& app);
+  virtual void open_display_picker(state::AppState& app) = 0;
+  virtual void open_window_picker(state::AppState& app) = 0;
+  virtual void start_record_area(state::AppState& app) = 0;
+  virtual void start_record_window(state::AppState& app) = 0;
+  virtual void start_record_mobile(state::AppState& app) = 0;
   // Starts a recording of the settings' last source, with its countdown.
   virtual void start_or_countdown(state::AppState& app);
   virtual void toggle_pause(state::AppState& app);
@@ -129,23 +132,24 @@ class CaptureFlow {
   virtual void begin_save(state::AppState& app);
   virtual void cancel_recording(state::AppState& app);
   virtual void restart_recording(state::AppState& app);
-  virtual void switch_to_capture_control_bar(state::AppState& app);
-  virtual void hide_idle_capture_bar(state::AppState& app);
-  virtual void close_speaker_notes(state::AppState& app);
-  virtual void close_source_pickers(state::AppState& app);
-  virtual void close_bar_dropdown(state::AppState& app);
+  virtual void switch_to_capture_control_bar(state::AppState& app) = 0;
+  virtual void hide_idle_capture_bar(state::AppState& app) = 0;
+  virtual void close_speaker_notes(state::AppState& app) = 0;
+  virtual void close_source_pickers(state::AppState& app) = 0;
+  virtual void close_bar_dropdown(state::AppState& app) = 0;
   virtual void reveal_project_in_finder(state::AppState& app);
 
   // Fronts or hides an open area-recording playback as the program becomes active or not.
-  virtual void region_playback_app_active(bool active);
+  virtual void region_playback_app_active(bool active) = 0;
 
   // The UI-snapshot mode: badges over the program's windows, the picked one saved.
-  virtual void ui_shot_show_pick_badges();
-  virtual void ui_shot_capture_picked_window(uint8_t badge);
-  virtual void ui_shot_cancel_pick();
+  virtual void ui_shot_show_pick_badges() = 0;
+  virtual void ui_shot_capture_picked_window(uint8_t badge) = 0;
+  virtual void ui_shot_cancel_pick() = 0;
 };
 
-// The installed flow (the logging default until another is installed).
+// The installed flow (until another is installed, one that logs "<function>: not built yet" for
+// each screenshot-side call).
 CaptureFlow& capture_flow();
 // Installs `flow` and answers the one it replaces; null puts the default back.
 std::unique_ptr<CaptureFlow> install_capture_flow(std::unique_ptr<CaptureFlow> flow);

@@ -119,6 +119,17 @@ void RecordingCaptureFlow::switch_to_capture_control_bar(AppState& app) {
 void RecordingCaptureFlow::hide_idle_capture_bar(AppState&) { note("hide_idle_capture_bar"); }
 void RecordingCaptureFlow::close_speaker_notes(AppState&) { note("close_speaker_notes"); }
 void RecordingCaptureFlow::close_source_pickers(AppState&) { note("close_source_pickers"); }
+void RecordingCaptureFlow::close_bar_dropdown(AppState&) { note("close_bar_dropdown"); }
+void RecordingCaptureFlow::region_playback_app_active(bool active) {
+  note(std::string("region_playback_app_active ") + (active ? "1" : "0"));
+}
+void RecordingCaptureFlow::run_append_capture_from(AppState&, const Target& target,
+                                                   flow::PickerStill still) {
+  last_still = std::move(still);
+  note("run_append_capture_from " + describe(target));
+}
+void RecordingCaptureFlow::cancel_annotate_append(AppState&) { note("cancel_annotate_append"); }
+void RecordingCaptureFlow::shot_previous_area(AppState&) { note("shot_previous_area"); }
 void RecordingCaptureFlow::reveal_project_in_finder(AppState&) { note("reveal_project_in_finder"); }
 void RecordingCaptureFlow::ui_shot_show_pick_badges() {
   note("ui_shot::show_pick_badges");

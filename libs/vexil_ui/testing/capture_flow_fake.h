@@ -19,6 +19,9 @@ class RecordingCaptureFlow : public flow::CaptureFlow {
   void open_shot_area_picker_with(AppState& app, flow::ShotPickerMode mode,
                                   const flow::AreaPickerOptions& options) override;
   void run_shot_capture_from(AppState& app, const Target& target, flow::PickerStill still) override;
+  void run_append_capture_from(AppState& app, const Target& target,
+                               flow::PickerStill still) override;
+  void cancel_annotate_append(AppState& app) override;
   void run_shot_ocr_to_clipboard(AppState& app, const Target& target,
                                  flow::PickerStill still) override;
   void capture_fullscreen_on(AppState& app, std::optional<uint32_t> display) override;
@@ -32,6 +35,7 @@ class RecordingCaptureFlow : public flow::CaptureFlow {
   void run_shot_qr(AppState& app, const Target& target, flow::PickerStill still) override;
   void run_shot_translate(AppState& app, const Target& target, flow::PickerStill still) override;
   void open_shot_history(AppState& app) override;
+  void shot_previous_area(AppState& app) override;
   void restore_latest_shot(AppState& app) override;
   void open_shot_pin_with(AppState& app, flow::ShotImage image) override;
   void open_shot_annotate_for_image(AppState& app, flow::ShotImage image,
@@ -54,7 +58,9 @@ class RecordingCaptureFlow : public flow::CaptureFlow {
   void hide_idle_capture_bar(AppState& app) override;
   void close_speaker_notes(AppState& app) override;
   void close_source_pickers(AppState& app) override;
+  void close_bar_dropdown(AppState& app) override;
   void reveal_project_in_finder(AppState& app) override;
+  void region_playback_app_active(bool active) override;
   void ui_shot_show_pick_badges() override;
   void ui_shot_capture_picked_window(uint8_t badge) override;
   void ui_shot_cancel_pick() override;

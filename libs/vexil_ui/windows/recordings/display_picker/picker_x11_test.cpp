@@ -15,10 +15,11 @@
 #include "vexil_capture/content.h"
 #include "vexil_ui/flow/flow.h"
 #include "vexil_ui/state/state.h"
+#include "vexil_ui/testing/capture_flow_fake.h"
 #include "vexil_ui/testing/source_picker_x11.h"
 #include "vexil_ui/windows/recordings/area_picker/opener.h"
-#include "vexil_ui/windows/recordings/display_picker/opener.h"
 #include "vexil_ui/windows/recordings/display_picker/display_picker_view.h"
+#include "vexil_ui/windows/recordings/display_picker/opener.h"
 #include "vexil_ui/windows/shared/pickers/monitors.h"
 
 namespace vexil_ui::windows::recordings::display_picker {
@@ -56,7 +57,7 @@ bool override_redirect(WId window) {
 }
 
 // The pickers close for real; the recording start is only counted.
-class CountingFlow : public flow::CaptureFlow {
+class CountingFlow : public vexil_ui::testing::RecordingCaptureFlow {
  public:
   explicit CountingFlow(int* starts) : starts_(starts) {}
   void close_source_pickers(state::AppState& app) override {

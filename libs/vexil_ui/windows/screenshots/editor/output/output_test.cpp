@@ -16,13 +16,14 @@
 #include "vexil_core/testing/temp_dir.h"
 #include "vexil_ui/flow/flow.h"
 #include "vexil_ui/testing/app_state.h"
+#include "vexil_ui/testing/capture_flow_fake.h"
 #include "vexil_ui/testing/qt_app.h"
 #include "vexil_ui/testing/wait.h"
 #include "vexil_ui/windows/screenshots/editor/open.h"
 #include "vexil_ui/windows/screenshots/editor/shot_annotate_view.h"
 #include "vexil_ui/windows/shared/choosers.h"
-#include "vexil_ui/windows/shared/toast/toast.h"
 #include "vexil_ui/windows/shared/toast/shot_toast_view.h"
+#include "vexil_ui/windows/shared/toast/toast.h"
 
 namespace vexil_ui::windows::screenshots::editor::output {
 namespace {
@@ -356,7 +357,7 @@ TEST_F(EditorFileCommands, CloseCopiesOnlyWhatWasChanged) {
 }
 
 // Records the pins the editor opens.
-class PinFlow : public flow::CaptureFlow {
+class PinFlow : public vexil_ui::testing::RecordingCaptureFlow {
  public:
   explicit PinFlow(std::vector<flow::ShotImage>* pins) : pins_(pins) {}
   void open_shot_pin_with(state::AppState&, flow::ShotImage image) override {
