@@ -2,7 +2,12 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
+#include <array>
+#include <cctype>
 #include <cstdlib>
+#include <memory>
+#include <string_view>
 
 #include "vexil_capture/x11/connection.h"
 #include "vexil_capture/x11/window_list.h"
@@ -52,6 +57,43 @@ std::optional<uint32_t> window_pid(uint64_t window) {
   }
   xcb_disconnect(c);
   return pid;
+}
+
+namespace {
+
+using PropertyReply = std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)>;
+
+PropertyReply property(xcb_connection_t* c, xcb_window_t window, xcb_atom_t name, xcb_atom_t type,
+                       uint32_t words) {
+  return PropertyReply(
+      xcb_get_property_reply(c, xcb_get_property(c, 0, window, name, type, 0, words), nullptr),
+      &std::free);
+}
+
+}  // namespace
+
+std::string window_manager_name() {
+  xcb_connection_t* c = main_thread_connection();
+  if (c == nullptr) return {};
+  const xcb_window_t root = root_window(c);
+  auto check = property(c, root, atom(c, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 1);
+  if (!check || check->format != 32 || xcb_get_property_value_length(check.get()) < 4) return {};
+  const auto manager = *static_cast<const xcb_window_t*>(xcb_get_property_value(check.get()));
+  auto name = property(c, manager, atom(c, "_NET_WM_NAME"), atom(c, "UTF8_STRING"), 64);
+  if (!name || name->format != 8) return {};
+  return std::string(static_cast<const char*>(xcb_get_property_value(name.get())),
+                     size_t(xcb_get_property_value_length(name.get())));
+}
+
+bool window_manager_tiles() {
+  // Managers that lay their windows out in tiles by default.
+  static constexpr std::array<std::string_view, 11> kTiling = {
+      "i3",      "bspwm", "awesome",   "dwm",     "herbstluftwm", "qtile",
+      "xmonad",  "spectrwm", "leftwm", "notion",  "ratpoison"};
+  std::string name = window_manager_name();
+  std::transform(name.begin(), name.end(), name.begin(),
+                 [](unsigned char ch) { return char(std::tolower(ch)); });
+  return std::find(kTiling.begin(), kTiling.end(), name) != kTiling.end();
 }
 
 }  // namespace vexil_ui::x11

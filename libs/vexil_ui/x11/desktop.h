@@ -29,4 +29,12 @@ std::vector<uint64_t> client_windows_front_to_back();
 // without a display.
 std::optional<uint32_t> window_pid(uint64_t window);
 
+// The name the window manager gives itself (_NET_WM_NAME of its _NET_SUPPORTING_WM_CHECK
+// window), asked on the application's connection; empty without one.
+std::string window_manager_name();
+
+// Whether the window manager lays out its normal windows in tiles (i3 and its kind): such a
+// manager gives a window's room to the others when it is unmapped.
+bool window_manager_tiles();
+
 }  // namespace vexil_ui::x11

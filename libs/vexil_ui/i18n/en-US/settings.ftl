@@ -33,6 +33,7 @@ settings-capture-keystrokes-hint = Record key presses while recording so the edi
 settings-choose = Choose…
 settings-click-ripple-hint = Show a highlight ripple on click
 settings-click-to-rebind = Click the key on the right to change it
+settings-shortcut-held-elsewhere = Another program holds this key too, so it is not Glimmet’s alone. Click to choose another
 settings-compression = Compression
 settings-compression-hint = How much to shrink the exported file
 settings-countdown = Countdown

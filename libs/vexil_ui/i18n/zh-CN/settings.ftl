@@ -33,6 +33,7 @@ settings-capture-keystrokes-hint = 录制时记录按键，以便编辑器叠加
 settings-choose = 选择…
 settings-click-ripple-hint = 点击时显示高亮波纹
 settings-click-to-rebind = 点按右侧的按键来更改
+settings-shortcut-held-elsewhere = 另一个程序也占用了此快捷键，它并非 Glimmet 独占。点击以更换
 settings-compression = 压缩
 settings-compression-hint = 导出文件的压缩程度
 settings-countdown = 倒计时

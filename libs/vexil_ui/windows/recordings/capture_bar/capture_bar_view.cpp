@@ -74,16 +74,23 @@ CaptureBarView::CaptureBarView(state::AppState& app) : app_(app) {
   const SizeF size = wanted_size();
   resize(static_cast<int>(size.width), static_cast<int>(size.height));
   move_to_screen_bottom();
-  // A screen that changes size (RandR) or a new primary screen takes the bar to its bottom edge.
+  // Any screen that changes size or room (RandR, a dock), comes or goes, or a new primary screen
+  // takes the bar to the bottom edge of its screen: another monitor's change may move its own.
   auto follow = [this](QScreen* screen) {
     if (screen == nullptr) return;
     connect(screen, &QScreen::geometryChanged, this, [this] { move_to_screen_bottom(); });
+    connect(screen, &QScreen::availableGeometryChanged, this, [this] { move_to_screen_bottom(); });
   };
-  follow(QGuiApplication::primaryScreen());
-  connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this, [this, follow](QScreen* screen) {
+  for (QScreen* screen : QGuiApplication::screens()) follow(screen);
+  connect(qGuiApp, &QGuiApplication::screenAdded, this, [this, follow](QScreen* screen) {
     follow(screen);
     move_to_screen_bottom();
   });
+  connect(qGuiApp, &QGuiApplication::screenRemoved, this, [this] {
+    QTimer::singleShot(0, this, [this] { move_to_screen_bottom(); });
+  });
+  connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this,
+          [this] { move_to_screen_bottom(); });
 
   connect(&app_, &state::AppState::changed, this, [this] {
     render();
@@ -104,9 +111,12 @@ CaptureBarView::CaptureBarView(state::AppState& app) : app_(app) {
 }
 
 void CaptureBarView::move_to_screen_bottom() {
-  QScreen* screen = QGuiApplication::primaryScreen();
+  // The screen the bar is on while it is still there, else the primary one.
+  QScreen* screen = QGuiApplication::screenAt(geometry().center());
+  if (screen == nullptr) screen = QGuiApplication::primaryScreen();
   if (screen == nullptr) return;
-  const QRect d = screen->geometry();
+  // The room the window manager leaves beside docks and panels.
+  const QRect d = screen->availableGeometry();
   const PointF at = bar_origin(d.x(), d.y(), d.width(), d.height(), width(), height());
   move(static_cast<int>(std::lround(at.x)), static_cast<int>(std::lround(at.y)));
 }

@@ -159,7 +159,9 @@ void ShotAnnotateView::build() {
 
   top_bar_ = new QWidget(root_);
   top_bar_->setObjectName("shot-annotate-top-bar");
-  top_bar_->setFixedHeight(52);
+  // Taller where the tool row wraps in a narrow window.
+  top_bar_->setMinimumHeight(52);
+  top_bar_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   build_top_bar(top_bar_);
   column->addWidget(top_bar_);
 
