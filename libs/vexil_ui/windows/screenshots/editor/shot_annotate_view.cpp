@@ -159,9 +159,7 @@ void ShotAnnotateView::build() {
 
   top_bar_ = new QWidget(root_);
   top_bar_->setObjectName("shot-annotate-top-bar");
-  // Taller where the tool row wraps in a narrow window.
-  top_bar_->setMinimumHeight(52);
-  top_bar_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  top_bar_->setFixedHeight(kTopBarHeight);
   build_top_bar(top_bar_);
   column->addWidget(top_bar_);
 
