@@ -37,4 +37,14 @@ std::string window_manager_name();
 // manager gives a window's room to the others when it is unmapped.
 bool window_manager_tiles();
 
+// A rectangle of root pixels.
+struct RootRect {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
+// `screen` (root pixels) less the rows and columns that docks and panels reserve along its edges
+// (_NET_WM_STRUT_PARTIAL, else _NET_WM_STRUT, of the windows up to two levels under the root):
+// the room managers that announce no _NET_WORKAREA (i3) leave beside their bars. Main thread.
+RootRect room_beside_docks(RootRect screen);
+
 }  // namespace vexil_ui::x11

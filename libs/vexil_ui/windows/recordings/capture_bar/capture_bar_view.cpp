@@ -27,6 +27,7 @@
 #include "vexil_ui/windows/shared/helpers.h"
 #include "vexil_ui/windows/shared/panels.h"
 #include "vexil_ui/windows/shared/toast/toast.h"
+#include "vexil_ui/x11/desktop.h"
 #include "vexil_ui/x11/win.h"
 
 namespace vexil_ui::windows::recordings::capture_bar {
@@ -115,8 +116,18 @@ void CaptureBarView::move_to_screen_bottom() {
   QScreen* screen = QGuiApplication::screenAt(geometry().center());
   if (screen == nullptr) screen = QGuiApplication::primaryScreen();
   if (screen == nullptr) return;
-  // The room the window manager leaves beside docks and panels.
-  const QRect d = screen->availableGeometry();
+  // The room the window manager leaves beside docks and panels, and the docks' own reserved
+  // edges where the manager announces no work area (i3).
+  QRect d = screen->availableGeometry();
+  const QRect g = screen->geometry();
+  const double ratio = screen->devicePixelRatio();
+  const x11::RootRect room = x11::room_beside_docks(
+      {g.x(), g.y(), int(std::lround(g.width() * ratio)), int(std::lround(g.height() * ratio))});
+  const QRect room_points(g.x() + int(std::lround((room.x - g.x()) / ratio)),
+                          g.y() + int(std::lround((room.y - g.y()) / ratio)),
+                          int(std::lround(room.width / ratio)),
+                          int(std::lround(room.height / ratio)));
+  if (d.intersects(room_points)) d = d.intersected(room_points);
   const PointF at = bar_origin(d.x(), d.y(), d.width(), d.height(), width(), height());
   move(static_cast<int>(std::lround(at.x)), static_cast<int>(std::lround(at.y)));
 }
