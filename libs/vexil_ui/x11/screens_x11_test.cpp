@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -141,6 +142,95 @@ TEST_F(ScaleTwo, ALinkedAreaInPointsIsSavedAtFullPixelsAndHalvedAt1x) {
   EXPECT_EQ(at(180, 20), kGreen);
   EXPECT_EQ(at(20, 130), kBlue);
   EXPECT_EQ(at(180, 130), kYellow);
+}
+
+// Two monitors side by side (xrandr --setmonitor on the one screen, at a scale of 1): a display
+// number names the same monitor on the full-screen and the area roads.
+class TwoMonitorRoads : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fx_ = vexil_capture::testing::X11Fixture::open();
+    if (!fx_) VEXIL_SERVER_MISSING() << "no X server on $DISPLAY";
+    const auto pattern = fx_->quadrants(0, 0, 1920, 1080, kRed, kGreen, kBlue, kYellow);
+    fx_->set_override_redirect(pattern);
+    fx_->map(pattern);
+    fx_->sync();
+    ok_ = std::system("xrandr --setmonitor VexilRoadsLeft 960/254x1080/286+0+0 screen "
+                      ">/dev/null 2>&1") == 0 &&
+          std::system("xrandr --setmonitor VexilRoadsRight 960/254x1080/286+960+0 none "
+                      ">/dev/null 2>&1") == 0;
+  }
+  void TearDown() override {
+    (void)std::system("xrandr --delmonitor VexilRoadsRight >/dev/null 2>&1");
+    (void)std::system("xrandr --delmonitor VexilRoadsLeft >/dev/null 2>&1");
+  }
+  // Waits until the log tells of `count` saved shots.
+  static bool eventually_saved(const vexil_ui::testing::ProgramHome& home, size_t count) {
+    for (int i = 0; i < 200; ++i) {
+      if (home.count("shot toast: Saved") >= count) return true;
+      std::this_thread::sleep_for(50ms);
+    }
+    return false;
+  }
+  std::unique_ptr<vexil_capture::testing::X11Fixture> fx_;
+  bool ok_ = false;
+  std::set<std::string> seen_;
+};
+
+TEST_F(TwoMonitorRoads, ADisplayNumberNamesOneMonitorOnEveryRoad) {
+  ASSERT_TRUE(ok_);
+  vexil_ui::testing::ProgramHome home(VEXIL_GLIMMET_EXE);
+  const stdfs::path shots = home.root() / "shots";
+  home.write_settings("{\"advanced\": {\"verbose_log\": true}, \"screenshot\": {\"save_dir\": \"" +
+                      shots.string() + "\", \"takeover_prompted\": true}}");
+  pid_t pid = home.start({});
+  KillOnExit stop{pid};
+  ASSERT_TRUE(home.wait_for("---- app launched ----"));
+  struct Road {
+    std::string link;
+    int x, y;
+    uint32_t w, h;
+  };
+  const std::vector<Road> roads = {
+      {"glimmet://capture-fullscreen?display=1&action=save", 0, 0, 960, 1080},
+      {"glimmet://capture-fullscreen?display=2&action=save", 960, 0, 960, 1080},
+      {"glimmet://capture-area?x=900&y=500&width=40&height=60&display=1&action=save", 900, 500,
+       40, 60},
+      {"glimmet://capture-area?x=10&y=500&width=40&height=60&display=2&action=save", 970, 500,
+       40, 60},
+  };
+  for (size_t i = 0; i < roads.size(); ++i) {
+    const Road& road = roads[i];
+    SCOPED_TRACE(road.link);
+    auto asked = wait_exit(home.start({road.link}), 10s);
+    ASSERT_TRUE(asked && WIFEXITED(*asked));
+    ASSERT_TRUE(eventually_saved(home, i + 1));
+    std::optional<vexil_app::testing::DecodedImage> image;
+    for (const auto& e : stdfs::directory_iterator(shots)) {
+      if (e.path().extension() != ".png" || seen_.count(e.path().string())) continue;
+      seen_.insert(e.path().string());
+      image = vexil_app::testing::decode_png(vexil_app::testing::read_file(e.path()));
+    }
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->width, road.w);
+    EXPECT_EQ(image->height, road.h);
+    // The screen as it is, outside the program's own windows (its bar stays out of shots).
+    std::vector<vexil_capture::OnScreenWindow> own;
+    for (auto& w : vexil_capture::x11::X11ContentProvider().on_screen_windows())
+      if (w.owner_pid == pid) own.push_back(w);
+    const auto screen = root_pixels(road.x, road.y, road.w, road.h);
+    size_t differing = 0;
+    for (uint32_t y = 0; y < road.h; ++y)
+      for (uint32_t x = 0; x < road.w; ++x) {
+        const double sx = road.x + x, sy = road.y + y;
+        bool ours = false;
+        for (const auto& w : own)
+          ours = ours || (sx >= w.x && sx < w.x + w.width && sy >= w.y && sy < w.y + w.height);
+        const size_t at = (size_t(y) * road.w + x) * 4;
+        if (!ours && std::memcmp(&image->bgra[at], &screen[at], 3) != 0) ++differing;
+      }
+    EXPECT_EQ(differing, 0u);
+  }
 }
 
 }  // namespace
