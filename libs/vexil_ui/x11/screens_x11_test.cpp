@@ -233,6 +233,32 @@ TEST_F(TwoMonitorRoads, ADisplayNumberNamesOneMonitorOnEveryRoad) {
   }
 }
 
+// The editor of a capture opens on the monitor the capture was taken on.
+TEST_F(TwoMonitorRoads, TheEditorOpensOnItsCapturesMonitor) {
+  ASSERT_TRUE(ok_);
+  vexil_ui::testing::ProgramHome home(VEXIL_GLIMMET_EXE);
+  home.write_settings("{\"advanced\": {\"verbose_log\": true}, \"screenshot\": {\"save_dir\": \"" +
+                      (home.root() / "shots").string() + "\", \"takeover_prompted\": true}}");
+  pid_t pid = home.start({});
+  KillOnExit stop{pid};
+  ASSERT_TRUE(home.wait_for("---- app launched ----"));
+  auto asked = wait_exit(
+      home.start({"glimmet://capture-area?x=100&y=100&width=300&height=200&display=2&"
+                  "action=annotate"}),
+      10s);
+  ASSERT_TRUE(asked && WIFEXITED(*asked));
+  // The editor: the program's largest window.
+  std::optional<vexil_capture::OnScreenWindow> editor;
+  for (int i = 0; i < 200 && !editor; ++i) {
+    for (auto& w : vexil_capture::x11::X11ContentProvider().on_screen_windows())
+      if (w.owner_pid == pid && w.width >= 500 && w.height >= 400) editor = w;
+    if (!editor) std::this_thread::sleep_for(50ms);
+  }
+  ASSERT_TRUE(editor);
+  EXPECT_GE(editor->x, 960);
+  EXPECT_LE(editor->x + editor->width, 1920);
+}
+
 }  // namespace
 }  // namespace scale_two_test
 }  // namespace vexil_ui::x11
