@@ -64,13 +64,10 @@ class LeavingWatch : public QObject {
   }
 };
 
-// A tiling manager gives the tile of a normal window it manages to the other windows while the
-// window is unmapped: those programs would lay themselves out again for every still, and the
-// still would show them so. Such a window stays in the still.
+// A normal window a tiling manager lays out in a tile (one of one fixed size floats).
 bool holds_a_tile(const QWidget* w) {
   if (w->windowType() != Qt::Window || w->windowFlags().testFlag(Qt::X11BypassWindowManagerHint))
     return false;
-  // A window of one fixed size floats.
   return w->minimumSize() != w->maximumSize();
 }
 
@@ -299,6 +296,10 @@ StillExclusion hide_excluded_over(const std::optional<QRect>& area,
   }
   x11::sync_with_server();
   return guard;
+}
+
+bool keeps_its_tile(const QWidget* window) {
+  return window != nullptr && holds_a_tile(window) && x11::window_manager_tiles();
 }
 
 bool still_exclusion_active() { return g_holds > 0; }

@@ -1,6 +1,7 @@
 // The program under a tiling window manager (i3) with the editor tiled beside two other
 // programs' windows: a full-screen shot and an area shot equal the screen as it was, outside the
-// program's own windows, and no other window moves or changes size for them.
+// program's own windows, and no other window moves or changes size for them or for the pickers.
+#include <X11/keysym.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +20,7 @@
 
 #include "vexil_app/testing/image_decode.h"
 #include "vexil_capture/testing/x11_fixture.h"
+#include "vexil_capture/testing/x11_input.h"
 #include "vexil_capture/x11/content_provider.h"
 #include "vexil_core/testing/servers.h"
 #include "vexil_core/testing/testdata.h"
@@ -191,6 +193,30 @@ TEST_F(TilingX11, ShotsWithTheEditorTiledMoveNoOtherWindow) {
     ASSERT_TRUE(img.has_value());
     EXPECT_EQ(differing(*img, before->pixels, road.x, road.y, own), 0u);
     // Every other window where it was, at its size.
+    std::vector<Box> after;
+    for (xcb_window_t w : others_) after.push_back(box_of(*fx_, w));
+    EXPECT_EQ(after, tiles);
+  }
+
+  // The area and the window pickers open over the screen as it was: nothing is laid out again.
+  vexil_capture::testing::XTestInput input;
+  ASSERT_TRUE(input.ok());
+  auto picker_up = [&] {
+    for (const Box& b : own_windows())
+      if (b.w >= 1900 && b.h >= 1000) return true;
+    return false;
+  };
+  for (const char* url : {"glimmet://capture-area", "glimmet://capture-window"}) {
+    SCOPED_TRACE(url);
+    hand_off(url);
+    ASSERT_TRUE(eventually(picker_up));
+    std::vector<Box> during;
+    for (xcb_window_t w : others_) during.push_back(box_of(*fx_, w));
+    EXPECT_EQ(during, tiles);
+    input.key_down(XK_Escape);
+    input.key_up(XK_Escape);
+    input.sync();
+    ASSERT_TRUE(eventually([&] { return !picker_up(); }));
     std::vector<Box> after;
     for (xcb_window_t w : others_) after.push_back(box_of(*fx_, w));
     EXPECT_EQ(after, tiles);
