@@ -165,7 +165,7 @@ TEST_F(TilingX11, ShotsWithTheEditorTiledMoveNoOtherWindow) {
   ASSERT_TRUE(eventually([&] {
     std::vector<Box> now;
     for (xcb_window_t w : others_) now.push_back(box_of(*fx_, w));
-    const bool settled = now == tiles && now[0].w < 1920 / 2;
+    const bool settled = now == tiles && now[0].w < 1920 / 3 + 20;
     tiles = now;
     return settled;
   })) << "three tiles";
