@@ -92,6 +92,15 @@ class TilingX11 : public ::testing::Test {
     vt::end_process(app_);
     if (fx_) fx_->destroy_all();
     vt::end_process(wm_);
+    // i3 leaves its marks on the root when it ends: later tests would take them for a running
+    // window manager and start none of their own.
+    if (fx_)
+      for (const char* name : {"_NET_SUPPORTING_WM_CHECK", "_NET_SUPPORTED", "_NET_ACTIVE_WINDOW",
+                               "_NET_CLIENT_LIST", "_NET_CLIENT_LIST_STACKING",
+                               "_NET_NUMBER_OF_DESKTOPS", "_NET_CURRENT_DESKTOP",
+                               "_NET_DESKTOP_NAMES", "_NET_DESKTOP_VIEWPORT", "_NET_WORKAREA"})
+        fx_->delete_property(fx_->conn().root(), name);
+    if (fx_) fx_->sync();
   }
 
   void hand_off(const std::string& url) {
