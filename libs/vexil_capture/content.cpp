@@ -148,9 +148,9 @@ vexil_core::Result<CapturePlan, CaptureError> build_filter(const CaptureTarget& 
   if (auto* a = std::get_if<CaptureTarget::Area>(&target.value)) {
     const double want_w = at_least_one(a->width);
     const double want_h = at_least_one(a->height);
-    auto index = display_index_at(content, a->x + want_w * 0.5, a->y + want_h * 0.5);
-    if (!index) return vexil_core::Err{CaptureError::target_unavailable("no display is available")};
-    const ContentDisplay& display = content.displays[*index];
+    auto held = area_display(content, Rect{double(a->x), double(a->y), want_w, want_h});
+    if (!held) return vexil_core::Err{CaptureError::target_unavailable("no display is available")};
+    const ContentDisplay& display = held->display;
     const Rect b = bounds_of(display);
     const double local_x = std::max(a->x - b.x, 0.0);
     const double local_y = std::max(a->y - b.y, 0.0);
@@ -159,7 +159,7 @@ vexil_core::Result<CapturePlan, CaptureError> build_filter(const CaptureTarget& 
     const double scale = scale_of(display);
     CapturePlan plan;
     plan.kind = CapturePlan::Kind::SourceRect;
-    plan.filter = display_filter(*index, content, options, provider.own_pid());
+    plan.filter = display_filter(held->index, content, options, provider.own_pid());
     plan.source_rect = {local_x, local_y, w, h};
     plan.rect = {b.x + local_x, b.y + local_y, w, h};
     plan.pixel_width = pixels_for(w, scale);
@@ -223,6 +223,37 @@ ContentFilter display_filter_without_own_windows(uint32_t display, const Shareab
     if (excluded) f.excluded_windows.push_back(w.id);
   }
   return f;
+}
+
+std::optional<AreaDisplay> area_display(const ShareableContent& content, const Rect& area) {
+  auto index = display_index_at(content, area.x + area.width * 0.5, area.y + area.height * 0.5);
+  if (!index) return std::nullopt;
+  AreaDisplay held{*index, content.displays[*index]};
+  const ContentDisplay& centre = content.displays[*index];
+  const double s = scale_of(centre);
+  // Pixels = points × scale + offset, the same on every display joined.
+  const double off_x = centre.pixel_x - centre.bounds.x * s;
+  const double off_y = centre.pixel_y - centre.bounds.y * s;
+  Rect& b = held.display.bounds;
+  for (const ContentDisplay& d : content.displays) {
+    const Rect& o = d.bounds;
+    const bool touches = o.x < area.x + area.width && area.x < o.x + o.width &&
+                         o.y < area.y + area.height && area.y < o.y + o.height;
+    if (!touches || &d == &centre || std::abs(scale_of(d) - s) > 1e-9 ||
+        std::abs(d.pixel_x - o.x * s - off_x) > 0.5 || std::abs(d.pixel_y - o.y * s - off_y) > 0.5)
+      continue;
+    const double x1 = std::max(b.x + b.width, o.x + o.width);
+    const double y1 = std::max(b.y + b.height, o.y + o.height);
+    b.x = std::min(b.x, o.x);
+    b.y = std::min(b.y, o.y);
+    b.width = x1 - b.x;
+    b.height = y1 - b.y;
+  }
+  held.display.pixel_x = int32_t(std::lround(b.x * s + off_x));
+  held.display.pixel_y = int32_t(std::lround(b.y * s + off_y));
+  held.display.pixel_width = uint32_t(std::lround(b.width * s));
+  held.display.pixel_height = uint32_t(std::lround(b.height * s));
+  return held;
 }
 
 std::optional<DisplayGeometry> display_geometry_at(const ShareableContent& content, double x,

@@ -103,6 +103,15 @@ CaptureError window_gone(uint64_t id);
 ContentFilter display_filter_without_own_windows(uint32_t display, const ShareableContent& content,
                                                  int32_t own_pid);
 
+// The display an area is captured from: the one holding its centre, widened to the displays the
+// area also touches when they share its scale and its way of mapping points to pixels (side by
+// side monitors of one X screen), so an area across their boundary is captured whole.
+struct AreaDisplay {
+  uint32_t index = 0;  // the display holding the centre; its filter is used
+  ContentDisplay display;
+};
+std::optional<AreaDisplay> area_display(const ShareableContent& content, const Rect& area);
+
 // The first display containing (x + 0.5, y + 0.5), else the first display; none without displays.
 std::optional<DisplayGeometry> display_geometry_at(const ShareableContent& content, double x,
                                                    double y);

@@ -47,7 +47,9 @@ std::optional<size_t> bgra_byte_size(uint64_t width, uint64_t height);
 struct ContentDisplay {
   Rect bounds;                // in global points
   uint32_t pixel_width = 0;   // the display's size in pixels; pixel_width ÷ bounds.width is
-  uint32_t pixel_height = 0;  // its scale (1 on X11)
+  uint32_t pixel_height = 0;  // its scale
+  int32_t pixel_x = 0;        // its top-left pixel in the screen's pixels (the X root window's
+  int32_t pixel_y = 0;        // coordinates)
 };
 
 // One window of the shareable content.

@@ -82,15 +82,19 @@ StillResult capture_still(CaptureBackend backend, const CaptureTarget& target,
 
   if (std::holds_alternative<CaptureTarget::Area>(target.value)) {
     // An area is a crop of its display's full-resolution image; only the crop is grabbed.
-    auto geometry = display_geometry_at(*content, p.rect.x + p.rect.width * 0.5,
-                                        p.rect.y + p.rect.height * 0.5);
-    if (!geometry) {
+    auto held = area_display(*content, p.rect);
+    if (!held) {
       return vexil_core::Err{
           CaptureError::target_unavailable("no display is available for area capture")};
     }
-    auto crop = area_crop(geometry->pixel_width, geometry->pixel_height, geometry->bounds, p.rect);
+    const ContentDisplay& display = held->display;
+    Rect bounds = display.bounds;
+    bounds.width = std::max(bounds.width, 1.0);
+    bounds.height = std::max(bounds.height, 1.0);
+    auto crop = area_crop(std::max(display.pixel_width, 2u), std::max(display.pixel_height, 2u),
+                          bounds, p.rect);
     if (!crop) return vexil_core::Err{CaptureError::encoder("area crop empty")};
-    auto still = to_still(provider.grab_display_into(content->displays[geometry->index], *crop,
+    auto still = to_still(provider.grab_display_into(display, *crop,
                                                      p.filter.excluded_windows, std::move(reuse)),
                           p.rect);
     if (still.ok() && (still->width != crop->width || still->height != crop->height)) {

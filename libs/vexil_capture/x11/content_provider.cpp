@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <map>
 #include <thread>
 
@@ -131,7 +132,8 @@ vexil_core::Result<ShareableContent, CaptureError> X11ContentProvider::shareable
     cw.title = std::move(w.title);
     cw.app_name = std::move(w.wm_class.class_name);
     cw.pid = w.pid;
-    cw.frame = {double(w.x), double(w.y), double(w.width), double(w.height)};
+    cw.frame = pixels_to_points(content.displays,
+                                Rect{double(w.x), double(w.y), double(w.width), double(w.height)});
     cw.layer = w.layer;
     cw.on_screen = w.viewable;
     cw.role = std::move(w.role);
@@ -143,11 +145,17 @@ vexil_core::Result<ShareableContent, CaptureError> X11ContentProvider::shareable
 std::vector<OnScreenWindow> X11ContentProvider::on_screen_windows() {
   auto s = session();
   if (!s.ok()) return {};
+  const Connection& conn = *s.value()->conn;
+  const auto displays = read_displays(conn, s.value()->randr_monitors);
   std::vector<OnScreenWindow> out;
-  for (ClientWindow& w : list_client_windows(*s.value()->conn)) {
+  for (ClientWindow& w : list_client_windows(conn)) {
     if (!w.viewable || w.desktop) continue;
-    out.push_back({std::move(w.title), w.id, double(w.x), double(w.y), std::max(w.width, 1u),
-                   std::max(w.height, 1u), w.layer, w.pid, std::move(w.role)});
+    const Rect frame = pixels_to_points(
+        displays, Rect{double(w.x), double(w.y), double(w.width), double(w.height)});
+    out.push_back({std::move(w.title), w.id, frame.x, frame.y,
+                   std::max(uint32_t(std::lround(frame.width)), 1u),
+                   std::max(uint32_t(std::lround(frame.height)), 1u), w.layer, w.pid,
+                   std::move(w.role)});
   }
   return out;
 }
@@ -158,7 +166,8 @@ std::optional<Point> X11ContentProvider::pointer_location() {
   const Connection& conn = *s.value()->conn;
   auto p = reply(xcb_query_pointer_reply, conn.raw(), xcb_query_pointer(conn.raw(), conn.root()));
   if (!p || !p->same_screen) return std::nullopt;
-  return Point{double(p->root_x), double(p->root_y)};
+  return pixels_to_points(read_displays(conn, s.value()->randr_monitors),
+                          Point{double(p->root_x), double(p->root_y)});
 }
 
 std::optional<CursorImage> X11ContentProvider::cursor_image() {
@@ -180,7 +189,8 @@ std::optional<CursorImage> X11ContentProvider::cursor_image() {
   out.height = image->height;
   out.hot_x = image->xhot;
   out.hot_y = image->yhot;
-  out.at = {double(image->x), double(image->y)};
+  out.at = pixels_to_points(read_displays(conn, s.value()->randr_monitors),
+                           Point{double(image->x), double(image->y)});
   out.pixels.resize(pixels * 4);
   for (size_t i = 0; i < pixels; ++i) {
     // Premultiplied ARGB in a 32-bit word: blue, green, red, alpha from the low byte up.
@@ -218,9 +228,8 @@ vexil_core::Result<BgraImage, std::string> X11ContentProvider::grab_display_into
   if (!s.ok()) return vexil_core::Err{x11_session_needed(s.error()).message()};
   Session& session = *s.value();
   if (!session.root_format) return vexil_core::Err{std::string("unsupported root visual")};
-  // On X11 a point is a pixel.
-  const int64_t x = int64_t(display.bounds.x) + area.x;
-  const int64_t y = int64_t(display.bounds.y) + area.y;
+  const int64_t x = int64_t(display.pixel_x) + area.x;
+  const int64_t y = int64_t(display.pixel_y) + area.y;
   if (x < INT32_MIN || x > INT32_MAX || y < INT32_MIN || y > INT32_MAX) {
     return vexil_core::Err{std::string("area lies outside the screen")};
   }

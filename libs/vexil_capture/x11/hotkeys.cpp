@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -58,38 +59,40 @@ class HotkeyTap {
   }
 
   // Grabs every consumed chord (for each NumLock and CapsLock combination) in place of the
-  // earlier grabs, or releases them all when nothing is to be consumed. False when the server
-  // refused a grab because another client holds it.
-  bool regrab(const std::vector<HotkeyBinding>& bindings, bool consume) {
+  // earlier grabs, or releases them all when nothing is to be consumed. Answers the kinds whose
+  // chord the server refused because another client holds it (empty: all taken).
+  std::vector<ShotHotkey> regrab(const std::vector<HotkeyBinding>& bindings, bool consume) {
     std::lock_guard lock(mu_);
-    if (disabled_) return true;
+    if (disabled_) return {};
     xcb_connection_t* c = watch_->connection();
     xcb_window_t root = watch_->root();
     xcb_ungrab_key(c, XCB_GRAB_ANY, root, XCB_MOD_MASK_ANY);
     if (!consume) {
       xcb_flush(c);
-      return true;
+      return {};
     }
     const uint16_t locks[] = {0, XCB_MOD_MASK_LOCK, watch_->num_lock_mask(),
                               static_cast<uint16_t>(XCB_MOD_MASK_LOCK | watch_->num_lock_mask())};
-    std::vector<xcb_void_cookie_t> cookies;
+    std::vector<std::pair<ShotHotkey, xcb_void_cookie_t>> cookies;
     for (const auto& b : bindings) {
       if (b.double_tap || b.key_codes.empty()) continue;
       uint16_t mods = (b.shift ? XCB_MOD_MASK_SHIFT : 0) | (b.ctrl ? XCB_MOD_MASK_CONTROL : 0) |
                       (b.alt ? XCB_MOD_MASK_1 : 0) | (b.cmd ? XCB_MOD_MASK_4 : 0);
       for (uint8_t kc : keymap::keycodes_for(watch_->table(), b.key_codes[0]))
         for (uint16_t extra : locks)
-          cookies.push_back(xcb_grab_key_checked(c, 1, root, mods | extra, kc, XCB_GRAB_MODE_ASYNC,
-                                                 XCB_GRAB_MODE_ASYNC));
+          cookies.emplace_back(b.kind, xcb_grab_key_checked(c, 1, root, mods | extra, kc,
+                                                            XCB_GRAB_MODE_ASYNC,
+                                                            XCB_GRAB_MODE_ASYNC));
     }
-    bool all = true;
-    for (auto cookie : cookies) {
+    std::vector<ShotHotkey> refused;
+    for (auto [kind, cookie] : cookies) {
       if (xcb_generic_error_t* e = xcb_request_check(c, cookie)) {
-        all = false;
+        if (std::find(refused.begin(), refused.end(), kind) == refused.end())
+          refused.push_back(kind);
         std::free(e);
       }
     }
-    return all;
+    return refused;
   }
 
   void disable() {
@@ -125,7 +128,8 @@ void shut_down_hotkeys() {
 
 namespace {
 
-// Grabs what the state asks for now; returns whether every grab was granted.
+// Grabs what the state asks for now; returns whether every grab was granted, and keeps the
+// kinds whose keys another client holds in `state.refused`.
 bool grab_for(HotkeyTap& tap, HotkeyTapState& state, uint64_t& seen_revision) {
   seen_revision = state.revision.load();
   std::vector<HotkeyBinding> bindings;
@@ -134,10 +138,16 @@ bool grab_for(HotkeyTap& tap, HotkeyTapState& state, uint64_t& seen_revision) {
     bindings = state.bindings;
   }
   bool consume = state.consume.load() && !state.capturing.load();
-  bool ok = tap.regrab(bindings, consume);
+  std::vector<ShotHotkey> refused = tap.regrab(bindings, consume);
+  const bool ok = refused.empty();
   if (!ok)
-    std::fputs("screenshot hotkeys: the filtering tap could not be created, listening only\n",
+    std::fputs("screenshot hotkeys: another program holds some keys, listening only for them\n",
                stderr);
+  {
+    std::lock_guard lock(state.refused_mu);
+    state.refused = std::move(refused);
+  }
+  state.grabs_done.fetch_add(1);
   return ok;
 }
 
@@ -268,6 +278,14 @@ void GlobalHotkeys::set_waker(std::function<void()> wake) {
   std::lock_guard lock(state_->wake_mu);
   state_->wake = std::move(wake);
 }
+
+std::vector<ShotHotkey> GlobalHotkeys::refused() const {
+  if (!state_) return {};
+  std::lock_guard lock(state_->refused_mu);
+  return state_->refused;
+}
+
+uint64_t GlobalHotkeys::grabs_done() const { return state_ ? state_->grabs_done.load() : 0; }
 
 void GlobalHotkeys::ensure_alive() {
   if (HOTKEYS_SHUT_DOWN.load()) return;

@@ -73,6 +73,11 @@ struct HotkeyTapState {
   // Raised whenever the bindings, `consume` or `capturing` change, so a running thread knows
   // to redo its key grabs.
   std::atomic<uint64_t> revision{0};
+  // The kinds whose chord another client holds, as the last grabs found; `grabs_done` counts
+  // the grabs made so far.
+  std::mutex refused_mu;
+  std::vector<ShotHotkey> refused;
+  std::atomic<uint64_t> grabs_done{0};
   // Called on the hotkey thread after a kind or a capture was sent, so the receiver drains at
   // once instead of at its next poll.
   std::mutex wake_mu;
@@ -134,6 +139,10 @@ class GlobalHotkeys {
 
   // The current thread could not grab every consumed chord (another client holds one).
   bool listen_only() const { return listen_only_->load(); }
+  // The kinds whose chord another client held at the last grabs.
+  std::vector<ShotHotkey> refused() const;
+  // How many times the thread has grabbed its keys (raised after each `refused` is known).
+  uint64_t grabs_done() const;
   // The current thread has no working keyboard watch, or none could be started.
   bool dead() const { return dead_->load(); }
 

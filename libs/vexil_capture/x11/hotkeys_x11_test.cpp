@@ -139,9 +139,13 @@ TEST_F(HotkeysX11, ChordGrabbedByAnotherClientGivesListenOnlyAndStillFires) {
                                      input.keycode(XK_4), XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
   ASSERT_EQ(xcb_request_check(other, cookie), nullptr);
 
-  auto [kinds, hotkeys, captures] = start({{"shift-cmd-4", ShotHotkey::Area}}, true);
+  auto [kinds, hotkeys, captures] =
+      start({{"shift-cmd-4", ShotHotkey::Area}, {"shift-cmd-5", ShotHotkey::Fullscreen}}, true);
   EXPECT_TRUE(log_has("hotkey tap running (listen_only=true)"));
   EXPECT_TRUE(hotkeys.listen_only());
+  // The held key is named, and only that one.
+  EXPECT_GE(hotkeys.grabs_done(), 1u);
+  EXPECT_EQ(hotkeys.refused(), std::vector<ShotHotkey>{ShotHotkey::Area});
   press_shift_super(XK_4);
   EXPECT_EQ(take(kinds, 1), std::vector<ShotHotkey>{ShotHotkey::Area});
   xcb_disconnect(other);

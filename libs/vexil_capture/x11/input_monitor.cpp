@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "vexil_capture/sys.h"
+#include "vexil_capture/x11/displays.h"
 #include "vexil_capture/x11/input_watch.h"
 #include "vexil_capture/x11/window_list.h"
 #include "vexil_core/panic.h"
@@ -68,8 +69,11 @@ void run_cursor_sampler(std::shared_ptr<EventSinkState> sink,
   CursorFilter filter;
   while (!stop->load() && !conn.broken()) {
     auto p = reply(xcb_query_pointer_reply, c, xcb_query_pointer(c, conn.root()));
-    if (p && p->same_screen && filter.accept(p->root_x, p->root_y))
-      sink->emit_cursor(p->root_x, p->root_y);
+    if (p && p->same_screen && filter.accept(p->root_x, p->root_y)) {
+      // Recorded in global points, the place of the recording's rectangle.
+      const Point at = pixels_to_points(Point{double(p->root_x), double(p->root_y)});
+      sink->emit_cursor(at.x, at.y);
+    }
     sleep_ms(16);
   }
 }
@@ -98,8 +102,10 @@ void run_event_thread(std::shared_ptr<EventSinkState> sink, std::shared_ptr<std:
     auto p = reply(xcb_query_pointer_reply, c, xcb_query_pointer(c, conn.root()));
     if (!p) return;
     int32_t target = filtered ? toplevel_pid(conn, p->child) : 0;
-    if (owner_filter_passes(owner, target, frontmost_pid))
-      sink->emit_click(p->root_x, p->root_y, *button);
+    if (owner_filter_passes(owner, target, frontmost_pid)) {
+      const Point at = pixels_to_points(Point{double(p->root_x), double(p->root_y)});
+      sink->emit_click(at.x, at.y, *button);
+    }
   };
   while (!stop->load()) {
     if (filtered) {

@@ -7,6 +7,7 @@
 
 #include "vexil_capture/testing/scoped_display.h"
 #include "vexil_capture/testing/x11_input.h"
+#include "vexil_capture/x11/displays.h"
 #include "vexil_capture/x11/input_monitor.h"
 #include "vexil_core/testing/servers.h"
 
@@ -161,6 +162,23 @@ TEST_F(InputMonitorX11, WheelButtonsAreNoClicks) {
   EXPECT_EQ(clicks[3].button, MouseButton::Middle);
   EXPECT_EQ(clicks[0].x, 640);
   EXPECT_EQ(clicks[0].y, 480);
+}
+
+// At a scale of 2 a click is recorded in global points, the space of the recording's rectangle.
+TEST_F(InputMonitorX11, AtScaleTwoAClickIsRecordedInPoints) {
+  set_monitor_scales({{0, 0, 1920, 1080, 2.0}});
+  input.move_pointer(640, 480);
+  input.sync();
+  auto m = InputMonitor::start(now_ns(), rec.sink(), std::nullopt);
+  input.button(1);
+  input.sync();
+  await_marker();
+  m.stop();
+  set_monitor_scales({});
+  auto clicks = rec.only<Click>();
+  ASSERT_EQ(clicks.size(), 1u);
+  EXPECT_EQ(clicks[0].x, 320);
+  EXPECT_EQ(clicks[0].y, 240);
 }
 
 TEST_F(InputMonitorX11, OwnerFilterKeepsClicksOnTheOwnersWindows) {

@@ -14,6 +14,7 @@
 #include "vexil_capture/sources.h"
 #include "vexil_capture/x11/composite.h"
 #include "vexil_capture/x11/connection.h"
+#include "vexil_capture/x11/displays.h"
 #include "vexil_capture/x11/grab.h"
 #include "vexil_capture/x11/window_list.h"
 
@@ -391,9 +392,10 @@ CaptureStatus X11ScreenCapturer::start(const CaptureTarget& target, FrameSink fr
     source.window = true;
     source.id = static_cast<xcb_window_t>(plan.filter.window);
   } else {
-    // On X11 a point is a pixel and global points are root coordinates.
-    source.x = static_cast<int32_t>(std::floor(plan.rect.x));
-    source.y = static_cast<int32_t>(std::floor(plan.rect.y));
+    // The stream reads root pixels: the plan's global points are mapped through their display.
+    const Point origin = points_to_pixels(content->displays, Point{plan.rect.x, plan.rect.y});
+    source.x = static_cast<int32_t>(std::floor(origin.x + 1e-6));
+    source.y = static_cast<int32_t>(std::floor(origin.y + 1e-6));
   }
 
   // 5. to 9. The grab thread on its own connection.

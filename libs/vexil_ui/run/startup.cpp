@@ -26,6 +26,7 @@
 #include "vexil_ui/state/dock.h"
 #include "vexil_ui/windows/shared/toast/toast.h"
 #include "vexil_ui/x11/desktop.h"
+#include "vexil_ui/x11/screens.h"
 
 namespace vexil_ui::run {
 
@@ -140,6 +141,7 @@ int run(int argc, char** argv, LaunchHooks hooks) {
   QApplication::setApplicationName("Glimmet");
   QApplication::setDesktopFileName("glimmet");
   app.setQuitOnLastWindowClosed(false);
+  x11::follow_screen_scales();
   state::DOCK_ICON_HIDDEN.store(startup.general.hide_dock_icon);
 
   // 13. The open-URL handler: URLs handed over by later starts.

@@ -2,6 +2,8 @@
 
 #include <functional>
 #include <optional>
+#include <string>
+#include <variant>
 
 #include "vexil_app/settings/settings.h"
 #include "vexil_ui/flow/openers.h"
@@ -94,9 +96,27 @@ void bring_up_capture_bar(AppState& app, state::CaptureBarMode mode) {
   flow::switch_to_capture_control_bar(app);
 }
 
+// The display a command names, if it names one.
+std::optional<uint32_t> named_display(const UrlCommand& command) {
+  return std::visit(
+      [](const auto& c) -> std::optional<uint32_t> {
+        if constexpr (requires { c.display; }) return c.display;
+        return std::nullopt;
+      },
+      command.value);
+}
+
 void carry_out(AppState& app, const UrlCommand& command) {
   using C = UrlCommand;
   using flow::ShotPickerMode;
+  // Displays count from 1 (0 is the first as well); a number past the last names no monitor, and
+  // another monitor would pass for it.
+  if (const auto display = named_display(command);
+      display && *display > services().displays().size()) {
+    shell::dlog::log_line("url scheme: no display " + std::to_string(*display));
+    services().toast("error-display-missing");
+    return;
+  }
   if (const auto* c = command.get<C::Capture>()) {
     if (c->region) {
       capture_region(app, *c->region, c->display, std::nullopt);

@@ -99,8 +99,10 @@ TEST_F(Url, CommandsReachTheCaptureFlowWithTheirArguments) {
        {"run_shot_capture_from area 1 2 3 4 intent 4"}},
       {"glimmet://capture?x=1&y=2&width=3&height=4&display=1",
        {"run_shot_capture_from area 1 2 3 4 intent 4"}},
-      {"glimmet://capture?x=1&y=2&width=3&height=4&display=9",
-       {"run_shot_capture_from area 1 2 3 4 intent 4"}},
+      // A display that is not there is refused (the toast is checked below).
+      {"glimmet://capture?x=1&y=2&width=3&height=4&display=9", {}},
+      {"glimmet://capture-fullscreen?display=3", {}},
+      {"glimmet://record-fullscreen?display=3", {}},
       {"glimmet://capture", {"switch_to_capture_control_bar screenshot"}},
       {"glimmet://capture-fullscreen?action=copy", {"capture_fullscreen_on none intent 0"}},
       {"glimmet://capture-window", {"open_shot_window_picker"}},
@@ -125,6 +127,7 @@ TEST_F(Url, CommandsReachTheCaptureFlowWithTheirArguments) {
   for (const auto& c : cases) {
     EXPECT_EQ(run(c.url), c.calls) << c.url;
   }
+  EXPECT_EQ(std::count(toasts.begin(), toasts.end(), std::string("error-display-missing")), 3);
 }
 
 TEST_F(Url, TheCapturedRegionIsRememberedAndTheRecordingDisplaySaved) {
@@ -200,9 +203,9 @@ TEST_F(Url, AWakeFromAnotherThreadRunsTheTaskAtOnce) {
 // after its count of links, or after the first link once its time has gone by.
 TEST_F(Url, AFloodOfLinksRunsASliceAPassInOrder) {
   using vexil_ui::run::UrlSlice;
-  auto link = [](int i) { return "glimmet://capture-fullscreen?display=" + std::to_string(i); };
+  auto link = [](int i) { return "glimmet://self-timer?delay=" + std::to_string(i); };
   auto call = [](int i) {
-    return "capture_fullscreen_on " + std::to_string(i) + " intent " +
+    return "start_timed_shot_target " + std::to_string(i) + " none " +
            std::to_string(static_cast<int>(ShotIntent::Default));
   };
   struct Case {

@@ -3,10 +3,12 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
+#include <cmath>
 #include <filesystem>
 #include <limits>
 #include <utility>
 
+#include "vexil_capture/content.h"
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/windows/shared/choosers.h"
@@ -35,9 +37,16 @@ int32_t saturating_add(int32_t a, int64_t b) {
 
 UrlServices UrlServices::system() {
   UrlServices s;
+  // The capture's own display list: a display number names the same monitor on every road.
   s.displays = [] {
     std::vector<QRect> frames;
-    for (QScreen* screen : QGuiApplication::screens()) frames.push_back(screen->geometry());
+    if (auto content = vexil_capture::cached_shareable_content()) {
+      for (const auto& display : (*content)->displays) {
+        const auto& b = display.bounds;
+        frames.push_back(QRect(int(std::lround(b.x)), int(std::lround(b.y)),
+                               int(std::lround(b.width)), int(std::lround(b.height))));
+      }
+    }
     return frames;
   };
   s.pointer = [] { return QCursor::pos(); };

@@ -6,6 +6,8 @@
 #include <QWidget>
 #include <cstdlib>
 
+#include "vexil_ui/x11/screens.h"
+
 namespace vexil_ui::testing {
 namespace {
 
@@ -37,7 +39,9 @@ QApplication& x11_qt_app() {
     static int argc = 1;
     static char name[] = "vexil_ui_x11_tests";
     static char* argv[] = {name, nullptr};
-    return new QApplication(argc, argv);
+    auto* made = new QApplication(argc, argv);
+    x11::follow_screen_scales();
+    return made;
   }();
   return *app;
 }

@@ -2,7 +2,16 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
 
 #include "vexil_capture/x11/connection.h"
 #include "vexil_capture/x11/window_list.h"
@@ -52,6 +61,117 @@ std::optional<uint32_t> window_pid(uint64_t window) {
   }
   xcb_disconnect(c);
   return pid;
+}
+
+namespace {
+
+using PropertyReply = std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)>;
+
+PropertyReply property(xcb_connection_t* c, xcb_window_t window, xcb_atom_t name, xcb_atom_t type,
+                       uint32_t words) {
+  return PropertyReply(
+      xcb_get_property_reply(c, xcb_get_property(c, 0, window, name, type, 0, words), nullptr),
+      &std::free);
+}
+
+}  // namespace
+
+std::string window_manager_name() {
+  xcb_connection_t* c = main_thread_connection();
+  if (c == nullptr) return {};
+  const xcb_window_t root = root_window(c);
+  auto check = property(c, root, atom(c, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 1);
+  if (!check || check->format != 32 || xcb_get_property_value_length(check.get()) < 4) return {};
+  const auto manager = *static_cast<const xcb_window_t*>(xcb_get_property_value(check.get()));
+  auto name = property(c, manager, atom(c, "_NET_WM_NAME"), atom(c, "UTF8_STRING"), 64);
+  if (!name || name->format != 8) return {};
+  return std::string(static_cast<const char*>(xcb_get_property_value(name.get())),
+                     size_t(xcb_get_property_value_length(name.get())));
+}
+
+bool window_manager_tiles() {
+  // Managers that lay their windows out in tiles by default.
+  static constexpr std::array<std::string_view, 11> kTiling = {
+      "i3",      "bspwm", "awesome",   "dwm",     "herbstluftwm", "qtile",
+      "xmonad",  "spectrwm", "leftwm", "notion",  "ratpoison"};
+  std::string name = window_manager_name();
+  std::transform(name.begin(), name.end(), name.begin(),
+                 [](unsigned char ch) { return char(std::tolower(ch)); });
+  return std::find(kTiling.begin(), kTiling.end(), name) != kTiling.end();
+}
+
+namespace {
+
+// The struts of `window` as left, right, top, bottom and their start and end (partial form).
+std::optional<std::array<uint32_t, 12>> struts_of(xcb_connection_t* c, xcb_window_t window) {
+  if (auto p = property(c, window, atom(c, "_NET_WM_STRUT_PARTIAL"), XCB_ATOM_CARDINAL, 12);
+      p && p->format == 32 && xcb_get_property_value_length(p.get()) >= 48) {
+    std::array<uint32_t, 12> v{};
+    std::memcpy(v.data(), xcb_get_property_value(p.get()), 48);
+    return v;
+  }
+  if (auto p = property(c, window, atom(c, "_NET_WM_STRUT"), XCB_ATOM_CARDINAL, 4);
+      p && p->format == 32 && xcb_get_property_value_length(p.get()) >= 16) {
+    std::array<uint32_t, 12> v{};
+    std::memcpy(v.data(), xcb_get_property_value(p.get()), 16);
+    // The whole edge.
+    v[4] = v[6] = v[8] = v[10] = 0;
+    v[5] = v[7] = v[9] = v[11] = UINT32_MAX;
+    return v;
+  }
+  return std::nullopt;
+}
+
+std::vector<xcb_window_t> children_of(xcb_connection_t* c, xcb_window_t window) {
+  std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
+      xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr), &std::free);
+  if (!tree) return {};
+  const xcb_window_t* kids = xcb_query_tree_children(tree.get());
+  return {kids, kids + xcb_query_tree_children_length(tree.get())};
+}
+
+bool viewable(xcb_connection_t* c, xcb_window_t window) {
+  std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> a(
+      xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr),
+      &std::free);
+  return a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
+}  // namespace
+
+RootRect room_beside_docks(RootRect screen) {
+  xcb_connection_t* c = main_thread_connection();
+  if (c == nullptr) return screen;
+  const xcb_window_t root = root_window(c);
+  auto geo = std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)>(
+      xcb_get_geometry_reply(c, xcb_get_geometry(c, root), nullptr), &std::free);
+  if (!geo) return screen;
+  const int64_t root_w = geo->width, root_h = geo->height;
+  int64_t left = screen.x, top = screen.y;
+  int64_t right = int64_t(screen.x) + screen.width, bottom = int64_t(screen.y) + screen.height;
+  // Does the span [from, to] of an edge meet [lo, hi)?
+  auto meets = [](uint32_t from, uint32_t to, int64_t lo, int64_t hi) {
+    return int64_t(from) < hi && int64_t(to) >= lo;
+  };
+  std::vector<xcb_window_t> windows;
+  for (xcb_window_t top_level : children_of(c, root)) {
+    if (!viewable(c, top_level)) continue;
+    windows.push_back(top_level);
+    for (xcb_window_t inner : children_of(c, top_level)) windows.push_back(inner);
+  }
+  for (xcb_window_t w : windows) {
+    const auto s = struts_of(c, w);
+    if (!s) continue;
+    const auto& v = *s;
+    if (v[0] > 0 && meets(v[4], v[5], screen.y, bottom)) left = std::max<int64_t>(left, v[0]);
+    if (v[1] > 0 && meets(v[6], v[7], screen.y, bottom))
+      right = std::min<int64_t>(right, root_w - v[1]);
+    if (v[2] > 0 && meets(v[8], v[9], screen.x, right)) top = std::max<int64_t>(top, v[2]);
+    if (v[3] > 0 && meets(v[10], v[11], screen.x, right))
+      bottom = std::min<int64_t>(bottom, root_h - v[3]);
+  }
+  if (right <= left || bottom <= top) return screen;
+  return {int(left), int(top), int(right - left), int(bottom - top)};
 }
 
 }  // namespace vexil_ui::x11

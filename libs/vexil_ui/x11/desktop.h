@@ -29,4 +29,22 @@ std::vector<uint64_t> client_windows_front_to_back();
 // without a display.
 std::optional<uint32_t> window_pid(uint64_t window);
 
+// The name the window manager gives itself (_NET_WM_NAME of its _NET_SUPPORTING_WM_CHECK
+// window), asked on the application's connection; empty without one.
+std::string window_manager_name();
+
+// Whether the window manager lays out its normal windows in tiles (i3 and its kind): such a
+// manager gives a window's room to the others when it is unmapped.
+bool window_manager_tiles();
+
+// A rectangle of root pixels.
+struct RootRect {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
+// `screen` (root pixels) less the rows and columns that docks and panels reserve along its edges
+// (_NET_WM_STRUT_PARTIAL, else _NET_WM_STRUT, of the windows up to two levels under the root):
+// the room managers that announce no _NET_WORKAREA (i3) leave beside their bars. Main thread.
+RootRect room_beside_docks(RootRect screen);
+
 }  // namespace vexil_ui::x11

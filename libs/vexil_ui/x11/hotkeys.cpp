@@ -31,6 +31,10 @@ void GlobalHotkeys::ensure_alive() { tap_->ensure_alive(); }
 void GlobalHotkeys::set_waker(std::function<void()> wake) { tap_->set_waker(std::move(wake)); }
 
 bool GlobalHotkeys::listen_only() const { return tap_->listen_only(); }
+std::vector<vexil_capture::hotkeys::ShotHotkey> GlobalHotkeys::refused() const {
+  return tap_->refused();
+}
+uint64_t GlobalHotkeys::grabs_done() const { return tap_->grabs_done(); }
 
 bool GlobalHotkeys::dead() const { return tap_->dead(); }
 

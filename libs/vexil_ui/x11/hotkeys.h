@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "vexil_capture/hotkeys.h"
 #include "vexil_core/channel.h"
@@ -44,6 +45,10 @@ class GlobalHotkeys {
   bool listen_only() const;
   // The listener has no working keyboard watch, or none could be started.
   bool dead() const;
+  // The kinds whose keys another program held at the listener's last grabs.
+  std::vector<vexil_capture::hotkeys::ShotHotkey> refused() const;
+  // Raised each time the listener has grabbed its keys (and `refused` is known).
+  uint64_t grabs_done() const;
 
  private:
   explicit GlobalHotkeys(std::unique_ptr<vexil_capture::x11::hotkeys::GlobalHotkeys> tap);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 
+#include "vexil_capture/x11/displays.h"
 #include "vexil_ui/x11/connection.h"
 
 namespace vexil_ui::x11 {
@@ -35,8 +36,10 @@ class OwnConnection {
     const PointerReply reply = query(conn_, root_);
     if (!reply) return std::nullopt;
     PointerState out;
-    out.x = reply->root_x;
-    out.y = reply->root_y;
+    const auto at = vexil_capture::x11::pixels_to_points({double(reply->root_x),
+                                                         double(reply->root_y)});
+    out.x = at.x;
+    out.y = at.y;
     out.left = (reply->mask & XCB_BUTTON_MASK_1) != 0;
     out.right = (reply->mask & XCB_BUTTON_MASK_3) != 0;
     out.middle = (reply->mask & XCB_BUTTON_MASK_2) != 0;

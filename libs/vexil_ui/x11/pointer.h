@@ -7,7 +7,7 @@
 namespace vexil_ui::x11 {
 
 struct PointerState {
-  double x = 0;  // on the root window
+  double x = 0;  // on the root window, in global points
   double y = 0;
   bool left = false;
   bool right = false;

@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPalette>
+#include <QScreen>
 #include <QThread>
 #include <QTimer>
 #include <QVariant>
@@ -23,6 +24,7 @@
 
 #include "vexil_capture/x11/repaint_wait.h"
 #include "vexil_ui/x11/connection.h"
+#include "vexil_ui/x11/manual_move.h"
 
 namespace vexil_ui::x11 {
 
@@ -172,7 +174,9 @@ bool native_window_lost(const QWidget* window) {
 
 void drag_window_with_event(QWidget* window) {
   if (native(window) == nullptr) return;
-  if (QWindow* handle = window->windowHandle()) handle->startSystemMove();
+  // Without a window manager (or one that refuses the move) the program moves it itself.
+  QWindow* handle = window->windowHandle();
+  if (handle == nullptr || !handle->startSystemMove()) move_with_pointer(window);
 }
 
 void hide_title_buttons(QWidget* /*window*/) {}
@@ -210,7 +214,17 @@ std::optional<QPointF> window_origin_on_root(const QWidget* window) {
           nullptr),
       &std::free);
   if (!reply) return std::nullopt;
-  return QPointF(reply->dst_x, reply->dst_y);
+  // Qt's points keep a screen's pixel origin and divide the distance from it by the ratio.
+  const QPointF pixels(reply->dst_x, reply->dst_y);
+  const QScreen* screen = nullptr;
+  for (QScreen* s : QGuiApplication::screens()) {
+    const QRect pixel_rect(s->geometry().topLeft(), s->geometry().size() * s->devicePixelRatio());
+    if (pixel_rect.contains(pixels.toPoint())) screen = s;
+  }
+  if (screen == nullptr) screen = window->screen();
+  if (screen == nullptr) return pixels;
+  const QPointF origin = screen->geometry().topLeft();
+  return origin + (pixels - origin) / screen->devicePixelRatio();
 }
 
 std::optional<QRectF> root_window_rect() {

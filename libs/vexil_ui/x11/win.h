@@ -52,7 +52,7 @@ void set_window_frame(QWidget* window, double x, double y, double width, double 
 // The top-left corner of the window's drawing area in global coordinates.
 std::optional<QPointF> view_rect_on_screen(const QWidget* window);
 // The window's top-left corner on the root window, as the X server has it (Qt's idea of a
-// managed tool window's position can lag behind the window manager's).
+// managed tool window's position can lag behind the window manager's), in Qt's global points.
 std::optional<QPointF> window_origin_on_root(const QWidget* window);
 // The root window's rectangle as the X server has it now (none without a server): after a
 // change of the framebuffer alone Qt's screens may still have the old size.

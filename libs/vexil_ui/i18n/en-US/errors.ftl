@@ -7,6 +7,7 @@ error-disk-critical = Storage is critically low (about { $free } left · ~{ $min
 error-disk-low = Storage is running low (about { $free } left · ~{ $minutes } min of recording). Finish soon or free up disk space.
 error-disk-not-enough = Not enough free space to record: about { $size } needed, { $free } free. Free up disk space or choose another recordings folder.
 error-link-refused = A Glimmet link was not opened: it is not one Glimmet can read.
+error-display-missing = Nothing was captured: the link names a display that is not connected.
 error-logo-decode = Could not decode logo.png
 error-recording-disk-full = The disk is full, so the recording was stopped. Everything recorded up to then was saved.
 error-recording-no-screen = The recording could not start: the X server did not show the screen. Run Glimmet inside your X11 desktop session, then try again.

@@ -517,6 +517,7 @@ shot-takeover-body = While Glimmet runs it can keep { $full } / { $area } / { $w
 shot-takeover-input-hint = Your X server does not offer the XInput 2 extension, so Glimmet cannot keep these keys to itself yet. Permissions shows what is missing.
 shot-takeover-keep = Leave Shared
 shot-takeover-title = Keep your screenshot keys for Glimmet alone?
+shot-takeover-keys-held = Another program holds these keys, so they reach it too: { $list }
 shot-text-copied = Recognized text copied to clipboard
 shot-timed-countdown = Capturing in { $secs }s · Esc to cancel
 shot-toast-window-title = Notification

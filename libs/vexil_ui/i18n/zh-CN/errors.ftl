@@ -7,6 +7,7 @@ error-disk-critical = 存储空间严重不足（约剩 { $free } · 约可录�
 error-disk-low = 存储空间不足（约剩 { $free } · 约可录制 { $minutes } 分钟）。请尽快结束或释放磁盘空间。
 error-disk-not-enough = 可用空间不足，无法录制：约需 { $size }，剩余 { $free }。请释放磁盘空间或选择其他录制文件夹。
 error-link-refused = 未打开一个 Glimmet 链接：Glimmet 无法识别它。
+error-display-missing = 未截取任何内容：链接指定的显示器未连接。
 error-logo-decode = 无法解码 logo.png
 error-recording-disk-full = 磁盘已满，录制已停止。此前录制的内容均已保存。
 error-recording-no-screen = 无法开始录制：X 服务器没有提供屏幕画面。请在你的 X11 桌面会话中运行 Glimmet，然后重试。

@@ -505,6 +505,7 @@ shot-takeover-body = Glimmet 运行时可以独占 { $full } / { $area } / { $wi
 shot-takeover-input-hint = X 服务器未提供 XInput 2 扩展，Glimmet 暂时无法独占这些按键。可在“权限”中查看缺少什么。
 shot-takeover-keep = 继续共用
 shot-takeover-title = 让 Glimmet 独占截图快捷键吗？
+shot-takeover-keys-held = 另一个程序占用了这些快捷键，它们也会触发该程序：{ $list }
 shot-text-copied = 识别出的文字已复制到剪贴板
 shot-timed-countdown = { $secs } 秒后截图 · 按 Esc 取消
 shot-toast-window-title = 通知

@@ -15,6 +15,7 @@
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/state/state.h"
+#include "vexil_ui/x11/desktop.h"
 #include "vexil_ui/x11/win.h"
 
 namespace vexil_ui::windows {
@@ -62,6 +63,13 @@ class LeavingWatch : public QObject {
     return false;
   }
 };
+
+// A normal window a tiling manager lays out in a tile (one of one fixed size floats).
+bool holds_a_tile(const QWidget* w) {
+  if (w->windowType() != Qt::Window || w->windowFlags().testFlag(Qt::X11BypassWindowManagerHint))
+    return false;
+  return w->minimumSize() != w->maximumSize();
+}
 
 void watch_windows_leaving() {
   static QPointer<LeavingWatch> watch;
@@ -262,6 +270,7 @@ StillExclusion hide_excluded_over(const std::optional<QRect>& area,
   guard.state_->holding = true;
   ++g_holds;
   std::vector<QWidget*> excluded;
+  const bool tiling = x11::window_manager_tiles();
   for (QWidget* w : QApplication::topLevelWidgets()) {
     if (!w->isVisible() || !w->testAttribute(Qt::WA_WState_Created)) continue;
     if (w->property(kHiddenForStill).toBool()) continue;  // off the screen for an outer guard
@@ -269,6 +278,7 @@ StillExclusion hide_excluded_over(const std::optional<QRect>& area,
     if (window_sharing(w) != SharingType::None) continue;
     if (area && !w->frameGeometry().intersects(*area)) continue;
     if (stays && stays(w)) continue;
+    if (tiling && holds_a_tile(w)) continue;
     excluded.push_back(w);
   }
   // Bottom to top, as they come back.
@@ -286,6 +296,10 @@ StillExclusion hide_excluded_over(const std::optional<QRect>& area,
   }
   x11::sync_with_server();
   return guard;
+}
+
+bool keeps_its_tile(const QWidget* window) {
+  return window != nullptr && holds_a_tile(window) && x11::window_manager_tiles();
 }
 
 bool still_exclusion_active() { return g_holds > 0; }

@@ -1,7 +1,7 @@
 // Keeping the program's own windows out of its screenshots. X11 has no per-window sharing type:
 // each top-level window is marked shown or excluded, and a still is taken while the excluded
-// windows are unmapped (`hide_excluded_for_still`). Recordings read the screen continuously and
-// cannot leave own windows out.
+// windows are unmapped (`hide_excluded_for_still`), except windows a tiling manager lays out.
+// Recordings read the screen continuously and cannot leave own windows out.
 #pragma once
 
 #include <QRect>
@@ -137,6 +137,11 @@ class StillExclusion {
 // `stays` does not keep: a scrolling capture holds it over its area for the whole run.
 [[nodiscard]] StillExclusion hide_excluded_over(const std::optional<QRect>& area,
                                                 const std::function<bool(const QWidget*)>& stays);
+
+// Whether `window` holds a tile of a tiling window manager (i3): the manager would give its room
+// to other programs' windows while it is off the screen, and they would lay themselves out again
+// for every capture, so it stays on the screen (and in the still). Main thread.
+bool keeps_its_tile(const QWidget* window);
 
 // True while a `StillExclusion` holds the screen.
 bool still_exclusion_active();

@@ -1,8 +1,10 @@
 // The General page: appearance, language, brand colours, tray icon, open at login, update check
 // and the Dock flag (no Dock on X11: the flag is stored and keeps its tie to the tray icon).
 #include <QHBoxLayout>
+#include <QSystemTrayIcon>
 #include <QVBoxLayout>
 
+#include "vexil_ui/actions/quit.h"
 #include "vexil_ui/flow/openers.h"
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/shell/defer.h"
@@ -157,8 +159,14 @@ QWidget* general_page(SettingsView& view) {
           // Stores, saves and notifies through the state's hook; every window re-reads its texts.
           [](std::size_t i) { i18n::manager::apply(locale_for_chip(i)); })));
   card->add(brand_block(app));
+  // Without a system tray the icon cannot show, and its menu's Quit is out of reach: the row
+  // says so, and Quit is here.
+  const Text tray_hint = [] {
+    return i18n::manager::t(QSystemTrayIcon::isSystemTrayAvailable() ? "settings-menubar-hint"
+                                                                     : "settings-menubar-no-tray");
+  };
   card->add(setting_row(
-      Icon::Monitor, message("settings-menubar"), message("settings-menubar-hint"),
+      Icon::Monitor, message("settings-menubar"), tray_hint,
       new Switch(
           QStringLiteral("menubar"), [&app] { return app.settings.general.show_in_menubar; },
           [&app] { toggle_menubar(app); })));
@@ -185,6 +193,10 @@ QWidget* general_page(SettingsView& view) {
     card->add(setting_row(Icon::Lock, message("common-permissions-settings"),
                           message("settings-permissions-hint"), open));
   }
+  auto* quit =
+      new SmallButton(QStringLiteral("settings-quit"), message("menu-quit"), Role::Text, 28);
+  QObject::connect(quit, &QAbstractButton::clicked, quit, [] { actions::quit_app(); });
+  card->add(setting_row(Icon::X, message("settings-quit"), message("settings-quit-hint"), quit));
   // X11 desktops have no Dock: the tray icon switch above is the only one of its kind here.
   column->addWidget(card);
   column->addStretch(1);

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QInputMethodEvent>
+#include <QLabel>
+#include <QSystemTrayIcon>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
@@ -352,6 +354,21 @@ TEST_F(SettingsWindow, ShownChoicesFollowTheStoredValuesWithoutWriting) {
   EXPECT_EQ(fps->chip_count(), 5u);
   EXPECT_EQ(fps->width(), 320);
   EXPECT_EQ(fps->selected_index(), 2u);  // 15
+}
+
+// With no system tray on the desktop (none runs off screen) the tray row says the icon cannot
+// show, and Quit is reachable from General.
+TEST_F(SettingsWindow, WithoutATrayTheRowSaysSoAndQuitIsInGeneral) {
+  ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());
+  open_on(SettingsPage::General);
+  const QString no_tray = i18n::manager::t("settings-menubar-no-tray");
+  bool told = false;
+  for (const QLabel* label : view()->findChildren<QLabel*>())
+    told = told || label->text() == no_tray;
+  EXPECT_TRUE(told);
+  auto* quit = view()->findChild<QAbstractButton*>("settings-quit");
+  ASSERT_NE(quit, nullptr);
+  EXPECT_EQ(quit->text(), i18n::manager::t("menu-quit"));
 }
 
 TEST_F(SettingsWindow, GeneralKeepsOneWayBackAndFollowsTheLanguage) {

@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
+#include <algorithm>
 
 #include "vexil_app/settings/settings.h"
 #include "vexil_core/utf8.h"
@@ -9,6 +10,7 @@
 #include "vexil_ui/keys/shortcut_label.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/windows/app/settings/settings_view.h"
+#include "vexil_ui/x11/hotkeys.h"
 
 namespace vexil_ui::windows::app::settings {
 
@@ -122,6 +124,14 @@ QWidget* chip_with_clear(SettingsView& view, ShortcutSlot slot) {
   return box;
 }
 
+// A screenshot key the hotkey listener could not take: another program holds it too.
+bool held_by_another_program(const state::AppState& app, ShortcutSlot slot) {
+  if (!is_shot_hotkey_slot(slot) || !app.hotkeys) return false;
+  const auto held = app.hotkeys->refused();
+  const auto kind = vexil_capture::hotkeys::ShotHotkey(slot - 20);
+  return std::find(held.begin(), held.end(), kind) != held.end();
+}
+
 }  // namespace
 
 QString slot_key_caps(std::string_view binding, ShortcutSlot slot) {
@@ -166,7 +176,11 @@ QWidget* shortcut_chip_card(SettingsView& view, const char* title,
     const ShortcutSlot slot = spec.slot;
     Text hint = [&view, slot] {
       const ShortcutRecorder& recorder = view.recorder();
-      if (recorder.slot() != slot) return i18n::manager::t("settings-click-to-rebind");
+      if (recorder.slot() != slot) {
+        if (held_by_another_program(view.app(), slot))
+          return i18n::manager::t("settings-shortcut-held-elsewhere");
+        return i18n::manager::t("settings-click-to-rebind");
+      }
       if (recorder.refused()) return i18n::manager::t("settings-shortcut-needs-modifier");
       if (is_shot_hotkey_slot(slot)) return i18n::manager::t("settings-press-shot-shortcut");
       return i18n::manager::t(needs_chord_modifier(slot) ? "settings-press-global-key"

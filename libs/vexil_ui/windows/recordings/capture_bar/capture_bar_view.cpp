@@ -27,6 +27,7 @@
 #include "vexil_ui/windows/shared/helpers.h"
 #include "vexil_ui/windows/shared/panels.h"
 #include "vexil_ui/windows/shared/toast/toast.h"
+#include "vexil_ui/x11/desktop.h"
 #include "vexil_ui/x11/win.h"
 
 namespace vexil_ui::windows::recordings::capture_bar {
@@ -74,16 +75,23 @@ CaptureBarView::CaptureBarView(state::AppState& app) : app_(app) {
   const SizeF size = wanted_size();
   resize(static_cast<int>(size.width), static_cast<int>(size.height));
   move_to_screen_bottom();
-  // A screen that changes size (RandR) or a new primary screen takes the bar to its bottom edge.
+  // Any screen that changes size or room (RandR, a dock), comes or goes, or a new primary screen
+  // takes the bar to the bottom edge of its screen: another monitor's change may move its own.
   auto follow = [this](QScreen* screen) {
     if (screen == nullptr) return;
     connect(screen, &QScreen::geometryChanged, this, [this] { move_to_screen_bottom(); });
+    connect(screen, &QScreen::availableGeometryChanged, this, [this] { move_to_screen_bottom(); });
   };
-  follow(QGuiApplication::primaryScreen());
-  connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this, [this, follow](QScreen* screen) {
+  for (QScreen* screen : QGuiApplication::screens()) follow(screen);
+  connect(qGuiApp, &QGuiApplication::screenAdded, this, [this, follow](QScreen* screen) {
     follow(screen);
     move_to_screen_bottom();
   });
+  connect(qGuiApp, &QGuiApplication::screenRemoved, this, [this] {
+    QTimer::singleShot(0, this, [this] { move_to_screen_bottom(); });
+  });
+  connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this,
+          [this] { move_to_screen_bottom(); });
 
   connect(&app_, &state::AppState::changed, this, [this] {
     render();
@@ -104,9 +112,22 @@ CaptureBarView::CaptureBarView(state::AppState& app) : app_(app) {
 }
 
 void CaptureBarView::move_to_screen_bottom() {
-  QScreen* screen = QGuiApplication::primaryScreen();
+  // The screen the bar is on while it is still there, else the primary one.
+  QScreen* screen = QGuiApplication::screenAt(geometry().center());
+  if (screen == nullptr) screen = QGuiApplication::primaryScreen();
   if (screen == nullptr) return;
-  const QRect d = screen->geometry();
+  // The room the window manager leaves beside docks and panels, and the docks' own reserved
+  // edges where the manager announces no work area (i3).
+  QRect d = screen->availableGeometry();
+  const QRect g = screen->geometry();
+  const double ratio = screen->devicePixelRatio();
+  const x11::RootRect room = x11::room_beside_docks(
+      {g.x(), g.y(), int(std::lround(g.width() * ratio)), int(std::lround(g.height() * ratio))});
+  const QRect room_points(g.x() + int(std::lround((room.x - g.x()) / ratio)),
+                          g.y() + int(std::lround((room.y - g.y()) / ratio)),
+                          int(std::lround(room.width / ratio)),
+                          int(std::lround(room.height / ratio)));
+  if (d.intersects(room_points)) d = d.intersected(room_points);
   const PointF at = bar_origin(d.x(), d.y(), d.width(), d.height(), width(), height());
   move(static_cast<int>(std::lround(at.x)), static_cast<int>(std::lround(at.y)));
 }

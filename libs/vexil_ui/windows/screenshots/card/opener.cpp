@@ -101,23 +101,33 @@ void update_shot_overlay(state::AppState& app) {
 }
 
 void place_shot_overlay(state::AppState& app) {
-  std::vector<ShotOverlayView*> cards = open_cards(app);
-  std::reverse(cards.begin(), cards.end());  // newest first
-  std::vector<CardSize> sizes;
-  std::vector<bool> closing;
-  for (ShotOverlayView* card : cards) {
-    sizes.push_back(card->card());
-    closing.push_back(card->closing());
-  }
-  const auto offsets = stack_offsets(sizes, closing);
+  std::vector<ShotOverlayView*> all = open_cards(app);
+  std::reverse(all.begin(), all.end());  // newest first
+  // One stack per monitor: a card climbs only for the newer cards of its own screen.
+  std::vector<QScreen*> screens;
+  for (ShotOverlayView* card : all)
+    if (std::find(screens.begin(), screens.end(), card->screen()) == screens.end())
+      screens.push_back(card->screen());
   const auto corner = app.settings.screenshot.overlay_corner;
-  for (size_t i = 0; i < cards.size(); ++i) {
-    if (!offsets[i]) {
-      cards[i]->hide();
-      continue;
+  for (QScreen* screen : screens) {
+    std::vector<ShotOverlayView*> cards;
+    std::vector<CardSize> sizes;
+    std::vector<bool> closing;
+    for (ShotOverlayView* card : all) {
+      if (card->screen() != screen) continue;
+      cards.push_back(card);
+      sizes.push_back(card->card());
+      closing.push_back(card->closing());
     }
-    cards[i]->set_offset(*offsets[i]);
-    windows::place_overlay_window(cards[i], corner, *offsets[i]);
+    const auto offsets = stack_offsets(sizes, closing);
+    for (size_t i = 0; i < cards.size(); ++i) {
+      if (!offsets[i]) {
+        cards[i]->hide();
+        continue;
+      }
+      cards[i]->set_offset(*offsets[i]);
+      windows::place_overlay_window(cards[i], corner, *offsets[i]);
+    }
   }
 }
 

@@ -8,6 +8,7 @@
 #include <QInputMethodEvent>
 #include <QMimeData>
 #include <QTest>
+#include <vector>
 
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/qt_app.h"
@@ -99,6 +100,32 @@ TEST_F(EditorEditingView, TheToolRowHoldsThirteenButtonsInOrder) {
                          "shot-tool-text", "shot-tool-step", "shot-tool-pen", "shot-tool-crop"}));
   EXPECT_EQ(view_->findChild<QWidget*>("shot-tool-crop")->findChild<QWidget*>("shot-tool-badge"),
             nullptr);
+}
+
+// In a window narrower than the row (a tiling manager's 640 px tile ignores the minimum width)
+// the tools wrap onto further rows: no two buttons overlap, and the top bar holds them all.
+TEST_F(EditorEditingView, AtNarrowWidthsTheToolsWrapWithoutOverlapping) {
+  // As a tiling manager does, the window's minimum size is not held to.
+  view_->setMinimumSize(0, 0);
+  for (int width : {640, 560, 1000}) {
+    SCOPED_TRACE(width);
+    view_->resize(width, 600);
+    QTest::qWait(0);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(view_->width(), width) << "the window is as narrow as asked";
+    auto* bar = view_->findChild<tools::ToolBar*>("shot-tool-bar");
+    auto* top = view_->findChild<QWidget*>("shot-annotate-top-bar");
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(top, nullptr);
+    std::vector<QRect> placed;
+    for (auto* b : bar->findChildren<kit::BarButton*>(QString(), Qt::FindDirectChildrenOnly)) {
+      const QRect r(b->mapTo(top, QPoint(0, 0)), b->size());
+      EXPECT_TRUE(top->rect().contains(r)) << b->objectName().toStdString();
+      for (const QRect& other : placed)
+        EXPECT_FALSE(r.intersects(other)) << b->objectName().toStdString();
+      placed.push_back(r);
+    }
+  }
 }
 
 TEST_F(EditorEditingView, VariantsMarkTheCurrentOneAndChangeOnlyMosaics) {

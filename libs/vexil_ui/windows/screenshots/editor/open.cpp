@@ -84,6 +84,24 @@ struct OpenArgs {
   std::optional<PickerAnnotations> picker;
 };
 
+// A capture's editor opens on the monitor the capture was taken on: `place`, laid out on the
+// primary screen, moved by as much as that monitor lies from it and kept within its room.
+Rect on_capture_screen(Rect place, const vexil_app::screenshot::CaptureRect& captured) {
+  if (captured.width <= 0 || captured.height <= 0) return place;
+  const QPoint centre(int(captured.x + captured.width / 2), int(captured.y + captured.height / 2));
+  const QScreen* on = QGuiApplication::screenAt(centre);
+  const QScreen* primary = QGuiApplication::primaryScreen();
+  if (on == nullptr || primary == nullptr || on == primary) return place;
+  const QRect from = primary->availableGeometry(), to = on->availableGeometry();
+  place.width = std::min(place.width, float(to.width()));
+  place.height = std::min(place.height, float(to.height()));
+  place.x = std::clamp(place.x + float(to.x() - from.x()), float(to.x()),
+                       float(to.x() + to.width()) - place.width);
+  place.y = std::clamp(place.y + float(to.y() - from.y()), float(to.y()),
+                       float(to.y() + to.height()) - place.height);
+  return place;
+}
+
 }  // namespace
 
 OpenServices OpenServices::system() {
@@ -198,7 +216,8 @@ ShotAnnotateView* present_annotate_window(state::AppState& app, Shot shot,
   if (!opening.isNull()) {
     view->setGeometry(opening->geometry());
   } else {
-    const Rect place = editor_window_rect(open_services().screen_area(), open);
+    const Rect place = on_capture_screen(
+        editor_window_rect(open_services().screen_area(), open), shot.rect);
     view->setGeometry(int(place.x), int(place.y), int(place.width), int(place.height));
   }
   app.annotate_windows.emplace_back(view);

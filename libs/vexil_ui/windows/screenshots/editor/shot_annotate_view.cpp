@@ -162,7 +162,7 @@ void ShotAnnotateView::build() {
 
   top_bar_ = new QWidget(root_);
   top_bar_->setObjectName("shot-annotate-top-bar");
-  top_bar_->setFixedHeight(52);
+  top_bar_->setFixedHeight(kTopBarHeight);
   build_top_bar(top_bar_);
   column->addWidget(top_bar_);
 

@@ -63,6 +63,9 @@ class ToolBar;
 
 struct KeepSlot;
 
+// The editor's top bar with its tools on one row.
+inline constexpr int kTopBarHeight = 52;
+
 class ShotAnnotateView : public QWidget {
   Q_OBJECT
 

@@ -13,6 +13,7 @@
 #include <QPalette>
 #include <QPointer>
 #include <QTimer>
+#include <QLayout>
 #include <algorithm>
 
 #include "vexil_ui/i18n/i18n.h"
@@ -297,6 +298,9 @@ void ShotAnnotateView::closeEvent(QCloseEvent* event) {
 
 void ShotAnnotateView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
+  // The top bar grows by the rows its tools wrap onto in a narrow window.
+  if (QLayout* row = top_bar_ != nullptr ? top_bar_->layout() : nullptr)
+    top_bar_->setFixedHeight(std::max(kTopBarHeight, row->totalHeightForWidth(width()) + 12));
   if (!export_sheet_.isNull()) export_sheet_->setGeometry(rect());
   sync();
 }

@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "vexil_capture/testing/x11_input.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/x11_app.h"
@@ -174,6 +175,39 @@ TEST_F(PinOnX11, ASmallPinsMenuReachesSaveImageAs) {
   QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(save).center());
   EXPECT_TRUE(turn_until([&] { return offered.has_value(); }));
   ShotPinView::save_chooser() = chooser;
+}
+
+// A pin dragged by its picture follows the pointer, also with no window manager to take the move
+// (the program moves it itself when the manager's move is not there).
+TEST_F(PinOnX11, APinDraggedByTheMouseMoves) {
+  vexil_capture::testing::XTestInput input;
+  ASSERT_TRUE(input.ok());
+  windows::screenshots::pin::open_shot_pin(*app_, halves(400, 300));
+  QWidget* pin = nullptr;
+  ASSERT_TRUE(turn_until([&] {
+    if (pin == nullptr && !app_->shot_pins.empty()) pin = app_->shot_pins.back().data();
+    auto* view = qobject_cast<ShotPinView*>(pin);
+    return view != nullptr && view->painted() && x11::window_is_visible(view);
+  }));
+  const QPoint before = pin->geometry().topLeft();
+  const QPoint grab = before + QPoint(pin->width() / 4, pin->height() / 2);
+  input.move_pointer(grab.x(), grab.y());
+  input.sync();
+  turn_until([] { return false; }, 100);
+  input.button_down(1);
+  input.sync();
+  turn_until([] { return false; }, 100);
+  for (int step = 1; step <= 10; ++step) {
+    input.move_pointer(grab.x() + step * 15, grab.y() + step * 10);
+    input.sync();
+    turn_until([] { return false; }, 20);
+  }
+  input.button_up(1);
+  input.sync();
+  EXPECT_TRUE(turn_until([&] {
+    const QPoint at = x11::window_origin_on_root(pin).value_or(QPointF()).toPoint();
+    return (at - (before + QPoint(150, 100))).manhattanLength() <= 4;
+  })) << pin->geometry().x() << "," << pin->geometry().y();
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "vexil_ui/windows/screenshots/takeover/shot_takeover_view.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -7,16 +8,22 @@
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
+#include <QStringList>
 #include <algorithm>
+#include <memory>
 
 #include "vexil_capture/permissions.h"
 #include "vexil_ui/flow/hotkeys.h"
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/keys/shortcut_label.h"
 #include "vexil_ui/shell/defer.h"
+#include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/theme/theme.h"
+#include "vexil_ui/windows/shared/toast/toast.h"
 #include "vexil_ui/windows/shared/window_functions.h"
+#include "vexil_ui/x11/hotkeys.h"
 
 namespace vexil_ui::windows::screenshots::takeover {
 
@@ -118,23 +125,68 @@ ShotTakeoverView::ShotTakeoverView(state::AppState& app, bool hint) : app_(&app)
     move(screen->geometry().center() - QPoint(kWidth / 2, height / 2));
 }
 
+// Once the listener has grabbed the keys again after a take-over, names each key another program
+// still holds (it reaches that program too), so the user knows which ones at once.
+void report_held_keys(state::AppState& app, uint64_t grabs_before) {
+  auto* timer = new QTimer(&app);
+  timer->setInterval(50);
+  auto waited = std::make_shared<int>(0);
+  QObject::connect(timer, &QTimer::timeout, timer, [timer, waited, grabs_before, &app] {
+    if (app.hotkeys && app.hotkeys->grabs_done() <= grabs_before && ++*waited < 60) return;
+    timer->stop();
+    timer->deleteLater();
+    if (!app.hotkeys) return;
+    const auto held = app.hotkeys->refused();
+    if (held.empty()) return;
+    QStringList names;
+    for (const auto& [text, kind] : flow::shot_hotkey_bindings(app.settings))
+      if (std::find(held.begin(), held.end(), kind) != held.end())
+        names << QString::fromStdString(keys::global_shortcut_label(text));
+    shell::dlog::log_line("shot takeover: keys held by another program: " +
+                          names.join(QStringLiteral(", ")).toStdString());
+    open_shot_toast(i18n::manager::t_arg("shot-takeover-keys-held", "list",
+                                         names.join(QStringLiteral(", ")).toStdString()));
+    app.notify();
+  });
+  timer->start();
+}
+
 void ShotTakeoverView::choose(bool take_over) {
   state::AppState& app = *app_;
+  const uint64_t grabs_before = app.hotkeys ? app.hotkeys->grabs_done() : 0;
   app.settings.screenshot.hotkey_takeover = take_over;
   app.settings.screenshot.takeover_prompted = true;
   app.write_settings();
   app.shot_takeover_window.clear();
   app.notify();
   close();
-  shell::defer(&app, [app = QPointer<state::AppState>(&app)] {
-    if (!app.isNull()) rebuild_hook()(*app);
+  shell::defer(&app, [app = QPointer<state::AppState>(&app), take_over, grabs_before] {
+    if (app.isNull()) return;
+    rebuild_hook()(*app);
+    if (take_over) report_held_keys(*app, grabs_before);
   });
 }
 
+// The window the user is looking at as the prompt comes: the active one, else the newest editor.
+QWidget* window_in_front(state::AppState& app) {
+  if (QWidget* active = QApplication::activeWindow()) return active;
+  for (auto it = app.annotate_windows.rbegin(); it != app.annotate_windows.rend(); ++it)
+    if (!it->isNull() && (*it)->isVisible()) return it->data();
+  return nullptr;
+}
+
 void open_shot_takeover_prompt(state::AppState& app) {
-  open_dialog<ShotTakeoverView>(app.shot_takeover_window, [&app] {
+  QWidget* over = window_in_front(app);
+  auto* view = open_dialog<ShotTakeoverView>(app.shot_takeover_window, [&app] {
     return new ShotTakeoverView(app, needs_input_hint(app));
   });
+  if (view == nullptr || over == nullptr || over == view) return;
+  // Kept above the window it asks about (by the window manager, transient for it) and centred
+  // on it: a plain window of its own would open behind an editor the user works in.
+  if (QWindow* handle = view->windowHandle(); handle != nullptr && over->windowHandle() != nullptr)
+    handle->setTransientParent(over->windowHandle());
+  view->move(over->frameGeometry().center() - QPoint(view->width() / 2, view->height() / 2));
+  front_window(view);
 }
 
 bool capture_in_progress(const state::AppState& app) {

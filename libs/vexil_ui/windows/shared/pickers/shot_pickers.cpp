@@ -113,6 +113,7 @@ void hide_home_for_shot(state::AppState& app) {
     const bool ordinary = type == Qt::Window || type == Qt::Dialog;
     if (!ordinary || (w->windowFlags() & Qt::WindowStaysOnTopHint) || is_tray_icon_window(w))
       continue;  // hiding the tray icon takes it out of the tray for good
+    if (keeps_its_tile(w)) continue;
     leaving.push_back(w);
   }
   // Kept bottom to top: they come back in the order they had, among the other programs'

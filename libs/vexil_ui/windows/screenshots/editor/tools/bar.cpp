@@ -9,6 +9,7 @@
 
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/painters/painters.h"
+#include "vexil_ui/widgets/flow_layout.h"
 #include "vexil_ui/widgets/widgets.h"
 #include "vexil_ui/windows/screenshots/editor/kit/bar_button.h"
 #include "vexil_ui/windows/screenshots/editor/tools/switching.h"
@@ -147,9 +148,10 @@ ToolBar::ToolBar(const AnnotateState& state, const theme::ThemePalette& palette,
       variant_(std::move(variant)),
       panel_parent_(panel_parent) {
   setObjectName("shot-tool-bar");
-  auto* row = new QHBoxLayout(this);
+  // The buttons wrap onto a further row where the window is narrower than the row (a tiling
+  // manager gives a window less than its minimum width).
+  auto* row = new widgets::FlowLayout(2, this);
   row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(2);
   for (const ToolButtonSpec& spec : TOOL_BAR) {
     auto* button = new kit::BarButton(
         QString("shot-tool-") + tool_spec(spec.tool).name, spec.icon, spec.label_key, palette_,

@@ -1,0 +1,237 @@
+// The program under a tiling window manager (i3) with the editor tiled beside two other
+// programs' windows: a full-screen shot and an area shot equal the screen as it was, outside the
+// program's own windows, and no other window moves or changes size for them or for the pickers.
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "vexil_app/testing/image_decode.h"
+#include "vexil_capture/testing/x11_fixture.h"
+#include "vexil_capture/testing/x11_input.h"
+#include "vexil_capture/x11/content_provider.h"
+#include "vexil_core/testing/servers.h"
+#include "vexil_core/testing/testdata.h"
+#include "vexil_ui/testing/program_home.h"
+
+namespace vexil_ui::windows {
+namespace tiling_test {
+namespace {
+
+namespace stdfs = std::filesystem;
+using namespace std::chrono_literals;
+namespace vt = vexil_ui::testing;
+using vexil_app::testing::DecodedImage;
+using vexil_capture::testing::X11Fixture;
+
+bool eventually(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < end) {
+    if (done()) return true;
+    std::this_thread::sleep_for(50ms);
+  }
+  return done();
+}
+
+struct Box {
+  int x = 0, y = 0, w = 0, h = 0;
+  bool operator==(const Box&) const = default;
+  bool contains(int px, int py) const { return px >= x && px < x + w && py >= y && py < y + h; }
+};
+
+Box box_of(const X11Fixture& fx, xcb_window_t w) {
+  xcb_connection_t* c = fx.conn().raw();
+  auto* geo = xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr);
+  auto* at = xcb_translate_coordinates_reply(
+      c, xcb_translate_coordinates(c, w, fx.conn().root(), 0, 0), nullptr);
+  Box b;
+  if (geo != nullptr && at != nullptr) b = {at->dst_x, at->dst_y, geo->width, geo->height};
+  std::free(geo);
+  std::free(at);
+  return b;
+}
+
+class TilingX11 : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fx_ = X11Fixture::open();
+    if (!fx_) VEXIL_SERVER_MISSING() << "no X server";
+    if (fx_->window_manager_running()) GTEST_SKIP() << "another window manager runs";
+    const stdfs::path config = program_.root() / "i3.conf";
+    std::ofstream(config) << "font pango:monospace 8\nfocus_follows_mouse no\n";
+    wm_ = vt::spawn_program({"i3", "-c", config.string()});
+    if (wm_ <= 0) VEXIL_SERVER_MISSING() << "no i3 (package i3-wm)";
+    ASSERT_TRUE(eventually([&] { return fx_->window_manager_running(); }));
+    // Two programs' windows, tiled side by side.
+    for (uint32_t rgb : {0x3060c0u, 0xc08030u}) {
+      others_.push_back(fx_->window(0, 0, 300, 300, rgb));
+      fx_->set_net_wm_name(others_.back(), "Other " + std::to_string(rgb));
+    }
+    fx_->sync_with_manager();
+    program_.write_settings("{\"advanced\": {\"verbose_log\": true}, \"screenshot\": {"
+                            "\"save_dir\": \"" +
+                            (program_.root() / "shots").string() +
+                            "\", \"takeover_prompted\": true, \"include_cursor\": false}}");
+    app_ = program_.start({});
+    ASSERT_GT(app_, 0);
+    ASSERT_TRUE(program_.wait_for("---- app launched ----", 10s));
+  }
+  void TearDown() override {
+    vt::end_process(app_);
+    if (fx_) fx_->destroy_all();
+    vt::end_process(wm_);
+    // i3 leaves its marks on the root when it ends: later tests would take them for a running
+    // window manager and start none of their own.
+    if (fx_)
+      for (const char* name : {"_NET_SUPPORTING_WM_CHECK", "_NET_SUPPORTED", "_NET_ACTIVE_WINDOW",
+                               "_NET_CLIENT_LIST", "_NET_CLIENT_LIST_STACKING",
+                               "_NET_NUMBER_OF_DESKTOPS", "_NET_CURRENT_DESKTOP",
+                               "_NET_DESKTOP_NAMES", "_NET_DESKTOP_VIEWPORT", "_NET_WORKAREA"})
+        fx_->delete_property(fx_->conn().root(), name);
+    if (fx_) fx_->sync();
+  }
+
+  void hand_off(const std::string& url) {
+    const pid_t p = program_.start({url});
+    ASSERT_GT(p, 0);
+    ASSERT_TRUE(vt::wait_exit(p, 10s).has_value());
+  }
+
+  std::vector<stdfs::path> shots() const {
+    std::vector<stdfs::path> out;
+    std::error_code ec;
+    for (const auto& e : stdfs::directory_iterator(program_.root() / "shots", ec))
+      if (e.path().extension() == ".png") out.push_back(e.path());
+    return out;
+  }
+  // The picture saved after `before` shots were there.
+  std::optional<DecodedImage> newest_shot(size_t before) {
+    std::optional<DecodedImage> img;
+    eventually([&] {
+      const auto now = shots();
+      if (now.size() <= before) return false;
+      auto newest = std::max_element(now.begin(), now.end(), [](const auto& a, const auto& b) {
+        return stdfs::last_write_time(a) < stdfs::last_write_time(b);
+      });
+      img = vexil_app::testing::decode_png(vexil_app::testing::read_file(*newest));
+      return img.has_value();
+    });
+    return img;
+  }
+
+  // The program's windows on the screen now.
+  std::vector<Box> own_windows() {
+    std::vector<Box> out;
+    vexil_capture::x11::X11ContentProvider provider;
+    for (const auto& w : provider.on_screen_windows())
+      if (w.owner_pid == app_)
+        out.push_back({int(w.x), int(w.y), int(w.width), int(w.height)});
+    return out;
+  }
+
+  // Pixels of `img` (at `x0`, `y0` on the screen) that differ from `before`, outside `own`.
+  static size_t differing(const DecodedImage& img, const std::vector<uint8_t>& before, int x0,
+                          int y0, const std::vector<Box>& own) {
+    size_t n = 0;
+    for (uint32_t y = 0; y < img.height; ++y)
+      for (uint32_t x = 0; x < img.width; ++x) {
+        const int sx = x0 + int(x), sy = y0 + int(y);
+        bool ours = false;
+        for (const Box& b : own) ours = ours || b.contains(sx, sy);
+        if (ours) continue;
+        const size_t i = (size_t(y) * img.width + x) * 4, j = (size_t(sy) * 1920 + sx) * 4;
+        n += img.bgra[i] != before[j] || img.bgra[i + 1] != before[j + 1] ||
+             img.bgra[i + 2] != before[j + 2];
+      }
+    return n;
+  }
+
+  std::unique_ptr<X11Fixture> fx_;
+  std::vector<xcb_window_t> others_;
+  vt::ProgramHome program_{VEXIL_GLIMMET_EXE, {"shots"}};
+  pid_t app_ = -1;
+  pid_t wm_ = -1;
+};
+
+TEST_F(TilingX11, ShotsWithTheEditorTiledMoveNoOtherWindow) {
+  // The editor tiles as a third window.
+  const stdfs::path picture = vexil_core::testing::testdata_dir() / "overlay_images/small.png";
+  hand_off("glimmet://open-annotate?filepath=" + picture.string());
+  ASSERT_TRUE(eventually([&] { return !own_windows().empty(); }));
+  std::vector<Box> tiles;
+  ASSERT_TRUE(eventually([&] {
+    std::vector<Box> now;
+    for (xcb_window_t w : others_) now.push_back(box_of(*fx_, w));
+    const bool settled = now == tiles && now[0].w < 1920 / 3 + 20;
+    tiles = now;
+    return settled;
+  })) << "three tiles";
+  std::this_thread::sleep_for(300ms);  // the editor's first paint
+  vexil_capture::x11::X11ContentProvider provider;
+  vexil_capture::ContentDisplay whole;
+  whole.pixel_width = 1920;
+  whole.pixel_height = 1080;
+
+  struct Road {
+    const char* url;
+    int x, y;
+  };
+  for (const Road& road : {Road{"glimmet://capture-fullscreen?action=save", 0, 0},
+                           Road{"glimmet://capture-area?x=100&y=200&width=1600&height=500&"
+                                "action=save",
+                                100, 200}}) {
+    SCOPED_TRACE(road.url);
+    const auto own = own_windows();
+    auto before = provider.grab_display(whole, {0, 0, 1920, 1080}, {});
+    ASSERT_TRUE(before.ok());
+    const size_t count = shots().size();
+    hand_off(road.url);
+    const auto img = newest_shot(count);
+    ASSERT_TRUE(img.has_value());
+    EXPECT_EQ(differing(*img, before->pixels, road.x, road.y, own), 0u);
+    // Every other window where it was, at its size.
+    std::vector<Box> after;
+    for (xcb_window_t w : others_) after.push_back(box_of(*fx_, w));
+    EXPECT_EQ(after, tiles);
+  }
+
+  // The area and the window pickers open over the screen as it was: nothing is laid out again.
+  vexil_capture::testing::XTestInput input;
+  ASSERT_TRUE(input.ok());
+  auto picker_up = [&] {
+    for (const Box& b : own_windows())
+      if (b.w >= 1900 && b.h >= 1000) return true;
+    return false;
+  };
+  for (const char* url : {"glimmet://capture-area", "glimmet://capture-window"}) {
+    SCOPED_TRACE(url);
+    hand_off(url);
+    ASSERT_TRUE(eventually(picker_up));
+    std::vector<Box> during;
+    for (xcb_window_t w : others_) during.push_back(box_of(*fx_, w));
+    EXPECT_EQ(during, tiles);
+    input.key_down(XK_Escape);
+    input.key_up(XK_Escape);
+    input.sync();
+    ASSERT_TRUE(eventually([&] { return !picker_up(); }));
+    std::vector<Box> after;
+    for (xcb_window_t w : others_) after.push_back(box_of(*fx_, w));
+    EXPECT_EQ(after, tiles);
+  }
+}
+
+}  // namespace
+}  // namespace tiling_test
+}  // namespace vexil_ui::windows
