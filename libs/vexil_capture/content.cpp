@@ -256,13 +256,4 @@ std::optional<AreaDisplay> area_display(const ShareableContent& content, const R
   return held;
 }
 
-std::optional<DisplayGeometry> display_geometry_at(const ShareableContent& content, double x,
-                                                   double y) {
-  auto index = display_index_at(content, x + 0.5, y + 0.5);
-  if (!index) return std::nullopt;
-  const ContentDisplay& d = content.displays[*index];
-  return DisplayGeometry{*index, bounds_of(d), std::max(d.pixel_width, 2u),
-                         std::max(d.pixel_height, 2u)};
-}
-
 }  // namespace vexil_capture

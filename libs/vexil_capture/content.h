@@ -79,14 +79,6 @@ struct CapturePlan {
   uint32_t pixel_height = 2;
 };
 
-// The display containing a point, with its bounds and pixel size.
-struct DisplayGeometry {
-  uint32_t index = 0;  // position in the display list
-  Rect bounds;         // width and height at least 1
-  uint32_t pixel_width = 2;
-  uint32_t pixel_height = 2;
-};
-
 // Builds the plan of `target`. The provider answers the window bounds and the own process id.
 // Logs "screen display length = N" through the diagnostic sink.
 vexil_core::Result<CapturePlan, CaptureError> build_filter(const CaptureTarget& target,
@@ -111,9 +103,5 @@ struct AreaDisplay {
   ContentDisplay display;
 };
 std::optional<AreaDisplay> area_display(const ShareableContent& content, const Rect& area);
-
-// The first display containing (x + 0.5, y + 0.5), else the first display; none without displays.
-std::optional<DisplayGeometry> display_geometry_at(const ShareableContent& content, double x,
-                                                   double y);
 
 }  // namespace vexil_capture

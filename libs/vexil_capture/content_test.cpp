@@ -300,16 +300,5 @@ TEST(BuildFilter, OwnWindowsLeftOutOfDisplayCaptures) {
   EXPECT_TRUE(keep_all->filter.excluded_windows.empty());
 }
 
-TEST(DisplayGeometryAt, FindsTheDisplayOfAPoint) {
-  ShareableContent content;
-  EXPECT_FALSE(display_geometry_at(content, 0, 0));
-  content.displays = {display(0, 0, 1000, 800), display(1000, 0, 1000, 800, 2)};
-  EXPECT_EQ(display_geometry_at(content, 1500, 10)->index, 1u);
-  EXPECT_EQ(display_geometry_at(content, 1500, 10)->pixel_width, 2000u);
-  EXPECT_EQ(display_geometry_at(content, 999, 10)->index, 0u);
-  EXPECT_EQ(display_geometry_at(content, 999.6, 10)->index, 1u);  // + 0.5 crosses the edge
-  EXPECT_EQ(display_geometry_at(content, -10, -10)->index, 0u);   // nowhere: the first
-}
-
 }  // namespace
 }  // namespace vexil_capture

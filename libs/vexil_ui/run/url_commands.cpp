@@ -106,17 +106,20 @@ std::optional<uint32_t> named_display(const UrlCommand& command) {
       command.value);
 }
 
+// Displays count from 1 (0 is the first as well); a number past the last names no monitor, and
+// another monitor would pass for it: such a command is refused and the user told.
+bool names_a_missing_display(const UrlCommand& command) {
+  const auto display = named_display(command);
+  if (!display || *display <= services().displays().size()) return false;
+  shell::dlog::log_line("url scheme: no display " + std::to_string(*display));
+  services().toast("error-display-missing");
+  return true;
+}
+
 void carry_out(AppState& app, const UrlCommand& command) {
   using C = UrlCommand;
   using flow::ShotPickerMode;
-  // Displays count from 1 (0 is the first as well); a number past the last names no monitor, and
-  // another monitor would pass for it.
-  if (const auto display = named_display(command);
-      display && *display > services().displays().size()) {
-    shell::dlog::log_line("url scheme: no display " + std::to_string(*display));
-    services().toast("error-display-missing");
-    return;
-  }
+  if (names_a_missing_display(command)) return;
   if (const auto* c = command.get<C::Capture>()) {
     if (c->region) {
       capture_region(app, *c->region, c->display, std::nullopt);
