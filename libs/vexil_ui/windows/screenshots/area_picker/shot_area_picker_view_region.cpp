@@ -1,5 +1,6 @@
 // The panel's side of area recording (declared in region.h): the recorder made with the hooks
 // it needs of the picker, and the calls the panel makes into it.
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QPainter>
@@ -323,6 +324,19 @@ void paint_region(ShotAreaPickerView& view, QPainter& painter) {
 
 void end_region_recording(ShotAreaPickerView& view) {
   if (srr::RegionRecorder* r = region_recorder(view)) r->end();
+}
+
+void ShotAreaPickerView::closeEvent(QCloseEvent* event) {
+  // The window manager's close of the window around a playback: the pickers end as by the
+  // pill's close, so nothing they armed or hold outlives the window.
+  if (!state_.closing && state_.region_window.saved_origin && !app_.isNull()) {
+    event->ignore();
+    QTimer::singleShot(0, QCoreApplication::instance(), [app = app_] {
+      if (!app.isNull()) playback::end_region_pickers(*app);
+    });
+    return;
+  }
+  QWidget::closeEvent(event);
 }
 
 void ShotAreaPickerView::sync_title() {
