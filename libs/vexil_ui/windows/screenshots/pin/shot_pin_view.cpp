@@ -4,6 +4,7 @@
 #include <QEnterEvent>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -541,6 +542,15 @@ void ShotPinView::begin_drag_out() {
   const DragFile file = *drag_file_;
   pressed_ = PinPart::None;
   begin_image_drag(this, file.path, file.png, picture);
+}
+
+void ShotPinView::keyPressEvent(QKeyEvent* event) {
+  // Escape or Ctrl+W closes the pin, as its close button does.
+  if (event->matches(QKeySequence::Close) || event->key() == Qt::Key_Escape) {
+    close_pin();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void ShotPinView::close_pin() {
