@@ -280,11 +280,14 @@ TEST_F(AreaRecordingTeardownX11, TheWindowManagersCloseGivesEverythingBack) {
   });
 }
 
-TEST_F(AreaRecordingTeardownX11, SavingThenClosingTheSavedClipGivesEverythingBack) {
+TEST_F(AreaRecordingTeardownX11, SavingWithReturnThenClosingTheSavedClipGivesEverythingBack) {
   check_gives_back([this](RegionRecorder& r) {
     ASSERT_TRUE(stop_into_playback(r));
     const int saved = saves_;
-    r.play(kConfirmExport);
+    // The save dialog, and Return for its default button, Save.
+    r.play(kOpenExport);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return r.dialog().has_value(); }, 3000));
+    QTest::keyClick(view_, Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
           return saves_ > saved && r.state() && !r.state()->exp.exporting &&

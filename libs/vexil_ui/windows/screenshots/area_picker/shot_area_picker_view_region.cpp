@@ -282,6 +282,12 @@ bool region_take_key(ShotAreaPickerView& view, const QKeyEvent& event) {
       r->dispatch(srr::kExitRegionRecording, 0);
     return true;
   }
+  // Return presses the save dialog's default button, Save.
+  if ((event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter) && r->state() != nullptr &&
+      r->state()->exp.export_open && !r->state()->exp.exporting) {
+    r->play(srr::kConfirmExport);
+    return true;
+  }
   // Every other key belongs to the recorder too: the picker's own keys would copy, save or draw
   // a still and end the clip with it.
   if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return true;
