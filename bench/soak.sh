@@ -114,11 +114,12 @@ wakeups() {  # wake-ups a second over $1 seconds, of the threads alive at both e
 
 echo "soak: load $(cut -d' ' -f1-3 /proc/loadavg) (a shared machine: figures vary with it)"
 for _ in $(seq "$warm"); do round; done
-sleep 3
+# The worker pool lets its threads (each with an eventfd) go after 30 s without work.
+sleep 35
 read -r t0 f0 w0 r0 <<<"$(held)"
 c0=$captures
 for _ in $(seq $(( warm * 2 ))); do round; done
-sleep 3
+sleep 35
 read -r t1 f1 w1 r1 <<<"$(held)"
 idle=$(wakeups 20)
 per100() { awk -v d="$1" -v c=$(( captures - c0 )) 'BEGIN {printf "%+.1f", d * 100 / c}'; }
