@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
+#include <QWindow>
 #include <system_error>
 
 #include "vexil_app/screenshot/screenshot.h"
@@ -250,6 +251,11 @@ void ShotPinView::paintEvent(QPaintEvent*) {
 }
 
 void ShotPinView::mousePressEvent(QMouseEvent* event) {
+  // Shown without the keyboard; once pressed the pin takes it, for Escape and Ctrl+W.
+  if (QWindow* handle = windowHandle(); handle && !handle->isActive()) {
+    handle->setFlag(Qt::WindowDoesNotAcceptFocus, false);
+    handle->requestActivate();
+  }
   const QPointF pos = event->position();
   const double x = pos.x(), y = pos.y(), W = w(), H = h();
   const bool in_squares = in_close_square(x, y, W, H) || in_edit_square(x, y, W, H);
