@@ -111,7 +111,7 @@ into_editor() {  # a full-screen shot into the editor, closed with Ctrl+W
 }
 pinned() {  # a full-screen shot pinned, pressed, and closed with Escape (a press may begin a
   # window manager's move, which an Escape ends first)
-  pins() { xdotool search --onlyvisible --name 'Pinned Screenshot' 2>/dev/null | wc -l; }
+  pins() { { xdotool search --onlyvisible --name 'Pinned Screenshot' 2>/dev/null || true; } | wc -l; }
   local before
   before=$(pins)
   link 'glimmet://capture-fullscreen?action=pin'
@@ -122,6 +122,7 @@ pinned() {  # a full-screen shot pinned, pressed, and closed with Escape (a pres
     xdotool key Escape; sleep 0.8
     [ "$(pins)" -le "$before" ] && break
   done
+  return 0
 }
 read_ms=()
 recognise() {  # the line read into the clipboard; its time in milliseconds joins read_ms
@@ -160,7 +161,7 @@ round() {
 
 held() {  # threads descriptors mapped-windows rss-kB
   local mapped
-  mapped=$(xdotool search --onlyvisible --pid "$agent" 2>/dev/null | wc -l)
+  mapped=$({ xdotool search --onlyvisible --pid "$agent" 2>/dev/null || true; } | wc -l)
   echo "$(ls /proc/"$agent"/task | wc -l) $(ls /proc/"$agent"/fd | wc -l) $mapped" \
     "$(awk '/^VmRSS/ {print $2}' /proc/"$agent"/status)"
 }
