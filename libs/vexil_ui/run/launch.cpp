@@ -74,9 +74,25 @@ void ask_for_permissions(AppState& s, const LaunchHooks& hooks) {
   }
 }
 
+// Qt's warnings and errors go into the kept log too (then where they went before): after a
+// failure a user has something to send without having turned verbose logging on.
+void keep_qt_warnings() {
+  static QtMessageHandler earlier = nullptr;
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  earlier = qInstallMessageHandler(
+      [](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+        if (type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg)
+          shell::dlog::warn("qt: " + text.toStdString());
+        if (earlier != nullptr) earlier(type, context, text);
+      });
+}
+
 }  // namespace
 
 std::unique_ptr<AppState> launch(UrlReceiver urls, const LaunchHooks& hooks) {
+  keep_qt_warnings();
   shell::dlog::begin_session();
   shell::dlog::log_line("launch: begin");
   auto owned = std::make_unique<AppState>(hooks.state_services ? hooks.state_services()

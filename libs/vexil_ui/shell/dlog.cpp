@@ -69,6 +69,27 @@ DiagLog::~DiagLog() {
 }
 
 void DiagLog::log_line(std::string_view message) {
+  char stamp[32];
+  const std::string_view stamp_text(stamp, remember(message, stamp));
+  if (!verbose()) return;
+  std::string echoed;
+  echoed.reserve(message.size() + 40);
+  echoed.append("[vexil ").append(stamp_text).append("] ").append(message).push_back('\n');
+  write_all(stderr_fd_, echoed);
+  append_to_file(echoed);
+}
+
+void DiagLog::warn(std::string_view message) {
+  const std::string text = "warning: " + std::string(message);
+  char stamp[32];
+  const std::string_view stamp_text(stamp, remember(text, stamp));
+  std::string echoed;
+  echoed.append("[vexil ").append(stamp_text).append("] ").append(text).push_back('\n');
+  if (verbose()) write_all(stderr_fd_, echoed);
+  append_to_file(echoed);
+}
+
+size_t DiagLog::remember(std::string_view message, char (&stamp)[32]) {
   const int64_t now = clock_();
   int64_t start = start_ns_.load(std::memory_order_acquire);
   if (start < 0) {
@@ -76,31 +97,42 @@ void DiagLog::log_line(std::string_view message) {
     start = start_ns_.compare_exchange_strong(expected, now, std::memory_order_acq_rel) ? now
                                                                                         : expected;
   }
-  char stamp[32];
-  const std::string_view stamp_text(stamp, format_stamp(now - start, stamp));
-
-  {
-    std::lock_guard lock(ring_mu_);
-    std::string* slot;
-    if (ring_size_ < ring_.size()) {
-      slot = &ring_[(ring_head_ + ring_size_) % ring_.size()];
-      ++ring_size_;
-    } else {
-      slot = &ring_[ring_head_];
-      ring_head_ = (ring_head_ + 1) % ring_.size();
-    }
-    // Assigning into the slot reuses its buffer: a warm ring logs without allocating.
-    slot->assign(stamp_text);
-    slot->push_back(' ');
-    slot->append(message);
+  const size_t length = format_stamp(now - start, stamp);
+  std::lock_guard lock(ring_mu_);
+  std::string* slot;
+  if (ring_size_ < ring_.size()) {
+    slot = &ring_[(ring_head_ + ring_size_) % ring_.size()];
+    ++ring_size_;
+  } else {
+    slot = &ring_[ring_head_];
+    ring_head_ = (ring_head_ + 1) % ring_.size();
   }
+  // Assigning into the slot reuses its buffer: a warm ring logs without allocating.
+  slot->assign(stamp, length);
+  slot->push_back(' ');
+  slot->append(message);
+  return length;
+}
 
-  if (!verbose()) return;
-  std::string echoed;
-  echoed.reserve(message.size() + 40);
-  echoed.append("[vexil ").append(stamp_text).append("] ").append(message).push_back('\n');
-  write_all(stderr_fd_, echoed);
-  if (int fd = log_fd(); fd >= 0) write_all(fd, echoed);
+void DiagLog::append_to_file(std::string_view text) {
+  const int fd = log_fd();
+  if (fd < 0) return;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && size_t(st.st_size) + text.size() > rotate_bytes_) {
+    std::lock_guard lock(file_mu_);
+    // Checked again under the lock: another thread may have rotated meanwhile.
+    if (::fstat(fd, &st) == 0 && size_t(st.st_size) + text.size() > rotate_bytes_) {
+      std::error_code ec;
+      std::filesystem::rename(*file_, file_->string() + ".1", ec);
+      const int fresh = ::open(file_->c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+      // The descriptor keeps its number: a thread writing through it now writes to the new file.
+      if (fresh >= 0) {
+        ::dup2(fresh, fd);
+        ::close(fresh);
+      }
+    }
+  }
+  write_all(fd, text);
 }
 
 int DiagLog::log_fd() {
@@ -163,6 +195,7 @@ DiagLog& global() {
 }
 
 void log_line(std::string_view message) { global().log_line(message); }
+void warn(std::string_view message) { global().warn(message); }
 void begin_session() { global().begin_session(); }
 std::optional<std::filesystem::path> log_path() { return global().path(); }
 std::vector<std::string> breadcrumbs() { return global().breadcrumbs(); }

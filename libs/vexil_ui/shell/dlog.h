@@ -2,6 +2,8 @@
 // Every line goes into a ring of the last 64 lines (the breadcrumbs of crash reports); while
 // verbose logging is on it is also written to standard error and appended to the log file
 // $XDG_STATE_HOME/Glimmet/glimmet.log (0600, folder 0700), each line with one write(2).
+// Warnings and errors are appended to the file always, so that after a failure a user has
+// something to send; past kRotateBytes the file becomes glimmet.log.1 (one kept) and starts anew.
 #pragma once
 
 #include <array>
@@ -18,6 +20,7 @@
 namespace vexil_ui::shell::dlog {
 
 inline constexpr size_t kBreadcrumbCapacity = 64;
+inline constexpr size_t kRotateBytes = 1 << 20;
 
 class DiagLog {
  public:
@@ -33,10 +36,14 @@ class DiagLog {
 
   // Never fails towards the caller; any thread.
   void log_line(std::string_view message);
+  // A warning or an error: a line as above, in the file whether or not verbose logging is on.
+  void warn(std::string_view message);
   // With verbose logging on: "======== session start pid=N log=<path> ========".
   void begin_session();
 
   void set_verbose(bool on) { verbose_.store(on, std::memory_order_relaxed); }
+  // The size past which the file is rotated (tests make it small).
+  void set_rotate_bytes(size_t bytes) { rotate_bytes_ = bytes; }
   bool verbose() const { return verbose_.load(std::memory_order_relaxed); }
   const std::optional<std::filesystem::path>& path() const { return file_; }
 
@@ -49,6 +56,10 @@ class DiagLog {
 
  private:
   int log_fd();
+  // Appends `text` to the file, rotating it first when it would grow past rotate_bytes_.
+  void append_to_file(std::string_view text);
+  // Puts the line into the ring and writes its stamp into `stamp`; answers the stamp's length.
+  size_t remember(std::string_view message, char (&stamp)[32]);
 
   std::optional<std::filesystem::path> file_;
   int stderr_fd_;
@@ -63,6 +74,7 @@ class DiagLog {
 
   std::mutex file_mu_;
   std::atomic<int> fd_{-2};  // -2: not opened yet, -1: cannot be opened
+  size_t rotate_bytes_ = kRotateBytes;
 };
 
 // $XDG_STATE_HOME/Glimmet/glimmet.log; none without a home folder.
@@ -72,6 +84,7 @@ std::optional<std::filesystem::path> default_log_path();
 DiagLog& global();
 
 void log_line(std::string_view message);
+void warn(std::string_view message);
 void begin_session();
 std::optional<std::filesystem::path> log_path();
 std::vector<std::string> breadcrumbs();

@@ -119,6 +119,33 @@ TEST(DiagLogTest, QuietLogWritesNeitherStderrNorFile) {
   EXPECT_EQ(log.breadcrumbs().size(), 1u);  // begin_session wrote nothing, not even a crumb
 }
 
+TEST(DiagLogTest, WarningsAreKeptInTheFileWithoutVerboseAndTheFileRotates) {
+  TempDir dir;
+  StderrPipe err;
+  const stdfs::path file = dir.path() / "Glimmet" / "glimmet.log";
+  DiagLog log(file, err.fds[1]);
+  log.log_line("quiet");
+  log.warn("the grab failed");
+  EXPECT_EQ(err.drain(), "");
+  auto text = vexil_core::fs::read_file(file);
+  ASSERT_TRUE(text.ok());
+  EXPECT_NE(text.value().find("] warning: the grab failed\n"), std::string::npos);
+  EXPECT_EQ(text.value().find("quiet"), std::string::npos);
+  EXPECT_EQ(mode_of(file), 0600u);
+  EXPECT_EQ(log.breadcrumbs().back().substr(log.breadcrumbs().back().find(' ') + 1),
+            "warning: the grab failed");
+  // Past the size the file moves aside (one kept) and starts anew; neither grows past it.
+  log.set_rotate_bytes(200);
+  for (int i = 0; i < 40; ++i) log.warn("line " + std::to_string(i));
+  const stdfs::path old = file.string() + ".1";
+  ASSERT_TRUE(stdfs::exists(old));
+  EXPECT_LE(stdfs::file_size(file), 200u);
+  EXPECT_LE(stdfs::file_size(old), 200u);
+  auto newest = vexil_core::fs::read_file(file);
+  ASSERT_TRUE(newest.ok());
+  EXPECT_NE(newest.value().find("warning: line 39\n"), std::string::npos);
+}
+
 TEST(DiagLogTest, VerboseRunsCreateAPrivateFileAndAppend) {
   TempDir dir;
   const stdfs::path file = dir.path() / "state" / "Glimmet" / "glimmet.log";

@@ -40,12 +40,12 @@ vexil_core::Result<std::unique_ptr<KeyWatch>, std::string> KeyWatch::open(
   return std::unique_ptr<KeyWatch>(new KeyWatch(std::move(opened).value()));
 }
 
-bool KeyWatch::pump(std::chrono::milliseconds timeout, const Handlers& handlers) {
+bool KeyWatch::pump(std::chrono::milliseconds timeout, const Handlers& handlers, int wake_fd) {
   vexil_capture::x11::InputWatch::Handlers raw;
   if (handlers.on_key)
     raw.on_key = [&](const keymap::KeyEvent& event) { handlers.on_key(watched(event)); };
   raw.on_button = handlers.on_button;
-  return watch_->pump(timeout, raw);
+  return watch_->pump(timeout, raw, wake_fd);
 }
 
 bool KeyWatch::focus_is_ours() const {

@@ -42,9 +42,10 @@ class KeyWatch {
   KeyWatch(const KeyWatch&) = delete;
   KeyWatch& operator=(const KeyWatch&) = delete;
 
-  // Waits up to `timeout` for the server and hands every event that came to the handlers. False
-  // when the connection is broken.
-  bool pump(std::chrono::milliseconds timeout, const Handlers& handlers);
+  // Waits up to `timeout` for the server, or for `wake_fd` (an eventfd, -1 for none) to be
+  // written, and hands every event that came to the handlers. False when the connection is
+  // broken.
+  bool pump(std::chrono::milliseconds timeout, const Handlers& handlers, int wake_fd = -1);
 
   // Whether the input focus sits in a window of this process: the focus window or one of its
   // ancestors carries our pid (asked of the server on the watch's connection).

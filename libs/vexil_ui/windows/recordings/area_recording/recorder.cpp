@@ -45,6 +45,9 @@ void RegionRecorder::end() {
   state_.reset();
   ++generation_;
   timer_->stop();
+  // The key watch's thread and connection go with the recording, not with the panel (a parked
+  // panel keeps its recorder for the next opening).
+  if (inputs) inputs->release();
   toolbar_ = {};
   hole_.reset();
   applied_hole_.reset();

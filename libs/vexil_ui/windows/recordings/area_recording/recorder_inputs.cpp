@@ -33,6 +33,11 @@ class SystemInputs : public RegionInputs {
   }
   uint8_t presses() override { return pressed_; }
   std::vector<std::string> key_presses() override { return watch().take(); }
+  void release() override {
+    keys_.reset();
+    last_.reset();
+    pressed_ = 0;
+  }
 
  private:
   // Watched from the first tick on: a picker that never records starts no watch.

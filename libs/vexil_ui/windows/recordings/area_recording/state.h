@@ -148,6 +148,9 @@ class RegionInputs {
   virtual uint8_t presses() { return 0; }
   // The keys that went down since the last call, each press once however short.
   virtual std::vector<std::string> key_presses() = 0;
+  // The recording ended: lets go of what the watching holds (a key watch's thread and its X
+  // connection) until the next look.
+  virtual void release() {}
 };
 
 // A new record for the selection (global points) with the options of `prefs`, recording at once.

@@ -93,7 +93,13 @@ std::vector<QPointer<ShotAreaPickerView>>& parked_panels() {
 }
 
 void park(ShotAreaPickerView* view) {
+  // A panel made the framed window around a playback is no panel of a display any more: it goes.
+  const bool framed = view->picker().region_window.saved_origin.has_value();
   view->park();
+  if (framed) {
+    view->deleteLater();
+    return;
+  }
   auto& parked = parked_panels();
   std::erase_if(parked, [](const QPointer<ShotAreaPickerView>& p) { return p.isNull(); });
   if (std::find(parked.begin(), parked.end(), view) != parked.end()) return;

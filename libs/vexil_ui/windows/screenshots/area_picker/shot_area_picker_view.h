@@ -131,7 +131,8 @@ class ShotAreaPickerView : public QWidget {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void changeEvent(QEvent* event) override;
-  // The window manager's close of the playback window keeps the clip
+  // A close from the window manager keeps a clip in playback (it steps aside into the mini
+  // window); any other close of the window around a playback ends the pickers
   // (shot_area_picker_view_region.cpp).
   void closeEvent(QCloseEvent* event) override;
   // Typing into a text box through the input method (shot_area_picker_view_text.cpp).

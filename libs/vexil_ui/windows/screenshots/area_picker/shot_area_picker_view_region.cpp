@@ -308,6 +308,12 @@ bool region_take_key(ShotAreaPickerView& view, const QKeyEvent& event) {
       r->dispatch(srr::kExitRegionRecording, 0);
     return true;
   }
+  // Return presses the save dialog's default button, Save.
+  if ((event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter) && r->state() != nullptr &&
+      r->state()->exp.export_open && !r->state()->exp.exporting) {
+    r->play(srr::kConfirmExport);
+    return true;
+  }
   // Every other key belongs to the recorder too: the picker's own keys would copy, save or draw
   // a still and end the clip with it.
   if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return true;
@@ -325,6 +331,15 @@ void ShotAreaPickerView::closeEvent(QCloseEvent* event) {
       state_.region_phase == srr::RegionPhase::Playback) {
     event->ignore();
     playback::open_region_mini(*this);
+    return;
+  }
+  // Any other close of the window around a playback: the pickers end as by the pill's close, so
+  // nothing they armed or hold outlives the window.
+  if (!state_.closing && state_.region_window.saved_origin && !app_.isNull()) {
+    event->ignore();
+    QTimer::singleShot(0, QCoreApplication::instance(), [app = app_] {
+      if (!app.isNull()) playback::end_region_pickers(*app);
+    });
     return;
   }
   QWidget::closeEvent(event);

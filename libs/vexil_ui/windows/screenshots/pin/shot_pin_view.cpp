@@ -4,11 +4,13 @@
 #include <QEnterEvent>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
+#include <QWindow>
 #include <system_error>
 
 #include "vexil_app/screenshot/screenshot.h"
@@ -212,6 +214,11 @@ void ShotPinView::paintEvent(QPaintEvent*) {
 }
 
 void ShotPinView::mousePressEvent(QMouseEvent* event) {
+  // Shown without the keyboard; once pressed the pin takes it, for Escape and Ctrl+W.
+  if (QWindow* handle = windowHandle(); handle && !handle->isActive()) {
+    handle->setFlag(Qt::WindowDoesNotAcceptFocus, false);
+    handle->requestActivate();
+  }
   const QPointF pos = event->position();
   const double x = pos.x(), y = pos.y(), W = w(), H = h();
   const bool in_squares = in_close_square(x, y, W, H) || in_edit_square(x, y, W, H);
@@ -532,6 +539,15 @@ void ShotPinView::begin_drag_out() {
   const DragFile file = *drag_file_;
   pressed_ = PinPart::None;
   begin_image_drag(this, file.path, file.png, picture);
+}
+
+void ShotPinView::keyPressEvent(QKeyEvent* event) {
+  // Escape or Ctrl+W closes the pin, as its close button does.
+  if (event->matches(QKeySequence::Close) || event->key() == Qt::Key_Escape) {
+    close_pin();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void ShotPinView::close_pin() {

@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <chrono>
@@ -259,6 +260,25 @@ TEST_F(ShotPin, TheHandleAndTheCornerButtonsSayWhatTheyDo) {
   // Back over the picture: no tip is left behind.
   QTest::mouseMove(pin, QPoint(150, 150));
   EXPECT_TRUE(pin->toolTip().isEmpty());
+}
+
+TEST_F(ShotPin, EscapeAndCtrlWCloseThePin) {
+  for (const auto& [key, modifiers] :
+       {std::pair{Qt::Key_Escape, Qt::KeyboardModifiers()},
+        std::pair{Qt::Key_W, Qt::KeyboardModifiers(Qt::ControlModifier)}}) {
+    QPointer<ShotPinView> pin = open(solid(400, 300, 400));
+    ASSERT_FALSE(pin.isNull());
+    QTest::keyClick(pin, key, modifiers);
+    run_for(0);
+    EXPECT_TRUE(pin.isNull() || !pin->isVisible()) << key;
+  }
+  // Another key leaves it open.
+  QPointer<ShotPinView> pin = open(solid(400, 300, 400));
+  ASSERT_FALSE(pin.isNull());
+  QTest::keyClick(pin, Qt::Key_Q);
+  run_for(0);
+  EXPECT_FALSE(pin.isNull());
+  EXPECT_TRUE(pin->isVisible());
 }
 
 TEST_F(ShotPin, ZoomButtonsKeepTheCorner) {

@@ -1,5 +1,8 @@
 #include "vexil_ui/windows/shared/pickers/global_monitor.h"
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <QObject>
 #include <chrono>
 #include <memory>
@@ -49,9 +52,16 @@ struct Runner {
   vexil_core::JoinHandle thread;
   std::shared_ptr<std::atomic<bool>> stop;
   std::shared_ptr<std::atomic<bool>> running;
+  // Written to end the thread's wait at once: it waits for the server alone, without a period.
+  int wake_fd = -1;
   ~Runner() {
     if (stop) stop->store(true);
+    if (wake_fd >= 0) {
+      const uint64_t one = 1;
+      (void)!::write(wake_fd, &one, sizeof one);
+    }
     if (thread.joinable()) (void)thread.join();
+    if (wake_fd >= 0) ::close(wake_fd);
   }
 };
 Runner& runner() {
@@ -60,7 +70,7 @@ Runner& runner() {
 }
 
 void run_watch(const std::string& display, std::shared_ptr<std::atomic<bool>> stop,
-               std::shared_ptr<std::atomic<bool>> running) {
+               std::shared_ptr<std::atomic<bool>> running, int wake_fd) {
   auto opened = x11::KeyWatch::open(/*buttons=*/true, display);
   if (!opened) {
     shell::dlog::log_line("picker monitor: no global watch: " + opened.error());
@@ -78,8 +88,12 @@ void run_watch(const std::string& display, std::shared_ptr<std::atomic<bool>> st
     picker_global_key(key, route);
   };
   handlers.on_button = [](uint32_t button) { picker_global_button(button); };
+  // Keys, buttons or the wake end a wait; an idle session leaves the thread asleep (the period
+  // only bounds a wait whose wake could not be had).
+  const auto period =
+      wake_fd >= 0 ? std::chrono::milliseconds(60000) : std::chrono::milliseconds(100);
   while (!stop->load(std::memory_order_acquire))
-    if (!watch->pump(std::chrono::milliseconds(100), handlers)) break;
+    if (!watch->pump(period, handlers, wake_fd)) break;
   running->store(false);
 }
 
@@ -127,10 +141,10 @@ void start_global_monitor() {
   // Handed to the watch thread, which never reads the environment.
   std::string display = x11::display_name();
   if (display.empty()) return;  // no X display: nothing to watch
+  if (r.wake_fd < 0) r.wake_fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   auto spawned = vexil_core::spawn_named(
-      "vexil-picker-keys", [display = std::move(display), stop = r.stop, running = r.running] {
-        run_watch(display, stop, running);
-      });
+      "vexil-picker-keys", [display = std::move(display), stop = r.stop, running = r.running,
+                            wake = r.wake_fd] { run_watch(display, stop, running, wake); });
   if (!spawned) {
     shell::dlog::log_line("picker monitor: no global watch: " + spawned.error());
     return;

@@ -68,6 +68,14 @@ void close_shot_pickers(state::AppState& app) {
       picker->close();
     }
   }
+  // Area panels the caller did not close first would be dropped from the list and live on
+  // hidden, with whatever they hold: they go with it.
+  for (const auto& handle : app.shot_area_pickers) {
+    if (QWidget* panel = handle.data()) {
+      x11::hide_click_through(panel);
+      panel->deleteLater();
+    }
+  }
   const bool playback = app.picker_activation;
   app.picker_activation = false;
   app.shot_area_pickers.clear();

@@ -13,6 +13,7 @@
 #include "vexil_ui/windows/recordings/area_recording/activation.h"
 #include "vexil_ui/windows/recordings/area_recording/mini_view.h"
 #include "vexil_ui/windows/recordings/area_recording/recorder.h"
+#include "vexil_ui/windows/screenshots/area_picker/opener.h"
 #include "vexil_ui/windows/screenshots/area_picker/region.h"
 #include "vexil_ui/windows/screenshots/area_picker/shot_area_picker_view.h"
 #include "vexil_ui/windows/screenshots/area_picker/visibility.h"
@@ -116,8 +117,7 @@ void open_region_mini(ShotAreaPickerView& view) {
   };
   hooks.clip_unsaved = [app] { return clip_unsaved(app); };
   hooks.close_pickers = [app] {
-    show_bar_hidden_with_panels();
-    if (app) close_shot_pickers(*app);
+    if (app) end_region_pickers(*app);
   };
   auto* mini = new srr::RegionPlayMiniView(std::move(hooks));
   mini->setGeometry(mini_geometry());
@@ -126,6 +126,13 @@ void open_region_mini(ShotAreaPickerView& view) {
   x11::set_window_level(mini);
   if (srr::RegionRecorder* r = region_recorder(view)) r->redraw();
   view.update();
+}
+
+void end_region_pickers(state::AppState& app) {
+  show_bar_hidden_with_panels();
+  // The panels end their recording (its key watch, timers and frames) and leave with it.
+  close_area_pickers(app);
+  close_shot_pickers(app);
 }
 
 void close_region_minis() {

@@ -13,6 +13,10 @@ class ShotAreaPickerView;
 
 namespace vexil_ui::windows::screenshots::area_picker::playback {
 
+// Ends the pickers and the clip they hold (the pill's close, a window manager's close of the
+// window around the playback): every panel, its recording and the pill go.
+void end_region_pickers(state::AppState& app);
+
 // Only in playback: playback stops, the dialog and menus close, every picker panel leaves the
 // screen (monitors paused) and one mini window opens on the display under the pointer.
 void open_region_mini(ShotAreaPickerView& view);

@@ -1,0 +1,213 @@
+#!/usr/bin/env bash
+# A day of use in small: starts the tray agent on a private Xvfb (with openbox) and a private
+# home, drives a mix of roads with xdotool (full-screen saves, shots into the editor closed with
+# Ctrl+W, pins closed with Escape, History and Settings opened and closed, area recordings ended
+# through Escape to the pill and its close, and by the window manager's close, and text read
+# from a line another program shows, timed from the link to the clipboard), a warm-up round count
+# first and then twice as many. From the warm-up's end
+# to the end: threads, descriptors and mapped windows of the agent back to their count, RSS
+# within 20 MB, text recognition within 20 % of its time in the first round after the warm-up
+# (the mean of a round's readings), and the wake-ups a second with the capture bar open
+# afterwards (target <= 2).
+# Prints the figures per 100 captures and exits non-zero when a target is missed.
+#   bench/soak.sh [warm-up rounds, default 2] [build folder, default build]
+# SOAK_DISPLAY=N takes display :N instead of a free one. Needs Xvfb, openbox, xdotool, xmessage
+# and xclip.
+set -euo pipefail
+warm=${1:-2}
+build=${2:-build}
+exe="$build/app/glimmet"
+[ -x "$exe" ] || { echo "soak: $exe not built" >&2; exit 1; }
+for tool in Xvfb openbox xdotool xmessage xclip; do
+  command -v "$tool" >/dev/null || { echo "soak: $tool not found" >&2; exit 1; }
+done
+
+home=$(mktemp -d "${TMPDIR:-/tmp}/vexil-soak.XXXXXX")
+n=${SOAK_DISPLAY:-$(( 200 + RANDOM % 100 ))}
+if [ -z "${SOAK_DISPLAY:-}" ]; then
+  while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$(( n + 1 )); done
+fi
+Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+wm= launcher= agent= msg=
+cleanup() {
+  [ -n "$agent" ] && kill "$agent" 2>/dev/null
+  [ -n "$msg" ] && kill "$msg" 2>/dev/null
+  [ -n "$wm" ] && kill "$wm" 2>/dev/null
+  kill "$xvfb" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$home"
+}
+trap cleanup EXIT
+export DISPLAY=":$n" DBUS_SESSION_BUS_ADDRESS=disabled:
+for _ in $(seq 100); do xset q >/dev/null 2>&1 && break; sleep 0.1; done
+openbox --sm-disable >/dev/null 2>&1 &
+wm=$!
+# The line the recognitions read, in another program's window.
+xmessage -geometry +300+200 "The quick brown fox jumps over 12345" >/dev/null 2>&1 &
+msg=$!
+
+mkdir -p "$home/config" "$home/data" "$home/run"
+chmod 700 "$home/run"
+export HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" \
+  XDG_RUNTIME_DIR="$home/run"
+"$exe" >"$home/log" 2>&1 &
+launcher=$!
+for _ in $(seq 200); do
+  xdotool search --onlyvisible --name "Glimmet Capture Bar" >/dev/null 2>&1 && break
+  sleep 0.1
+done
+# The launcher execs the agent: the same process.
+agent=$launcher
+[ -d "/proc/$agent" ] || { echo "soak: the agent did not start" >&2; exit 1; }
+sleep 5  # the launch's one-off work ends
+
+link() { "$exe" "$1" >/dev/null 2>&1 || true; }
+close_named() {  # the window manager's close of the first shown window named $1
+  local w
+  w=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1) || true
+  [ -n "$w" ] && xdotool windowactivate --sync "$w" key alt+F4 2>/dev/null
+  sleep 0.8
+}
+# An area dragged with a rest before the release, its bar's record button, two seconds.
+area_recording() {
+  link 'glimmet://capture-area'
+  sleep 1.5
+  xdotool mousemove 400 300 mousedown 1; sleep 0.2
+  xdotool mousemove 600 400; sleep 0.2
+  xdotool mousemove 800 600; sleep 1.2
+  xdotool mouseup 1; sleep 0.5
+  xdotool mousemove 770 629 click 1; sleep 2
+  xdotool key Escape; sleep 1.5  # stopped: the playback window
+}
+recording_to_pill() {
+  area_recording
+  xdotool mousemove 600 400 click 1; sleep 0.3
+  xdotool key Escape; sleep 1.2  # the pill
+  xdotool mousemove 1036 961 click 1; sleep 0.6  # its close asks
+  xdotool mousemove 1090 961 click 1; sleep 1  # Discard
+}
+recording_closed_by_wm() {
+  area_recording
+  close_named "Region Recording"
+}
+shown() {  # waits up to 4 s for a shown window named $1; its id
+  local w=
+  for _ in $(seq 40); do
+    w=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1) || true
+    [ -n "$w" ] && break
+    sleep 0.1
+  done
+  echo "$w"
+}
+into_editor() {  # a full-screen shot into the editor, closed with Ctrl+W
+  link 'glimmet://capture-fullscreen?action=annotate'
+  local w
+  w=$(shown '^Annotate$')
+  [ -n "$w" ] || return 0
+  sleep 0.5
+  xdotool windowactivate --sync "$w" 2>/dev/null; sleep 0.3
+  xdotool key ctrl+w; sleep 1
+}
+pinned() {  # a full-screen shot pinned, pressed, and closed with Escape (a press may begin a
+  # window manager's move, which an Escape ends first)
+  pins() { { xdotool search --onlyvisible --name 'Pinned Screenshot' 2>/dev/null || true; } | wc -l; }
+  local before
+  before=$(pins)
+  link 'glimmet://capture-fullscreen?action=pin'
+  for _ in $(seq 40); do [ "$(pins)" -gt "$before" ] && break; sleep 0.1; done
+  sleep 0.7  # drawn and ready for the press
+  xdotool mousemove 300 200 click 1; sleep 0.8
+  for _ in 1 2 3; do
+    xdotool key Escape; sleep 0.8
+    [ "$(pins)" -le "$before" ] && break
+  done
+  return 0
+}
+read_ms=()
+recognise() {  # the line read into the clipboard; its time in milliseconds joins read_ms
+  local w X Y WIDTH HEIGHT t0 t1 text
+  w=$(shown '^xmessage$')
+  [ -n "$w" ] || return 0
+  eval "$(xdotool getwindowgeometry --shell "$w")"
+  printf none | xclip -selection clipboard
+  t0=$(date +%s%N)
+  link "glimmet://capture-text?x=$X&y=$Y&width=$WIDTH&height=$(( HEIGHT / 2 ))"
+  for _ in $(seq 400); do
+    text=$(xclip -o -selection clipboard 2>/dev/null) || true
+    [ "$text" != none ] && break
+    sleep 0.025
+  done
+  t1=$(date +%s%N)
+  read_ms+=($(( (t1 - t0) / 1000000 )))
+  sleep 0.3
+}
+mean_of_last() {  # the mean of the last $1 readings
+  printf '%s\n' "${read_ms[@]: -$1}" | awk '{s += $1} END {printf "%.0f", s / NR}'
+}
+captures=0
+round() {
+  recognise
+  recognise
+  into_editor
+  pinned
+  for _ in 1 2 3 4; do link 'glimmet://capture-fullscreen?action=save'; sleep 0.6; done
+  link 'glimmet://open-history'; sleep 1.2; close_named "History"
+  link 'glimmet://open-settings'; sleep 1.2; close_named "Settings"
+  recording_to_pill
+  recording_closed_by_wm
+  captures=$(( captures + 10 ))
+}
+
+held() {  # threads descriptors mapped-windows rss-kB
+  local mapped
+  mapped=$({ xdotool search --onlyvisible --pid "$agent" 2>/dev/null || true; } | wc -l)
+  echo "$(ls /proc/"$agent"/task | wc -l) $(ls /proc/"$agent"/fd | wc -l) $mapped" \
+    "$(awk '/^VmRSS/ {print $2}' /proc/"$agent"/status)"
+}
+switches() {  # "tid count" of every thread
+  for t in /proc/"$agent"/task/*; do
+    echo "${t##*/} $(awk '/^voluntary_ctxt_switches/ {print $2}' "$t/status")"
+  done
+}
+wakeups() {  # wake-ups a second over $1 seconds, of the threads alive at both ends
+  local before after
+  before=$(switches)
+  sleep "$1"
+  after=$(switches)
+  awk -v s="$1" 'NR == FNR {was[$1] = $2; next} ($1 in was) {d += $2 - was[$1]}
+    END {printf "%.2f", d / s}' <(echo "$before") <(echo "$after")
+}
+
+echo "soak: load $(cut -d' ' -f1-3 /proc/loadavg) (a shared machine: figures vary with it)"
+for _ in $(seq "$warm"); do round; done
+# The worker pool lets its threads (each with an eventfd) go after 30 s without work.
+sleep 35
+read -r t0 f0 w0 r0 <<<"$(held)"
+c0=$captures
+round
+first_read=$(mean_of_last 2)
+for _ in $(seq $(( warm * 2 - 1 ))); do round; done
+last_read=$(mean_of_last 2)
+sleep 35
+read -r t1 f1 w1 r1 <<<"$(held)"
+idle=$(wakeups 20)
+per100() { awk -v d="$1" -v c=$(( captures - c0 )) 'BEGIN {printf "%+.1f", d * 100 / c}'; }
+echo "soak: $captures captures ($(( captures - c0 )) after the warm-up)"
+echo "  threads $t0 -> $t1 ($(per100 $(( t1 - t0 ))) per 100 captures)"
+echo "  descriptors $f0 -> $f1 ($(per100 $(( f1 - f0 ))) per 100 captures)"
+echo "  mapped windows $w0 -> $w1 ($(per100 $(( w1 - w0 ))) per 100 captures)"
+echo "  RSS $(( r0 / 1024 )) MB -> $(( r1 / 1024 )) MB" \
+  "($(awk -v d=$(( r1 - r0 )) -v c=$(( captures - c0 )) 'BEGIN {printf "%+.1f", d / 1024 * 100 / c}') MB per 100 captures)"
+echo "  text recognition: ${first_read} ms in the first round after the warm-up, ${last_read} ms" \
+  "in the last"
+echo "  wake-ups with the capture bar open afterwards: $idle a second"
+fail=0
+[ "$t1" -le "$t0" ] || { echo "soak: threads grew" >&2; fail=1; }
+[ "$f1" -le "$f0" ] || { echo "soak: descriptors grew" >&2; fail=1; }
+[ "$w1" -le "$w0" ] || { echo "soak: windows grew" >&2; fail=1; }
+[ $(( r1 - r0 )) -le $(( 20 * 1024 )) ] || { echo "soak: RSS grew past 20 MB" >&2; fail=1; }
+awk -v w="$idle" 'BEGIN {exit !(w <= 2)}' || { echo "soak: idle wakes too often" >&2; fail=1; }
+awk -v a="$first_read" -v b="$last_read" 'BEGIN {exit !(b <= a * 1.2)}' ||
+  { echo "soak: text recognition slowed down" >&2; fail=1; }
+exit "$fail"
