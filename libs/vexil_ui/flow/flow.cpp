@@ -44,7 +44,6 @@ class UnwiredFlow final : public CaptureFlow {
   void run_shot_translate(state::AppState& app, const vexil_capture::CaptureTarget& target,
                           PickerStill still) override;
   void open_shot_history(state::AppState& app) override;
-  void shot_previous_area(state::AppState& app) override;
   void restore_latest_shot(state::AppState& app) override;
   void open_shot_pin_with(state::AppState& app, ShotImage image) override;
   void open_shot_annotate_for_image(state::AppState& app, ShotImage image,
@@ -292,7 +291,7 @@ void maybe_shot_takeover_prompt(state::AppState& app) {
 
 void shot_previous_area(state::AppState& app) { capture_flow().shot_previous_area(app); }
 
-void UnwiredFlow::shot_previous_area(state::AppState& app) {
+void CaptureFlow::shot_previous_area(state::AppState& app) {
   if (const auto& area = app.settings.screenshot.last_area) {
     flow::run_shot_capture_from(
         app, vexil_capture::CaptureTarget::Area{area->x, area->y, area->width, area->height});

@@ -61,7 +61,7 @@ using TimedTarget = std::optional<vexil_capture::CaptureTarget>;
 using ShotPackage = vexil_app::shot_package::LoadedShotPackage;
 
 // What every flow must give: a flow that leaves one out does not build. The recording side's
-// commands have their one way of running here; a flow may replace them.
+// commands and the previous area have their one way of running here; a flow may replace them.
 class CaptureFlow {
  public:
   virtual ~CaptureFlow() = default;
@@ -106,7 +106,7 @@ class CaptureFlow {
                                   PickerStill still) = 0;
   virtual void open_shot_history(state::AppState& app) = 0;
   // `screenshot.last_area` captured at once when set, else the plain area picker.
-  virtual void shot_previous_area(state::AppState& app) = 0;
+  virtual void shot_previous_area(state::AppState& app);
   virtual void restore_latest_shot(state::AppState& app) = 0;
   virtual void open_shot_pin_with(state::AppState& app, ShotImage image) = 0;
   // Images taller than 16384 pixels are refused with the toast "shot-annotate-too-tall".

@@ -129,7 +129,6 @@ void RecordingCaptureFlow::run_append_capture_from(AppState&, const Target& targ
   note("run_append_capture_from " + describe(target));
 }
 void RecordingCaptureFlow::cancel_annotate_append(AppState&) { note("cancel_annotate_append"); }
-void RecordingCaptureFlow::shot_previous_area(AppState&) { note("shot_previous_area"); }
 void RecordingCaptureFlow::reveal_project_in_finder(AppState&) { note("reveal_project_in_finder"); }
 void RecordingCaptureFlow::ui_shot_show_pick_badges() {
   note("ui_shot::show_pick_badges");

@@ -35,7 +35,6 @@ class RecordingCaptureFlow : public flow::CaptureFlow {
   void run_shot_qr(AppState& app, const Target& target, flow::PickerStill still) override;
   void run_shot_translate(AppState& app, const Target& target, flow::PickerStill still) override;
   void open_shot_history(AppState& app) override;
-  void shot_previous_area(AppState& app) override;
   void restore_latest_shot(AppState& app) override;
   void open_shot_pin_with(AppState& app, flow::ShotImage image) override;
   void open_shot_annotate_for_image(AppState& app, flow::ShotImage image,
