@@ -1,7 +1,11 @@
 #include "vexil_ui/windows/shared/window_functions.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QShortcut>
+#include <algorithm>
 #include <limits>
 
 #include "vexil_ui/flow/openers.h"
@@ -156,6 +160,19 @@ void close_with_keys(QWidget* window) {
     shortcut->setContext(Qt::WindowShortcut);
     QObject::connect(shortcut, &QShortcut::activated, window, &QWidget::close);
   }
+}
+
+QPoint notice_origin(const QSize& size) {
+  QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+  if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) return {0, 0};
+  const QRect area = screen->availableGeometry();
+  int y = area.bottom() - size.height() - 96;
+  const QWidget* bar =
+      state::has_app_state() ? state::app_state().capture_bar_window.data() : nullptr;
+  if (bar != nullptr && bar->isVisible() && bar->screen() == screen)
+    y = std::min(y, bar->frameGeometry().top() - 8 - size.height());
+  return {area.x() + (area.width() - size.width()) / 2, std::max(area.top(), y)};
 }
 
 }  // namespace vexil_ui::windows

@@ -61,6 +61,10 @@ View* find_window(state::WindowHandle& slot) {
 // Shows a new top-level window that deletes itself when closed.
 void show_new_window(QWidget* window);
 
+// Where a notice of `size` stands: centred on the screen under the pointer, a little above its
+// bottom edge, and above the capture bar when the bar, grown by its rows, reaches that high.
+QPoint notice_origin(const QSize& size);
+
 // Enters a new dialog window into the dialog list and raises it without activation, then presents
 // it once more after the current event.
 void prepare_new_dialog(QWidget* window);

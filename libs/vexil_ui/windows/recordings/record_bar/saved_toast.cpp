@@ -1,15 +1,11 @@
 #include "vexil_ui/windows/recordings/record_bar/saved_toast.h"
 
-#include <QCursor>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QScreen>
 #include <QTimer>
 #include <QWidget>
-#include <algorithm>
 
 #include "vexil_app/library.h"
 #include "vexil_ui/i18n/i18n.h"
@@ -28,21 +24,6 @@ using theme::Role;
 QPointer<QWidget>& slot() {
   static QPointer<QWidget> toast;
   return toast;
-}
-
-// Centred on the screen under the pointer, a little above its bottom edge, and above the
-// capture bar when the bar, grown by its rows, reaches that high.
-QPoint toast_origin(const QSize& size) {
-  QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
-  if (screen == nullptr) screen = QGuiApplication::primaryScreen();
-  if (screen == nullptr) return {0, 0};
-  const QRect area = screen->availableGeometry();
-  int y = area.bottom() - size.height() - 96;
-  const QWidget* bar =
-      state::has_app_state() ? state::app_state().capture_bar_window.data() : nullptr;
-  if (bar != nullptr && bar->isVisible() && bar->screen() == screen)
-    y = std::min(y, bar->frameGeometry().top() - 8 - size.height());
-  return {area.x() + (area.width() - size.width()) / 2, std::max(area.top(), y)};
 }
 
 class SavedToast : public QWidget {
@@ -85,7 +66,7 @@ class SavedToast : public QWidget {
     // The capture bar comes back and may grow after the toast has opened.
     follow_.setInterval(100);
     QObject::connect(&follow_, &QTimer::timeout, this, [this] {
-      const QPoint at = toast_origin(size());
+      const QPoint at = windows::notice_origin(size());
       if (at != pos()) move(at);
     });
     follow_.start();
@@ -116,7 +97,7 @@ QWidget* open_saved_toast(const std::filesystem::path& bundle, bool dark) {
   if (fresh) toast = new SavedToast(dark);
   toast->set_bundle(bundle);
   if (fresh) {
-    toast->move(toast_origin(toast->size()));
+    toast->move(windows::notice_origin(toast->size()));
     show_new_window(toast);
     slot() = toast;
   }

@@ -1,15 +1,11 @@
 #include "vexil_ui/windows/screenshots/editor/kept_notice.h"
 
-#include <QCursor>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QScreen>
 #include <QTimer>
 #include <QWidget>
-#include <algorithm>
 
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/state/state.h"
@@ -27,21 +23,6 @@ using theme::Role;
 QPointer<QWidget>& slot() {
   static QPointer<QWidget> notice;
   return notice;
-}
-
-// Centred on the screen under the pointer, a little above its bottom edge and above the capture
-// bar when the bar reaches that high.
-QPoint notice_origin(const QSize& size) {
-  QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
-  if (screen == nullptr) screen = QGuiApplication::primaryScreen();
-  if (screen == nullptr) return {0, 0};
-  const QRect area = screen->availableGeometry();
-  int y = area.bottom() - size.height() - 96;
-  const QWidget* bar =
-      state::has_app_state() ? state::app_state().capture_bar_window.data() : nullptr;
-  if (bar != nullptr && bar->isVisible() && bar->screen() == screen)
-    y = std::min(y, bar->frameGeometry().top() - 8 - size.height());
-  return {area.x() + (area.width() - size.width()) / 2, std::max(area.top(), y)};
 }
 
 class KeptNotice : public QWidget {
@@ -95,7 +76,7 @@ QWidget* offer_kept_work(state::AppState& app) {
   if (slot() != nullptr) return slot().data();
   if (kept_work_reopened() || !kept_work_to_offer()) return nullptr;
   auto* notice = new KeptNotice(app, theme::is_dark(app.settings.general.theme));
-  notice->move(notice_origin(notice->size()));
+  notice->move(windows::notice_origin(notice->size()));
   show_new_window(notice);
   slot() = notice;
   return notice;
