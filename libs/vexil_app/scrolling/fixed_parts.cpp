@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "vexil_app/bgra.h"
+#include "vexil_app/scrolling/scrolling.h"
 
 namespace vexil_app::scrolling {
 
@@ -15,17 +16,6 @@ constexpr uint32_t kStripColumns = 8;
 constexpr uint32_t kFewestPageRows = 16;
 // A strip that repeats at more distances than this (a pattern) has no say in the distance.
 constexpr size_t kMostDistancesOfAVote = 4;
-
-uint64_t hash_pixels(const uint8_t* p, uint32_t n) {
-  uint64_t h = 1469598103934665603ull;
-  for (uint32_t x = 0; x < n; ++x, p += 4) {
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    h = (h ^ (v & 0x00ffffffu)) * 1099511628211ull;
-    h ^= h >> 29;
-  }
-  return h;
-}
 
 // Row hashes of each strip of columns, strip after strip.
 struct Strips {
@@ -46,7 +36,7 @@ Strips strips_of(std::span<const uint8_t> frame, uint32_t width, uint32_t height
     for (uint32_t s = 0; s < out.count; ++s) {
       const uint32_t x = s * kStripColumns;
       out.hashes[size_t{s} * height + y] =
-          hash_pixels(row + size_t{x} * 4, std::min(kStripColumns, width - x));
+          pixels_hash(row + size_t{x} * 4, std::min(kStripColumns, width - x));
     }
   }
   return out;

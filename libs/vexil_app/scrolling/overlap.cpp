@@ -156,21 +156,23 @@ void reserve_result(std::vector<uint8_t>& rows, uint64_t bytes) {
 
 }  // namespace overlap
 
+uint64_t pixels_hash(const uint8_t* p, uint64_t n) {
+  uint64_t h = 1469598103934665603ull;
+  for (uint64_t x = 0; x < n; ++x, p += 4) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    h = (h ^ (v & 0x00ffffffu)) * 1099511628211ull;
+    h ^= h >> 29;
+  }
+  return h;
+}
+
 std::vector<uint64_t> row_hashes(std::span<const uint8_t> frame, uint32_t width, uint32_t height) {
   std::vector<uint64_t> out;
   if (!bgra::holds(frame.size(), width, height)) return out;
   out.resize(height);
-  for (uint64_t y = 0; y < height; ++y) {
-    const uint8_t* p = frame.data() + offset(y, 0, width);
-    uint64_t h = 1469598103934665603ull;
-    for (uint64_t x = 0; x < width; ++x, p += 4) {
-      uint32_t v;
-      std::memcpy(&v, p, 4);
-      h = (h ^ (v & 0x00ffffffu)) * 1099511628211ull;
-      h ^= h >> 29;
-    }
-    out[y] = h;
-  }
+  for (uint64_t y = 0; y < height; ++y)
+    out[y] = pixels_hash(frame.data() + offset(y, 0, width), width);
   return out;
 }
 

@@ -145,6 +145,9 @@ class Stitcher {
 std::optional<SampledFrame> sample_columns(std::span<const uint8_t> frame, uint32_t width,
                                            uint32_t height);
 
+// A hash of `n` BGRA pixels from `p` over blue, green and red (alpha ignored): a row, or a strip of
+// one.
+uint64_t pixels_hash(const uint8_t* p, uint64_t n);
 // One hash per row of a width × height frame over blue, green and red (alpha ignored); empty when
 // the frame does not hold width × height pixels.
 std::vector<uint64_t> row_hashes(std::span<const uint8_t> frame, uint32_t width, uint32_t height);
