@@ -235,7 +235,7 @@ TEST_F(PickerActionsView, ArrowsNudgeTheGrabbedEdge) {
 }
 
 // The whole road: the release sends the plain area shot on for annotation: the editor opens with
-// the crop and the clipboard is left alone.
+// the crop, and with copy on (the default) the shot is on the clipboard as on every road.
 TEST_F(PickerActionsView, ReleaseInAreaModeOpensTheEditor) {
   auto previous = flow::install_capture_flow(std::make_unique<roads::ShotCaptureFlow>());
   QGuiApplication::clipboard()->setText("untouched");
@@ -254,7 +254,10 @@ TEST_F(PickerActionsView, ReleaseInAreaModeOpensTheEditor) {
     EXPECT_EQ(p[0], uint8_t(100 + x)) << x << "," << y;
     EXPECT_EQ(p[1], uint8_t(100 + y)) << x << "," << y;
   }
-  EXPECT_EQ(QGuiApplication::clipboard()->text(), "untouched");
+  ASSERT_TRUE(app_->settings.screenshot.auto_copy_to_clipboard);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return clipboard_png().has_value(); }, 5000));
+  EXPECT_EQ(clipboard_png()->width, 400u);
+  EXPECT_EQ(clipboard_png()->height, 300u);
   EXPECT_EQ(app_->shot_intent, state::ShotIntent::Default);
   delete editor;
   app_->annotate_windows.clear();
@@ -262,7 +265,8 @@ TEST_F(PickerActionsView, ReleaseInAreaModeOpensTheEditor) {
 }
 
 // The pencil on the drawing bar continues in the editor: it opens on the crop with the picker's
-// layers as its own layers (nothing burnt in, nothing on the clipboard).
+// layers as its own layers (nothing burnt in); the clipboard copy, made as on every road, holds
+// the drawings burnt in.
 TEST_F(PickerActionsView, ContinueInEditorOpensTheEditorWithTheLayers) {
   auto previous = flow::install_capture_flow(std::make_unique<roads::ShotCaptureFlow>());
   windows::shot_services().screen_available = [] { return true; };
@@ -293,7 +297,13 @@ TEST_F(PickerActionsView, ContinueInEditorOpensTheEditorWithTheLayers) {
   // The shot itself is the bare crop: the box is a layer, not pixels.
   const uint8_t* centre = editor->record().image.pixels->data() + (size_t(150) * 400 + 200) * 4;
   EXPECT_EQ(centre[1], uint8_t(100 + 150));
-  EXPECT_EQ(QGuiApplication::clipboard()->text(), "untouched");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return clipboard_png().has_value(); }, 5000));
+  const auto copied = clipboard_png();
+  ASSERT_EQ(copied->width, 400u);
+  ASSERT_EQ(copied->height, 300u);
+  const uint8_t* burnt = copied->bgra.data() + (size_t(150) * 400 + 200) * 4;
+  EXPECT_EQ(burnt[1], 255) << "the box burnt into the copy";
+  EXPECT_EQ(burnt[2], 0);
   EXPECT_FALSE(windows::shot_runtime().pending_picker_annotations) << "taken by this shot";
   delete editor;
   app_->annotate_windows.clear();
