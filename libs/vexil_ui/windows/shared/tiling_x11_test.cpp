@@ -91,6 +91,8 @@ class TilingX11 : public ::testing::Test {
   void TearDown() override {
     vt::end_process(app_);
     if (fx_) fx_->destroy_all();
+    // Skipped under another window manager: its marks on the root are its own and stay.
+    if (wm_ <= 0) return;
     vt::end_process(wm_);
     // i3 leaves its marks on the root when it ends: later tests would take them for a running
     // window manager and start none of their own.

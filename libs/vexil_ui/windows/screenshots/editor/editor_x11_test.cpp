@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QImage>
 #include <QImageReader>
 #include <QLabel>
 #include <QMimeData>
@@ -117,7 +118,8 @@ TEST_F(EditorX11, AreaDragOpensTheEditorWithTheCrop) {
   driver_.drag(QPoint(100, 100), QPoint(500, 400));
   ShotAnnotateView* editor = wait_editor();
   ASSERT_NE(editor, nullptr);
-  EXPECT_TRUE(editor->windowTitle().endsWith(QString::fromUtf8(" – Annotate"))) << editor->windowTitle().toStdString();
+  EXPECT_TRUE(editor->windowTitle().endsWith(QString::fromUtf8(" – Annotate")))
+      << editor->windowTitle().toStdString();
   EXPECT_TRUE(editor->isVisible());
   EXPECT_EQ(editor->record().image.width, 400u);
   EXPECT_EQ(editor->record().image.height, 300u);
@@ -125,7 +127,16 @@ TEST_F(EditorX11, AreaDragOpensTheEditorWithTheCrop) {
   EXPECT_TRUE(near(canvas_at(editor, {0.1f, 0.1f}), rgb(kTopLeft)));
   EXPECT_TRUE(near(canvas_at(editor, {0.9f, 0.1f}), rgb(kTopRight)));
   EXPECT_TRUE(near(canvas_at(editor, {0.1f, 0.9f}), rgb(kBottomLeft)));
-  EXPECT_EQ(QApplication::clipboard()->text(), "kept");
+  // Copy is on (the default): the shot is on the clipboard as on every road.
+  ASSERT_TRUE(QTest::qWaitFor(
+      [] {
+        const QMimeData* mime = QApplication::clipboard()->mimeData();
+        return mime != nullptr && mime->hasFormat(QStringLiteral("image/png"));
+      },
+      5000));
+  const QImage copied = QImage::fromData(
+      QApplication::clipboard()->mimeData()->data(QStringLiteral("image/png")), "PNG");
+  EXPECT_EQ(copied.size(), QSize(400, 300));
   delete task;
 }
 
