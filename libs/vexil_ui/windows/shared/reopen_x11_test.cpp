@@ -164,14 +164,14 @@ TEST_F(ReopenX11, OpensAgainAfterItsXWindowWasDestroyed) {
   for (const ReopenKind& kind : kReopenKinds) close_and_reopen(kind, destroy_behind_qt);
 }
 
-// Settings and History close with Escape and with Ctrl+W, as About does, and open again.
-TEST_F(ReopenX11, SettingsAndHistoryCloseWithEscapeAndCtrlW) {
+// Settings, History and Permissions close with Escape and with Ctrl+W, as About does, and open
+// again.
+TEST_F(ReopenX11, SettingsHistoryAndPermissionsCloseWithEscapeAndCtrlW) {
   for (const QKeyCombination keys :
        {QKeyCombination(Qt::Key_Escape), QKeyCombination(Qt::CTRL | Qt::Key_W)}) {
     SCOPED_TRACE(QKeySequence(keys).toString().toStdString());
     for (const ReopenKind& kind : kReopenKinds) {
-      if (std::strcmp(kind.name, "settings") != 0 && std::strcmp(kind.name, "history") != 0)
-        continue;
+      if (std::strcmp(kind.name, "about") == 0) continue;
       close_and_reopen(kind, [keys](QWidget* w) {
         w->activateWindow();
         ASSERT_TRUE(wait_for([&] { return w->isActiveWindow(); }));

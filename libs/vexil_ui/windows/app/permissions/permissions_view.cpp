@@ -80,6 +80,7 @@ PermissionsView::PermissionsView(state::AppState& app, bool onboarding)
   setMinimumSize(360, 360);
   setFixedSize(kSize, kSize);
   track_dialog_window(app, this);
+  close_with_keys(this);
   if (QScreen* screen = QGuiApplication::primaryScreen())
     move(screen->geometry().center() - QPoint(kSize / 2, kSize / 2));
   // X11 asks no prompt: a missing input watch is only logged.
