@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "vexil_capture/testing/x11_fixture.h"
+#include "vexil_core/testing/poll.h"
 #include "vexil_core/testing/servers.h"
 #include "vexil_ui/testing/x11_app.h"
 #include "vexil_ui/x11/desktop.h"
@@ -24,7 +25,9 @@ TEST(DockRoom, StrutsAlongAScreensEdgesTakeTheirRows) {
   if (!fx) VEXIL_SERVER_MISSING() << "no X server on $DISPLAY";
   vexil_ui::testing::x11_qt_app();
   const RootRect screen{0, 0, 1920, 1080};
-  EXPECT_TRUE(room_beside_docks(screen) == screen);
+  // The windows of a suite run just before on this server may still be going.
+  ASSERT_TRUE(vexil_core::testing::poll_until([&] { return room_beside_docks(screen) == screen; }))
+      << "a dock of another test still stands on the server";
 
   const auto bar = fx->window(0, 1040, 1920, 40, 0x202020);
   fx->set_u32_list(bar, "_NET_WM_STRUT_PARTIAL", "CARDINAL",
