@@ -43,8 +43,11 @@ void drag_window_with_event(QWidget* window) {
   if (QWindow* native = window->window()->windowHandle()) native->startSystemMove();
 }
 
-QLabel* styled_label(const QString& text, int pixels, int weight, const QColor& colour) {
-  auto* label = new QLabel(text);
+namespace {
+
+// The size, weight and colour of a label's text.
+template <class Label>
+Label* with_text_style(Label* label, int pixels, int weight, const QColor& colour) {
   QFont f = label->font();
   f.setPixelSize(pixels);
   f.setWeight(static_cast<QFont::Weight>(weight));
@@ -55,16 +58,15 @@ QLabel* styled_label(const QString& text, int pixels, int weight, const QColor& 
   return label;
 }
 
+}  // namespace
+
+QLabel* styled_label(const QString& text, int pixels, int weight, const QColor& colour) {
+  return with_text_style(new QLabel(text), pixels, weight, colour);
+}
+
 QWidget* selectable_label(const QString& text, int pixels, int weight, const QColor& colour) {
-  auto* label = new text::selectable::SelectableText(text.toStdString());
-  QFont f = label->font();
-  f.setPixelSize(pixels);
-  f.setWeight(static_cast<QFont::Weight>(weight));
-  label->setFont(f);
-  QPalette p = label->palette();
-  p.setColor(QPalette::WindowText, colour);
-  label->setPalette(p);
-  return label;
+  return with_text_style(new text::selectable::SelectableText(text.toStdString()), pixels, weight,
+                         colour);
 }
 
 void mask_rounded(QWidget* window, double radius) {
