@@ -24,6 +24,7 @@
 #include "vexil_ui/theme/theme.h"
 #include "vexil_ui/windows/recordings/capture_bar/drops.h"
 #include "vexil_ui/windows/recordings/capture_bar/menu.h"
+#include "vexil_ui/windows/shared/drag.h"
 #include "vexil_ui/windows/shared/helpers.h"
 #include "vexil_ui/windows/shared/panels.h"
 #include "vexil_ui/windows/shared/toast/toast.h"
@@ -300,6 +301,7 @@ std::vector<std::string> local_paths(const QMimeData* mime) {
 }  // namespace
 
 void CaptureBarView::dragEnterEvent(QDragEnterEvent* event) {
+  if (refuse_own_drag(event)) return;
   if (app_.capture_bar_mode != state::CaptureBarMode::Screenshot) {
     event->ignore();
     return;
@@ -320,6 +322,7 @@ void CaptureBarView::dragLeaveEvent(QDragLeaveEvent* event) {
 void CaptureBarView::dropEvent(QDropEvent* event) {
   drop_highlight_ = false;
   update();
+  if (refuse_own_drag(event)) return;
   if (app_.capture_bar_mode != state::CaptureBarMode::Screenshot) {
     event->ignore();
     return;

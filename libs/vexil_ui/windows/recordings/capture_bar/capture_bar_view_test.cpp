@@ -6,18 +6,23 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
+#include <QMimeData>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QUrl>
 #include <chrono>
 #include <fstream>
+#include <memory>
 
 #include "vexil_app/screenshot/history.h"
 #include "vexil_app/testing/settings_fixtures.h"
@@ -34,6 +39,7 @@
 #include "vexil_ui/windows/recordings/capture_bar/drops.h"
 #include "vexil_ui/windows/recordings/capture_bar/menu.h"
 #include "vexil_ui/windows/recordings/capture_bar/opener.h"
+#include "vexil_ui/windows/shared/drag.h"
 #include "vexil_ui/windows/shared/toast/toast.h"
 #include "vexil_ui/windows/shared/toast/shot_toast_view.h"
 
@@ -632,6 +638,39 @@ TEST_F(CaptureBar, AHugeDeclaredImageIsRefusedAndTheNextStillOpens) {
   ASSERT_TRUE(wait_for([&] { return called("open_shot_annotate_for_image 8x6"); }));
   EXPECT_FALSE(called("open_shot_annotate_for_image 40000"));
   EXPECT_TRUE(testing::logged("capture_control_bar: drop 2 image(s) \u2192 annotate"));
+}
+
+// A shot dragged out of one of our own windows (a pin, a card) and let go over the bar is
+// refused; the same file dragged in from elsewhere is taken.
+TEST_F(CaptureBar, AShotDraggedFromOurOwnWindowIsRefusedAndAFileFromElsewhereTaken) {
+  open(*app_);
+  ASSERT_NE(bar(), nullptr);
+  const stdfs::path png = dir_.path() / "own.png";
+  QImage image(12, 8, QImage::Format_RGB32);
+  image.fill(Qt::blue);
+  ASSERT_TRUE(image.save(QString::fromStdString(png.string()), "PNG"));
+  const QPoint at(bar()->width() / 2, bar()->height() / 2);
+
+  std::unique_ptr<QMimeData> own(image_drag_mime(png, {}));
+  QDragEnterEvent own_enter(at, Qt::CopyAction, own.get(), Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(bar(), &own_enter);
+  EXPECT_FALSE(own_enter.isAccepted());
+  EXPECT_FALSE(bar()->drop_highlight());
+  QDropEvent own_drop(QPointF(at), Qt::CopyAction, own.get(), Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(bar(), &own_drop);
+  EXPECT_FALSE(own_drop.isAccepted());
+  EXPECT_FALSE(testing::logged("capture_control_bar: drop 1 image(s) \u2192 annotate"));
+
+  QMimeData other;
+  other.setUrls({QUrl::fromLocalFile(QString::fromStdString(png.string()))});
+  QDragEnterEvent enter(at, Qt::CopyAction, &other, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(bar(), &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  EXPECT_TRUE(bar()->drop_highlight());
+  QDropEvent drop(QPointF(at), Qt::CopyAction, &other, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(bar(), &drop);
+  EXPECT_TRUE(testing::logged("capture_control_bar: drop 1 image(s) \u2192 annotate"));
+  ASSERT_TRUE(wait_for([&] { return called("open_shot_annotate_for_image 12x8"); }));
 }
 
 }  // namespace

@@ -35,6 +35,7 @@
 #include "vexil_ui/windows/screenshots/editor/look/shot3d_gestures.h"
 #include "vexil_ui/windows/screenshots/editor/look/shot3d_tab.h"
 #include "vexil_ui/windows/screenshots/editor/look/transform_tab.h"
+#include "vexil_ui/windows/screenshots/editor/look/watermark.h"
 #include "vexil_ui/windows/screenshots/editor/look/watermark_tab.h"
 #include "vexil_ui/windows/screenshots/editor/output/size.h"
 #include "vexil_ui/windows/screenshots/editor/overlays/overlays.h"
@@ -530,10 +531,13 @@ void ShotAnnotateView::mount_look_tabs() {
 }
 
 void ShotAnnotateView::apply_effects(const Effects& effects) {
-  if (effects.remember_watermark && app_ && app_->settings.screenshot.remember_annotate_style &&
-      app_->settings.screenshot.annotate_style_memory.watermark != state_.watermark) {
-    app_->settings.screenshot.annotate_style_memory.watermark = state_.watermark;
-    app_->write_settings();
+  if (effects.remember_watermark && app_) {
+    auto& screenshot = app_->settings.screenshot;
+    if (auto keep = look::watermark_to_remember(state_, screenshot.remember_annotate_style,
+                                                screenshot.annotate_style_memory.watermark)) {
+      screenshot.annotate_style_memory.watermark = std::move(keep);
+      app_->write_settings();
+    }
   }
   if (effects.remember_look) background::remember_look(state_);
   if (effects.start_flash) schedule_flash(state_.overlay_play_generation);

@@ -334,5 +334,26 @@ TEST_F(EditorWindowTest, TheToolMarkerGoesWhenThePointerLeavesTheCanvas) {
   EXPECT_FALSE(view_->record().hover_point.has_value());
 }
 
+// The watermark chosen in its tab is remembered in the settings while "Remember annotate styles"
+// is on, and left as it was while it is off.
+TEST_F(EditorWindowTest, TheWatermarkChosenInItsTabIsRememberedOnlyWhileRemembering) {
+  auto& screenshot = app_->settings.screenshot;
+  screenshot.remember_annotate_style = true;
+  screenshot.annotate_style_memory.watermark.reset();
+  QTest::mouseClick(view_->findChild<QWidget*>("props-tab-3"), Qt::LeftButton);
+  QWidget* tab = view_->findChild<QWidget*>("shot-watermark-tab");
+  ASSERT_NE(tab, nullptr);
+  ASSERT_TRUE(tab->isVisible());
+  QTest::mouseClick(tab->findChild<QWidget*>("shot-wm-BottomRight"), Qt::LeftButton);
+  ASSERT_TRUE(screenshot.annotate_style_memory.watermark);
+  EXPECT_EQ(screenshot.annotate_style_memory.watermark->anchor,
+            vexil_app::shot_watermark::WatermarkAnchor::BottomRight);
+  screenshot.remember_annotate_style = false;
+  QTest::mouseClick(tab->findChild<QWidget*>("shot-wm-TopLeft"), Qt::LeftButton);
+  EXPECT_EQ(view_->record().watermark->anchor, vexil_app::shot_watermark::WatermarkAnchor::TopLeft);
+  EXPECT_EQ(screenshot.annotate_style_memory.watermark->anchor,
+            vexil_app::shot_watermark::WatermarkAnchor::BottomRight);
+}
+
 }  // namespace
 }  // namespace vexil_ui::windows::screenshots::editor

@@ -83,22 +83,7 @@ bool end_pan(AnnotateState& state) {
   return true;
 }
 
-vexil_app::shot_3d::Shot3d start_pose() {
-  vexil_app::shot_3d::Shot3d pose;
-  pose.yaw_deg = 22;
-  pose.pitch_deg = 12;
-  pose.roll_deg = 0;
-  pose.height = 0.42f;
-  pose.focal_mm = 50;
-  pose.aperture = 5.6f;
-  pose.focus_x = 0.5f;
-  pose.focus_y = 0.5f;
-  pose.shadow = 0.48f;
-  pose.reflection = 0.16f;
-  pose.offset_x = 0;
-  pose.offset_y = 0;
-  return pose;
-}
+vexil_app::shot_3d::Shot3d start_pose() { return vexil_app::shot_3d::starting_look(); }
 
 void begin_pose_drag(AnnotateState& state, Point pointer, bool offset_mode) {
   const bool was_off = !state.shot3d;
