@@ -253,21 +253,6 @@ OverlayLayer OverlayLayer::clamped(OverlayLayer layer) {
 
 // ---- small edits -------------------------------------------------------------------------------
 
-void OverlayLayer::offset_sparse(float dx, float dy) {
-  if (!has_content() || !std::isfinite(dx) || !std::isfinite(dy)) return;
-  const auto move = [dx, dy](OverlayPoint& p) {
-    const float x = p.x + dx;
-    const float y = p.y + dy;
-    if (std::isfinite(x)) p.x = x;
-    if (std::isfinite(y)) p.y = y;
-  };
-  OverlayContent& c = content_mut();
-  move(c.from);
-  move(c.to);
-  if (c.text_tail) move(*c.text_tail);
-  for (OverlayPoint& p : c.points) move(p);
-}
-
 void OverlayLayer::remap_slice_y(float top, float bottom) {
   if (!std::isfinite(top) || !std::isfinite(bottom)) return;
   const float band = std::max(bottom - top, 0.0f);

@@ -263,9 +263,6 @@ class OverlayLayer {
   void set_content(OverlayContent content) { content_.set(std::move(content)); }
   void clear_content() { content_.reset(); }
 
-  // Moves from, to, text_tail and every point by (dx, dy); centre and clamping are the caller's.
-  // A non-finite offset, or one that would make a coordinate non-finite, moves nothing.
-  void offset_sparse(float dx, float dy);
   // Adjusts y coordinates after the rows between the normalised heights top and bottom were cut.
   void remap_slice_y(float top, float bottom);
 

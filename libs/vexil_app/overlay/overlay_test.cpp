@@ -342,28 +342,6 @@ TEST(OverlayLayer, RemapSliceY) {
   EXPECT_EQ(l.content().from.x, 0.1f);
 }
 
-TEST(OverlayLayer, OffsetSparseMovesContentPointsOnly) {
-  OverlayLayer l = OverlayLayer::for_mode(OverlayMode::arrow);
-  auto& c = l.content_mut();
-  c.text_tail = OverlayPoint{0.5f, 0.5f};
-  c.points = {{0.9f, 0.9f}};
-  l.offset_sparse(0.2f, -0.1f);
-  EXPECT_EQ(l.center, (OverlayPoint{0.47f, 0.42f}));
-  EXPECT_NEAR(l.content().from.x, 0.42f, 1e-6);
-  EXPECT_NEAR(l.content().to.y, 0.22f, 1e-6);
-  EXPECT_NEAR(l.content().text_tail->x, 0.7f, 1e-6);
-  EXPECT_NEAR(l.content().points[0].x, 1.1f, 1e-6);  // not clamped
-
-  const OverlayLayer before = l;
-  l.offset_sparse(NaN, 0.1f);
-  l.offset_sparse(0.1f, INF);
-  EXPECT_EQ(l, before);
-
-  OverlayLayer bare;
-  bare.offset_sparse(0.1f, 0.1f);
-  EXPECT_FALSE(bare.has_content());
-}
-
 // Editing operations fed with NaN, infinities and huge numbers leave every stored float finite,
 // and the layer's stored text reads back to the same text.
 TEST(OverlayLayer, EditsKeepLayersFiniteAndStorable) {
@@ -377,23 +355,20 @@ TEST(OverlayLayer, EditsKeepLayersFiniteAndStorable) {
     OverlayLayer l = OverlayLayer::for_mode(static_cast<OverlayMode>(rng() % OVERLAY_MODE_COUNT));
     if (rng() % 2) l.path_kind = OverlayPathKind::curved;
     for (int step = 0; step < 12; ++step) {
-      switch (rng() % 6) {
+      switch (rng() % 5) {
         case 0:
           l = OverlayLayer::clamped(l);
           break;
         case 1:
-          l.offset_sparse(value(), value());
-          break;
-        case 2:
           l.remap_slice_y(value(), value());
           break;
-        case 3:
+        case 2:
           (void)l.insert_curve_knot(value(), value());
           break;
-        case 4:
+        case 3:
           l.set_curve_control(rng() % 4, value(), value());
           break;
-        case 5: {
+        case 4: {
           const OverlayPoint hints[] = {{value(), value()}, {value(), value()}};
           l.reset_curve_controls_directed(hints);
           break;

@@ -67,14 +67,11 @@ OverlayLayer random_layer(RandomGen& g) {
     c.to = any_point(g);
   }
   // Then the editing operations, which must keep what they touch finite.
-  switch (g.below(4)) {
+  switch (g.below(3)) {
     case 0:
       l = OverlayLayer::clamped(l);
       break;
     case 1:
-      l.offset_sparse(g.any_float(), g.any_float());
-      break;
-    case 2:
       l.remap_slice_y(g.any_float(), g.any_float());
       break;
     default:

@@ -54,17 +54,4 @@ Status deserialize_from_value(const Value& v, T& out) {
   return Codec<T>::from_value(v, out);
 }
 
-// Writes one key and its value inside an open object.
-template <class T>
-void write_field(Writer& w, std::string_view key, const T& v) {
-  w.key(key);
-  Codec<T>::write(w, v);
-}
-inline void write_bool_field(Writer& w, std::string_view key, bool v) { write_field(w, key, v); }
-inline void write_optional_bool_field(Writer& w, std::string_view key, std::optional<bool> v) {
-  write_field(w, key, v);
-}
-inline void write_u32_field(Writer& w, std::string_view key, uint32_t v) { write_field(w, key, v); }
-inline void write_u64_field(Writer& w, std::string_view key, uint64_t v) { write_field(w, key, v); }
-
 }  // namespace vexil_core::json

@@ -292,7 +292,8 @@ TEST(JsonRead, WriteReadWriteIsByteIdentical) {
 TEST(JsonRead, PathsThatAreNotUtf8CannotBeWritten) {
   Writer w;
   w.begin_object();
-  write_field(w, "recordings_folder", std::optional<std::filesystem::path>("/tmp/\xff"));
+  w.key("recordings_folder");
+  Codec<std::optional<std::filesystem::path>>::write(w, std::filesystem::path("/tmp/\xff"));
   EXPECT_TRUE(w.failed());
   EXPECT_EQ(w.error(), "path contains invalid UTF-8 characters");
 }

@@ -206,16 +206,6 @@ void paint_crop_frame(QPainter& painter, const QRectF& bounds) {
   painter.restore();
 }
 
-QPainterPath rect_path(const QRectF& rect) {
-  QPainterPath path;
-  path.moveTo(rect.x(), rect.y());
-  path.lineTo(rect.x() + rect.width(), rect.y());
-  path.lineTo(rect.x() + rect.width(), rect.y() + rect.height());
-  path.lineTo(rect.x(), rect.y() + rect.height());
-  path.closeSubpath();
-  return path;
-}
-
 std::vector<QLineF> styled_line_pieces(vexil_app::overlay::OverlayStrokeStyle style,
                                        const QPointF& a, const QPointF& b, qreal width) {
   using vexil_app::overlay::OverlayStrokeStyle;

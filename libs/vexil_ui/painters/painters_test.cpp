@@ -86,13 +86,6 @@ TEST(CropFrame, ArmsAndHandles) {
   EXPECT_EQ(frame.handles.elementAt(1), QPointF(156, 0));
 }
 
-TEST(FillRectPath, ClosedRectangle) {
-  const QPainterPath path = rect_path(QRectF(1, 2, 3, 4));
-  EXPECT_EQ(path.boundingRect(), QRectF(1, 2, 3, 4));
-  EXPECT_EQ(path.elementCount(), 5);  // four corners and the close back to the start
-  EXPECT_EQ(QPointF(path.elementAt(4)), QPointF(1, 2));
-}
-
 }  // namespace
 TEST(PaintersStyledLine, DashesStopAt512AndTinyLinesDrawNothing) {
   using vexil_app::overlay::OverlayStrokeStyle;

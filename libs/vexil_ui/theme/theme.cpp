@@ -10,28 +10,6 @@
 
 namespace vexil_ui::theme {
 
-Hsla to_hsla(const Rgba& colour) {
-  const float max = std::max({colour.r, colour.g, colour.b});
-  const float min = std::min({colour.r, colour.g, colour.b});
-  const float l = (max + min) / 2;
-  const float d = max - min;
-  float s = 0;
-  if (l != 0 && l != 1) s = l < 0.5f ? d / (2 * l) : d / (2 - 2 * l);
-  float h = 0;
-  if (d != 0) {
-    if (max == colour.r) {
-      h = std::fmod((colour.g - colour.b) / d, 6.0f);
-      if (h < 0) h += 6;
-      h /= 6;
-    } else if (max == colour.g) {
-      h = ((colour.b - colour.r) / d + 2) / 6;
-    } else {
-      h = ((colour.r - colour.g) / d + 4) / 6;
-    }
-  }
-  return Hsla{h, s, l, colour.a};
-}
-
 QColor to_qcolor(const Rgba& colour) {
   return QColor::fromRgbF(colour.r, colour.g, colour.b, colour.a);
 }

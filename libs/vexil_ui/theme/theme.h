@@ -25,15 +25,6 @@ struct Rgba {
   bool operator==(const Rgba&) const = default;
 };
 
-// Hue (a fraction of a turn), saturation, lightness and alpha, each from 0 to 1.
-struct Hsla {
-  float h = 0;
-  float s = 0;
-  float l = 0;
-  float a = 1;
-};
-
-Hsla to_hsla(const Rgba& colour);
 QColor to_qcolor(const Rgba& colour);
 // The colour as a style-sheet value: "rgba(r,g,b,a)" with 0-255 channels and alpha 0-1.
 QString css_color(const Rgba& colour);

@@ -15,31 +15,6 @@ namespace {
 
 using vexil_app::settings::ThemeMode;
 
-TEST(ColourConversion, GreyWhiteAndHues) {
-  struct Case {
-    Rgba rgba;
-    Hsla hsla;
-  };
-  const Case cases[] = {
-      {{0.5f, 0.5f, 0.5f, 1}, {0, 0, 0.5f, 1}},  // grey: no hue, no saturation
-      {{1, 1, 1, 0.25f}, {0, 0, 1, 0.25f}},      // white: lightness 1, alpha kept
-      {{0, 0, 0, 1}, {0, 0, 0, 1}},              // black
-      {{1, 0, 0, 1}, {0, 1, 0.5f, 1}},           // red
-      {{0, 1, 0, 1}, {1.0f / 3, 1, 0.5f, 1}},    // green
-      {{0, 0, 1, 1}, {2.0f / 3, 1, 0.5f, 1}},    // blue
-      {{1, 0, 1, 1}, {5.0f / 6, 1, 0.5f, 1}},    // magenta: red first, (g - b) / d wraps
-      {{1, 1, 0, 1}, {1.0f / 6, 1, 0.5f, 1}},    // yellow: a tie goes to red
-      {{0.75f, 0.25f, 0.25f, 1}, {0, 0.5f, 0.5f, 1}},
-  };
-  for (const Case& c : cases) {
-    const Hsla out = to_hsla(c.rgba);
-    EXPECT_NEAR(out.h, c.hsla.h, 1e-6);
-    EXPECT_NEAR(out.s, c.hsla.s, 1e-6);
-    EXPECT_NEAR(out.l, c.hsla.l, 1e-6);
-    EXPECT_EQ(out.a, c.hsla.a);
-  }
-}
-
 TEST(Palettes, EntriesAsTabled) {
   EXPECT_EQ(dark_palette().window_background(), hex(0x08080B));
   EXPECT_EQ(light_palette().window_background(), hex(0xF5F5F7));

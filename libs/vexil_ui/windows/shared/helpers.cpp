@@ -16,24 +16,6 @@
 #include "vexil_ui/text/selectable.h"
 
 namespace vexil_ui::windows {
-namespace {
-
-// Moves the window from a left press on the handle it is installed on.
-class DragHandleFilter : public QObject {
- public:
-  using QObject::QObject;
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::MouseButtonPress) {
-      auto* handle = qobject_cast<QWidget*>(watched);
-      return drag_window_on_press(static_cast<QMouseEvent*>(event), handle->window());
-    }
-    return false;
-  }
-};
-
-}  // namespace
 
 void drag_window_with_event(QWidget* window) {
   if (window == nullptr || QCoreApplication::instance() == nullptr ||
@@ -80,10 +62,6 @@ bool drag_window_on_press(QMouseEvent* event, QWidget* window) {
   event->accept();
   drag_window_with_event(window);
   return true;
-}
-
-void install_drag_handle(QWidget* handle) {
-  handle->installEventFilter(new DragHandleFilter(handle));
 }
 
 bool expire_copy_feedback(std::optional<SteadyTime>& last_copy, SteadyTime now) {

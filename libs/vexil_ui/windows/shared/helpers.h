@@ -25,9 +25,6 @@ void drag_window_with_event(QWidget* window);
 // other button is left to the handle's other listeners (false).
 bool drag_window_on_press(QMouseEvent* event, QWidget* window);
 
-// Makes `handle` move its window when pressed with the left button.
-void install_drag_handle(QWidget* handle);
-
 // A label of `text` at `pixels` high, in the font weight `weight` (400 normal, 600 semibold) and
 // `colour`, for windows laid out by hand.
 QLabel* styled_label(const QString& text, int pixels, int weight, const QColor& colour);

@@ -56,7 +56,6 @@ TEST(DragHandle, OnlyTheLeftButtonMovesTheWindow) {
   vexil_ui::testing::qt_app();
   QWidget window;
   auto* handle = new QWidget(&window);
-  install_drag_handle(handle);
   window.show();
   const QPointF at(2, 2);
   QMouseEvent right(QEvent::MouseButtonPress, at, handle->mapToGlobal(at), Qt::RightButton,
@@ -66,29 +65,6 @@ TEST(DragHandle, OnlyTheLeftButtonMovesTheWindow) {
                    Qt::LeftButton, Qt::NoModifier);
   EXPECT_TRUE(drag_window_on_press(&left, &window));
   EXPECT_TRUE(left.isAccepted());
-
-  // Through the installed filter: a right press reaches the handle, a left one stops there.
-  class PressCounter : public QObject {
-   public:
-    int presses = 0;
-    bool eventFilter(QObject*, QEvent* event) override {
-      if (event->type() == QEvent::MouseButtonPress) ++presses;
-      return false;
-    }
-  } counter;
-  // Filters installed later run first: install the counter before the drag handle's filter.
-  auto* second = new QWidget(&window);
-  second->installEventFilter(&counter);
-  install_drag_handle(second);
-  QMouseEvent right_again(QEvent::MouseButtonPress, at, second->mapToGlobal(at), Qt::RightButton,
-                          Qt::RightButton, Qt::NoModifier);
-  QApplication::sendEvent(second, &right_again);
-  EXPECT_EQ(counter.presses, 1);
-  QMouseEvent left_again(QEvent::MouseButtonPress, at, second->mapToGlobal(at), Qt::LeftButton,
-                         Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(second, &left_again);
-  EXPECT_EQ(counter.presses, 1);
-  second->removeEventFilter(&counter);
 }
 
 }  // namespace

@@ -65,11 +65,6 @@ QRectF badge_frame(const QRectF& target) {
   return {target.x() + target.width() - kInset, target.y() + 8, kBadgeSize, kBadgeSize};
 }
 
-double floating_panel_x(const QRectF& vf, double x, double width) {
-  const double clamped = std::min(x, vf.x() + vf.width() - kPanelMargin - width);
-  return std::max(clamped, vf.x() + kPanelMargin);
-}
-
 std::optional<QRectF> screen_holding(QPointF p, const std::vector<QRectF>& screens) {
   if (screens.empty()) return std::nullopt;
   for (const QRectF& s : screens) {

@@ -38,9 +38,6 @@ QPointF overlay_origin(const QRectF& vf, QSizeF size, vexil_app::settings::ShotO
 // The 40 × 40 badge 8 inside the top-right corner of the window it marks.
 QRectF badge_frame(const QRectF& target);
 
-// The left edge of a panel of `width` dropped from a bar at `x`: kept 8 inside `vf`, the left
-// margin winning when the panel is wider than the screen.
-double floating_panel_x(const QRectF& vf, double x, double width);
 
 // The first screen that holds `p` (left and top edges in, right and bottom edges out); else the
 // first screen's size at (0, 0); none without screens.

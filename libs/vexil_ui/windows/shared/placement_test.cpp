@@ -63,13 +63,8 @@ TEST(Placement, OverlayCornersAndOffsets) {
         << "corner " << int(c.corner) << " offset " << c.offset;
 }
 
-TEST(Placement, BadgeAndFloatingPanel) {
+TEST(Placement, Badge) {
   EXPECT_EQ(badge_frame({100, 100, 800, 600}), QRectF(852, 108, 40, 40));
-  const QRectF vf(0, 0, 1440, 875);
-  EXPECT_EQ(floating_panel_x(vf, 1390, 200), 1232);
-  EXPECT_EQ(floating_panel_x(vf, 1390, 2000), 8);
-  EXPECT_EQ(floating_panel_x(vf, 300, 200), 300);
-  EXPECT_EQ(floating_panel_x(vf, 2, 200), 8);
 }
 
 TEST(Placement, ScreenHoldingAPoint) {

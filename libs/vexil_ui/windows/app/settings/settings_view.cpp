@@ -434,8 +434,6 @@ void SettingsView::use_binding_here() { apply(recorder_.use_here()); }
 
 void SettingsView::keep_binding_owner() { apply(recorder_.keep_owner()); }
 
-void SettingsView::end_binding_capture() { apply(recorder_.cancel()); }
-
 void SettingsView::select_shortcut_tab(uint8_t group) {
   shortcut_group = group;
   resync();

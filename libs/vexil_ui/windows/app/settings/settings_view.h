@@ -84,8 +84,6 @@ class SettingsView : public QWidget {
   void clear_binding(ShortcutSlot slot);
   void use_binding_here();
   void keep_binding_owner();
-  // Ends a recording or a question without storing.
-  void end_binding_capture();
   // The group of the shortcuts page; a recording goes on.
   void select_shortcut_tab(uint8_t group);
   // Every shortcut table back to its defaults, applied at once.

@@ -91,7 +91,6 @@ class NotesEditor {
   std::optional<ime::Range> marked_utf16() const;
   // The text of a range and the range it really covers; none when the range is reversed.
   std::optional<std::pair<std::string, ime::Range>> text_for_utf16(ime::Range range) const;
-  void unmark() { marked_.reset(); }
   void replace_utf16(std::optional<ime::Range> range, std::string_view inserted);
   // As `replace_utf16`; then the inserted text is marked (when not empty) and the selection is
   // `sub` counted from the inserted text's start, or a caret after it.

@@ -79,8 +79,6 @@ class ShotAreaPickerView : public QWidget {
   // stops into playback and keeps its clip, and a clip in playback stays; answers whether it was
   // taken (shot_area_picker_view_region.cpp).
   bool take_cancel_from_watch();
-  // Closes the pickers at once, not through the watch (Escape in an area recording's playback).
-  void cancel_pickers();
   // The open menu's items as last laid out (tests read them).
   const std::vector<screenshots::dwell::MenuItem>& dwell_menu_items() const { return menu_items_; }
   // The presets manager opened from this picker closed: the picker takes the mouse again.
@@ -93,8 +91,6 @@ class ShotAreaPickerView : public QWidget {
   const std::vector<screenshots::fixed_size::CardItem>& fixed_card_items() const {
     return card_items_;
   }
-  // The drawing over the selection with its counters (tests read them).
-  const annotate::AnnotateImage& annotate_image() const { return annotate_image_; }
   // Takes the keyboard, retried every 16 ms for up to 1 s; answers at once whether the first
   // try held.
   bool grab_keys();

@@ -363,12 +363,6 @@ bool ShotAreaPickerView::take_cancel_from_watch() {
          picker_state().region_phase == srr::RegionPhase::Playback;
 }
 
-void ShotAreaPickerView::cancel_pickers() {
-  if (state_.mode == state::ShotPickerMode::Append && !app_.isNull())
-    flow::cancel_annotate_append(*app_);
-  close_all();
-}
-
 void paint_region(ShotAreaPickerView& view, QPainter& painter) {
   srr::RegionRecorder* r = region_recorder(view);
   if (r == nullptr) return;

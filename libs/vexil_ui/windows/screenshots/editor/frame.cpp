@@ -104,16 +104,6 @@ std::string copy_feedback_key(std::optional<std::chrono::steady_clock::time_poin
   return "shot-annotate-color-copy";
 }
 
-float text_font_px(std::optional<float> text_size, float stroke_px, uint32_t width,
-                   uint32_t height) {
-  const float w = float(std::max<uint32_t>(width, 1)), h = float(std::max<uint32_t>(height, 1));
-  const float scale = std::clamp(std::min(w, h) / 1080, 0.75f, 4.0f);
-  const float base = std::max(text_size ? *text_size : std::max(stroke_px, 8.0f), 1.0f);
-  return std::clamp(base * scale, 12.0f, 512.0f);
-}
-
-float arrow_head_length(float stroke_px) { return std::max(3.2f * stroke_px, 8.0f); }
-
 BarButtons bar_buttons(const AnnotateState& state) {
   return {!state.saving, !state.saving, !state.undo_stack.empty(), !state.redo_stack.empty()};
 }

@@ -73,12 +73,6 @@ std::string copy_feedback_key(std::optional<std::chrono::steady_clock::time_poin
 bool expire_copied_feedback(std::optional<std::chrono::steady_clock::time_point>& copied_at,
                             std::chrono::steady_clock::time_point now);
 
-// The text editor's font size in image px for a text size (or the stroke width) on a W x H image.
-float text_font_px(std::optional<float> text_size, float stroke_px, uint32_t width,
-                   uint32_t height);
-// The length of an arrow head drawn for a stroke.
-float arrow_head_length(float stroke_px);
-
 // The top bar's icon buttons: disabled while busy (pin, text recognition) or with an empty
 // stack (undo, redo).
 struct BarButtons {

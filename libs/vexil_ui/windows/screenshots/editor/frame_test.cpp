@@ -151,12 +151,7 @@ TEST(EditorFrame, StatusPresetsAndCopyFeedback) {
   EXPECT_TRUE(copied);
 }
 
-TEST(EditorFrame, TextSizesArrowHeadsAndButtons) {
-  EXPECT_FLOAT_EQ(text_font_px(200, 4, 10000, 8000), 512);
-  EXPECT_FLOAT_EQ(text_font_px(10, 4, 500, 400), 12);
-  EXPECT_FLOAT_EQ(arrow_head_length(2), 8);
-  EXPECT_FLOAT_EQ(arrow_head_length(4), 12.8f);
-
+TEST(EditorFrame, BarButtons) {
   AnnotateState s = editor();
   BarButtons b = bar_buttons(s);
   EXPECT_TRUE(b.pin);

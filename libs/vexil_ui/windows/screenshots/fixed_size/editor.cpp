@@ -131,12 +131,6 @@ void load_preset_into_editor(FixedSizeEditor& e, const FixedSizePreset& p, int32
   e.text.clear();
 }
 
-FixedSizeEditor editor_from_preset(const FixedSizePreset& preset, int32_t x, int32_t y) {
-  FixedSizeEditor e;
-  load_preset_into_editor(e, preset, x, y);
-  return e;
-}
-
 std::string field_text(const FixedSizeEditor& e, uint8_t field) {
   switch (field) {
     case kX:

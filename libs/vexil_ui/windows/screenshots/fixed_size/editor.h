@@ -49,9 +49,8 @@ struct FixedSizeEditor {
 
 // An editor on the selection: its origin and size (each at least 1), no delay.
 FixedSizeEditor editor_from_selection(const Rect& selection);
-// An editor filled from `preset`; the position falls back to (x, y) where the preset has none.
-FixedSizeEditor editor_from_preset(const FixedSizePreset& preset, int32_t x, int32_t y);
-// The same rules on an open editor, after committing its active field.
+// Fills an open editor from `preset` (its active field committed first); the position falls back
+// to (x, y) where the preset has none.
 void load_preset_into_editor(FixedSizeEditor& editor, const FixedSizePreset& preset, int32_t x,
                              int32_t y);
 

@@ -170,7 +170,8 @@ TEST(FixedEditorApply, DelayRoundsAndNeedsASelection) {
 
 TEST(FixedEditorPresets, LoadingFillsAndResolves) {
   FixedSizePreset preset{"p", "Shelf", 800, 600, {}, {}, 75.0f, true};
-  FixedSizeEditor e = editor_from_preset(preset, 0, 0);
+  FixedSizeEditor e;
+  load_preset_into_editor(e, preset, 0, 0);
   EXPECT_EQ(e.delay_secs, 60.0f);
   EXPECT_TRUE(e.use_delay && e.lock_aspect && !e.use_position);
   EXPECT_EQ(e.preset_id, "p");

@@ -291,7 +291,6 @@ void CanvasView::scale_in_background(const QSize& target) {
 }
 
 void CanvasView::paintEvent(QPaintEvent* event) {
-  last_paint_rect_ = event->rect();
   QPainter painter(this);
   painter.setClipRect(event->rect());
   painter.fillRect(event->rect(), theme::to_qcolor(palette_[theme::Role::WindowBackground]));

@@ -40,8 +40,6 @@ class CanvasView : public QWidget {
   void on_layers_changed(std::function<void()> fn) { layers_changed_ = std::move(fn); }
   // Runs when the colour readout changed (the pointer moved onto another colour or left).
   void on_readout_changed(std::function<void()> fn) { readout_changed_ = std::move(fn); }
-  // The area the last paint event covered (tests check partial repaints).
-  QRect last_paint_rect() const { return last_paint_rect_; }
   // The pixels shown now (the composed picture, or a drag's live picture).
   const Pixels& shown_pixels() const { return pixels_; }
   bool shows_live_picture() const { return live_; }
@@ -101,7 +99,6 @@ class CanvasView : public QWidget {
   // A very large picture sampled down on the worker pool as soon as it is set: until its scaled
   // copy lands, the canvas draws from it rather than reading the whole picture on the main thread.
   std::shared_ptr<PreviewSlot> preview_;
-  QRect last_paint_rect_;
   // Where the text-band marker was last painted (empty when none).
   QRect marker_shown_;
   QElapsedTimer clicks_;

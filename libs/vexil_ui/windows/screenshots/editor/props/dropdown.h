@@ -48,7 +48,6 @@ class OptionDropdown : public QWidget {
   // Opens (under the button) or closes the list and tints the entry at `current` (-1: none).
   // Without entries only the button shows the state (another widget shows the list).
   void show_state(bool open, int current);
-  bool is_open() const { return open_; }
   // The open list, null while closed.
   QWidget* menu() const;
   // A widget that counts as part of the open dropdown (a list shown by another widget).

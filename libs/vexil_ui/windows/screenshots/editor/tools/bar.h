@@ -26,7 +26,6 @@ class ToolBar : public QWidget {
   // Marks the current tool and shows or hides the variant panel.
   void sync();
   void set_palette(const theme::ThemePalette& palette);
-  QWidget* variant_panel() const { return panel_; }
 
  private:
   void rebuild_panel(AnnotateTool tool);
