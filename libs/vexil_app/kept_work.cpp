@@ -8,7 +8,7 @@
 #include <system_error>
 
 #include "vexil_app/settings/settings.h"
-#include "vexil_core/xdg.h"
+#include "vexil_core/app_dirs.h"
 
 namespace vexil_app::kept_work {
 
@@ -48,8 +48,7 @@ stdfs::file_time_type modified(const stdfs::path& file) {
 }  // namespace
 
 stdfs::path folder() {
-  if (auto data = vexil_core::xdg::data_home()) return *data / "Glimmet" / "unsaved";
-  return settings::config_dir() / "unsaved";
+  return vexil_core::app_dirs::data() / "unsaved";
 }
 
 const std::string& session_token() {

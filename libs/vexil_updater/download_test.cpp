@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "vexil_core/fs.h"
+#include "vexil_core/testing/scoped_env.h"
 #include "vexil_core/testing/temp_dir.h"
 #include "vexil_net/testing/loopback_http.h"
 #include "vexil_updater/testing/feed.h"
@@ -332,29 +333,10 @@ TEST_F(DownloadTest, PathsComeOnlyFromSafeNames) {
   EXPECT_FALSE(stdfs::exists(dir_ / "0.4.0"));
 }
 
-TEST_F(DownloadTest, UpdatesFolderFromTheEnvironmentOnlyWhenAbsolute) {
-  const char* saved = std::getenv("VEXIL_UPDATES_DIR");
-  const std::string keep = saved ? saved : "";
-  ::setenv("VEXIL_UPDATES_DIR", "/tmp/u", 1);
-  EXPECT_EQ(updates_dir(), "/tmp/u");
-  for (const char* ignored : {"", "relative/u"}) {
-    ::setenv("VEXIL_UPDATES_DIR", ignored, 1);
-    EXPECT_EQ(updates_dir().filename(), "updates") << ignored;
-    EXPECT_TRUE(updates_dir().is_absolute() || !std::getenv("HOME")) << ignored;
-  }
-  // Downloads are a cache: $XDG_CACHE_HOME/Glimmet/updates.
-  const char* cache = std::getenv("XDG_CACHE_HOME");
-  const std::string keep_cache = cache ? cache : "";
-  ::setenv("XDG_CACHE_HOME", "/tmp/c", 1);
+// Downloads are a cache: the program's cache folder, whatever the environment says.
+TEST_F(DownloadTest, UpdatesFolderIsInTheProgramsCache) {
+  vexil_core::testing::ScopedEnv cache("XDG_CACHE_HOME", std::string("/tmp/c"));
   EXPECT_EQ(updates_dir(), "/tmp/c/Glimmet/updates");
-  if (cache)
-    ::setenv("XDG_CACHE_HOME", keep_cache.c_str(), 1);
-  else
-    ::unsetenv("XDG_CACHE_HOME");
-  if (saved)
-    ::setenv("VEXIL_UPDATES_DIR", keep.c_str(), 1);
-  else
-    ::unsetenv("VEXIL_UPDATES_DIR");
 }
 
 class VerifyTest : public DownloadTest {};

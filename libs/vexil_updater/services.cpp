@@ -4,11 +4,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <mutex>
 #include <vector>
 
-#include "vexil_core/xdg.h"
+#include "vexil_core/app_dirs.h"
 
 #ifndef VEXIL_UPDATE_BASE
 #define VEXIL_UPDATE_BASE "https://updates.glimmet.app/"
@@ -24,19 +23,9 @@ namespace {
 std::mutex g_mu;
 std::shared_ptr<const UpdaterServices> g_services;
 
-std::filesystem::path absolute_env(const char* name) {
-  const char* v = std::getenv(name);
-  if (v == nullptr || *v != '/') return {};
-  return v;
-}
-
 }  // namespace
 
-std::filesystem::path updates_dir() {
-  if (auto dir = absolute_env("VEXIL_UPDATES_DIR"); !dir.empty()) return dir;
-  const auto cache = vexil_core::xdg::cache_home();
-  return (cache ? *cache : std::filesystem::path(".") / ".cache") / "Glimmet" / "updates";
-}
+std::filesystem::path updates_dir() { return vexil_core::app_dirs::updates(); }
 
 UpdaterServices default_services() {
   UpdaterServices s;

@@ -44,8 +44,7 @@ UpdaterServices default_services();
 std::shared_ptr<const UpdaterServices> services();
 void set_services(UpdaterServices s);
 
-// VEXIL_UPDATES_DIR when it is an absolute path, else $XDG_CACHE_HOME/Glimmet/updates (or
-// ~/.cache/Glimmet/updates). An empty or relative value counts as unset.
+// The program's updates folder (vexil_core::app_dirs::updates()): downloads are a cache.
 std::filesystem::path updates_dir();
 
 // The C library's version text ("2.36").

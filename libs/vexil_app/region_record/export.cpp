@@ -11,6 +11,7 @@
 #include <cstring>
 #include <limits>
 
+#include "vexil_core/app_dirs.h"
 #include "vexil_core/xdg.h"
 
 namespace vexil_app::region_record {
@@ -99,9 +100,9 @@ std::vector<uint8_t> resize_triangle(const uint8_t* src, uint32_t sw, uint32_t s
 // to the user, as for every other cache; without one the file goes to /var/tmp.
 int open_spill_file() {
   std::string dir = "/var/tmp";
-  if (auto cache = vexil_core::xdg::cache_home();
-      cache && vexil_core::xdg::create_private_folder(*cache).ok())
-    dir = cache->string();
+  if (const auto cache = vexil_core::app_dirs::cache();
+      vexil_core::xdg::create_private_folder(cache).ok())
+    dir = cache.string();
   int fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
   if (fd >= 0) return fd;
   std::string templ = dir + "/.glimmet-export-XXXXXX";

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "vexil_app/settings/settings.h"
+#include "vexil_core/app_dirs.h"
 #include "vexil_core/xdg.h"
 
 namespace vexil_app::settings {
@@ -29,10 +30,7 @@ stdfs::path product_user_dir(std::string_view name, std::string_view fallback) {
 
 }  // namespace
 
-stdfs::path config_dir() {
-  if (auto base = vexil_core::xdg::config_home()) return *base / kProductDir;
-  return stdfs::path(".") / ".glimmet";
-}
+stdfs::path config_dir() { return vexil_core::app_dirs::config(); }
 
 stdfs::path settings_path() { return config_dir() / "settings.json"; }
 

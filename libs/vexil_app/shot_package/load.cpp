@@ -19,11 +19,11 @@
 #include "vexil_app/shot_image_overlay/shot_image_overlay.h"
 #include "vexil_app/shot_package/json.h"
 #include "vexil_app/shot_package/zip_archive.h"
+#include "vexil_core/app_dirs.h"
 #include "vexil_core/diag.h"
 #include "vexil_core/fs.h"
 #include "vexil_core/log_text.h"
 #include "vexil_core/utf8.h"
-#include "vexil_core/xdg.h"
 
 namespace vexil_app::shot_package {
 
@@ -235,8 +235,7 @@ Result<bgra::Image, std::string> decode_bgra(std::span<const uint8_t> bytes) {
 }
 
 stdfs::path wallpaper_dir() {
-  if (auto cache = vexil_core::xdg::cache_home()) return *cache / "Glimmet" / "wallpapers";
-  return stdfs::path(".glimmet") / "wallpapers";
+  return vexil_core::app_dirs::cache() / "wallpapers";
 }
 
 void release_extracted_wallpaper(const stdfs::path& file) {

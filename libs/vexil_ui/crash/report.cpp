@@ -17,6 +17,7 @@
 
 #include "vexil_app/settings/general.h"
 #include "vexil_app/settings/settings.h"
+#include "vexil_core/app_dirs.h"
 #include "vexil_core/panic.h"
 #include "vexil_core/utf8.h"
 #include "vexil_core/xdg.h"
@@ -365,8 +366,7 @@ std::string fixed_members(const internal::SystemFacts& facts) {
 }  // namespace
 
 std::filesystem::path crashes_root() {
-  auto base = vexil_core::xdg::state_home();
-  return (base ? *base : std::filesystem::path(".")) / "Glimmet" / "crashes";
+  return vexil_core::app_dirs::crashes();
 }
 
 void note_screen_size(uint32_t width, uint32_t height) {

@@ -42,10 +42,6 @@ struct LaunchHooks {
   std::chrono::milliseconds heartbeat_period{5000};  // 24
 };
 
-// Sets VEXIL_UPDATES_DIR to the "updates" folder of the configuration folder, replacing what the
-// parent process passed down.
-void set_updates_dir();
-
 // The open-URL handler: logs "url scheme: open <url>" and queues each URL; dropped silently when
 // the queue is gone.
 void open_urls(const std::vector<std::string>& urls);

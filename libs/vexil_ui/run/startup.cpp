@@ -11,7 +11,6 @@
 #include "vexil_app/settings/settings.h"
 #include "vexil_core/diag.h"
 #include "vexil_core/timeline.h"
-#include "vexil_core/xdg.h"
 #include "vexil_ui/actions/quit.h"
 #include "vexil_ui/crash/crash.h"
 #include "vexil_ui/http.h"
@@ -68,14 +67,6 @@ std::optional<shell::single_instance::Claim> inherited_claim() {
 
 }  // namespace
 
-void set_updates_dir() {
-  // Downloaded updates are a cache; without a home folder they stay beside the settings.
-  const auto cache = vexil_core::xdg::cache_home();
-  const std::filesystem::path dir =
-      cache ? *cache / "Glimmet" / "updates" : vexil_app::settings::config_dir() / "updates";
-  ::setenv("VEXIL_UPDATES_DIR", dir.c_str(), 1);
-}
-
 void open_urls(const std::vector<std::string>& urls) {
   for (const std::string& url : urls) {
     shell::dlog::log_line("url scheme: open " + run::url_commands::escape_controls(url));
@@ -114,9 +105,6 @@ int run(int argc, char** argv, LaunchHooks hooks) {
     std::fputs("glimmet: no X11 display (is DISPLAY set?)\n", stderr);
     return 1;
   }
-
-  // 2. The updater's folder, whatever the parent process set.
-  set_updates_dir();
 
   // 3.-7. The services that exist before any window.
   const vexil_app::settings::Settings startup = vexil_app::settings::Settings::load();

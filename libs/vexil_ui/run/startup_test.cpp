@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -25,14 +24,6 @@ TEST(StartupTest, UrlArgumentsAreQueuedInOrderAndOthersIgnored) {
   // with its reason.
   EXPECT_EQ(urls_of({"glimmet:self", "file:///\xff", "file:///ok"}),
             (std::vector<std::string>{"file:///\xff", "file:///ok"}));
-}
-
-TEST(StartupTest, InheritedUpdatesFolderIsReplaced) {
-  ::setenv("XDG_CACHE_HOME", "/tmp/vexil-startup-cache", 1);
-  ::setenv("VEXIL_UPDATES_DIR", "/somewhere/else", 1);
-  vexil_ui::run::set_updates_dir();
-  EXPECT_STREQ(std::getenv("VEXIL_UPDATES_DIR"), "/tmp/vexil-startup-cache/Glimmet/updates");
-  ::unsetenv("XDG_CACHE_HOME");
 }
 
 }  // namespace

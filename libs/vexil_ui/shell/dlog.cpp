@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "vexil_core/app_dirs.h"
 #include "vexil_core/open_file.h"
 #include "vexil_core/xdg.h"
 
@@ -183,9 +184,7 @@ bool DiagLog::try_visit_breadcrumbs(void (*visit)(std::string_view, void*), void
 }
 
 std::optional<std::filesystem::path> default_log_path() {
-  auto base = vexil_core::xdg::state_home();
-  if (!base) return std::nullopt;
-  return *base / "Glimmet" / "glimmet.log";
+  return vexil_core::app_dirs::log_file();
 }
 
 DiagLog& global() {

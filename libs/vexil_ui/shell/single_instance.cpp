@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "vexil_core/app_dirs.h"
 #include "vexil_core/log_text.h"
 #include "vexil_core/open_file.h"
 #include "vexil_core/utf8.h"
@@ -76,9 +77,7 @@ bool peer_is_own_user(int fd, int* pid) {
 
 stdfs::path socket_path() {
   if (auto runtime = vexil_core::xdg::runtime_dir()) return *runtime / kIdentifier;
-  auto cache = vexil_core::xdg::cache_home();
-  stdfs::path dir = (cache ? *cache : stdfs::path("/tmp")) / "Glimmet" / "run";
-  if (!cache) dir = stdfs::path("/tmp") / ("glimmet-" + std::to_string(::getuid()));
+  const stdfs::path dir = vexil_core::app_dirs::runtime();
   (void)vexil_core::xdg::create_private_folder(dir);
   return dir / kIdentifier;
 }

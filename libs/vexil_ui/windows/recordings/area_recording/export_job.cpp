@@ -17,6 +17,7 @@
 
 #include "vexil_app/region_record/export.h"
 #include "vexil_app/settings/screenshot.h"
+#include "vexil_core/app_dirs.h"
 #include "vexil_core/utf8.h"
 #include "vexil_core/xdg.h"
 #include "vexil_ui/i18n/i18n.h"
@@ -340,14 +341,7 @@ fs::path partial_path(const fs::path& target) {
 }
 
 fs::path region_gif_copy_dir() {
-  fs::path base;
-  if (auto run = vexil_core::xdg::runtime_dir()) {
-    base = *run / "glimmet-gif";
-  } else if (auto cache = vexil_core::xdg::cache_home()) {
-    base = *cache / "Glimmet" / "gif";
-  } else {
-    base = fs::temp_directory_path() / ("glimmet-gif-" + std::to_string(::getuid()));
-  }
+  const fs::path base = vexil_core::app_dirs::runtime() / "gif";
   (void)vexil_core::xdg::create_private_folder(base);
   ::chmod(base.c_str(), 0700);
   return base;

@@ -289,7 +289,7 @@ TEST_F(RegionExportJob, GifCopyLandsInAPrivateFolder) {
   ASSERT_TRUE(wait_idle());
   EXPECT_EQ(toasts, (std::vector<std::string>{"GIF copied"}));
   ASSERT_EQ(copied.size(), 1u);
-  EXPECT_EQ(copied[0].parent_path(), dir / "run" / "glimmet-gif");
+  EXPECT_EQ(copied[0].parent_path(), dir / "run" / "glimmet" / "gif");
   EXPECT_EQ(copied[0].extension(), ".gif");
   EXPECT_EQ(read(copied[0]).substr(0, 6), "GIF89a");
   struct stat st;

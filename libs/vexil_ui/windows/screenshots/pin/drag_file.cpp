@@ -9,16 +9,14 @@
 #include <cstring>
 
 #include "vexil_app/screenshot/pipeline.h"
-#include "vexil_core/xdg.h"
+#include "vexil_core/app_dirs.h"
 
 namespace vexil_ui::windows::screenshots::pin {
 
 namespace stdfs = std::filesystem;
 
 stdfs::path drag_folder() {
-  if (auto run = vexil_core::xdg::runtime_dir()) return *run / "glimmet" / "drag";
-  const auto cache = vexil_core::xdg::cache_home();
-  return (cache ? *cache : stdfs::path("/tmp") / ".cache") / "glimmet" / "drag";
+  return vexil_core::app_dirs::runtime() / "drag";
 }
 
 vexil_core::Result<void, std::string> prepare_drag_folder(const stdfs::path& folder) {
