@@ -51,10 +51,11 @@ struct X {
   xcb_window_t root = XCB_WINDOW_NONE;
   xcb_key_symbols_t* symbols = nullptr;
   xcb_atom_t net_wm_name = XCB_ATOM_NONE;
+  xcb_atom_t role = XCB_ATOM_NONE;  // WM_WINDOW_ROLE: our own windows are known by it
 };
 
 std::string name_of(const X& x, xcb_window_t w) {
-  for (xcb_atom_t prop : {x.net_wm_name, xcb_atom_t(XCB_ATOM_WM_NAME)}) {
+  for (xcb_atom_t prop : {x.role, x.net_wm_name, xcb_atom_t(XCB_ATOM_WM_NAME)}) {
     auto r = reply(xcb_get_property_reply(
         x.c, xcb_get_property(x.c, 0, w, prop, XCB_GET_PROPERTY_TYPE_ANY, 0, 256), nullptr));
     if (r && xcb_get_property_value_length(r.get()) > 0)
@@ -84,8 +85,7 @@ void keys(const X& x, const std::vector<xcb_keysym_t>& chord) {
   for (xcb_keysym_t sym : chord)
     xcb_test_fake_input(x.c, XCB_KEY_PRESS, keycode(x, sym), XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
   for (auto it = chord.rbegin(); it != chord.rend(); ++it)
-    xcb_test_fake_input(x.c, XCB_KEY_RELEASE, keycode(x, *it), XCB_CURRENT_TIME, XCB_NONE, 0, 0,
-                        0);
+    xcb_test_fake_input(x.c, XCB_KEY_RELEASE, keycode(x, *it), XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
   xcb_flush(x.c);
 }
 
@@ -205,8 +205,12 @@ int main(int argc, char** argv) {
   }
   x.root = xcb_setup_roots_iterator(xcb_get_setup(x.c)).data->root;
   x.symbols = xcb_key_symbols_alloc(x.c);
-  auto atom = reply(xcb_intern_atom_reply(x.c, xcb_intern_atom(x.c, 0, 12, "_NET_WM_NAME"), nullptr));
+  auto atom =
+      reply(xcb_intern_atom_reply(x.c, xcb_intern_atom(x.c, 0, 12, "_NET_WM_NAME"), nullptr));
   if (atom) x.net_wm_name = atom->atom;
+  auto role =
+      reply(xcb_intern_atom_reply(x.c, xcb_intern_atom(x.c, 0, 14, "WM_WINDOW_ROLE"), nullptr));
+  if (role) x.role = role->atom;
   const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
   xcb_change_window_attributes(x.c, x.root, XCB_CW_EVENT_MASK, &mask);
   xcb_flush(x.c);

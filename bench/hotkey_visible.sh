@@ -17,7 +17,11 @@ runs=${1:-30}
 name=${2:-Vexil Overlay 0}
 command=${3:-}
 
-named() { xwininfo -id "$1" -tree 2>/dev/null | grep -qF "\"$name\""; }
+# Our own windows are known by their role, other programs' by their name.
+named() {
+  { xprop -id "$1" WM_WINDOW_ROLE 2>/dev/null; xwininfo -id "$1" -tree 2>/dev/null; } |
+    grep -qF "\"$name\""
+}
 
 exec {events}< <(exec xev -root -event substructure 2>/dev/null)
 watcher=$!

@@ -48,6 +48,7 @@
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/x11_app.h"
 #include "vexil_ui/windows/screenshots/area_picker/opener.h"
+#include "vexil_ui/windows/shared/exclusion.h"
 #include "vexil_ui/windows/shared/pickers/monitors.h"
 #include "vexil_ui/x11/hotkeys.h"
 
@@ -76,7 +77,7 @@ class FirstPaints : public QObject {
     if (event->type() != QEvent::Paint) return false;
     auto* widget = qobject_cast<QWidget*>(target);
     if (widget == nullptr || !widget->isWindow() ||
-        !widget->windowTitle().startsWith(QLatin1String("Vexil Overlay")))
+        !vexil_ui::windows::window_role(widget).startsWith(QLatin1String("Vexil Overlay")))
       return false;
     if (painted.insert(target).second && painted.size() == kPanels)
       // Quits after this paint has run and been flushed.

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "vexil_capture/own_windows.h"
 #include "vexil_capture/targeting.h"
 #include "vexil_core/utf8.h"
 
@@ -54,20 +55,8 @@ struct Candidate {
 }  // namespace
 
 bool is_own_overlay_title(std::string_view title) {
-  static constexpr std::string_view kExact[] = {
-      "Vexil Overlay",
-      "Vexil Shot",
-      "Vexil Camera",
-      "Vexil Area Guide",
-      "Vexil Shot Toast",
-      "Vexil Shot Scroll",
-      "Vexil Shot Overlay",
-      "Vexil Shot Overlay Toast",
-      "Vexil Shot Scroll Preview",
-  };
-  const std::string_view t = vexil_core::utf8::trim(title);
-  if (t.starts_with("Vexil Overlay ")) return true;
-  return std::find(std::begin(kExact), std::end(kExact), t) != std::end(kExact);
+  const auto kind = own_windows::kind_of_role(title);
+  return kind && own_windows::is_overlay(*kind);
 }
 
 std::string_view own_rule_name(std::string_view title, std::string_view role) {

@@ -77,12 +77,12 @@ std::optional<uint64_t> window_under_cursor(bool look_through);
 std::optional<std::string> bundle_id_for_pid(ContentProvider& provider, int32_t pid);
 std::optional<std::string> bundle_id_for_pid(int32_t pid);
 
-// Own-window rules. Titles are trimmed of white space at both ends before any comparison.
-// "Vexil Overlay", "Vexil Overlay …", or one of the program's other overlay titles.
+// Own-window rules, on the name own_rule_name gives (trimmed of white space at both ends).
+// A role of the program's overlays (own_windows::is_overlay).
 bool is_own_overlay_title(std::string_view title);
 // The name a window is matched by in these rules: its role (WM_WINDOW_ROLE) when that names one of
-// the program's overlays, else its title. The program's windows show translated titles; their
-// roles keep the names above.
+// the program's overlays, else its title. The program's windows show the user titles that decide
+// nothing; their roles are the names above.
 std::string_view own_rule_name(std::string_view title, std::string_view role);
 // The titles of the program's settings window, one for each language of its message catalogues,
 // which the program hands over at start-up; until then "Settings" alone. Titles are trimmed.

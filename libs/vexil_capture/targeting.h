@@ -65,7 +65,7 @@ void warp_pointer(double x, double y);
 bool post_scroll_wheel_at(double x, double y, uint64_t window, int32_t amount, uint32_t repeat,
                           bool negative, bool horizontal);
 
-// Gives the program's overlay windows ("Vexil Overlay", "Vexil Overlay …", "Vexil Shot Overlay")
+// Gives the program's overlay windows (own_windows::ignores_pointer_when_picking)
 // an empty input shape, or their normal one back. Any thread.
 void set_own_windows_ignore_mouse(bool ignore);
 

@@ -15,12 +15,12 @@
 
 #include "vexil_capture/accessibility.h"
 #include "vexil_capture/content.h"
+#include "vexil_capture/own_windows.h"
 #include "vexil_capture/sources.h"
 #include "vexil_capture/sys.h"
 #include "vexil_capture/targeting.h"
 #include "vexil_capture/x11/connection.h"
 #include "vexil_capture/x11/window_list.h"
-#include "vexil_core/utf8.h"
 
 namespace vexil_capture::sources {
 
@@ -64,8 +64,8 @@ void activate_window(const Connection& conn, xcb_window_t window) {
 }
 
 bool is_ignoring_overlay_title(std::string_view title) {
-  std::string_view t = vexil_core::utf8::trim(title);
-  return t == "Vexil Overlay" || t.starts_with("Vexil Overlay ") || t == "Vexil Shot Overlay";
+  const auto kind = own_windows::kind_of_role(title);
+  return kind && own_windows::ignores_pointer_when_picking(*kind);
 }
 
 std::mutex g_ignore_mu;

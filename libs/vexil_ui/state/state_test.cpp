@@ -15,6 +15,7 @@
 #include "vexil_app/testing/settings_fixtures.h"
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/shell/dlog.h"
+#include "vexil_ui/testing/qt_app.h"
 
 namespace {
 
@@ -124,6 +125,7 @@ TEST_F(AppStateTest, TheInterruptedRecordingIsFoundOffTheInterfaceThread) {
     scanned_on->store(std::this_thread::get_id() != main);
     return std::vector<IncompleteRecording>{{folder / "Take.quorrel", "Take", 1000, 2048}};
   };
+  vexil_ui::testing::qt_app();  // the answer comes back through the interface thread's events
   AppState state(std::move(s));
   EXPECT_FALSE(state.incomplete.has_value()) << "found on the interface thread";
   ASSERT_TRUE(QTest::qWaitFor([&] { return state.incomplete.has_value(); }, 5000));

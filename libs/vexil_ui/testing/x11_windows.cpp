@@ -23,14 +23,21 @@ bool viewable(const x11::Connection& c, uint32_t window) {
 
 bool title_matches(const std::string& title, const std::string& wanted) {
   const std::string tail = " \u2013 " + wanted;
-  return title == wanted ||
-         (title.size() > tail.size() && title.compare(title.size() - tail.size(), tail.size(), tail) == 0);
+  return title == wanted || (title.size() > tail.size() &&
+                             title.compare(title.size() - tail.size(), tail.size(), tail) == 0);
+}
+
+std::string window_role_of(const x11::Connection& c, uint32_t window) {
+  auto role = c.property(window, c.atom("WM_WINDOW_ROLE"), 256);
+  if (!role) return {};
+  return role->text();
 }
 
 std::vector<FoundWindow> find_titled(const x11::Connection& c, const std::string& title) {
   std::vector<FoundWindow> out;
   auto consider = [&](xcb_window_t w, xcb_window_t top) {
-    if (!title_matches(c.window_title(w), title) || !viewable(c, w)) return;
+    const bool named = title_matches(c.window_title(w), title) || window_role_of(c, w) == title;
+    if (!named || !viewable(c, w)) return;
     auto geo = x11::reply(xcb_get_geometry_reply, c.raw(), xcb_get_geometry(c.raw(), w));
     auto at = x11::reply(xcb_translate_coordinates_reply, c.raw(),
                          xcb_translate_coordinates(c.raw(), w, c.root(), 0, 0));

@@ -23,8 +23,10 @@ std::vector<uint32_t> child_windows(const vexil_capture::x11::Connection& c, uin
 bool viewable(const vexil_capture::x11::Connection& c, uint32_t window);
 // Whether a window's `title` is `wanted`, or names a document before it ("report.png – Annotate").
 bool title_matches(const std::string& title, const std::string& wanted);
-// The viewable windows titled `title` (as `title_matches` says) among the root's children and
-// their children.
+// The window's WM_WINDOW_ROLE: the name the program's own windows are known by.
+std::string window_role_of(const vexil_capture::x11::Connection& c, uint32_t window);
+// The viewable windows titled `title` (as `title_matches` says), or with the role `title`, among
+// the root's children and their children.
 std::vector<FoundWindow> find_titled(const vexil_capture::x11::Connection& c,
                                      const std::string& title);
 

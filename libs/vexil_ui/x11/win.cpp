@@ -22,6 +22,7 @@
 #include <span>
 #include <vector>
 
+#include "vexil_capture/own_windows.h"
 #include "vexil_capture/x11/repaint_wait.h"
 #include "vexil_ui/x11/connection.h"
 #include "vexil_ui/x11/manual_move.h"
@@ -272,7 +273,9 @@ void tint_named_window(const QString& title, float r, float g, float b) {
 void hide_overlay_windows() {
   if (main_thread_connection() == nullptr) return;
   for_each_top_level([](QWidget* w) {
-    if (w->windowTitle() == QStringLiteral("Vexil Shot Overlay")) hide_click_through(w);
+    using vexil_capture::own_windows::Kind;
+    if (w->windowRole().toStdString() == vexil_capture::own_windows::role(Kind::ShotOverlay))
+      hide_click_through(w);
   });
 }
 

@@ -122,7 +122,7 @@ bool compositing_manager_running();
 void set_exposed_fill(QWidget* window, const QColor& colour);
 // Sets the background of every window titled exactly `title`.
 void tint_named_window(const QString& title, float r, float g, float b);
-// Hides every window titled "Vexil Shot Overlay" and lets the pointer through.
+// Hides every result card (role "Vexil Shot Overlay") and lets the pointer through.
 void hide_overlay_windows();
 // Level at least 25, raised and activated.
 void raise_and_activate(QWidget* window);

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "vexil_capture/own_windows.h"
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/state/state.h"
@@ -27,16 +28,11 @@ constexpr char kRoleProperty[] = "vexil_window_role";
 // Untitled panels below this size in either direction are bars' helpers.
 constexpr double kSmallPanel = 400;
 
-const std::array<const char*, 10> kCaptureUiTitles = {"Vexil Shot",
-                                                      "Vexil Camera",
-                                                      "Vexil Shot OCR",
-                                                      "Vexil Shot Menu",
-                                                      "Vexil Shot Toast",
-                                                      "Vexil Shot Scroll",
-                                                      "Vexil Shot Overlay",
-                                                      "Vexil Shot Pin",
-                                                      "Vexil Shot Overlay Toast",
-                                                      "Vexil Shot Scroll Preview"};
+using vexil_capture::own_windows::Kind;
+
+std::optional<Kind> kind_of(const QString& role) {
+  return vexil_capture::own_windows::kind_of_role(role.toStdString());
+}
 
 bool on_main_thread() {
   QCoreApplication* app = QCoreApplication::instance();
@@ -81,11 +77,8 @@ void watch_windows_leaving() {
 }  // namespace
 
 bool is_capture_ui_title(const QString& title) {
-  const QString t = title.trimmed();
-  if (t == QLatin1String("Vexil Overlay") || t.startsWith(QLatin1String("Vexil Overlay ")))
-    return true;
-  return std::any_of(kCaptureUiTitles.begin(), kCaptureUiTitles.end(),
-                     [&t](const char* known) { return t == QLatin1String(known); });
+  const auto kind = kind_of(title);
+  return kind && vexil_capture::own_windows::is_capture_interface(*kind);
 }
 
 CaptureExclusion capture_exclusion(state::RecordPhase phase,
@@ -138,12 +131,12 @@ SharingType sharing_for(const QString& name, QSizeF size, int64_t window_id,
     return SharingType::None;
   if (flags.bar_window_number >= 1 && flags.bar_window_number == window_id)
     return shown_if(flags.bar_shareable);
-  if (t == QLatin1String("Vexil Record Bar") || t == QLatin1String("Vexil Area Guide"))
-    return shown_if(flags.bar_shareable);
+  const auto kind = kind_of(t);
+  if (kind == Kind::RecordBar || kind == Kind::AreaGuide) return shown_if(flags.bar_shareable);
   if (t.isEmpty() && (size.width() < kSmallPanel || size.height() < kSmallPanel))
     return shown_if(flags.bar_shareable);
   if (!is_capture_ui_title(t)) return SharingType::ReadOnly;
-  if (t == QLatin1String("Vexil Shot OCR"))
+  if (kind == Kind::ShotOcr)
     return shown_if(flags.recording_active || flags.include_own_windows);
   return shown_if(flags.recording_active);
 }
@@ -157,6 +150,25 @@ void set_window_role(QWidget* window, const char* role) {
   // change of flags asks for one).
   if (QWindow* handle = window->windowHandle())
     handle->setProperty("_q_xcb_wm_window_role", QByteArray(role));
+}
+
+namespace {
+
+void mark_own(QWidget* window, const std::string& role) {
+  if (window == nullptr) return;
+  set_window_role(window, role.c_str());
+  if (window->windowTitle().isEmpty())
+    window->setWindowTitle(QString::fromLatin1(vexil_capture::own_windows::kPlainTitle));
+}
+
+}  // namespace
+
+void set_window_kind(QWidget* window, Kind kind) {
+  mark_own(window, std::string(vexil_capture::own_windows::role(kind)));
+}
+
+void set_overlay_window(QWidget* window, uint32_t display) {
+  mark_own(window, vexil_capture::own_windows::overlay_role(display));
 }
 
 QString window_role(const QWidget* window) {

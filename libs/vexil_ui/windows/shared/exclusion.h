@@ -13,6 +13,8 @@
 #include <memory>
 #include <optional>
 
+#include "vexil_capture/own_windows.h"
+
 class QWidget;
 
 namespace vexil_app::settings {
@@ -34,9 +36,8 @@ inline std::atomic<int64_t> bar_window_number{0};
 
 enum class SharingType : uint8_t { None = 0, ReadOnly = 1 };
 
-// "Vexil Overlay" (alone or followed by a space), "Vexil Shot", "Vexil Camera", "Vexil Shot OCR",
-// "Vexil Shot Menu", "Vexil Shot Toast", "Vexil Shot Scroll", "Vexil Shot Overlay", "Vexil Shot
-// Overlay Toast", "Vexil Shot Scroll Preview", white space at both ends ignored.
+// A role of the capture interface (own_windows::is_capture_interface), white space at both ends
+// ignored.
 bool is_capture_ui_title(const QString& title);
 
 struct SharingFlags {
@@ -79,6 +80,10 @@ SharingType sharing_for(const QString& name, QSizeF size, int64_t window_id,
 // knows), kept apart from the title the user sees in the window manager's lists; also set as the
 // window's WM_WINDOW_ROLE, by which the capture code tells our windows apart.
 void set_window_role(QWidget* window, const char* role);
+// Marks `window` as one of ours of `kind` (its role); an untitled window is titled "Glimmet".
+void set_window_kind(QWidget* window, vexil_capture::own_windows::Kind kind);
+// The same for a picker over the display `display`.
+void set_overlay_window(QWidget* window, uint32_t display);
 // The window's role, else its title.
 QString window_role(const QWidget* window);
 

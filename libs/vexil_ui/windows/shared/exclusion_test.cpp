@@ -6,6 +6,8 @@
 #include <optional>
 
 #include "vexil_app/settings/enums.h"
+#include "vexil_capture/own_windows.h"
+#include "vexil_capture/sources.h"
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/qt_app.h"
@@ -171,6 +173,54 @@ TEST(Exclusion, CaptureUiTitles) {
   for (const char* t : {"", "Vexil Overlay2", "Vexil", "Vexil Record Bar", "Settings",
                         "vexil shot toast", "Vexil Shots"})
     EXPECT_FALSE(is_capture_ui_title(QString::fromUtf8(t))) << t;
+}
+
+// Each kind of our windows, titled as the user sees it and known by its role: whether a still
+// shows it (with "Capture Glimmet" off and on), whether a recording does, and whether the window
+// picker and the window lists offer it.
+TEST(Exclusion, EachKindOfOurWindowsInStillsRecordingsAndWindowPicks) {
+  using vexil_capture::own_windows::Kind;
+  SharingFlags still;
+  SharingFlags still_with_ours;
+  still_with_ours.include_own_windows = true;
+  SharingFlags recording;
+  recording.recording_active = true;
+  struct Row {
+    Kind kind;
+    bool in_still, in_still_with_ours, in_recording, offered_as_window;
+  };
+  const Row rows[] = {
+      {Kind::Overlay, false, false, true, false},
+      {Kind::Shot, false, false, true, false},
+      {Kind::Camera, false, false, true, false},
+      {Kind::AreaGuide, false, false, false, false},
+      {Kind::ShotToast, false, false, true, false},
+      {Kind::ShotScroll, false, false, true, false},
+      {Kind::ShotOverlay, false, false, true, false},
+      {Kind::ShotOverlayToast, false, false, true, false},
+      {Kind::ShotScrollPreview, false, false, true, false},
+      {Kind::ShotOcr, false, true, true, true},
+      {Kind::ShotMenu, false, false, true, true},
+      {Kind::ShotPin, false, false, true, true},
+      {Kind::RecordBar, false, false, false, true},
+      {Kind::RegionMini, false, false, true, true},
+  };
+  const QSizeF size(600, 400);
+  for (const Row& r : rows) {
+    const std::string role(vexil_capture::own_windows::role(r.kind));
+    SCOPED_TRACE(role);
+    const QString name = QString::fromStdString(role);
+    EXPECT_EQ(sharing_for(name, size, 0, still) == kShown, r.in_still);
+    EXPECT_EQ(sharing_for(name, size, 0, still_with_ours) == kShown, r.in_still_with_ours);
+    EXPECT_EQ(sharing_for(name, size, 0, recording) == kShown, r.in_recording);
+    const std::string_view rule_name = vexil_capture::sources::own_rule_name("Glimmet", role);
+    EXPECT_EQ(!vexil_capture::sources::is_own_overlay_title(rule_name), r.offered_as_window);
+    EXPECT_EQ(vexil_capture::own_windows::kind_of_role(role), r.kind);
+  }
+  // An overlay over a display is an overlay; a name that only starts the same is not.
+  EXPECT_EQ(vexil_capture::own_windows::kind_of_role(vexil_capture::own_windows::overlay_role(2)),
+            Kind::Overlay);
+  EXPECT_EQ(vexil_capture::own_windows::kind_of_role("Vexil Overlay2"), std::nullopt);
 }
 
 }  // namespace

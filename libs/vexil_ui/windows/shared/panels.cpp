@@ -65,7 +65,7 @@ void place_overlay_window(QWidget* window, vexil_app::settings::ShotOverlayCorne
   const QPointF at =
       placement::overlay_origin(visible_frame(window), window->size(), corner, offset);
   window->move(static_cast<int>(std::lround(at.x())), static_cast<int>(std::lround(at.y())));
-  window->setWindowTitle(QStringLiteral("Vexil Shot Overlay"));
+  set_window_kind(window, vexil_capture::own_windows::Kind::ShotOverlay);
   mark_sharing(window, recording_active_flag.load(std::memory_order_acquire) != 0);
   x11::set_window_level(window, x11::kPanelLevel);
 }
@@ -73,7 +73,7 @@ void place_overlay_window(QWidget* window, vexil_app::settings::ShotOverlayCorne
 void setup_badge_window(QWidget* window, const QRectF& target) {
   if (!native(window)) return;
   window->setGeometry(placement::badge_frame(target).toRect());
-  window->setWindowTitle(QStringLiteral("Vexil Shot"));
+  set_window_kind(window, vexil_capture::own_windows::Kind::Shot);
   mark_sharing(window, recording_active_flag.load(std::memory_order_acquire) != 0);
   x11::set_window_level(window, x11::kPanelLevel);
 }

@@ -254,7 +254,7 @@ UiShotBadge::UiShotBadge(uint8_t number, QWidget* target)
       number_(number),
       target_frame_(target->frameGeometry()) {
   setObjectName(QStringLiteral("ui-shot-badge-%1").arg(number));
-  setWindowTitle(QStringLiteral("Vexil Shot"));
+  windows::set_window_kind(this, vexil_capture::own_windows::Kind::Shot);
   setAttribute(Qt::WA_TranslucentBackground);
   setAttribute(Qt::WA_ShowWithoutActivating);
   setFixedSize(40, 40);

@@ -17,6 +17,7 @@
 #include "vexil_ui/testing/wait.h"
 #include "vexil_ui/testing/x11_app.h"
 #include "vexil_ui/windows/app/window_snapshot/snapshot.h"
+#include "vexil_ui/windows/shared/exclusion.h"
 #include "vexil_ui/x11/win.h"
 
 namespace vexil_ui::windows::app::window_snapshot {
@@ -120,7 +121,7 @@ TEST_F(SnapshotX11Test, BadgesOnTheFourFrontmostAndNoneOnNarrowWindows) {
   EXPECT_EQ(picked[0], five[4]);
   EXPECT_EQ(picked[3], five[1]);
   ASSERT_EQ(shown_badges().size(), 4u);
-  EXPECT_EQ(shown_badges()[0]->windowTitle(), "Vexil Shot");
+  EXPECT_EQ(vexil_ui::windows::window_role(shown_badges()[0]), "Vexil Shot");
   EXPECT_EQ(shown_badges()[0]->size(), QSize(40, 40));
   end_pick();
   EXPECT_TRUE(shown_badges().empty());

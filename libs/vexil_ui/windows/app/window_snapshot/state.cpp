@@ -2,16 +2,18 @@
 
 #include <system_error>
 
+#include "vexil_capture/own_windows.h"
+
 namespace vexil_ui::windows::app::window_snapshot {
 
 std::vector<size_t> pick_windows(const std::vector<Candidate>& windows) {
   std::vector<size_t> out;
   for (size_t i = 0; i < windows.size() && out.size() < kMaxBadges; ++i) {
     const Candidate& w = windows[i];
-    const bool overlay = w.title == "Vexil Overlay" || w.title.starts_with("Vexil Overlay ");
-    if (!w.visible || w.minimized || overlay || w.title == "Vexil Shot" ||
-        w.title == "Vexil Area Guide" || w.width < kMinSide || w.height < kMinSide)
-      continue;
+    using vexil_capture::own_windows::Kind;
+    const auto kind = vexil_capture::own_windows::kind_of_role(w.role);
+    const bool ours = kind == Kind::Overlay || kind == Kind::Shot || kind == Kind::AreaGuide;
+    if (!w.visible || w.minimized || ours || w.width < kMinSide || w.height < kMinSide) continue;
     out.push_back(i);
   }
   return out;

@@ -17,7 +17,7 @@ inline constexpr double kMinSide = 48;
 
 // A window of the program as the pick sees it, front to back.
 struct Candidate {
-  std::string title;
+  std::string role;  // windows::window_role
   bool visible = false;
   bool minimized = false;
   double width = 0, height = 0;

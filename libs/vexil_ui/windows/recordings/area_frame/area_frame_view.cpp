@@ -26,8 +26,7 @@ AreaFrameView::AreaFrameView(const FrameRect& area, QWidget* parent)
   setAttribute(Qt::WA_TranslucentBackground);
   setAttribute(Qt::WA_TransparentForMouseEvents);
   setAttribute(Qt::WA_ShowWithoutActivating);
-  setWindowTitle(QString::fromLatin1(kFrameTitle));
-  windows::set_window_role(this, kFrameTitle);
+  windows::set_window_kind(this, vexil_capture::own_windows::Kind::AreaGuide);
   const FrameRect r = frame_window_rect(area);
   setGeometry(r.x, r.y, int(r.width), int(r.height));
 }

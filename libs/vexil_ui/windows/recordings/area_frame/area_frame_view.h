@@ -1,6 +1,6 @@
-// The area frame window: a click-through, override-redirect window titled "Vexil Area Guide"
-// around the area of a timed shot, drawing a 2-point danger-red border and the area's size. The
-// title keeps it out of captures. A recording's guide is the same window made from the state: it
+// The area frame window: a click-through, override-redirect window with the role
+// "Vexil Area Guide" around the area of a timed shot, drawing a 2-point danger-red border and the
+// area's size. The role keeps it out of captures. A recording's guide is the same window made from the state: it
 // marks a display with corner brackets or an area with a border and its size, and closes itself
 // at the first change of the state after which it is no longer wanted.
 #pragma once
@@ -14,8 +14,6 @@ class AppState;
 }
 
 namespace vexil_ui::windows::recordings::area_frame {
-
-inline constexpr const char* kFrameTitle = "Vexil Area Guide";
 
 class AreaFrameView : public QWidget {
   Q_OBJECT

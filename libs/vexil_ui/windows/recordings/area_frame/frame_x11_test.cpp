@@ -16,8 +16,9 @@
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/x11_app.h"
-#include "vexil_ui/windows/recordings/area_frame/opener.h"
 #include "vexil_ui/windows/recordings/area_frame/area_frame_view.h"
+#include "vexil_ui/windows/recordings/area_frame/opener.h"
+#include "vexil_ui/windows/shared/exclusion.h"
 
 namespace vexil_ui::windows::recordings::area_frame {
 namespace {
@@ -91,7 +92,7 @@ TEST(AreaFrameX11, TimedAreaShotShowsTheFrameAndCancelClosesOnlyIt) {
   ASSERT_FALSE(app->shot_area_frame.isNull());
   QWidget* frame = app->shot_area_frame.data();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
-  EXPECT_EQ(frame->windowTitle(), QStringLiteral("Vexil Area Guide"));
+  EXPECT_EQ(vexil_ui::windows::window_role(frame), QStringLiteral("Vexil Area Guide"));
   const WindowFacts f = facts(frame->winId());
   EXPECT_TRUE(f.override_redirect);
   EXPECT_EQ(f.input_rectangles, 0) << "clicks go through";

@@ -13,8 +13,9 @@
 #include "vexil_ui/testing/log.h"
 #include "vexil_ui/testing/qt_app.h"
 #include "vexil_ui/testing/wait.h"
-#include "vexil_ui/windows/recordings/area_frame/opener.h"
 #include "vexil_ui/windows/recordings/area_frame/area_frame_view.h"
+#include "vexil_ui/windows/recordings/area_frame/opener.h"
+#include "vexil_ui/windows/shared/exclusion.h"
 
 namespace vexil_ui::windows::recordings::area_frame {
 namespace {
@@ -49,7 +50,7 @@ TEST_F(AreaGuide, AreaGuideOpensOnceAroundTheArea) {
   // The label's band above the border: nothing of the guide inside the area.
   EXPECT_EQ(first->geometry(), QRect(96, 24, 408, 330));
   EXPECT_FALSE(first->mask().intersects(QRect(4, 26, 400, 300)));
-  EXPECT_EQ(first->windowTitle(), QStringLiteral("Vexil Area Guide"));
+  EXPECT_EQ(vexil_ui::windows::window_role(first), QStringLiteral("Vexil Area Guide"));
   EXPECT_FALSE(first->full_display());
   EXPECT_TRUE(first->testAttribute(Qt::WA_TransparentForMouseEvents));
   EXPECT_TRUE(first->windowFlags().testFlag(Qt::WindowTransparentForInput));

@@ -11,6 +11,7 @@
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/theme/theme.h"
+#include "vexil_ui/windows/shared/exclusion.h"
 #include "vexil_ui/windows/shared/pickers/start_button.h"
 #include "vexil_ui/x11/win.h"
 
@@ -35,7 +36,7 @@ QFont mono(int pixels, int weight = QFont::Normal) {
 
 AreaPickerView::AreaPickerView(state::AppState& app) : SourcePickerView(app) {
   setObjectName(QStringLiteral("area-picker"));
-  setWindowTitle(QStringLiteral("Vexil Overlay"));
+  windows::set_window_kind(this, vexil_capture::own_windows::Kind::Overlay);
   setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                  Qt::X11BypassWindowManagerHint);
   setAttribute(Qt::WA_DeleteOnClose);

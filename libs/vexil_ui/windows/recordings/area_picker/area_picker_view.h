@@ -1,4 +1,4 @@
-// The recording area picker: a window titled "Vexil Overlay" over the primary screen, dimmed,
+// The recording area picker: a window with the role "Vexil Overlay" over the primary screen, dimmed,
 // on which a left drag makes the rectangle to record. It shows the size and screen position, a
 // Start button under (or above) a valid rectangle, and confirms with Return or Start; Escape or a
 // right click asks the picker watch to cancel. Without a compositor the dimming is drawn over a

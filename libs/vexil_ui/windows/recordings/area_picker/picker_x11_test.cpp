@@ -13,8 +13,9 @@
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/capture_flow_fake.h"
 #include "vexil_ui/testing/source_picker_x11.h"
-#include "vexil_ui/windows/recordings/area_picker/opener.h"
 #include "vexil_ui/windows/recordings/area_picker/area_picker_view.h"
+#include "vexil_ui/windows/recordings/area_picker/opener.h"
+#include "vexil_ui/windows/shared/exclusion.h"
 
 namespace vexil_ui::windows::recordings::area_picker {
 namespace {
@@ -32,7 +33,7 @@ TEST_F(RecordAreaPickerX11, CoversThePrimaryScreenAndConfirmsWithReturn) {
   ASSERT_NE(picker(), nullptr);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(picker()));
   EXPECT_EQ(picker()->geometry(), QGuiApplication::primaryScreen()->geometry());
-  EXPECT_EQ(picker()->windowTitle(), QStringLiteral("Vexil Overlay"));
+  EXPECT_EQ(vexil_ui::windows::window_role(picker()), QStringLiteral("Vexil Overlay"));
   QTest::mousePress(picker(), Qt::LeftButton, {}, QPoint(200, 150));
   QTest::mouseMove(picker(), QPoint(840, 510));
   QTest::mouseRelease(picker(), Qt::LeftButton, {}, QPoint(840, 510));

@@ -9,6 +9,7 @@
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/icons/icons.h"
 #include "vexil_ui/theme/theme.h"
+#include "vexil_ui/windows/shared/exclusion.h"
 #include "vexil_ui/x11/win.h"
 
 namespace vexil_ui::windows::recordings::area_recording {
@@ -30,7 +31,7 @@ QFont ui_font(int size) {
 
 RegionPlayMiniView::RegionPlayMiniView(Hooks hooks)
     : PickerWindow(Kind::RegionPlayMini), hooks_(std::move(hooks)) {
-  setWindowTitle(QStringLiteral("Vexil Region Mini"));
+  windows::set_window_kind(this, vexil_capture::own_windows::Kind::RegionMini);
   setObjectName(QStringLiteral("shot-region-mini"));
   setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                  Qt::WindowDoesNotAcceptFocus);

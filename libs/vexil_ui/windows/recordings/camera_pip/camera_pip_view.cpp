@@ -16,8 +16,7 @@ namespace vexil_ui::windows::recordings::camera_pip {
 CameraPipView::CameraPipView(state::AppState& app, FrameSource source)
     : app_(app), source_(std::move(source)) {
   setObjectName(QStringLiteral("cam-pip"));
-  setWindowTitle(QStringLiteral("Vexil Camera"));
-  windows::set_window_role(this, "Vexil Camera");
+  windows::set_window_kind(this, vexil_capture::own_windows::Kind::Camera);
   setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                  Qt::WindowDoesNotAcceptFocus);
   // A bubble over the recording: out of the task bar.

@@ -1,4 +1,4 @@
-// The camera bubble: a small rounded window titled "Vexil Camera" in a corner of the primary
+// The camera bubble: a small rounded window with the role "Vexil Camera" in a corner of the primary
 // screen that shows the running take's camera. Every 33 ms it takes the newest frame out of the
 // session's preview slot (moved, not copied) and shows it; it draws nothing outside recording
 // and paused, or when the take has no camera. It never takes the keyboard and can be dragged.

@@ -19,6 +19,7 @@
 #include "vexil_ui/testing/wait.h"
 #include "vexil_ui/windows/recordings/camera_pip/layout.h"
 #include "vexil_ui/windows/recordings/camera_pip/opener.h"
+#include "vexil_ui/windows/shared/exclusion.h"
 
 namespace vexil_ui::windows::recordings::camera_pip {
 namespace {
@@ -110,7 +111,7 @@ TEST_F(CameraPip, OpensOnceAtItsCornerAndDropsAShortFrame) {
   ASSERT_TRUE(open(*app_, source_));
   const QPointer<CameraPipView> first = pip();
   EXPECT_EQ(first->size(), QSize(200, 150));
-  EXPECT_EQ(first->windowTitle(), QStringLiteral("Vexil Camera"));
+  EXPECT_EQ(vexil_ui::windows::window_role(first), QStringLiteral("Vexil Camera"));
   EXPECT_FALSE(open(*app_, source_)) << "an open bubble stays";
 
   slot_.put(frame_with_bar(40));

@@ -11,6 +11,7 @@
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/theme/theme.h"
 #include "vexil_ui/windows/recordings/display_picker/state.h"
+#include "vexil_ui/windows/shared/exclusion.h"
 #include "vexil_ui/windows/shared/pickers/start_button.h"
 #include "vexil_ui/x11/win.h"
 
@@ -37,7 +38,7 @@ DisplayPickerView::DisplayPickerView(state::AppState& app, uint32_t index, uint3
                                      uint32_t height)
     : SourcePickerView(app), index_(index) {
   setObjectName(QStringLiteral("display-picker-%1").arg(index));
-  setWindowTitle(QStringLiteral("Vexil Overlay %1").arg(index));
+  windows::set_overlay_window(this, uint32_t(index));
   setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                  Qt::X11BypassWindowManagerHint);
   setAttribute(Qt::WA_DeleteOnClose);

@@ -20,6 +20,7 @@
 #include "vexil_ui/testing/qt_app.h"
 #include "vexil_ui/testing/wait.h"
 #include "vexil_ui/windows/recordings/display_picker/opener.h"
+#include "vexil_ui/windows/shared/exclusion.h"
 #include "vexil_ui/windows/shared/pickers/key_chain.h"
 #include "vexil_ui/windows/shared/pickers/monitors.h"
 
@@ -73,7 +74,7 @@ TEST_F(DisplayPicker, TheCardNamesTheDisplayAndStartRecordsIt) {
   EXPECT_EQ(app_->settings.last_source, RecordSource::Display) << "set on opening";
   const QRect g = QGuiApplication::primaryScreen()->geometry();
   EXPECT_EQ(picker()->geometry(), g);
-  EXPECT_EQ(picker()->windowTitle(), QStringLiteral("Vexil Overlay 1"));
+  EXPECT_EQ(vexil_ui::windows::window_role(picker()), QStringLiteral("Vexil Overlay 1"));
   EXPECT_EQ(picker()->findChild<QLabel*>(QStringLiteral("display-title"))->text(),
             QStringLiteral("Display 2"));
   EXPECT_EQ(picker()->findChild<QLabel*>(QStringLiteral("display-size"))->text(),

@@ -20,6 +20,7 @@
 #include "vexil_ui/windows/recordings/area_picker/opener.h"
 #include "vexil_ui/windows/recordings/display_picker/display_picker_view.h"
 #include "vexil_ui/windows/recordings/display_picker/opener.h"
+#include "vexil_ui/windows/shared/exclusion.h"
 #include "vexil_ui/windows/shared/pickers/monitors.h"
 
 namespace vexil_ui::windows::recordings::display_picker {
@@ -90,7 +91,8 @@ TEST_F(DisplayPickerX11, OnePickerPerMonitorAndStartOnTheSecond) {
     ASSERT_NE(v, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(v));
     EXPECT_TRUE(override_redirect(v->winId()));
-    EXPECT_EQ(v->windowTitle(), QStringLiteral("Vexil Overlay %1").arg(v->index()));
+    EXPECT_EQ(vexil_ui::windows::window_role(v),
+              QStringLiteral("Vexil Overlay %1").arg(v->index()));
     EXPECT_EQ(v->findChild<QLabel*>(QStringLiteral("display-title"))->text(),
               QStringLiteral("Display %1").arg(v->index() + 1));
     EXPECT_EQ(v->geometry().size(), QSize(960, 1080));

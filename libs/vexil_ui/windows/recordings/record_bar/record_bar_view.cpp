@@ -87,8 +87,7 @@ void RecordBarView::set_clock(BarClock clock) { bar_clock() = std::move(clock); 
 
 RecordBarView::RecordBarView(state::AppState& app) : app_(app) {
   setObjectName(QStringLiteral("record-bar-root"));
-  setWindowTitle(QStringLiteral("Vexil Record Bar"));
-  windows::set_window_role(this, "Vexil Record Bar");
+  windows::set_window_kind(this, vexil_capture::own_windows::Kind::RecordBar);
   setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                  Qt::WindowDoesNotAcceptFocus);
   // A bar, not a window of its own to the user: out of the task bar.

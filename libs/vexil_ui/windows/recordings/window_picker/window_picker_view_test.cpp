@@ -21,6 +21,7 @@
 #include "vexil_ui/testing/qt_app.h"
 #include "vexil_ui/testing/wait.h"
 #include "vexil_ui/windows/recordings/window_picker/opener.h"
+#include "vexil_ui/windows/shared/exclusion.h"
 #include "vexil_ui/windows/shared/pickers/key_chain.h"
 #include "vexil_ui/windows/shared/pickers/monitors.h"
 
@@ -102,7 +103,8 @@ TEST_F(WindowPicker, LightsTheFrontWindowAndReturnRecordsIt) {
              window(2, "", "xterm", 100, 100, 400, 300, 1)});
   ASSERT_NE(picker(), nullptr);
   EXPECT_EQ(app_->settings.last_source, RecordSource::Window) << "set on opening";
-  EXPECT_TRUE(picker()->windowTitle().startsWith(QStringLiteral("Vexil Overlay ")));
+  EXPECT_TRUE(
+      vexil_ui::windows::window_role(picker()).startsWith(QStringLiteral("Vexil Overlay ")));
   EXPECT_EQ(picker()->hovered(), std::optional<uint64_t>(2));
   EXPECT_EQ(text("win-headline"), QStringLiteral("xterm"));
   EXPECT_EQ(text("win-title"), QStringLiteral("xterm"));

@@ -134,10 +134,8 @@ ShotAreaPickerView* make_panel(state::AppState& app, PickerState picker, const Q
   auto* view = new ShotAreaPickerView(&app, std::move(picker));
   view->setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint |
                        Qt::WindowStaysOnTopHint);
-  const std::string name = "Vexil Overlay " + std::to_string(display_id);
-  view->setWindowTitle(QString::fromStdString(name));
-  // The name the program finds its overlays by; playback gives the panel a title the user reads.
-  windows::set_window_role(view, name.c_str());
+  // The role the program finds its overlays by; playback gives the panel a title the user reads.
+  windows::set_overlay_window(view, display_id);
   view->setGeometry(geometry);
   view->remember_display(display_id);
   return view;

@@ -24,6 +24,7 @@
 #include "vexil_ui/windows/screenshots/area_picker/opener.h"
 #include "vexil_ui/windows/screenshots/area_picker/shot_area_picker_view.h"
 #include "vexil_ui/windows/screenshots/area_picker/visibility.h"
+#include "vexil_ui/windows/shared/exclusion.h"
 #include "vexil_ui/windows/shared/pickers/monitors.h"
 #include "vexil_ui/windows/shared/pickers/watch.h"
 
@@ -197,7 +198,8 @@ TEST_F(AreaPickerX11, OnePanelPerMonitorWithItsStillAndTheKeyboard) {
   for (ShotAreaPickerView* view : views) {
     ASSERT_NE(view, nullptr);
     const auto& picker = view->picker();
-    EXPECT_EQ(view->windowTitle(), QStringLiteral("Vexil Overlay %1").arg(picker.display_id));
+    EXPECT_EQ(vexil_ui::windows::window_role(view),
+              QStringLiteral("Vexil Overlay %1").arg(picker.display_id));
     EXPECT_EQ(view->geometry(), QRect(int(picker.origin_x), int(picker.origin_y), 960, 1080));
     EXPECT_TRUE(override_redirect(view->winId()));
     ASSERT_TRUE(picker.still);

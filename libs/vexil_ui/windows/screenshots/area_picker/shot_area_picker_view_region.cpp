@@ -377,12 +377,12 @@ void end_region_recording(ShotAreaPickerView& view) {
 void ShotAreaPickerView::sync_title() {
   // The window around a playback is framed and listed by the window manager: a title in the
   // user's language. The role keeps the overlay's name throughout.
-  const std::string name = "Vexil Overlay " + std::to_string(display_id_);
-  const QString title = state_.region_window.saved_origin ? i18n::manager::t("shot-region-window")
-                                                          : QString::fromStdString(name);
+  const QString title = state_.region_window.saved_origin
+                            ? i18n::manager::t("shot-region-window")
+                            : QString::fromLatin1(vexil_capture::own_windows::kPlainTitle);
   if (windowTitle() == title) return;
   setWindowTitle(title);
-  windows::set_window_role(this, name.c_str());
+  windows::set_overlay_window(this, display_id_);
 }
 
 void ShotAreaPickerView::sync_region_window() {

@@ -16,6 +16,7 @@
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/windows/screenshots/pin/opener.h"
 #include "vexil_ui/windows/shared/drag.h"
+#include "vexil_ui/windows/shared/exclusion.h"
 #include "vexil_ui/windows/shared/shot_output/shot_output.h"
 #include "vexil_ui/windows/shared/toast/toast.h"
 #include "vexil_ui/x11/win.h"
@@ -48,7 +49,7 @@ ShotOverlayView::ShotOverlayView(state::AppState& app, vexil_app::shot_delivery:
       image_(std::move(image)),
       id_(id),
       card_(card_size(image_.width, image_.height)) {
-  setWindowTitle(QString::fromLatin1(kOverlayTitle));
+  windows::set_window_kind(this, vexil_capture::own_windows::Kind::ShotOverlay);
   setObjectName(QStringLiteral("shot-overlay"));
   setAttribute(Qt::WA_ShowWithoutActivating, true);
   setMouseTracking(true);

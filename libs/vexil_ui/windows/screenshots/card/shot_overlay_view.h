@@ -24,8 +24,6 @@ class AppState;
 
 namespace vexil_ui::windows::screenshots::card {
 
-inline constexpr const char* kOverlayTitle = "Vexil Shot Overlay";
-
 // The controls over the hovered thumbnail, by element id.
 enum class CardPart : uint8_t { None, Thumb, Pin, Close, Annotate, Copy, Save };
 

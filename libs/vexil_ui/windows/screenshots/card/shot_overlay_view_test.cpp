@@ -18,8 +18,9 @@
 #include "vexil_ui/testing/qt_app.h"
 #include "vexil_ui/testing/wait.h"
 #include "vexil_ui/windows/screenshots/card/opener.h"
-#include "vexil_ui/windows/shared/toast/toast.h"
+#include "vexil_ui/windows/shared/exclusion.h"
 #include "vexil_ui/windows/shared/toast/shot_toast_view.h"
+#include "vexil_ui/windows/shared/toast/toast.h"
 
 namespace vexil_ui::windows::screenshots::card {
 namespace {
@@ -63,7 +64,7 @@ TEST_F(ShotOverlay, CardsStackAndCloseTheGap) {
   EXPECT_EQ(third->offset(), 0);
   EXPECT_EQ(second->offset(), 126);
   EXPECT_EQ(first->offset(), 126 + 166);
-  EXPECT_EQ(first->windowTitle(), QStringLiteral("Vexil Shot Overlay"));
+  EXPECT_EQ(vexil_ui::windows::window_role(first), QStringLiteral("Vexil Shot Overlay"));
   EXPECT_EQ(first->size(), QSize(232, 116));
   dismiss_shot_overlay(*app_, second->id());
   EXPECT_EQ(app_->shot_overlays.size(), 2u);

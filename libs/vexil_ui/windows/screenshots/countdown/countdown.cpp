@@ -31,7 +31,7 @@ ShotCountdownView::ShotCountdownView(uint32_t secs, bool dark, std::function<voi
       on_escape_(std::move(on_escape)) {
   setObjectName(QStringLiteral("shot-countdown"));
   setAttribute(Qt::WA_DeleteOnClose);
-  set_window_role(this, "Vexil Shot Toast");
+  set_window_kind(this, vexil_capture::own_windows::Kind::ShotToast);
   setWindowTitle(i18n::manager::t("shot-countdown-window-title"));
   setFocusPolicy(Qt::StrongFocus);
   setFixedSize(static_cast<int>(placement::kToastWidth), static_cast<int>(placement::kToastHeight));

@@ -49,7 +49,7 @@ ShotOcrView::ShotOcrView(state::AppState& app, FinishedShot shot, vexil_capture:
       shot_(std::move(shot)),
       lines_(std::move(layout)) {
   setObjectName(QStringLiteral("shot-ocr"));
-  set_window_role(this, kOcrRole);
+  set_window_kind(this, vexil_capture::own_windows::Kind::ShotOcr);
   setWindowTitle(i18n::manager::t("shot-ocr-window-title"));
   setAttribute(Qt::WA_TranslucentBackground);
   setAttribute(Qt::WA_DeleteOnClose);

@@ -1,8 +1,8 @@
 // The text window: the recognised lines over the spot of the shot where they stood, selectable
 // across lines and copyable, a toggle that shows the shot (or, translating, the translated
 // picture) behind them, the pencil that hands the shot to the editor, and a small context menu.
-// A frameless tool window known to the capture exclusion as "Vexil Shot OCR" and titled in the
-// user's language; child widgets carry the ids as object names.
+// A frameless tool window known to the capture exclusion by its role ("Vexil Shot OCR"), titled
+// in the user's language; child widgets carry the ids as object names.
 #pragma once
 
 #include <QImage>
@@ -30,7 +30,6 @@ class AppState;
 
 namespace vexil_ui::windows::screenshots::ocr {
 
-inline constexpr const char* kOcrRole = "Vexil Shot OCR";
 
 using FinishedShot = vexil_app::shot_delivery::ShotImage;
 

@@ -103,7 +103,7 @@ ShotPinView::ShotPinView(state::AppState& app, PinShot shot,
       display_width_(display_width),
       display_height_(display_height),
       opacity_(initial_opacity(last_pin_opacity())) {
-  set_window_role(this, kPinTitle);
+  set_window_kind(this, vexil_capture::own_windows::Kind::ShotPin);
   setWindowTitle(i18n::manager::t("shot-pin-window-title"));
   setObjectName(QStringLiteral("shot-pin"));
   setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |

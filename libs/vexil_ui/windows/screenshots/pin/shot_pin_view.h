@@ -25,9 +25,6 @@ class AppState;
 
 namespace vexil_ui::windows::screenshots::pin {
 
-// The name the capture exclusion knows pins by; the title the user sees comes from the catalogues.
-inline constexpr const char* kPinTitle = "Vexil Shot Pin";
-
 class ShotPinView : public QWidget {
   Q_OBJECT
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "vexil_ui/i18n/i18n.h"
+#include "vexil_ui/windows/shared/exclusion.h"
 #include "vexil_ui/x11/win.h"
 
 namespace vexil_ui::windows::screenshots::scrolling {
@@ -60,7 +61,7 @@ ShotScrollBarView::ShotScrollBarView(const Area& area, bool dark)
                            Qt::X11BypassWindowManagerHint | Qt::WindowDoesNotAcceptFocus),
       area_(area),
       dark_(dark) {
-  setWindowTitle(QStringLiteral("Vexil Shot Scroll"));
+  windows::set_window_kind(this, vexil_capture::own_windows::Kind::ShotScroll);
   setAttribute(Qt::WA_ShowWithoutActivating, true);
   setAttribute(Qt::WA_DeleteOnClose, true);
   setFixedSize(kBarWidth, kBarHeight);

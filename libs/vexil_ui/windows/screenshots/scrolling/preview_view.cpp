@@ -7,6 +7,7 @@
 #include <limits>
 #include <mutex>
 
+#include "vexil_ui/windows/shared/exclusion.h"
 #include "vexil_ui/windows/shared/helpers.h"
 #include "vexil_ui/x11/win.h"
 
@@ -28,7 +29,7 @@ ShotScrollPreviewView::ShotScrollPreviewView(
       frame_(std::move(frame)),
       horizontal_(horizontal),
       dark_(dark) {
-  setWindowTitle(QStringLiteral("Vexil Shot Scroll Preview"));
+  windows::set_window_kind(this, vexil_capture::own_windows::Kind::ShotScrollPreview);
   setAttribute(Qt::WA_ShowWithoutActivating, true);
   setAttribute(Qt::WA_DeleteOnClose, true);
   setGeometry(int(std::lround(place.x)), int(std::lround(place.y)),

@@ -33,6 +33,7 @@
 #include "vexil_ui/testing/scrolling_bar.h"
 #include "vexil_ui/testing/wait.h"
 #include "vexil_ui/testing/x11_app.h"
+#include "vexil_ui/testing/x11_windows.h"
 #include "vexil_ui/windows/screenshots/area_picker/shot_area_picker_view.h"
 #include "vexil_ui/windows/screenshots/scrolling/bar_view.h"
 #include "vexil_ui/windows/screenshots/scrolling/preview_view.h"
@@ -408,13 +409,8 @@ class ScrollingAgentX11 : public ::testing::Test {
           xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, kids[i]), nullptr);
       const bool viewable = attrs != nullptr && attrs->map_state == XCB_MAP_STATE_VIEWABLE;
       free(attrs);
-      auto* r = xcb_get_property_reply(
-          c, xcb_get_property(c, 0, kids[i], XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 64),
-          nullptr);
-      if (viewable && r != nullptr)
-        found = std::string(static_cast<const char*>(xcb_get_property_value(r)),
-                            size_t(xcb_get_property_value_length(r))) == title;
-      free(r);
+      // Our own windows by their role (WM_WINDOW_ROLE).
+      found = viewable && vt::window_role_of(fx_->conn(), kids[i]) == title;
     }
     free(tree);
     return found;

@@ -27,6 +27,7 @@
 #include "vexil_ui/windows/screenshots/scrolling/bar_view.h"
 #include "vexil_ui/windows/screenshots/scrolling/preview_view.h"
 #include "vexil_ui/windows/screenshots/scrolling/scroller.h"
+#include "vexil_ui/windows/shared/exclusion.h"
 #include "vexil_ui/windows/shared/toast/shot_toast_view.h"
 #include "vexil_ui/windows/shared/toast/toast.h"
 
@@ -70,7 +71,7 @@ int open_views() {
 TEST(ShotScrollBar, ButtonsAndTextByPhaseEscapeClosesInEveryPhase) {
   vt::qt_app();
   ShotScrollBarView bar(Area{100, 200, 500, 300}, true);
-  EXPECT_EQ(bar.windowTitle(), QStringLiteral("Vexil Shot Scroll"));
+  EXPECT_EQ(vexil_ui::windows::window_role(&bar), QStringLiteral("Vexil Shot Scroll"));
   EXPECT_EQ(bar.size(), QSize(360, 48));
   EXPECT_EQ(button_ids(bar), (std::vector<std::string>{"shot-scroll-start", "shot-scroll-cancel"}));
   EXPECT_EQ(bar.status_text(), i18n::manager::t("shot-scroll-ready"));
@@ -148,7 +149,7 @@ TEST(ShotScrollPreview, TakesOnlyWholeNewThumbnailsAndStaysAtTheBottom) {
   const auto place = preview_place(Area{100, 100, 800, 600}, {0, 0, 1920, 1080}, false);
   ASSERT_TRUE(place);
   ShotScrollPreviewView view(*place, slot, false, false);
-  EXPECT_EQ(view.windowTitle(), QStringLiteral("Vexil Shot Scroll Preview"));
+  EXPECT_EQ(vexil_ui::windows::window_role(&view), QStringLiteral("Vexil Shot Scroll Preview"));
   EXPECT_EQ(view.geometry(), QRect(912, 100, 216, 256));
   EXPECT_FALSE(view.refresh_preview_image());
 

@@ -68,7 +68,7 @@ ShotWindowPickerView::ShotWindowPickerView(state::AppState& app, QPointF display
       window_origin_(display_origin) {
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool);
-  setWindowTitle("Vexil Overlay");
+  windows::set_window_kind(this, vexil_capture::own_windows::Kind::Overlay);
   // An overlay over the whole screen: out of the task bar.
   x11::keep_out_of_taskbar(this);
   setFocusPolicy(Qt::StrongFocus);

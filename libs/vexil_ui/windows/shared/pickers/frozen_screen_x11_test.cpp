@@ -49,9 +49,11 @@ xcb_atom_t intern(xcb_connection_t* c, const char* name) {
   return a;
 }
 
-// The name a window shows (_NET_WM_NAME, else WM_NAME).
+// The name a window is known by (WM_WINDOW_ROLE, else _NET_WM_NAME, else WM_NAME).
 std::string window_name(xcb_connection_t* c, xcb_window_t w) {
-  for (xcb_atom_t prop : {intern(c, "_NET_WM_NAME"), xcb_atom_t(XCB_ATOM_WM_NAME)}) {
+  // Our own windows by their role, others by their title.
+  for (xcb_atom_t prop :
+       {intern(c, "WM_WINDOW_ROLE"), intern(c, "_NET_WM_NAME"), xcb_atom_t(XCB_ATOM_WM_NAME)}) {
     auto* r = xcb_get_property_reply(
         c, xcb_get_property(c, 0, w, prop, XCB_GET_PROPERTY_TYPE_ANY, 0, 256), nullptr);
     std::string name;

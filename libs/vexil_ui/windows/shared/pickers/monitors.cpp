@@ -15,14 +15,16 @@ namespace {
 
 // By the name the program knows the window by: a panel around a playback shows another title.
 bool is_area_picker_panel(QObject* target) {
-  const QLatin1String overlay("Vexil Overlay");
-  if (auto* widget = qobject_cast<QWidget*>(target))
-    return windows::window_role(widget->window()).startsWith(overlay);
+  const auto overlay = [](const QWidget* w) {
+    const auto kind = vexil_capture::own_windows::kind_of_role(windows::window_role(w).toStdString());
+    return kind == vexil_capture::own_windows::Kind::Overlay;
+  };
+  if (auto* widget = qobject_cast<QWidget*>(target)) return overlay(widget->window());
   auto* window = qobject_cast<QWindow*>(target);
   if (window == nullptr) return false;
   for (QWidget* top : QApplication::topLevelWidgets())
-    if (top->windowHandle() == window) return windows::window_role(top).startsWith(overlay);
-  return window->title().startsWith(overlay);
+    if (top->windowHandle() == window) return overlay(top);
+  return false;
 }
 
 // The local monitor: keys and right clicks aimed at the program's other windows.

@@ -59,7 +59,9 @@ xcb_atom_t intern(xcb_connection_t* c, const char* name) {
 }
 
 std::string window_name(xcb_connection_t* c, xcb_window_t w) {
-  for (xcb_atom_t prop : {intern(c, "_NET_WM_NAME"), xcb_atom_t(XCB_ATOM_WM_NAME)}) {
+  // Our own windows by their role, others by their title.
+  for (xcb_atom_t prop :
+       {intern(c, "WM_WINDOW_ROLE"), intern(c, "_NET_WM_NAME"), xcb_atom_t(XCB_ATOM_WM_NAME)}) {
     auto* r = xcb_get_property_reply(
         c, xcb_get_property(c, 0, w, prop, XCB_GET_PROPERTY_TYPE_ANY, 0, 256), nullptr);
     std::string name;
@@ -411,8 +413,7 @@ TEST_F(ShotRoadsX11, TheNewestPinIsOnTopAndThePinsKeepTheirOrderThroughAShot) {
     hand_off("glimmet://capture-area?x=" + std::to_string(300 + 20 * i) +
              "&y=300&width=200&height=150&action=pin");
     std::vector<xcb_window_t> now;
-    ASSERT_TRUE(eventually([&] { return (now = stacked_pins()).size() == opened.size() + 1; },
-                           10s))
+    ASSERT_TRUE(eventually([&] { return (now = stacked_pins()).size() == opened.size() + 1; }, 10s))
         << "pin " << i << " managed";
     const auto added = std::find_if(now.begin(), now.end(), [&](xcb_window_t w) {
       return std::find(opened.begin(), opened.end(), w) == opened.end();
@@ -462,9 +463,10 @@ TEST_F(ShotRoadsX11, AreaShotsInARowHoldNoPixelOfAPinOrOfHistory) {
   hand_off("glimmet://open-history");
   ASSERT_TRUE(eventually([&] { return program_.logged("url scheme: OpenHistory"); }));
   std::optional<xcb_window_t> history;
-  ASSERT_TRUE(eventually([&] {
-    return (history = showing("Screenshot History")) && drawn_over_desk(*history) > 0;
-  }, 10s)) << "History drawn on the screen";
+  ASSERT_TRUE(eventually(
+      [&] { return (history = showing("Screenshot History")) && drawn_over_desk(*history) > 0; },
+      10s))
+      << "History drawn on the screen";
   shot("pin_and_history");
   // Clear of the tray's corner and of the toast's.
   const std::string area = "glimmet://capture-area?x=150&y=100&width=1400&height=800";

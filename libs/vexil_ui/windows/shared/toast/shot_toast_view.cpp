@@ -50,7 +50,7 @@ ShotToastView::ShotToastView(const QString& message, bool dark)
                            Qt::X11BypassWindowManagerHint | Qt::WindowDoesNotAcceptFocus),
       message_(message),
       dark_(dark) {
-  set_window_role(this, "Vexil Shot Toast");
+  set_window_kind(this, vexil_capture::own_windows::Kind::ShotToast);
   setWindowTitle(i18n::manager::t("shot-toast-window-title"));
   setAttribute(Qt::WA_ShowWithoutActivating, true);
   setAttribute(Qt::WA_TransparentForMouseEvents, true);

@@ -20,6 +20,7 @@
 #include "vexil_ui/windows/screenshots/area_picker/playback/mini.h"
 #include "vexil_ui/windows/screenshots/area_picker/region.h"
 #include "vexil_ui/windows/screenshots/area_picker/shot_area_picker_view.h"
+#include "vexil_ui/windows/shared/exclusion.h"
 #include "vexil_ui/windows/shared/pickers/key_chain.h"
 #include "vexil_ui/windows/shared/pickers/shot_pickers.h"
 
@@ -159,7 +160,7 @@ TEST_F(RegionMini, TheMiniWindowStandsInAndGivesWayOnReturn) {
   EXPECT_TRUE(r->state()->mini_open);
   EXPECT_FALSE(r->state()->exp.playing);
   EXPECT_TRUE(picker_monitors::MONITORS_PAUSED.load());
-  EXPECT_EQ(minis()[0]->windowTitle(), "Vexil Region Mini");
+  EXPECT_EQ(vexil_ui::windows::window_role(minis()[0]), "Vexil Region Mini");
   EXPECT_FALSE(minis()[0]->layout().percent);
   // The round x says what it closes (the mini window is never active, the tip shows all the
   // same); the worded restore button needs no tip.
