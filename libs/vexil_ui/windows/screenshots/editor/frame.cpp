@@ -89,21 +89,6 @@ PresetsLabel presets_label(const AnnotateState& state) {
   return {plain ? "shot-bg-preset-none" : "shot-bg-presets", true};
 }
 
-bool expire_copied_feedback(std::optional<std::chrono::steady_clock::time_point>& copied_at,
-                            std::chrono::steady_clock::time_point now) {
-  if (!copied_at || *copied_at > now || now - *copied_at < std::chrono::milliseconds(1200))
-    return false;
-  copied_at.reset();
-  return true;
-}
-
-std::string copy_feedback_key(std::optional<std::chrono::steady_clock::time_point> copied_at,
-                              std::chrono::steady_clock::time_point now) {
-  if (copied_at && (*copied_at > now || now - *copied_at < std::chrono::milliseconds(1200)))
-    return "shot-picker-color-copied";
-  return "shot-annotate-color-copy";
-}
-
 float text_font_px(std::optional<float> text_size, float stroke_px, uint32_t width,
                    uint32_t height) {
   const float w = float(std::max<uint32_t>(width, 1)), h = float(std::max<uint32_t>(height, 1));

@@ -3,7 +3,6 @@
 // retained widget per item id and applies `frame_items` on every sync. No Qt.
 #pragma once
 
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -63,15 +62,6 @@ struct PresetsLabel {
   bool is_key = true;
 };
 PresetsLabel presets_label(const AnnotateState& state);
-
-// The colour readout's line under the colour: "shot-picker-color-copied" for 1.2 s after a copy
-// (a copy in the future counts as now), else "shot-annotate-color-copy".
-std::string copy_feedback_key(std::optional<std::chrono::steady_clock::time_point> copied_at,
-                              std::chrono::steady_clock::time_point now);
-// The check a short while after a copy: the feedback ends (`copied_at` emptied, true) once 1.2 s
-// have passed; a copy in the future has not passed yet.
-bool expire_copied_feedback(std::optional<std::chrono::steady_clock::time_point>& copied_at,
-                            std::chrono::steady_clock::time_point now);
 
 // The text editor's font size in image px for a text size (or the stroke width) on a W x H image.
 float text_font_px(std::optional<float> text_size, float stroke_px, uint32_t width,
