@@ -402,6 +402,12 @@ TEST_F(FixedCardView, ClicksAndDragsInAFieldPlaceTheCaretAndSelect) {
   click(after(0));
   EXPECT_EQ(e().text, "3500");
   EXPECT_EQ(e().caret, 0u);
+  // The card's field item carries the caret, so that the move repaints the field.
+  for (const auto& item : view_->fixed_card_items()) {
+    if (item.id == "fixed-num-w") {
+      EXPECT_EQ(item.caret, 0u);
+    }
+  }
   // A drag from after the first digit to after the third selects "50"; a digit replaces it.
   send_mouse(*view_, QEvent::MouseButtonPress, after(1), Qt::LeftButton, Qt::LeftButton);
   send_mouse(*view_, QEvent::MouseMove, after(3), Qt::NoButton, Qt::LeftButton);
