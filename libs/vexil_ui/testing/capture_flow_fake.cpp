@@ -30,8 +30,9 @@ void RecordingCaptureFlow::open_shot_takeover_prompt(AppState&) {
   note("open_shot_takeover_prompt");
 }
 void RecordingCaptureFlow::open_shot_area_picker_with(AppState& app, flow::ShotPickerMode mode,
-                                                      const flow::AreaPickerOptions&) {
+                                                      const flow::AreaPickerOptions& options) {
   app.shot_picker_mode = mode;
+  last_area_options = options;
   note("open_shot_area_picker_with " + std::to_string(static_cast<int>(mode)));
 }
 void RecordingCaptureFlow::run_shot_capture_from(AppState& app, const Target& target,

@@ -67,6 +67,8 @@ class RecordingCaptureFlow : public flow::CaptureFlow {
   std::vector<std::string>& calls() { return *calls_; }
   // The frozen still of the last capture run.
   flow::PickerStill last_still;
+  // The options the area picker was last opened with.
+  flow::AreaPickerOptions last_area_options;
   // The last image handed to a window.
   std::shared_ptr<flow::ShotImage> last_image = std::make_shared<flow::ShotImage>();
 

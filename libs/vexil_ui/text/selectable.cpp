@@ -93,6 +93,16 @@ SelectableText::SelectableText(std::string text, QWidget* parent)
 
 SelectableText::~SelectableText() = default;
 
+void SelectableText::set_text(std::string text) {
+  if (text == text_) return;
+  text_ = std::move(text);
+  qtext_ = QString::fromStdString(text_);
+  layout_.reset();
+  laid_out_width_ = -1;
+  updateGeometry();
+  update();
+}
+
 bool SelectableText::owns_selection() const {
   const auto& sel = label_selection();
   return sel && !sel->text.empty() && sel->text == text_;

@@ -45,6 +45,8 @@ class SelectableText : public QWidget {
   ~SelectableText() override;
 
   const std::string& text() const { return text_; }
+  // Shows another text (a selection of the old one stays with the old text).
+  void set_text(std::string text);
   bool owns_selection() const;
   // The highlight rectangles now painted, in widget coordinates.
   std::vector<QRectF> highlight() const;

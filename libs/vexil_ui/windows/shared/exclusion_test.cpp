@@ -15,6 +15,7 @@
 namespace {
 
 using namespace vexil_ui::windows;
+namespace state = vexil_ui::state;
 
 constexpr SharingType kShown = SharingType::ReadOnly;
 constexpr SharingType kOut = SharingType::None;

@@ -361,10 +361,12 @@ void UpdaterView::render_state(QVBoxLayout* block, QHBoxLayout* buttons) {
   } else if (std::holds_alternative<UpToDate>(state_)) {
     const auto current = vexil_updater::services()->current;
     block->addWidget(text(t("updater-up-to-date"), 15, 500, c.text));
-    block->addWidget(
-        text(i18n::manager::t_version_build("updater-current-version", current.version.to_string(),
-                                            std::to_string(current.build)),
-             12, 400, c.secondary));
+    auto* version = selectable_label(
+        i18n::manager::t_version_build("updater-current-version", current.version.to_string(),
+                                       std::to_string(current.build)),
+        12, 400, c.secondary);
+    version->setObjectName("updater-current-version");
+    block->addWidget(version);
     close_button();
   } else if (auto* a = std::get_if<Available>(&state_)) {
     render_available(*a, block, buttons);
@@ -395,7 +397,7 @@ void UpdaterView::render_state(QVBoxLayout* block, QHBoxLayout* buttons) {
     close_button();
   } else if (auto* f = std::get_if<Failed>(&state_)) {
     block->addWidget(text(t("updater-failed"), 15, 500, c.text));
-    auto* error = text(failure_text(f->error), 12, 400, c.secondary);
+    auto* error = selectable_label(failure_text(f->error), 12, 400, c.secondary);
     error->setObjectName("updater-error");
     block->addWidget(error);
     close_button();
@@ -490,11 +492,13 @@ void UpdaterView::render_rolled_back(const RolledBack& rb, QVBoxLayout* block) {
                             "updater-rolled-back-hint", {i18n::Arg("version", rb.version)})),
                         12, 400, c.secondary));
   const auto current = vexil_updater::services()->current;
-  block->addWidget(
-      text(i18n::manager::t_version_build("updater-current-version", current.version.to_string(),
-                                          std::to_string(current.build)),
-           12, 400, c.secondary));
-  auto* reason = text(rollback_reason_text(rb.reason), 12, 400, c.secondary);
+  auto* version = selectable_label(
+      i18n::manager::t_version_build("updater-current-version", current.version.to_string(),
+                                     std::to_string(current.build)),
+      12, 400, c.secondary);
+  version->setObjectName("updater-current-version");
+  block->addWidget(version);
+  auto* reason = selectable_label(rollback_reason_text(rb.reason), 12, 400, c.secondary);
   reason->setObjectName("updater-error");
   block->addWidget(reason);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -21,6 +22,7 @@
 #include "vexil_ui/testing/log.h"
 #include "vexil_ui/testing/qt_app.h"
 #include "vexil_ui/testing/wait.h"
+#include "vexil_ui/text/selectable.h"
 #include "vexil_updater/download.h"
 #include "vexil_updater/testing/feed.h"
 #include "vexil_updater/update_state.h"
@@ -118,8 +120,17 @@ TEST_F(UpdaterWindow, WithoutNetworkTheCheckFailsAndRetries) {
   EXPECT_EQ(child<QLabel>(view, "updater-status")->text(), "Checking for updates…");
   EXPECT_TRUE(buttons(view).isEmpty());
   ASSERT_TRUE(wait_until([&] { return std::holds_alternative<up::Failed>(view->state()); }));
-  EXPECT_EQ(child<QLabel>(view, "updater-error")->text(),
+  auto* error = child<vexil_ui::text::selectable::SelectableText>(view, "updater-error");
+  ASSERT_NE(error, nullptr);
+  EXPECT_EQ(error->text(),
             "Glimmet could not reach the update server. Check the connection and try again.");
+  // The error is selectable: a double click selects it all and Ctrl+C copies it.
+  QApplication::clipboard()->setText("-");
+  QTest::mouseDClick(error, Qt::LeftButton, {}, QPoint(4, 4));
+  QTest::mouseRelease(error, Qt::LeftButton, {}, QPoint(4, 4));
+  QTest::keyClick(error, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::clipboard()->text().toStdString(), error->text());
+  vexil_ui::text::selectable::clear_label_selection();
   EXPECT_EQ(buttons(view), (QStringList{"updater-close", "updater-retry"}));
   child<QPushButton>(view, "updater-retry")->click();
   EXPECT_TRUE(std::holds_alternative<up::Checking>(view->state()));
@@ -344,7 +355,7 @@ TEST_F(UpdaterWindow, RolledBackUpdateIsToldOnce) {
   ASSERT_NE(view, nullptr);
   ASSERT_TRUE(std::holds_alternative<up::RolledBack>(view->state()));
   EXPECT_EQ(child<QLabel>(view, "updater-rolled-back")->text(), "Version 0.4.0 could not start");
-  EXPECT_EQ(child<QLabel>(view, "updater-error")->text(),
+  EXPECT_EQ(child<vexil_ui::text::selectable::SelectableText>(view, "updater-error")->text(),
             "It quit (status 127) before it answered.");
   // The notice asks no feed.
   vexil_ui::testing::settle();

@@ -12,6 +12,10 @@
 #include "vexil_ui/windows/recordings/capture_bar/state.h"
 
 class QLabel;
+
+namespace vexil_ui::text::selectable {
+class SelectableText;
+}
 class QFileSystemWatcher;
 class QVBoxLayout;
 
@@ -57,6 +61,8 @@ class CaptureBarView : public QWidget {
   // The disk and microphone warnings speak of recordings: shown only in the record mode.
   bool disk_row() const;
   bool bluetooth_row() const;
+  // The error line under the rows, selectable, when there is an error.
+  void sync_error_line();
   // What the banner needs beyond its room for two lines at the bar's `width`.
   double banner_growth(double width) const;
   void place();
@@ -75,7 +81,8 @@ class CaptureBarView : public QWidget {
   QWidget* tray_ = nullptr;
   QWidget* banner_ = nullptr;
   QLabel* banner_body_ = nullptr;
-  QLabel* error_ = nullptr;
+  QWidget* error_ = nullptr;  // the error line: its selectable text, with the rows' margins
+  text::selectable::SelectableText* error_text_ = nullptr;
   QLabel* disk_ = nullptr;
   QLabel* bluetooth_ = nullptr;
   bool translucent_ = false;

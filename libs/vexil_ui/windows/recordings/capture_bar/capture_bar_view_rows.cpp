@@ -13,8 +13,10 @@
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/state/recording.h"
 #include "vexil_ui/state/state.h"
+#include "vexil_ui/text/selectable.h"
 #include "vexil_ui/theme/theme.h"
 #include "vexil_ui/windows/recordings/capture_bar/capture_bar_view.h"
+#include "vexil_ui/windows/shared/helpers.h"
 
 namespace vexil_ui::windows::recordings::capture_bar {
 
@@ -28,7 +30,7 @@ constexpr int kBannerOutside = 20;  // the banner's margins in the bar
 
 // The height a row's lines past the first take at `width`: measured on its label once it exists,
 // else estimated from the row font.
-double extra_lines_height(const QWidget& bar, const QLabel* label, const QString& text,
+double extra_lines_height(const QWidget& bar, const QWidget* label, const QString& text,
                           double width) {
   if (text.isEmpty() || width < 40) return 0;
   if (label != nullptr)
@@ -178,8 +180,29 @@ void CaptureBarView::sync_rows() {
        disk_row() ? QString::fromStdString(app_.disk_warning->message()) : QString(),
        Role::Warning);
   line(bluetooth_, "bt-mic-warn", bluetooth_row(), t("error-bluetooth-mic"), Role::Warning);
-  line(error_, "bar-error", app_.last_error.has_value(),
-       app_.last_error ? QString::fromStdString(*app_.last_error) : QString(), Role::Recording);
+  sync_error_line();
+}
+
+// The error line can be selected and copied (into a report, a search).
+void CaptureBarView::sync_error_line() {
+  const theme::ThemePalette& p = theme::palette_for(app_.settings.general.theme);
+  if (app_.last_error && error_ == nullptr) {
+    error_ = new QWidget(this);
+    error_->setObjectName(QStringLiteral("bar-error"));
+    auto* row = new QHBoxLayout(error_);
+    row->setContentsMargins(12, 0, 12, 8);
+    error_text_ = qobject_cast<text::selectable::SelectableText*>(
+        selectable_label(QString(), 11, 400, theme::to_qcolor(p[Role::Recording])));
+    row->addWidget(error_text_);
+    column_->addWidget(error_);
+  }
+  if (!app_.last_error && error_ != nullptr) {
+    error_->hide();
+    error_->deleteLater();
+    error_ = nullptr;
+    error_text_ = nullptr;
+  }
+  if (error_text_ != nullptr) error_text_->set_text(*app_.last_error);
 }
 
 }  // namespace vexil_ui::windows::recordings::capture_bar

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QEventLoop>
@@ -35,13 +36,14 @@
 #include "vexil_ui/testing/no_animations.h"
 #include "vexil_ui/testing/qt_app.h"
 #include "vexil_ui/testing/wait.h"
+#include "vexil_ui/text/selectable.h"
 #include "vexil_ui/widgets/widgets.h"
 #include "vexil_ui/windows/recordings/capture_bar/drops.h"
 #include "vexil_ui/windows/recordings/capture_bar/menu.h"
 #include "vexil_ui/windows/recordings/capture_bar/opener.h"
 #include "vexil_ui/windows/shared/drag.h"
-#include "vexil_ui/windows/shared/toast/toast.h"
 #include "vexil_ui/windows/shared/toast/shot_toast_view.h"
+#include "vexil_ui/windows/shared/toast/toast.h"
 
 namespace vexil_ui::windows::recordings::capture_bar {
 namespace {
@@ -421,12 +423,13 @@ TEST_F(CaptureBar, LongRowsWrapAndTheBarGrowsToShowThemWhole) {
     const SizeF wanted = bar()->wanted_size();
     EXPECT_EQ(bar()->size(), QSize(int(wanted.width), int(wanted.height))) << language;
     EXPECT_GT(bar()->height(), 64 + 26 + 116 + 28) << language;
-    for (const char* id : {"disk-warn", "bar-error"}) {
-      auto* label = bar()->findChild<QLabel*>(QString::fromLatin1(id));
-      ASSERT_NE(label, nullptr) << id;
-      EXPECT_TRUE(label->wordWrap()) << id;
-      EXPECT_LE(label->heightForWidth(label->width()), label->height()) << language << " " << id;
-    }
+    auto* disk = bar()->findChild<QLabel*>(QStringLiteral("disk-warn"));
+    ASSERT_NE(disk, nullptr);
+    EXPECT_TRUE(disk->wordWrap());
+    EXPECT_LE(disk->heightForWidth(disk->width()), disk->height()) << language;
+    auto* error = bar()->findChild<QWidget*>(QStringLiteral("bar-error"));
+    ASSERT_NE(error, nullptr);
+    EXPECT_LE(error->heightForWidth(error->width()), error->height()) << language;
     auto* banner = bar()->findChild<QWidget*>(QStringLiteral("crash-recovery"));
     ASSERT_NE(banner, nullptr);
     EXPECT_LE(banner->layout()->totalHeightForWidth(banner->width()), banner->height()) << language;
@@ -464,13 +467,41 @@ TEST_F(CaptureBar, RecordingWarningsShowOnlyInTheRecordMode) {
       EXPECT_EQ(label != nullptr && label->isVisibleTo(bar()), c.warnings)
           << id << " mode " << int(c.mode);
     }
-    EXPECT_NE(bar()->findChild<QLabel*>(QStringLiteral("bar-error")), nullptr);
+    EXPECT_NE(bar()->findChild<QWidget*>(QStringLiteral("bar-error")), nullptr);
     const double base = bar()->wanted_size().height;
     EXPECT_EQ(base >= 64 + 26 + 26 + 28, c.warnings) << base;
   }
   app_->disk_warning.reset();
   app_->bluetooth_mic_warning = false;
   app_->last_error.reset();
+}
+
+// The error line is selectable: a double click selects it and Ctrl+C copies it; a new error
+// replaces the text.
+TEST_F(CaptureBar, TheErrorLineIsSelectedAndCopied) {
+  app_->last_error = std::string("Select an area to record first");
+  ASSERT_NE(open(*app_), nullptr);
+  settle();
+  auto* line = bar()->findChild<vexil_ui::text::selectable::SelectableText*>();
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->text(), "Select an area to record first");
+  QApplication::clipboard()->setText("-");
+  QTest::mouseDClick(line, Qt::LeftButton, {}, QPoint(4, 4));
+  QTest::mouseRelease(line, Qt::LeftButton, {}, QPoint(4, 4));
+  QTest::keyClick(line, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::clipboard()->text(), "Select an area to record first");
+  vexil_ui::text::selectable::clear_label_selection();
+  app_->last_error = std::string("The microphone is busy");
+  app_->notify();
+  settle();
+  EXPECT_EQ(line->text(), "The microphone is busy");
+  app_->last_error.reset();
+  app_->notify();
+  settle();
+  auto* gone = bar()->findChild<QWidget*>(QStringLiteral("bar-error"));
+  EXPECT_TRUE(gone == nullptr || !gone->isVisibleTo(bar()));
+  close(*app_);
+  settle();
 }
 
 TEST_F(CaptureBar, CloseButtonClosesTheBarThroughTheFlow) {

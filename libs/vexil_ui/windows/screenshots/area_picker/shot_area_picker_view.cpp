@@ -398,7 +398,9 @@ void ShotAreaPickerView::mousePressEvent(QMouseEvent* event) {
   // The scrolling capture's bar has the area: presses change nothing.
   if (state_.scroll_locked || (!app_.isNull() && !app_->shot_scroll_bar.isNull())) return;
   if (region_take_press(*this, point(event->position()))) return;
-  if (press_fixed_card_at(point(event->position()))) return;
+  if (press_fixed_card_at(point(event->position()),
+                          event->type() == QEvent::MouseButtonDblClick))
+    return;
   if (press_dwell_menu(point(event->position()))) return;
   if (press_in_text_box(point(event->position()))) {
     // A second or third press close by and soon after counts into a double or triple click.
@@ -419,6 +421,7 @@ void ShotAreaPickerView::mousePressEvent(QMouseEvent* event) {
 
 void ShotAreaPickerView::mouseMoveEvent(QMouseEvent* event) {
   if (region_take_move(*this, point(event->position()), event->buttons() & Qt::LeftButton)) return;
+  if ((event->buttons() & Qt::LeftButton) && drag_in_fixed_field(point(event->position()))) return;
   if (state_.annotate.color_dialog == annotate::kSquareDrag ||
       state_.annotate.color_dialog == annotate::kHueDrag) {
     const PointF d = place_color_dialog(float(width()), float(height()));
@@ -464,6 +467,7 @@ void ShotAreaPickerView::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void ShotAreaPickerView::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
+  if (std::exchange(field_drag_, false)) return;
   if (region_take_release(*this)) return;
   perform(release_left(state_, point(event->position()), shift_held(event->modifiers()),
                        float(width()), float(height())));

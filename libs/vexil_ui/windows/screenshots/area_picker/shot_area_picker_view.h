@@ -189,7 +189,9 @@ class ShotAreaPickerView : public QWidget {
   vexil_app::settings::ScreenshotSettings& screenshot_settings();
   // The fixed-size card (shot_area_picker_view_fixed.cpp): laid out again, pressed, painted.
   QRegion relayout_fixed_card();
-  bool press_fixed_card_at(PointF at);
+  bool press_fixed_card_at(PointF at, bool double_click = false);
+  // A drag that began in the field being typed selects from where it began.
+  bool drag_in_fixed_field(PointF at);
   void paint_fixed_card(QPainter& painter);
 
   QPointer<state::AppState> app_;
@@ -229,6 +231,8 @@ class ShotAreaPickerView : public QWidget {
   std::optional<screenshots::dwell::MenuInput> menu_input_;
   std::vector<screenshots::dwell::MenuItem> menu_unlit_;
   std::vector<screenshots::fixed_size::CardItem> card_items_;
+  bool field_drag_ = false;
+  qreal field_drag_left_ = 0;
   std::optional<QRect> check_button_box_;  // where the check button is, with its shadow
   QString bar_tip_;                        // the annotate bar's tip on screen, empty: none
   // The settings the dwell menu writes when no application state is there (tests).

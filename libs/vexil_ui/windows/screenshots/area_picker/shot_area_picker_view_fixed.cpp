@@ -23,6 +23,56 @@ namespace vexil_ui::windows::screenshots::area_picker {
 
 namespace {
 
+// The fixed-size fields' text: a 12 px monospace font, 8 px in from the field's left edge.
+QFont field_font() {
+  QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  mono.setPixelSize(12);
+  return mono;
+}
+constexpr qreal kFieldTextInset = 8;
+
+// The caret index nearest to `x` (widget points) in a field at `left` showing `text`.
+size_t field_index_at(const std::string& text, qreal left, qreal x) {
+  const QFontMetricsF metrics(field_font());
+  const QString shown = QString::fromStdString(text);
+  const qreal dx = x - left - kFieldTextInset;
+  size_t best = 0;
+  qreal best_distance = std::abs(dx);
+  for (int i = 1; i <= shown.size(); ++i) {
+    const qreal distance = std::abs(dx - metrics.horizontalAdvance(shown.left(i)));
+    if (distance < best_distance) {
+      best = size_t(i);
+      best_distance = distance;
+    }
+  }
+  return best;
+}
+
+// The selection behind the active field's text, else its caret.
+void paint_field_caret(QPainter& painter, const QRectF& field,
+                       const screenshots::fixed_size::FixedSizeEditor& e, const QColor& accent) {
+  const QFontMetricsF metrics(field_font());
+  const QString shown = QString::fromStdString(e.text);
+  const auto x_of = [&](size_t i) {
+    return field.x() + kFieldTextInset +
+           metrics.horizontalAdvance(shown.left(int(std::min(i, e.text.size()))));
+  };
+  const qreal top = field.center().y() - metrics.height() / 2;
+  painter.save();
+  painter.setPen(Qt::NoPen);
+  if (e.anchor != e.caret) {
+    QColor tint = accent;
+    tint.setAlpha(89);
+    painter.setBrush(tint);
+    const qreal a = x_of(std::min(e.anchor, e.caret)), b = x_of(std::max(e.anchor, e.caret));
+    painter.drawRect(QRectF(a, top, b - a, metrics.height()));
+  } else {
+    painter.setBrush(accent);
+    painter.drawRect(QRectF(x_of(e.caret), top, 1, metrics.height()));
+  }
+  painter.restore();
+}
+
 using screenshots::fixed_size::CardItem;
 using screenshots::fixed_size::CardPart;
 
@@ -149,13 +199,29 @@ void open_preset_manager_over_pickers(state::AppState& app) {
   });
 }
 
-bool ShotAreaPickerView::press_fixed_card_at(PointF at) {
+bool ShotAreaPickerView::press_fixed_card_at(PointF at, bool double_click) {
+  field_drag_ = false;
   if (!state_.fixed) return false;
   if (card_items_.empty()) relayout_fixed_card();
   const CardItem* item = screenshots::fixed_size::card_item_at(card_items_, at.x, at.y);
   if (item == nullptr || !item->enabled) return true;  // the backdrop swallows the press
+  const bool field = item->part == CardPart::Field;
+  const qreal field_left = item->rect.x;
   Effects effects = fixed_box::press_fixed_card(state_, item->id, screenshot_settings(),
                                                 float(width()), float(height()), clock());
+  if (field && state_.fixed && state_.fixed->active != screenshots::fixed_size::kNoField) {
+    // As in any text field: a click puts the caret under the pointer and a drag from there
+    // selects; a double click selects the whole number.
+    auto& e = *state_.fixed;
+    if (double_click) {
+      screenshots::fixed_size::select_field_text(e);
+    } else {
+      screenshots::fixed_size::place_field_caret(e, field_index_at(e.text, field_left, at.x),
+                                                 false);
+      field_drag_ = true;
+      field_drag_left_ = field_left;
+    }
+  }
   if (auto draft = std::exchange(effects.name_draft, std::nullopt); draft && !app_.isNull()) {
     // After this press has been handled: the pickers step aside for the window.
     QTimer::singleShot(0, app_.data(), [app = app_, draft = std::move(*draft)]() mutable {
@@ -177,6 +243,19 @@ bool ShotAreaPickerView::press_fixed_card_at(PointF at) {
     });
   }
   perform(std::move(effects));
+  return true;
+}
+
+bool ShotAreaPickerView::drag_in_fixed_field(PointF at) {
+  if (!field_drag_ || !state_.fixed || state_.fixed->active == screenshots::fixed_size::kNoField)
+    return false;
+  auto& e = *state_.fixed;
+  const size_t index = field_index_at(e.text, field_drag_left_, at.x);
+  if (index != e.caret) {
+    screenshots::fixed_size::place_field_caret(e, index, true);
+    relayout();
+    update();
+  }
   return true;
 }
 
@@ -238,11 +317,10 @@ void ShotAreaPickerView::paint_fixed_card(QPainter& painter) {
         painter.setPen(QPen(item.on ? c.accent : c.divider, 1));
         painter.setBrush(c.row);
         painter.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
-        QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-        mono.setPixelSize(12);
-        painter.setFont(mono);
+        painter.setFont(field_font());
+        if (item.on && state_.fixed) paint_field_caret(painter, r, *state_.fixed, c.accent);
         painter.setPen(c.text);
-        painter.drawText(r.adjusted(8, 0, -24, 0), Qt::AlignVCenter | Qt::AlignLeft,
+        painter.drawText(r.adjusted(kFieldTextInset, 0, -24, 0), Qt::AlignVCenter | Qt::AlignLeft,
                          QString::fromStdString(item.text));
         break;
       }

@@ -89,20 +89,6 @@ PresetsLabel presets_label(const AnnotateState& state) {
   return {plain ? "shot-bg-preset-none" : "shot-bg-presets", true};
 }
 
-bool expire_copied_feedback(std::optional<std::chrono::steady_clock::time_point>& copied_at,
-                            std::chrono::steady_clock::time_point now) {
-  if (!copied_at || *copied_at > now || now - *copied_at < std::chrono::milliseconds(1200))
-    return false;
-  copied_at.reset();
-  return true;
-}
-
-std::string copy_feedback_key(std::optional<std::chrono::steady_clock::time_point> copied_at,
-                              std::chrono::steady_clock::time_point now) {
-  if (copied_at && (*copied_at > now || now - *copied_at < std::chrono::milliseconds(1200)))
-    return "shot-picker-color-copied";
-  return "shot-annotate-color-copy";
-}
 
 BarButtons bar_buttons(const AnnotateState& state) {
   return {!state.saving, !state.saving, !state.undo_stack.empty(), !state.redo_stack.empty()};

@@ -3,7 +3,6 @@
 // retained widget per item id and applies `frame_items` on every sync. No Qt.
 #pragma once
 
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -64,14 +63,6 @@ struct PresetsLabel {
 };
 PresetsLabel presets_label(const AnnotateState& state);
 
-// The colour readout's line under the colour: "shot-picker-color-copied" for 1.2 s after a copy
-// (a copy in the future counts as now), else "shot-annotate-color-copy".
-std::string copy_feedback_key(std::optional<std::chrono::steady_clock::time_point> copied_at,
-                              std::chrono::steady_clock::time_point now);
-// The check a short while after a copy: the feedback ends (`copied_at` emptied, true) once 1.2 s
-// have passed; a copy in the future has not passed yet.
-bool expire_copied_feedback(std::optional<std::chrono::steady_clock::time_point>& copied_at,
-                            std::chrono::steady_clock::time_point now);
 
 // The top bar's icon buttons: disabled while busy (pin, text recognition) or with an empty
 // stack (undo, redo).

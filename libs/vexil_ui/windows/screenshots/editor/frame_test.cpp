@@ -133,22 +133,6 @@ TEST(EditorFrame, StatusPresetsAndCopyFeedback) {
   EXPECT_EQ(presets_label(s).text, "Ocean");
   EXPECT_FALSE(presets_label(s).is_key);
 
-  const auto now = std::chrono::steady_clock::now();
-  EXPECT_EQ(copy_feedback_key(now - 1100ms, now), "shot-picker-color-copied");
-  EXPECT_EQ(copy_feedback_key(now - 1300ms, now), "shot-annotate-color-copy");
-  EXPECT_EQ(copy_feedback_key(now + 50ms, now), "shot-picker-color-copied");
-  EXPECT_EQ(copy_feedback_key(std::nullopt, now), "shot-annotate-color-copy");
-  // The check after a copy: 1.1 s keeps the feedback, 1.2 s ends it; a copy ahead of now stays.
-  std::optional<std::chrono::steady_clock::time_point> copied = now - 1100ms;
-  EXPECT_FALSE(expire_copied_feedback(copied, now));
-  EXPECT_TRUE(copied);
-  copied = now - 1200ms;
-  EXPECT_TRUE(expire_copied_feedback(copied, now));
-  EXPECT_FALSE(copied);
-  EXPECT_FALSE(expire_copied_feedback(copied, now));
-  copied = now + 5000ms;
-  EXPECT_FALSE(expire_copied_feedback(copied, now));
-  EXPECT_TRUE(copied);
 }
 
 TEST(EditorFrame, BarButtons) {

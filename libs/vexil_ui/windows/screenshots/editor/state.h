@@ -215,7 +215,6 @@ struct AnnotateState {
   // The step label being typed: the marker's index and the text so far.
   std::optional<std::pair<std::size_t, std::string>> step_label_edit;
   text::textinput::InputSel step_label_sel;           // char indices
-  std::optional<text::ime::Range> step_label_marked;  // bytes of the composition in progress
   // Selection, drag and navigation.
   std::optional<std::size_t> selected_layer;
   std::vector<std::size_t> extra_selected;

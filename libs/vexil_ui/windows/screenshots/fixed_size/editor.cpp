@@ -156,6 +156,19 @@ void begin_field(FixedSizeEditor& e, uint8_t field) {
   if (field >= kNoField) return;
   e.active = field;
   e.text = field_text(e, field);
+  e.anchor = e.caret = e.text.size();
+}
+
+void place_field_caret(FixedSizeEditor& e, size_t index, bool extend) {
+  if (e.active == kNoField) return;
+  e.caret = std::min(index, e.text.size());
+  if (!extend) e.anchor = e.caret;
+}
+
+void select_field_text(FixedSizeEditor& e) {
+  if (e.active == kNoField) return;
+  e.anchor = 0;
+  e.caret = e.text.size();
 }
 
 void commit_field(FixedSizeEditor& e) {
@@ -212,15 +225,46 @@ void step_field(FixedSizeEditor& e, uint8_t field, int delta) {
   }
 }
 
-bool handle_key(FixedSizeEditor& e, std::string_view key, bool command, bool control, bool alt) {
-  if (alt || command || control || e.active == kNoField) return false;
+namespace {
+
+// Removes the selected text; true when there was a selection.
+bool cut_field_selection(FixedSizeEditor& e) {
+  e.anchor = std::min(e.anchor, e.text.size());
+  e.caret = std::min(e.caret, e.text.size());
+  if (e.anchor == e.caret) return false;
+  const size_t from = std::min(e.anchor, e.caret), to = std::max(e.anchor, e.caret);
+  e.text.erase(from, to - from);
+  e.anchor = e.caret = from;
+  return true;
+}
+
+}  // namespace
+
+bool handle_key(FixedSizeEditor& e, std::string_view key, bool command, bool control, bool alt,
+                bool shift) {
+  if (e.active == kNoField) return false;
+  if (command && !control && !alt && (key == "a" || key == "A")) {
+    select_field_text(e);
+    return true;
+  }
+  if (alt || command || control) return false;
   if (key.size() == 1) {
     const char c = key[0];
     if ((c >= '0' && c <= '9') || c == '-' || c == '.') {
-      e.text.push_back(c);
+      cut_field_selection(e);
+      e.text.insert(e.text.begin() + std::ptrdiff_t(e.caret), c);
+      e.anchor = ++e.caret;
       return true;
     }
     return false;
+  }
+  if (key == "left" || key == "right" || key == "home" || key == "end") {
+    const size_t from = std::min(e.anchor, e.caret), to = std::max(e.anchor, e.caret);
+    size_t at = key == "home" ? 0 : key == "end" ? e.text.size() : e.caret;
+    if (key == "left") at = !shift && from != to ? from : (at > 0 ? at - 1 : 0);
+    if (key == "right") at = !shift && from != to ? to : std::min(at + 1, e.text.size());
+    place_field_caret(e, at, shift);
+    return true;
   }
   if (key == "up" || key == "down") {
     const uint8_t field = e.active;
@@ -236,8 +280,14 @@ bool handle_key(FixedSizeEditor& e, std::string_view key, bool command, bool con
     e.active = kNoField;
     return true;
   }
-  if (key == "backspace") {
-    if (!e.text.empty()) e.text.pop_back();
+  if (key == "backspace" || key == "delete") {
+    if (cut_field_selection(e)) return true;
+    if (key == "backspace" && e.caret > 0) {
+      e.text.erase(--e.caret, 1);
+    } else if (key == "delete" && e.caret < e.text.size()) {
+      e.text.erase(e.caret, 1);
+    }
+    e.anchor = e.caret;
     return true;
   }
   return false;

@@ -41,6 +41,9 @@ struct FixedSizeEditor {
   std::optional<std::string> preset_id;
   std::string text;  // the active field's text being typed
   uint8_t active = kNoField;
+  // The selection in `text` (byte indices; the fields hold ASCII): typing replaces it.
+  size_t anchor = 0;
+  size_t caret = 0;
   // Where the dwell menu stood when the editor came from it; Escape brings it back there.
   bool reopen_dwell_menu = false;
   float dwell_x = 0;
@@ -57,17 +60,25 @@ void load_preset_into_editor(FixedSizeEditor& editor, const FixedSizePreset& pre
 // The field's value as text: integers in decimal, the delay as the shortest text that reads
 // back as the same float (3, 2.5).
 std::string field_text(const FixedSizeEditor& editor, uint8_t field);
-// Makes `field` active with its value as the text; another active field is committed first.
+// Makes `field` active with its value as the text, the caret at its end; another active field is
+// committed first.
 void begin_field(FixedSizeEditor& editor, uint8_t field);
+// Puts the active field's caret at `index` (capped at the text's end); `extend` keeps the anchor
+// (a drag or Shift), else the selection collapses there.
+void place_field_caret(FixedSizeEditor& editor, size_t index, bool extend);
+// Selects the active field's whole text (a double click, Ctrl+A).
+void select_field_text(FixedSizeEditor& editor);
 // Leaves the active field, storing its text when it parses (else the value stays).
 void commit_field(FixedSizeEditor& editor);
 // One step of the field: 1 point, half a second for the delay; the lock keeps the ratio.
 void step_field(FixedSizeEditor& editor, uint8_t field, int delta);
-// A key while a field is active: digits, "-" and "." type; up and down commit and step; tab,
-// enter and return commit; escape leaves without committing; backspace deletes. False when the
-// key is not the editor's (modifiers held, no active field, other keys).
+// A key while a field is active: digits, "-" and "." replace the selection at the caret; left,
+// right, home and end move the caret (with `shift` they extend the selection); backspace and
+// delete remove the selection or the character before or after the caret; Ctrl+A selects all;
+// up and down commit and step; tab, enter and return commit; escape leaves without committing.
+// False when the key is not the editor's (other modifiers, no active field, other keys).
 bool handle_key(FixedSizeEditor& editor, std::string_view key, bool command, bool control,
-                bool alt);
+                bool alt, bool shift = false);
 
 // The parsers of the fields; none for text outside their grammar.
 std::optional<int32_t> parse_signed(std::string_view text);

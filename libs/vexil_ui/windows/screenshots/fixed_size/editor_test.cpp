@@ -134,7 +134,7 @@ TEST(FixedEditorKeys, TypingEscapeAndModifiers) {
   EXPECT_TRUE(handle_key(e, "2", false, false, false));
   EXPECT_FALSE(handle_key(e, "a", false, false, false));
   EXPECT_FALSE(handle_key(e, "3", true, false, false));
-  EXPECT_FALSE(handle_key(e, "delete", false, false, false));
+  EXPECT_TRUE(handle_key(e, "delete", false, false, false));  // nothing after the caret
   EXPECT_EQ(e.text, "12");
   EXPECT_TRUE(handle_key(e, "escape", false, false, false));
   EXPECT_EQ(e.width, 100u) << "Escape keeps the value";
@@ -147,6 +147,41 @@ TEST(FixedEditorKeys, TypingEscapeAndModifiers) {
   EXPECT_EQ(e.active, kHeight);
   EXPECT_TRUE(handle_key(e, "backspace", false, false, false));
   EXPECT_EQ(e.text, "10");
+}
+
+TEST(FixedEditorKeys, TheCaretMovesSelectsAndTypingReplacesTheSelection) {
+  FixedSizeEditor e = editor_from_selection(Rect{0, 0, 1280, 100});
+  begin_field(e, kWidth);
+  EXPECT_EQ(e.caret, 4u);  // at the end of "1280"
+  EXPECT_EQ(e.anchor, 4u);
+  handle_key(e, "home", false, false, false);
+  handle_key(e, "right", false, false, false);
+  handle_key(e, "9", false, false, false);
+  EXPECT_EQ(e.text, "19280");
+  // Shift extends; a plain arrow collapses the selection to its side.
+  handle_key(e, "right", false, false, false, true);
+  handle_key(e, "right", false, false, false, true);
+  EXPECT_EQ(e.anchor, 2u);
+  EXPECT_EQ(e.caret, 4u);
+  handle_key(e, "left", false, false, false);
+  EXPECT_EQ(e.caret, 2u);
+  EXPECT_EQ(e.anchor, 2u);
+  handle_key(e, "end", false, false, false, true);
+  handle_key(e, "backspace", false, false, false);
+  EXPECT_EQ(e.text, "19");
+  handle_key(e, "left", false, false, false);
+  handle_key(e, "delete", false, false, false);
+  EXPECT_EQ(e.text, "1");
+  // Ctrl+A selects all; the next digit replaces it. The caret never passes the ends.
+  EXPECT_TRUE(handle_key(e, "a", true, false, false));
+  handle_key(e, "7", false, false, false);
+  EXPECT_EQ(e.text, "7");
+  handle_key(e, "left", false, false, false);
+  handle_key(e, "left", false, false, false);
+  handle_key(e, "backspace", false, false, false);
+  EXPECT_EQ(e.text, "7");
+  place_field_caret(e, 99, false);
+  EXPECT_EQ(e.caret, 1u);
 }
 
 TEST(FixedEditorApply, DelayRoundsAndNeedsASelection) {

@@ -38,14 +38,19 @@ class Builder {
   explicit Builder(std::vector<CardItem>& items) : items_(items) {}
   CardItem& add(std::string id, CardPart part, Box rect, std::string text = {}, bool on = false,
                 bool enabled = true) {
-    items_.push_back(CardItem{std::move(id), part, rect, std::move(text), on, enabled});
+    items_.push_back(CardItem{std::move(id), part, rect, std::move(text), on, enabled, 0, 0});
     return items_.back();
   }
   // A numeric field with its two steppers when enabled.
   void field(const FixedSizeEditor& e, uint8_t f, float x, float y, bool enabled) {
     const bool active = e.active == f;
-    add(std::string("fixed-num-") + tag(f), CardPart::Field, Box{x, y, kFieldWidth, kLine},
-        active ? e.text : field_text(e, f), active, enabled);
+    CardItem& item = add(std::string("fixed-num-") + tag(f), CardPart::Field,
+                         Box{x, y, kFieldWidth, kLine}, active ? e.text : field_text(e, f), active,
+                         enabled);
+    if (active) {
+      item.anchor = e.anchor;
+      item.caret = e.caret;
+    }
     if (!enabled) return;
     const float sx = x + kFieldWidth - 8 - 14;
     add(std::string("fixed-step-") + tag(f) + "1", CardPart::Stepper, Box{sx, y + 3.5f, 14, 10},

@@ -51,6 +51,9 @@ struct CardItem {
   std::string text;
   bool on = false;
   bool enabled = true;
+  // The field being typed: its selection (anchor, caret), so that a caret move repaints it.
+  size_t anchor = 0;
+  size_t caret = 0;
   friend bool operator==(const CardItem&, const CardItem&) = default;
 };
 

@@ -73,6 +73,7 @@ ShotWindowPickerView::ShotWindowPickerView(state::AppState& app, QPointF display
   x11::keep_out_of_taskbar(this);
   setFocusPolicy(Qt::StrongFocus);
   setCursor(Qt::PointingHandCursor);
+  setMouseTracking(true);  // the dwell menu follows the pointer
   if (services_.list_windows) model_.windows = services_.list_windows();
   if (services_.accessibility_trusted) {
     std::weak_ptr<bool> alive = alive_;
@@ -91,6 +92,7 @@ ShotWindowPickerView::ShotWindowPickerView(state::AppState& app, QPointF display
   tick_.setInterval(16);
   connect(&tick_, &QTimer::timeout, this, [this] {
     if (refresh_hover()) update();
+    tick_dwell();
   });
   tick_.start();
   // The list is read again once the panel is up, so windows that moved meanwhile are right.
@@ -187,6 +189,7 @@ void ShotWindowPickerView::paintEvent(QPaintEvent*) {
   painter.fillPath(path, c.pill);
   painter.setPen(c.text);
   painter.drawText(pill, Qt::AlignCenter, hint);
+  paint_menu(painter);
 }
 
 void ShotWindowPickerView::capture_hovered() {
@@ -259,6 +262,7 @@ void ShotWindowPickerView::mousePressEvent(QMouseEvent* event) {
   }
   if (event->button() != Qt::LeftButton) return;
   const QPointF p = event->position();
+  if (press_menu(p)) return;
   if (!trusted_ && (model_.shift_down || model_.element_requested) && p.x() >= 16 && p.x() <= 460 &&
       p.y() >= 16 && p.y() <= 64) {
     vexil_capture::open_accessibility_settings();  // the pill's zone: no settings pane here
@@ -268,6 +272,7 @@ void ShotWindowPickerView::mousePressEvent(QMouseEvent* event) {
 }
 
 void ShotWindowPickerView::keyPressEvent(QKeyEvent* event) {
+  if (key_menu(*event)) return event->accept();
   switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:

@@ -1,6 +1,7 @@
 // The window picker: one panel per display that dims the screen around the window (or, through
 // the accessibility chain, the control) under the pointer; a click or Return captures it, Escape
-// or a right click cancels.
+// or a right click cancels. Resting the pointer on a window opens the dwell menu of capture
+// options for it.
 #pragma once
 
 #include <QImage>
@@ -11,6 +12,8 @@
 #include <optional>
 #include <vector>
 
+#include "vexil_ui/windows/screenshots/dwell/layout.h"
+#include "vexil_ui/windows/screenshots/window_picker/dwell.h"
 #include "vexil_ui/windows/screenshots/window_picker/hover.h"
 #include "vexil_ui/windows/shared/pickers/shot_pickers.h"
 
@@ -46,9 +49,17 @@ class ShotWindowPickerView : public PickerWindow {
   void set_still(QImage still) { still_ = std::move(still); }
   const QImage& still() const { return still_; }
 
+  // The dwell menu: its state and items as laid out, and an action as its rows, chips, keys and
+  // the application-wide key path send it.
+  const WindowDwell& dwell() const { return dwell_; }
+  const std::vector<dwell::MenuItem>& menu_items() const { return menu_items_; }
+  void apply_dwell(uint8_t action) override;
+  void apply_dwell_action(const dwell::DwellAction& action);
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void showEvent(QShowEvent* event) override;
@@ -61,6 +72,15 @@ class ShotWindowPickerView : public PickerWindow {
   std::shared_ptr<const flow::ShotImage> frozen_area(
       const vexil_capture::CaptureTarget::Area& rect) const;
   ChainLookup async_lookup();
+  // The dwell side (shot_window_picker_view_dwell.cpp): the 16 ms check, the menu's items laid
+  // out again, a press or key taken by the open menu, its painting, and the step an action ends
+  // in, run on the window under the pointer.
+  void tick_dwell();
+  void relayout_menu(std::optional<std::pair<float, float>> pointer);
+  bool press_menu(QPointF at);
+  bool key_menu(const QKeyEvent& event);
+  void paint_menu(QPainter& painter);
+  void run_dwell_step(WindowDwellStep step);
 
   state::AppState& app_;
   pickers::WindowPickerServices services_;
@@ -70,6 +90,8 @@ class ShotWindowPickerView : public PickerWindow {
   QTimer tick_;
   QImage still_;
   bool trusted_ = false;
+  WindowDwell dwell_;
+  std::vector<dwell::MenuItem> menu_items_;
   bool fronted_ = false;
   uint64_t lookup_generation_ = 0;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -54,6 +54,8 @@ class WindowPickerView : public ::testing::Test {
   void SetUp() override {
     testing::qt_app();
     fakes.windows = {win(11, 200, 200, 300, 300, 0), win(12, 0, 0, 900, 700, 1)};
+    // No dwell menu unless a test asks for it: a slow run must not open it under a click.
+    app->settings.screenshot.picker_dwell_ms = 0;
   }
   ShotWindowPickerView* open() {
     auto* view = new ShotWindowPickerView(*app, QPointF(0, 0), fakes.services());
@@ -148,6 +150,113 @@ TEST_F(WindowPickerView, TheWheelWithoutAccessibilityMarksTheRequest) {
   EXPECT_EQ(hint_key(view->model(), false), "shot-picker-window-element-a11y");
   view->close();
   settle();
+}
+
+// The dwell menu: resting on a window opens it there, and its rows, chips and keys end in their
+// operations on that window once the pickers close.
+class WindowPickerDwell : public WindowPickerView {
+ protected:
+  ShotWindowPickerView* rest() {
+    app->settings.screenshot.picker_dwell_ms = 500;
+    auto* view = open();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->dwell().menu.has_value(); }, 5000));
+    return view;
+  }
+  static QPoint centre_of(ShotWindowPickerView* view, const std::string& id) {
+    for (const dwell::MenuItem& item : view->menu_items())
+      if (item.id == id)
+        return QPoint(int(item.rect.x + item.rect.width / 2),
+                      int(item.rect.y + item.rect.height / 2));
+    ADD_FAILURE() << "no item " << id;
+    return {};
+  }
+};
+
+TEST_F(WindowPickerDwell, RestingOnAWindowOpensTheMenuAndItsRowCapturesIt) {
+  QPointer<ShotWindowPickerView> view = rest();
+  ASSERT_TRUE(view);
+  EXPECT_EQ(view->dwell().menu->x, 300);
+  EXPECT_TRUE(view->dwell_menu_open);  // the application-wide key path finds it
+  view->grab();                        // paints the menu over the framed window
+  QTest::mouseClick(view, Qt::LeftButton, {}, centre_of(view, "dwell-annotate"));
+  settle();
+  ASSERT_EQ(flow.calls().size(), 1u);
+  EXPECT_EQ(flow.calls()[0], "run_shot_capture_from window 11 intent 2");
+  EXPECT_EQ(app->settings.screenshot.last_area,
+            (vexil_app::settings::CaptureArea{200, 200, 300, 300}));
+  EXPECT_TRUE(view.isNull());
+}
+
+TEST_F(WindowPickerDwell, PagesAndSettingsKeepTheMenuAndKeysRunTheirActions) {
+  QPointer<ShotWindowPickerView> view = rest();
+  // The delay chip opens its page; a delay row stores it and comes back to the main page.
+  QTest::mouseClick(view, Qt::LeftButton, {}, centre_of(view, "dwell-delay-secs"));
+  ASSERT_TRUE(view->dwell().menu);
+  EXPECT_EQ(view->dwell().menu->page, dwell::kPageDelay);
+  // On a sub-page the capture letters do nothing.
+  QTest::keyClick(view, Qt::Key_C);
+  EXPECT_TRUE(flow.calls().empty());
+  QTest::mouseClick(view, Qt::LeftButton, {}, centre_of(view, "dwell-delay-5"));
+  EXPECT_EQ(app->settings.screenshot.timed_delay_secs, 5u);
+  ASSERT_TRUE(view->dwell().menu);
+  EXPECT_EQ(view->dwell().menu->page, dwell::kPageMain);
+  // D: the timed shot of the window after the delay just chosen.
+  QTest::keyClick(view, Qt::Key_D);
+  settle();
+  ASSERT_EQ(flow.calls().size(), 1u);
+  EXPECT_EQ(flow.calls()[0], "start_timed_shot_target 5 window 11 4");
+  EXPECT_TRUE(view.isNull());
+}
+
+TEST_F(WindowPickerDwell, AClickBesideTheMenuStillCapturesTheWindow) {
+  QPointer<ShotWindowPickerView> view = rest();
+  QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(300, 300));  // the menu opens beside this
+  settle();
+  ASSERT_EQ(flow.calls().size(), 1u);
+  EXPECT_EQ(flow.calls()[0], "run_shot_capture_from window 11 intent 4");
+  EXPECT_TRUE(view.isNull());
+}
+
+TEST_F(WindowPickerDwell, EscapeClosesTheMenuWithoutCancellingThePicker) {
+  auto* view = rest();
+  QTest::keyClick(view, Qt::Key_Escape);
+  EXPECT_FALSE(view->dwell().menu);
+  EXPECT_FALSE(view->dwell_menu_open);
+  EXPECT_EQ(fakes.cancels, 0);
+  // Without the menu, T is no action.
+  QTest::keyClick(view, Qt::Key_T);
+  settle();
+  EXPECT_TRUE(flow.calls().empty());
+  view->close();
+  settle();
+}
+
+TEST_F(WindowPickerDwell, TheScrollingRowAndTheDefaultPresetOpenTheAreaPickerOnTheWindow) {
+  vexil_app::settings::FixedSizePreset preset;
+  preset.id = "fs-1";
+  preset.name = "Card";
+  preset.width = 100;
+  preset.height = 60;
+  app->settings.screenshot.fixed_size_presets = {preset};
+  app->settings.screenshot.default_fixed_size_preset_id = "fs-1";
+  QPointer<ShotWindowPickerView> view = rest();
+  QTest::mouseClick(view, Qt::LeftButton, {}, centre_of(view, "dwell-fixed"));
+  settle();
+  ASSERT_EQ(flow.calls().size(), 1u);
+  EXPECT_EQ(flow.calls()[0], "open_shot_area_picker_with 0");
+  // Centred on the window's frame (200, 200, 300 x 300), its size kept.
+  EXPECT_EQ(flow->last_area_options.pending_rect,
+            (state::PendingRect{300, 320, 100, 60, true, false}));
+  EXPECT_TRUE(view.isNull());
+
+  flow.calls().clear();
+  view = rest();
+  QTest::keyClick(view, Qt::Key_S);
+  settle();
+  ASSERT_EQ(flow.calls().size(), 1u);
+  EXPECT_EQ(flow.calls()[0], "open_shot_area_picker_with 5");
+  EXPECT_EQ(flow->last_area_options.pending_rect,
+            (state::PendingRect{200, 200, 300, 300, false, true}));
 }
 
 }  // namespace

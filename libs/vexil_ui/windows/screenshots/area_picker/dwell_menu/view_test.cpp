@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -370,6 +372,68 @@ TEST_F(FixedCardView, TypeApplyAndTheWayBackToTheMenu) {
   EXPECT_TRUE(view_->picker().preset_selection);
   EXPECT_EQ(selection_on_screen(view_->picker(), kW, kH), (Area{-70, 100, 640, 200}));
   EXPECT_TRUE(view_->fixed_card_items().empty());
+}
+
+// The fields act as text fields: a click puts the caret under the pointer, a drag selects, a
+// double click selects the number, and typing replaces the selection at the caret.
+TEST_F(FixedCardView, ClicksAndDragsInAFieldPlaceTheCaretAndSelect) {
+  open_menu();
+  click_item("dwell-fixed-edit");
+  QRectF field;
+  for (const auto& item : view_->fixed_card_items())
+    if (item.id == "fixed-num-w") field = QRectF(item.rect.x, item.rect.y, item.rect.width, 28);
+  ASSERT_FALSE(field.isEmpty());
+  QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  mono.setPixelSize(12);
+  const qreal digit = QFontMetricsF(mono).horizontalAdvance(QLatin1Char('0'));
+  const auto after = [&](int chars) {
+    return QPointF(field.x() + 8 + chars * digit + 1, field.y() + field.height() / 2);
+  };
+  const auto& e = [&]() -> const screenshots::fixed_size::FixedSizeEditor& {
+    return *view_->picker().fixed;
+  };
+  click(after(1));  // "3|00"
+  ASSERT_EQ(e().active, screenshots::fixed_size::kWidth);
+  EXPECT_EQ(e().text, "300");
+  EXPECT_EQ(e().caret, 1u);
+  key(Qt::Key_5, "5");
+  EXPECT_EQ(e().text, "3500");
+  // A second click in the field being typed only moves the caret.
+  click(after(0));
+  EXPECT_EQ(e().text, "3500");
+  EXPECT_EQ(e().caret, 0u);
+  // The card's field item carries the caret, so that the move repaints the field.
+  for (const auto& item : view_->fixed_card_items()) {
+    if (item.id == "fixed-num-w") {
+      EXPECT_EQ(item.caret, 0u);
+    }
+  }
+  // A drag from after the first digit to after the third selects "50"; a digit replaces it.
+  send_mouse(*view_, QEvent::MouseButtonPress, after(1), Qt::LeftButton, Qt::LeftButton);
+  send_mouse(*view_, QEvent::MouseMove, after(3), Qt::NoButton, Qt::LeftButton);
+  send_mouse(*view_, QEvent::MouseButtonRelease, after(3), Qt::LeftButton, Qt::NoButton);
+  EXPECT_EQ(e().anchor, 1u);
+  EXPECT_EQ(e().caret, 3u);
+  key(Qt::Key_2, "2");
+  EXPECT_EQ(e().text, "320");
+  // Shift+Left selects back a digit; Delete removes it.
+  key(Qt::Key_Left, "", Qt::ShiftModifier);
+  key(Qt::Key_Delete, "");
+  EXPECT_EQ(e().text, "30");
+  // A double click selects the whole number: typing replaces it, and Apply takes it.
+  send_mouse(*view_, QEvent::MouseButtonPress, after(1), Qt::LeftButton, Qt::LeftButton);
+  send_mouse(*view_, QEvent::MouseButtonRelease, after(1), Qt::LeftButton, Qt::NoButton);
+  send_mouse(*view_, QEvent::MouseButtonDblClick, after(1), Qt::LeftButton, Qt::LeftButton);
+  send_mouse(*view_, QEvent::MouseButtonRelease, after(1), Qt::LeftButton, Qt::NoButton);
+  EXPECT_EQ(e().anchor, 0u);
+  EXPECT_EQ(e().caret, 2u);
+  view_->grab();  // paints the selection in the field
+  key(Qt::Key_4, "4");
+  key(Qt::Key_2, "2");
+  key(Qt::Key_0, "0");
+  EXPECT_EQ(e().text, "420");
+  click_card("fixed-apply");
+  EXPECT_EQ(selection_on_screen(view_->picker(), kW, kH), (Area{40, 100, 420, 200}));
 }
 
 TEST_F(FixedCardView, DelayedApplyTimesTheShot) {

@@ -89,7 +89,8 @@ Effects press_fixed_card(PickerState& s, std::string_view id,
     if (const int step = fs::step_of_id(id); step != 0) {
       fs::commit_field(e);
       fs::step_field(e, *field, step);
-    } else {
+    } else if (e.active != *field) {
+      // A press on the field being typed only moves its caret (the view places it).
       fs::begin_field(e, *field);
     }
   }

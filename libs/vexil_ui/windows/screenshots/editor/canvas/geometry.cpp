@@ -315,27 +315,6 @@ bool drag_moved(const AnnotateDrag& drag, uint32_t image_width, uint32_t image_h
          2.5f;
 }
 
-ConstrainedEnd constrain_drag_end(const AnnotateState& state, uint8_t handle, Point start,
-                                  Point end) {
-  const bool shape_tool =
-      state.tool == "rectangle" || state.tool == "ellipse" || state.tool == "polygon";
-  if (!shape_tool || !state.alt_held) return {handle, end};
-  if ((handle & 3) == 0)
-    handle = 0;
-  else if (handle <= 3)
-    handle = 3;
-  const float W = image_w(state), H = image_h(state);
-  const float dx = (end.x - start.x) * W, dy = (end.y - start.y) * H;
-  if (std::abs(dx) < 0.5f && std::abs(dy) < 0.5f) return {handle, end};
-  const float side = std::max({std::abs(dx), std::abs(dy), 1.0f});
-  const float sx = dx < 0 ? -side : side, sy = dy < 0 ? -side : side;
-  using vexil_app::shot_annotate::EDIT_MAX;
-  using vexil_app::shot_annotate::EDIT_MIN;
-  return {handle,
-          {std::clamp(start.x + sx / W, EDIT_MIN, EDIT_MAX),
-           std::clamp(start.y + sy / H, EDIT_MIN, EDIT_MAX)}};
-}
-
 CanvasHit hit_test_at(const AnnotateState& state, Point p) {
   const Point q = image_to_view(state, p);
   if (state.selected_overlay && *state.selected_overlay < state.overlays.size()) {

@@ -56,15 +56,6 @@ CursorKind handle_cursor(uint8_t handle);
 // True once the pointer went more than 2.5 image px from where the drag began.
 bool drag_moved(const AnnotateDrag& drag, uint32_t image_width, uint32_t image_height);
 
-// The end (and handle) of a new shape: squared for rectangle, ellipse and polygon while
-// `alt_held` (Shift or Alt); otherwise as given.
-struct ConstrainedEnd {
-  uint8_t handle = kNoHandle;
-  Point end;
-};
-ConstrainedEnd constrain_drag_end(const AnnotateState& state, uint8_t handle, Point start,
-                                  Point end);
-
 // What lies under a point (image fractions); the first match wins: the selected overlay's and
 // capture's handles, the selected layers' handles, layer bodies from the top, visible overlay
 // bodies, capture bodies (only with two or more captures).

@@ -109,26 +109,13 @@ TEST(CanvasGeometry, HandlesAsSeenAndTheirCursors) {
   EXPECT_EQ(handle_cursor(7), CursorKind::ResizeLeftRight);
 }
 
-TEST(CanvasGeometry, DragThresholdAndSquaredShapes) {
+TEST(CanvasGeometry, DragThreshold) {
   AnnotateDrag drag;
   drag.start = {0.5f, 0.5f};
   drag.current = {0.5f + 2.0f / 100, 0.5f};
   EXPECT_FALSE(drag_moved(drag, 100, 100));
   drag.current = {0.5f + 3.0f / 100, 0.5f};
   EXPECT_TRUE(drag_moved(drag, 100, 100));
-
-  AnnotateState s = canvas(200, 100, {});
-  s.tool = "rectangle";
-  const Point start{0.5f, 0.5f};
-  const Point end{0.5f + 30.0f / 200, 0.5f - 10.0f / 100};
-  EXPECT_EQ(constrain_drag_end(s, 3, start, end).end.y, end.y);  // no modifier: as drawn
-  s.alt_held = true;
-  const ConstrainedEnd squared = constrain_drag_end(s, 1, start, end);
-  EXPECT_EQ(squared.handle, 3);
-  EXPECT_NEAR((squared.end.x - start.x) * 200, 30, 1e-3);
-  EXPECT_NEAR((squared.end.y - start.y) * 100, -30, 1e-3);
-  s.tool = "arrow";
-  EXPECT_EQ(constrain_drag_end(s, 1, start, end).end.y, end.y);
 }
 
 TEST(CanvasHitTest, OrderOfWhatLiesUnderThePoint) {

@@ -391,10 +391,4 @@ std::optional<vexil_app::overlay::OverlayRect> erase_area(const ToolStyle& style
   return vexil_app::overlay::OverlayRect{px.x / W, px.y / H, px.width / W, px.height / H};
 }
 
-void set_curve_point(OverlayLayer& layer, float x, float y) {
-  auto& c = layer.content_mut();
-  layer.path_kind = OverlayPathKind::curved;
-  c.points = {OverlayPoint{edit_clamp(x), edit_clamp(y)}};
-}
-
 }  // namespace vexil_ui::windows::screenshots::editor::canvas

@@ -79,7 +79,5 @@ vexil_app::shot_annotate::ShotLayer text_layer_at(const tools::ToolStyle& style,
 std::optional<vexil_app::overlay::OverlayRect> erase_area(const tools::ToolStyle& style,
                                                           const DragSpec& drag);
 
-// The bend point of a curved layer, kept within the editing bounds.
-void set_curve_point(vexil_app::overlay::OverlayLayer& layer, float x, float y);
 
 }  // namespace vexil_ui::windows::screenshots::editor::canvas

@@ -1,5 +1,5 @@
 // Layers from drags: the smallest drag that draws, squaring, flat mosaics, the clamps of text,
-// step and highlighter values, steps linked by a drag, text-line bands and the curve point.
+// step and highlighter values, steps linked by a drag and text-line bands.
 #include "vexil_ui/windows/screenshots/editor/canvas/layer_build.h"
 
 #include <gtest/gtest.h>
@@ -109,7 +109,7 @@ TEST(EditorLayerBuild, SmallestDragsAndKinds) {
                             drag(AnnotateTool::magnifier, 5, 5, 5, 5)));
 }
 
-TEST(EditorLayerBuild, ShiftSquaresAnEllipseIntoACircleDownLeft) {
+TEST(EditorLayerBuild, ShiftSquaresShapesButNotArrows) {
   AnnotateDoc doc;
   for (bool filled : {false, true}) {
     tools::ToolStyle s = style_of(AnnotateTool::ellipse);
@@ -126,6 +126,20 @@ TEST(EditorLayerBuild, ShiftSquaresAnEllipseIntoACircleDownLeft) {
     EXPECT_NEAR(box.x, 400, 1);  // to the left of the press
     EXPECT_NEAR(box.y, 200, 1);  // below it
   }
+  // Shift squares a rectangle up and to the right by its longer side; an arrow stays as drawn.
+  DragSpec up = drag(AnnotateTool::rectangle, 500, 200, 530, 190);
+  up.shift = true;
+  auto square = drag_to_layer(style_of(AnnotateTool::rectangle), doc, up);
+  ASSERT_TRUE(square);
+  const auto box = vexil_app::shot_annotate::layer_pixel_box(square->layer, kW, kH);
+  EXPECT_NEAR(box.width, 30, 1);
+  EXPECT_NEAR(box.height, 30, 1);
+  EXPECT_NEAR(box.y, 170, 1);
+  DragSpec line = drag(AnnotateTool::arrow, 500, 200, 530, 190);
+  line.shift = true;
+  auto arrow = drag_to_layer(style_of(AnnotateTool::arrow), doc, line);
+  ASSERT_TRUE(arrow);
+  EXPECT_FLOAT_EQ(arrow->layer.content().to.y, 190.0f / kH);
 }
 
 TEST(EditorLayerBuild, MosaicDragsLieFlatWhenThin) {
@@ -194,7 +208,7 @@ TEST(EditorLayerBuild, StepClickOrLinkedDrag) {
   EXPECT_EQ(linked[2].layer.content().text, "2");
 }
 
-TEST(EditorLayerBuild, HighlighterOnABandAndTheCurvePoint) {
+TEST(EditorLayerBuild, HighlighterOnABand) {
   AnnotateDoc doc;
   const ToolStyle s = style_of(AnnotateTool::highlighter);
   DragSpec click = drag(AnnotateTool::highlighter, 300, 110, 300, 110);
@@ -205,12 +219,6 @@ TEST(EditorLayerBuild, HighlighterOnABandAndTheCurvePoint) {
   EXPECT_NEAR(box.width / kW, 0.0108f, 0.0005f);
   EXPECT_NEAR(box.height / kH, 0.03f, 0.002f);
   EXPECT_FLOAT_EQ(l->layer.round, 0.5f);
-
-  vexil_app::overlay::OverlayLayer arrow;
-  set_curve_point(arrow, 3, -2);
-  ASSERT_EQ(arrow.content().points.size(), 1u);
-  EXPECT_FLOAT_EQ(arrow.content().points[0].x, 2.5f);
-  EXPECT_FLOAT_EQ(arrow.content().points[0].y, -1.5f);
 }
 
 TEST(EditorLayerBuild, HighlighterStrokesFollowTheLine) {

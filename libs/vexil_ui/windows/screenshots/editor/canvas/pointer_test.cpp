@@ -380,6 +380,11 @@ TEST(EditorPointer, CurvedArrowKnotsMove) {
   drag(s, at(0.506f, 0.3f), {0.5f, 0.2f});
   ASSERT_FALSE(s.doc.layers()[0].layer.content().points.empty());
   EXPECT_NEAR(s.doc.layers()[0].layer.content().points[0].y, 0.2f, 1e-4);
+  // Dragged far past the picture, the knot stops at its edge.
+  drag(s, at(0.5f, 0.2f), {3.0f, -2.0f});
+  ASSERT_EQ(s.doc.layers()[0].layer.content().points.size(), 1u);
+  EXPECT_FLOAT_EQ(s.doc.layers()[0].layer.content().points[0].x, 1.0f);
+  EXPECT_FLOAT_EQ(s.doc.layers()[0].layer.content().points[0].y, 0.0f);
 }
 
 TEST(EditorPointer, LosingTheWindowDropsTheDrag) {

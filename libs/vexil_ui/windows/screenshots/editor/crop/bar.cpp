@@ -233,9 +233,8 @@ void CropBar::build_popover(QWidget* parent) {
 }
 
 void CropBar::edited(bool axis, const QString& text) {
-  if (!state_.crop_size_input || state_.crop_size_axis != axis) {
-    state_.crop_size_axis = axis;
-  }
+  begin_crop_size_input(state_, axis);
+  // The box reports its whole text: it replaces what was typed.
   state_.crop_size_input = std::string();
   type_crop_size(state_, text.toStdString());
   const QString kept = QString::fromStdString(*state_.crop_size_input);

@@ -1,10 +1,8 @@
 #include "vexil_ui/windows/screenshots/editor/layers/step_label.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "vexil_app/overlay/steps.h"
-#include "vexil_ui/text/ime.h"
 #include "vexil_ui/text/textinput.h"
 #include "vexil_ui/windows/screenshots/editor/layers/text_edit.h"
 
@@ -25,15 +23,6 @@ std::string cut(std::string text) {
   return text::textinput::char_slice(text, 0, kStepLabelMaxChars);
 }
 
-bool starts_with_folded(std::string_view entry, std::string_view prefix) {
-  if (entry.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(entry[i])) !=
-        std::tolower(static_cast<unsigned char>(prefix[i])))
-      return false;
-  return true;
-}
-
 }  // namespace
 
 bool begin_step_label(AnnotateState& state, std::size_t index) {
@@ -47,25 +36,6 @@ bool begin_step_label(AnnotateState& state, std::size_t index) {
   state.step_label_edit = std::pair{index, label};
   const std::size_t end = text::textinput::char_count(label);
   state.step_label_sel = {end, end};
-  state.step_label_marked.reset();
-  return true;
-}
-
-bool step_label_input(AnnotateState& state, std::string_view text) {
-  return step_label_replace(state, std::nullopt, text, false);
-}
-
-bool step_label_replace(AnnotateState& state, std::optional<text::ime::Range> utf16,
-                        std::string_view text, bool mark) {
-  if (!state.step_label_edit) return false;
-  std::string& label = state.step_label_edit->second;
-  const std::string clean = vexil_app::overlay::sanitize_step_label(text);
-  const auto outcome =
-      text::ime::apply_replace(label, utf16, state.step_label_marked, state.step_label_sel.anchor,
-                               state.step_label_sel.caret, clean, mark, kStepLabelMaxChars);
-  state.step_label_sel = outcome.sel;
-  state.step_label_marked = outcome.marked;
-  state.preview_dirty = true;
   return true;
 }
 
@@ -75,7 +45,6 @@ std::string set_step_label_text(AnnotateState& state, std::string_view text, std
   const std::size_t at = std::min(caret, text::textinput::char_count(label));
   state.step_label_edit->second = label;
   state.step_label_sel = {at, at};
-  state.step_label_marked.reset();
   state.preview_dirty = true;
   return label;
 }
@@ -83,7 +52,6 @@ std::string set_step_label_text(AnnotateState& state, std::string_view text, std
 bool discard_step_label(AnnotateState& state) {
   if (!state.step_label_edit) return false;
   state.step_label_edit.reset();
-  state.step_label_marked.reset();
   state.preview_dirty = true;
   return true;
 }
@@ -129,32 +97,6 @@ bool step_number_delta(AnnotateState& state, int32_t delta) {
   state.preview_dirty = true;
   state.changed = true;
   return true;
-}
-
-TypeAhead type_ahead(const TypeAhead& before, char letter, std::optional<uint32_t> ms_since_last,
-                     const std::vector<std::string>& entries) {
-  TypeAhead out;
-  const bool continues = ms_since_last && *ms_since_last <= 800;
-  const std::string prefix = continues ? before.prefix : std::string();
-  std::size_t from = 0;
-  const bool same_letter =
-      prefix.size() == 1 && std::tolower(static_cast<unsigned char>(prefix[0])) ==
-                                std::tolower(static_cast<unsigned char>(letter));
-  if (same_letter) {
-    out.prefix = prefix;
-    from = before.highlighted ? *before.highlighted + 1 : 0;
-  } else {
-    out.prefix = prefix + letter;
-  }
-  for (std::size_t k = 0; k < entries.size(); ++k) {
-    const std::size_t i = (from + k) % std::max<std::size_t>(entries.size(), 1);
-    if (starts_with_folded(entries[i], out.prefix)) {
-      out.highlighted = i;
-      break;
-    }
-  }
-  if (!out.highlighted) out.highlighted = before.highlighted;
-  return out;
 }
 
 }  // namespace vexil_ui::windows::screenshots::editor::layers

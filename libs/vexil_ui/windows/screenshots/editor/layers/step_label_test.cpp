@@ -1,5 +1,5 @@
-// Step labels and list type-ahead: labels cut at 12, empty or unchanged labels taking no undo,
-// + stepping "9" to "10", and letters cycling within 0.8 s but starting again after a pause.
+// Step labels: labels cut at 12, empty or unchanged labels taking no undo, and + stepping "9" to
+// "10".
 #include "vexil_ui/windows/screenshots/editor/layers/step_label.h"
 
 #include <gtest/gtest.h>
@@ -31,8 +31,7 @@ AnnotateState with_step(const char* label) {
 TEST(EditorStepLabel, TypedLabelsAreCutAndCommittedOnChange) {
   AnnotateState s = with_step("1");
   ASSERT_TRUE(begin_step_label(s, 0));
-  set_step_label_text(s, "", 0);
-  step_label_input(s, "ABCDEFGHIJKLMNOP");
+  EXPECT_EQ(set_step_label_text(s, "ABCDEFGHIJKLMNOP", 16), "ABCDEFGHIJKL");
   EXPECT_TRUE(commit_step_label(s));
   EXPECT_EQ(s.doc.layers()[0].layer.content().text, "ABCDEFGHIJKL");
   EXPECT_EQ(s.undo_stack.size(), 1u);
@@ -44,21 +43,12 @@ TEST(EditorStepLabel, TypedLabelsAreCutAndCommittedOnChange) {
   EXPECT_EQ(s.undo_stack.size(), 1u);
 }
 
-TEST(EditorStepLabel, TheInputMethodComposesAtTheCaretWithinTwelveCharacters) {
+TEST(EditorStepLabel, EscapeDropsTheTypedLabel) {
   AnnotateState s = with_step("12");
   ASSERT_TRUE(begin_step_label(s, 0));
   EXPECT_EQ(s.step_label_sel, (text::textinput::InputSel{2, 2}));  // the caret at the end
-  // A composition is marked, then replaced by its commit.
-  step_label_replace(s, std::nullopt, "にほ", true);
-  EXPECT_EQ(s.step_label_edit->second, "12にほ");
-  ASSERT_TRUE(s.step_label_marked);
-  step_label_replace(s, std::nullopt, "日本", false);
-  EXPECT_EQ(s.step_label_edit->second, "12日本");
-  EXPECT_FALSE(s.step_label_marked);
-  // Past 12 characters the rest is dropped.
-  step_label_replace(s, std::nullopt, "abcdefghijkl", false);
-  EXPECT_EQ(text::textinput::char_count(s.step_label_edit->second), 12u);
-  EXPECT_EQ(step_label_text(s), s.step_label_edit->second);
+  set_step_label_text(s, "12日本", 4);
+  EXPECT_EQ(step_label_text(s), "12日本");
   // Escape drops it: the marker keeps its label and no undo step is taken.
   EXPECT_TRUE(discard_step_label(s));
   EXPECT_EQ(step_label_text(s), "12");
@@ -92,19 +82,6 @@ TEST(EditorStepLabel, PlusStepsTheLabel) {
   begin_step_label(s, 0);
   step_number_delta(s, -1);
   EXPECT_EQ(s.step_label_edit->second, "9");
-}
-
-TEST(EditorStepLabel, TypeAheadCyclesOrRestarts) {
-  const std::vector<std::string> fonts = {"Arial", "Bitstream", "Bodoni", "Book", "Courier"};
-  TypeAhead t = type_ahead({}, 'b', std::nullopt, fonts);
-  EXPECT_EQ(t.highlighted, std::optional<std::size_t>(1));
-  TypeAhead again = type_ahead(t, 'b', 500, fonts);
-  EXPECT_EQ(again.highlighted, std::optional<std::size_t>(2));
-  TypeAhead bo = type_ahead(t, 'o', 300, fonts);
-  EXPECT_EQ(bo.prefix, "bo");
-  EXPECT_EQ(bo.highlighted, std::optional<std::size_t>(2));
-  TypeAhead late = type_ahead(t, 'o', 1000, fonts);
-  EXPECT_EQ(late.prefix, "o");
 }
 
 }  // namespace

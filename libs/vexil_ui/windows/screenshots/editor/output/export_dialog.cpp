@@ -138,7 +138,10 @@ void ExportSheet::add_size_rows(QVBoxLayout* column) {
       chip_row(pct_chips_, {"25%", "50%", "75%", "100%"}, "shot-export-pct", [this](std::size_t i) {
         click_chip(choices_, [i](auto& c) { click_scale_chip(c, uint8_t(25 * (i + 1))); });
       });
-  // The chosen percent is tinted with the accent, unlike the segmented rows.
+  // The chosen percent is tinted with the accent, unlike the segmented rows; each chip is named
+  // after its percent.
+  for (std::size_t i = 0; i < pct_chips_.size(); ++i)
+    pct_chips_[i]->setObjectName(scale_chip_id(uint8_t(25 * (i + 1))));
   for (QPushButton* chip : pct_chips_)
     chip->setStyleSheet(
         QString("QPushButton { background: %1; color: %2; border: none; border-radius: 6px;"

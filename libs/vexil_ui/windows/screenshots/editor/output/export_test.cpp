@@ -374,7 +374,7 @@ TEST_F(ExportSheetTest, KeysStayWithTheSheet) {
 TEST_F(ExportSheetTest, ExportWritesTheFileAndRemembers) {
   open();
   QTest::mouseClick(button("shot-export-size-1"), Qt::LeftButton);
-  QTest::mouseClick(button("shot-export-pct-1"), Qt::LeftButton);
+  QTest::mouseClick(button("shot-export-pct-50"), Qt::LeftButton);
   QTest::mouseClick(button("shot-export-format-2"), Qt::LeftButton);
   view_->export_sheet()->findChild<QSlider*>("shot-export-quality")->setValue(63);
   answer_ = dir_ / "out.jpg";

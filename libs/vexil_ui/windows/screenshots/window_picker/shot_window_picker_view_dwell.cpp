@@ -1,0 +1,190 @@
+// The window picker's side of the dwell menu: the rest that opens it over the framed window,
+// its rows and chips laid out and lit under the pointer, presses and keys routed to their
+// actions, and each closing action run on the window under the pointer once the pickers close.
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolTip>
+
+#include "vexil_ui/flow/flow.h"
+#include "vexil_ui/i18n/i18n.h"
+#include "vexil_ui/keys/key_name.h"
+#include "vexil_ui/shell/defer.h"
+#include "vexil_ui/state/state.h"
+#include "vexil_ui/theme/theme.h"
+#include "vexil_ui/windows/screenshots/dwell/paint.h"
+#include "vexil_ui/windows/screenshots/fixed_size/manager_window.h"
+#include "vexil_ui/windows/screenshots/window_picker/shot_window_picker_view.h"
+
+namespace vexil_ui::windows::screenshots::window_picker {
+
+void ShotWindowPickerView::tick_dwell() {
+  std::optional<std::pair<float, float>> local;
+  if (const auto pointer = services_.pointer ? services_.pointer() : std::nullopt)
+    local =
+        std::pair{float(pointer->x - window_origin_.x()), float(pointer->y - window_origin_.y())};
+  const bool changed = window_picker::dwell_tick(dwell_, local, local_target().has_value(),
+                                                 app_.settings.screenshot.picker_dwell_ms,
+                                                 std::chrono::steady_clock::now());
+  if (!changed) return;
+  relayout_menu(local);
+  update();
+}
+
+void ShotWindowPickerView::relayout_menu(std::optional<std::pair<float, float>> pointer) {
+  dwell_menu_open = dwell_.menu.has_value();
+  dwell_submenu.reset();
+  if (!dwell_.menu) {
+    menu_items_.clear();
+    return;
+  }
+  if (dwell_.menu->page != dwell::kPageMain) dwell_submenu = uint8_t(dwell_.menu->page);
+  const auto& settings = app_.settings.screenshot;
+  dwell::MenuInput in;
+  in.menu = *dwell_.menu;
+  in.delay_secs = dwell::shown_delay_secs(settings.timed_delay_secs);
+  in.scroll_horizontal = settings.scroll_horizontal;
+  const auto* preset = settings.default_fixed_size_preset();
+  in.fixed_label =
+      preset ? dwell::short_label(preset->name) : i18n::manager::lookup_message("shot-fixed-none");
+  for (const auto& p : settings.fixed_size_presets) in.preset_names.push_back(p.name);
+  in.translate_lang = dwell::resolve_translate_target(settings.translate_target_lang,
+                                                      i18n::manager::current_locale().tag());
+  in.view_width = float(width());
+  in.view_height = float(height());
+  in.pointer = pointer;
+  menu_items_ = dwell::menu_items(in);
+}
+
+void ShotWindowPickerView::mouseMoveEvent(QMouseEvent* event) {
+  event->accept();
+  if (!dwell_.menu) return;
+  const QPointF at = event->position();
+  const size_t presets = app_.settings.screenshot.fixed_size_presets.size();
+  window_picker::dwell_pointer_moved(dwell_, float(at.x()), float(at.y()), presets, float(width()),
+                                     float(height()));
+  relayout_menu(std::pair{float(at.x()), float(at.y())});
+  const dwell::MenuItem* item = dwell::item_at(menu_items_, float(at.x()), float(at.y()));
+  if (item != nullptr && !item->tip.empty())
+    QToolTip::showText(
+        mapToGlobal(QPoint(int(item->rect.x), int(item->rect.y + item->rect.height))),
+        QString::fromStdString(item->tip), this);
+  else
+    QToolTip::hideText();
+  update();
+}
+
+bool ShotWindowPickerView::press_menu(QPointF at) {
+  if (!dwell_.menu) return false;
+  if (menu_items_.empty()) relayout_menu(std::nullopt);
+  const dwell::MenuItem* item = dwell::item_at(menu_items_, float(at.x()), float(at.y()));
+  if (item == nullptr) {
+    // A press beside the open menu puts it away and captures as any click on the picker does.
+    dwell_.menu.reset();
+    relayout_menu(std::nullopt);
+    update();
+    return false;
+  }
+  // A press on the panel between rows is swallowed; the rest run their action.
+  if (item->action.kind != dwell::kNone) apply_dwell_action(item->action);
+  return true;
+}
+
+bool ShotWindowPickerView::key_menu(const QKeyEvent& event) {
+  if (!dwell_.menu) return false;
+  dwell::DwellKey key;
+  key.text = keys::key_name(event);
+  const Qt::KeyboardModifiers mods = event.modifiers();
+  key.shift = mods & Qt::ShiftModifier;
+  key.cmd = mods & Qt::ControlModifier;
+  key.ctrl = mods & Qt::MetaModifier;
+  key.alt = mods & Qt::AltModifier;
+  dwell::DwellShortcuts shortcuts;
+  shortcuts.ocr_copy = app_.settings.shortcuts.screenshot.dwell_ocr_copy;
+  shortcuts.pin = app_.settings.shortcuts.screenshot.dwell_pin;
+  const auto action = window_dwell_key(dwell_, key, shortcuts);
+  if (!action) return false;
+  if (action->kind != dwell::kNone) return apply_dwell_action(*action), true;
+  relayout_menu(std::nullopt);
+  update();
+  return true;
+}
+
+void ShotWindowPickerView::apply_dwell(uint8_t action) {
+  apply_dwell_action(dwell::DwellAction::of(action));
+}
+
+void ShotWindowPickerView::apply_dwell_action(const dwell::DwellAction& action) {
+  const WindowDwellStep step = apply_window_dwell(dwell_, action, app_.settings.screenshot);
+  relayout_menu(std::nullopt);
+  update();
+  run_dwell_step(step);
+}
+
+void ShotWindowPickerView::run_dwell_step(WindowDwellStep step) {
+  using Run = WindowDwellStep::Run;
+  if (step.save_settings) app_.write_settings();
+  if (step.run == Run::None && !step.with_preset) return;
+  state::AppState* app = &app_;
+  if (step.run == Run::Manager) {
+    // The manager is a window of its own: the pickers close so that it is not under them.
+    shell::defer([app] {
+      close_shot_pickers(*app);
+      fixed_size::open_fixed_size_manager(*app);
+    });
+    return;
+  }
+  const auto under = services_.window_under_cursor ? services_.window_under_cursor() : std::nullopt;
+  const auto target = model_.target(under);
+  if (!target) return;
+  if (step.with_preset) step = preset_step(*step.with_preset, target->rect, step);
+  if (step.remember) {
+    app_.settings.screenshot.last_area = vexil_app::settings::CaptureArea{
+        target->rect.x, target->rect.y, target->rect.width, target->rect.height};
+    app_.write_settings();
+  }
+  if (step.run == Run::Capture) app_.shot_intent = step.intent;
+  if (step.run == Run::Ocr || step.run == Run::Timed) app_.shot_intent = state::ShotIntent::Default;
+  if (step.run == Run::Translate) app_.pending_translate_lang = step.lang;
+  if (step.run == Run::FixedEditor) app_.fixed_editor_request = true;
+  const vexil_capture::CaptureTarget window = target->target;
+  const vexil_capture::CaptureTarget::Area frame = step.area.value_or(target->rect);
+  shell::defer([app, step, window, frame] {
+    close_shot_pickers(*app);
+    const state::PendingRect pending{frame.x,      frame.y,    frame.width,
+                                     frame.height, step.fixed, step.confirm};
+    switch (step.run) {
+      case Run::Capture:
+        return flow::run_shot_capture_from(*app, window);
+      case Run::Timed: {
+        const flow::TimedTarget what = step.area ? vexil_capture::CaptureTarget{frame} : window;
+        return flow::start_timed_shot_target(*app, step.delay_secs, what,
+                                             state::ShotIntent::Default);
+      }
+      case Run::AreaPicker:
+      case Run::FixedEditor:
+        return flow::open_shot_area_picker_with(*app, step.mode, {pending});
+      case Run::Ocr:
+        return flow::run_shot_ocr(*app, window, nullptr);
+      case Run::OcrClipboard:
+        return flow::run_shot_ocr_to_clipboard(*app, window, nullptr);
+      case Run::Qr:
+        return flow::run_shot_qr(*app, window, nullptr);
+      case Run::Translate:
+        return flow::run_shot_translate(*app, window, nullptr);
+      default:
+        return;
+    }
+  });
+}
+
+void ShotWindowPickerView::paint_menu(QPainter& painter) {
+  if (menu_items_.empty()) return;
+  const auto mode = app_.settings.general.theme;
+  const bool dark =
+      mode == vexil_app::settings::ThemeMode::Dark ||
+      (mode == vexil_app::settings::ThemeMode::System && theme::system_prefers_dark());
+  dwell::paint_menu(painter, menu_items_, dark, QSizeF(size()));
+}
+
+}  // namespace vexil_ui::windows::screenshots::window_picker
