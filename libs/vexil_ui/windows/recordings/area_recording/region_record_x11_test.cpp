@@ -609,11 +609,15 @@ TEST_F(RegionRecordX11, NoWindowOfOursIsInAnyFrameOfAnyExport) {
   // The capture bar's rule opens the notes on every change of the program's state.
   speaker_notes::open(*app_);
   EXPECT_FALSE(notes.isVisible()) << "the notes stay off the take";
+  // VEXIL_REGION_SHOT names a folder for screenshots of the take and the playback.
+  const char* shots = std::getenv("VEXIL_REGION_SHOT");
+  if (shots) run("import", {"-window", "root", std::string(shots) + "/take.png"});
   stop_recording(*r);
   ASSERT_TRUE(QTest::qWaitFor([&] { return r->state()->phase == RegionPhase::Playback; }, 3000));
   speaker_notes::open(*app_);
   EXPECT_FALSE(notes.isVisible()) << "nor over the playback's controls";
   ASSERT_TRUE(wait_for_region_window(*view));
+  if (shots) run("import", {"-window", "root", std::string(shots) + "/playback.png"});
   for (const auto& [chip, name] :
        {std::pair{"export-fmt-gif", "ours.gif"}, std::pair{"export-fmt-webp", "ours.webp"},
         std::pair{"export-fmt-mp4", "ours.mp4"}}) {
