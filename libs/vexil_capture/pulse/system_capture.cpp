@@ -91,32 +91,33 @@ vexil_core::Result<void, CaptureError> SystemAudioCapturer::start() {
   return {};
 }
 
+void SystemAudioCapturer::pad_to(uint64_t t_ns) {
+  const uint64_t since = t_ns > *base_ns_ ? t_ns - *base_ns_ : 0;
+  uint64_t product;
+  const uint64_t expected = __builtin_mul_overflow(since, uint64_t{kSystemAudioRate}, &product)
+                                ? kMax / 1'000'000'000ull
+                                : product / 1'000'000'000ull;
+  if (expected <= written_frames_) return;
+  if (wav_tx_) {
+    for (uint64_t left = expected - written_frames_; left > 0;) {
+      const uint64_t len = std::min(left, kMaxSilenceFrames);
+      wav_tx_->send(wav::SampleBlock(len * 2));  // a failed send is the writer's end
+      left -= len;
+    }
+  }
+  written_frames_ = expected;
+}
+
 void SystemAudioCapturer::submit(AudioChunk chunk) {
   uint64_t t = chunk.t_ns;
   if (t == 0) t = recording_time_ns(clock_);
   std::vector<int16_t> stereo = stereo_48k(chunk);
   if (stereo.empty()) return;
   const uint64_t frames = stereo.size() / 2;
-
-  if (!base_ns_) {
+  if (!base_ns_)
     base_ns_ = std::max<uint64_t>(t, 1);
-  } else {
-    const uint64_t since = t > *base_ns_ ? t - *base_ns_ : 0;
-    uint64_t product;
-    const uint64_t expected = __builtin_mul_overflow(since, uint64_t{kSystemAudioRate}, &product)
-                                  ? kMax / 1'000'000'000ull
-                                  : product / 1'000'000'000ull;
-    if (expected > written_frames_) {
-      if (wav_tx_) {
-        for (uint64_t left = expected - written_frames_; left > 0;) {
-          const uint64_t len = std::min(left, kMaxSilenceFrames);
-          wav_tx_->send(wav::SampleBlock(len * 2));  // a failed send is the writer's end
-          left -= len;
-        }
-      }
-      written_frames_ = expected;
-    }
-  }
+  else
+    pad_to(t);
 
   if (wav_tx_) {
     if (muted_ && muted_->load(std::memory_order_relaxed))
@@ -134,6 +135,9 @@ void SystemAudioCapturer::submit(AudioChunk chunk) {
 }
 
 vexil_core::Result<void, CaptureError> SystemAudioCapturer::stop() {
+  // An application that went quiet (or away) before the end is silence up to the end: the file
+  // is as long as the take.
+  if (base_ns_ && got_data_ && wav_tx_) pad_to(recording_time_ns(clock_));
   wav_tx_.reset();  // the writer ends once it has written what is queued
   if (!writer_) return {};
   auto finished = std::move(*writer_).finish();

@@ -1,6 +1,8 @@
 // SystemAudioCapturer: receives the computer's sound as chunks (any rate, any channel count),
-// makes them 48 kHz stereo, keeps audio_sys.wav in step with the recording clock by adding
-// silence for gaps, zeroes them while muted, and reports each chunk as a timing record (track 3).
+// makes them 48 kHz stereo, keeps audio_sys.wav in step with the recording clock from its first
+// chunk on by adding silence for gaps and after the last chunk up to the stop (one application's
+// sound comes only while it plays), zeroes them while muted, and reports each chunk as a timing
+// record (track 3).
 #pragma once
 
 #include <atomic>
@@ -44,11 +46,15 @@ class SystemAudioCapturer {
   // Takes one chunk. Chunks before start or after stop still move the clock bookkeeping and the
   // timing records, but reach no file. Calls must not overlap (the session's mutex sees to it).
   void submit(AudioChunk chunk);
-  // Finishes the file; Encoder "system audio captured no data (check Screen Recording
-  // permission)" when nothing was recorded. A second stop succeeds.
+  // Finishes the file, silence added up to now when anything was recorded; Encoder "system audio
+  // captured no data (check Screen Recording permission)" when nothing was recorded. A second stop
+  // succeeds.
   vexil_core::Result<void, CaptureError> stop();
 
  private:
+  // Silence up to recording time `t_ns` when less was written since the first chunk.
+  void pad_to(uint64_t t_ns);
+
   std::filesystem::path path_;
   clock::SessionClock clock_;
   std::shared_ptr<std::atomic<bool>> muted_;

@@ -115,6 +115,24 @@ TEST_F(SystemAudioCapturerTest, GapsOnTheClockArePaddedAndEarlyChunksAddNone) {
   EXPECT_EQ(records[1], (SampleTime::Audio{kSystemAudioTrack, 2'000'000'000, 480, 48000, 2}));
 }
 
+// One application's sound stops when it does; the file goes on in silence to the take's end.
+TEST_F(SystemAudioCapturerTest, TheFileLastsToTheStopAfterTheSoundEnds) {
+  const int64_t started = clock::monotonic_now_ns() - 1'500'000'000;
+  SystemAudioCapturer capturer(dir_ / "late.wav", clock::SessionClock(started), muted_,
+                               std::nullopt);
+  ASSERT_TRUE(capturer.start().ok());
+  capturer.submit(chunk(500, 480));
+  capturer.submit(chunk(510, 480));
+  ASSERT_TRUE(capturer.stop().ok());
+  auto wav = testing::read_wav(dir_ / "late.wav");
+  ASSERT_TRUE(wav);
+  // From the first sound, 0.5 s into the take, to the stop 1.5 s or more into it.
+  EXPECT_GE(wav->samples.size(), 48000u * 2);
+  EXPECT_EQ(std::count(wav->samples.begin(), wav->samples.begin() + 960 * 2, int16_t{1000}),
+            960 * 2);
+  EXPECT_EQ(wav->samples.back(), 0);
+}
+
 TEST_F(SystemAudioCapturerTest, MutedWritesZerosOfTheRightLength) {
   muted_->store(true);
   ASSERT_TRUE(capturer_->start().ok());

@@ -21,6 +21,8 @@
 #include "vexil_ui/windows/recordings/record_bar/saved_toast.h"
 #include "vexil_ui/windows/recordings/speaker_notes/opener.h"
 #include "vexil_ui/windows/shared/exclusion.h"
+#include "vexil_ui/windows/shared/pickers/monitors.h"
+#include "vexil_ui/windows/shared/pickers/watch.h"
 #include "vexil_ui/windows/shared/toast/toast.h"
 
 namespace vexil_ui::flow {
@@ -126,6 +128,12 @@ void wire_recording_windows() {
                                                       theme::is_dark(app.settings.general.theme));
   };
   w.open_record_bar = [](state::AppState& app) { open_record_bar(app); };
+  // The pickers' watch takes Escape from every program until the countdown is over.
+  w.watch_countdown_keys = [](state::AppState& app) {
+    namespace monitors = windows::picker_monitors;
+    monitors::install_picker_monitors(monitors::KeyGrab::EscapeAlone);
+    windows::picker_watch::start_picker_watch_once(app);
+  };
   w.bars_can_hide = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
   w.hide_record_bar = [](state::AppState& app) {
     if (QWidget* bar = app.record_bar_window.data()) bar->close();

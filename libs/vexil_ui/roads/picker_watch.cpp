@@ -7,6 +7,7 @@
 #include "vexil_ui/flow/flow.h"
 #include "vexil_ui/roads/append.h"
 #include "vexil_ui/roads/shot_capture.h"
+#include "vexil_ui/state/recording.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/windows/screenshots/area_picker/opener.h"
 #include "vexil_ui/windows/screenshots/area_picker/shot_area_picker_view.h"
@@ -30,6 +31,12 @@ class AppWatchTarget : public windows::picker_watch::WatchTarget {
   explicit AppWatchTarget(state::AppState& app) : app_(app) {}
 
   void cancel_capture() override {
+    // A take's countdown is all Escape ends while it runs.
+    if (app_.phase == state::RecordPhase::Countdown) {
+      state::cancel_countdown(app_);
+      app_.notify();
+      return;
+    }
     // An area recording that runs is stopped and kept, never thrown away with the pickers.
     for (const auto& view : area_pickers())
       if (view && view->take_cancel_from_watch()) return;
@@ -72,7 +79,8 @@ class AppWatchTarget : public windows::picker_watch::WatchTarget {
     const bool none = !any_open(app_.window_pickers) && !any_open(app_.display_pickers) &&
                       app_.area_picker_window.isNull() && !any_open(app_.shot_area_pickers) &&
                       !any_open(app_.shot_window_pickers) && app_.shot_countdown.isNull() &&
-                      !windows::screenshots::scrolling::scroll_bar_open(app_);
+                      !windows::screenshots::scrolling::scroll_bar_open(app_) &&
+                      app_.phase != state::RecordPhase::Countdown;
     // Every picker went away without handing an area over: the hidden editor comes back.
     if (none) give_back_abandoned_append(app_);
     return none;

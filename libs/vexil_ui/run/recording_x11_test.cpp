@@ -1,6 +1,7 @@
 // A full recording by the program as a process: started by a glimmet: link, with the computer's
 // sound and clicks, stopped from the tray menu or by a signal, or killed mid-take and restored.
 // Needs the X server and the sound server of scripts/test.
+#include <X11/keysym.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -141,11 +142,11 @@ std::string query(const stdfs::path& bundle, const std::string& sql) {
 
 // Left clicks outside the tray's corner (where the menu's own click lands).
 size_t left_clicks(const stdfs::path& bundle) {
-  return static_cast<size_t>(std::atoi(
-      query(bundle,
-            "SELECT count(*) FROM events WHERE type='click' AND button='left' AND "
-            "NOT (x < 400 AND y < 250)")
-          .c_str()));
+  return static_cast<size_t>(
+      std::atoi(query(bundle,
+                      "SELECT count(*) FROM events WHERE type='click' AND button='left' AND "
+                      "NOT (x < 400 AND y < 250)")
+                    .c_str()));
 }
 
 // Whether `done` holds within `limit`, asked every 50 ms.
@@ -271,9 +272,8 @@ TEST(RecordingProcess, FullScreenTakeStoppedFromTheTray) {
       1e9;
   const double movie_end = first_frame + ffprobe_duration(bundle / "screen.mov", "v:0");
   EXPECT_TRUE(ends_with_the_stop(movie_end))
-      << "the movie ends " << movie_end << " s into the session, which started between "
-      << starting << " and " << ready << " s; the stop ran from " << save << " to " << stopped
-      << " s";
+      << "the movie ends " << movie_end << " s into the session, which started between " << starting
+      << " and " << ready << " s; the stop ran from " << save << " to " << stopped << " s";
   // The sound file begins with the first block the server delivered; with its start it ends
   // where the movie ends.
   const double first_audio =
@@ -281,12 +281,42 @@ TEST(RecordingProcess, FullScreenTakeStoppedFromTheTray) {
       1e9;
   const double sound_end = first_audio + ffprobe_duration(bundle / "audio_sys.wav", "a:0");
   EXPECT_TRUE(ends_with_the_stop(sound_end))
-      << "the sound ends " << sound_end << " s into the session, which started between "
-      << starting << " and " << ready << " s; the stop ran from " << save << " to " << stopped
-      << " s";
+      << "the sound ends " << sound_end << " s into the session, which started between " << starting
+      << " and " << ready << " s; the stop ran from " << save << " to " << stopped << " s";
   EXPECT_EQ(dominant_hz(bundle / "audio_sys.wav"), 440.0);
   EXPECT_EQ(left_clicks(bundle), 3u);
 
+  ::kill(app, SIGTERM);
+  ASSERT_TRUE(wait_exit(app, 10s));
+}
+
+// Escape ends a take's countdown wherever the keyboard is (no window of ours has it): no take
+// starts, the capture bar comes back, and a later take counts down and records as before.
+TEST(RecordingProcess, EscapeCancelsTheCountdown) {
+  Home home;
+  home.write_settings("{\"advanced\": {\"verbose_log\": true, \"recordings_folder\": \"" +
+                      home.rec().string() + "\"}, \"recording\": {\"countdown_secs\": 3}}");
+  vexil_capture::testing::XTestInput input;
+  ASSERT_TRUE(input.ok());
+  const pid_t app = home.start({});
+  KillOnExit kill_app{app};
+  ASSERT_TRUE(home.wait_for("---- app launched ----"));
+  ASSERT_TRUE(wait_exit(home.start({"glimmet://record-fullscreen?display=1"}), 10s));
+  // The record bar counts down.
+  ASSERT_TRUE(home.wait_for("spawn_record_bar: window open"));
+  const size_t handed_back = home.count("hand_over_to_capture_control_bar");
+  input.chord({XK_Escape});
+  input.sync();
+  ASSERT_TRUE(
+      eventually([&] { return home.count("hand_over_to_capture_control_bar") > handed_back; }, 10s))
+      << "the capture bar comes back";
+  // Past the countdown's end: nothing started.
+  std::this_thread::sleep_for(4s);
+  EXPECT_FALSE(home.logged("begin_recording: LiveSession::start off UI"));
+  EXPECT_TRUE(current_take(home.rec()).empty());
+  // Escape is the program's only while a countdown runs: the next one records.
+  ASSERT_TRUE(wait_exit(home.start({"glimmet://record-fullscreen?display=1"}), 10s));
+  ASSERT_TRUE(home.wait_for("begin_recording: live ready"));
   ::kill(app, SIGTERM);
   ASSERT_TRUE(wait_exit(app, 10s));
 }
@@ -357,6 +387,52 @@ TEST(RecordingProcess, KilledTakeIsRestoredAndTermSaves) {
   for (const auto& r : vexil_app::library::list_recordings_in(home.rec()))
     finished += stdfs::exists(r.path / "session.json") && !stdfs::exists(r.path / ".recording");
   EXPECT_EQ(finished, 2u);
+}
+
+// One application's sound (a player already playing when the take starts, no countdown): in the
+// file from the take's first frame, and the file as long as the movie though the player ends
+// halfway (silence after it).
+TEST(RecordingProcess, OneApplicationsSoundFromTheFirstFrameToTheEnd) {
+  Home home;
+  home.write_settings("{\"advanced\": {\"verbose_log\": true, \"recordings_folder\": \"" +
+                      home.rec().string() +
+                      "\"}, \"recording\": {\"countdown_secs\": 0, \"sys_audio_mode\": "
+                      "\"app\", \"sys_audio_app\": \"paplay\"}}");
+  const pid_t app = home.start({});
+  KillOnExit kill_app{app};
+  ASSERT_TRUE(home.wait_for("---- app launched ----"));
+  write_tone(home.rec().parent_path() / "tone.wav", 440, 3);
+  const pid_t player = spawn_paplay(home.rec().parent_path() / "tone.wav");
+  // Well into its tone.
+  std::this_thread::sleep_for(500ms);
+  ASSERT_TRUE(wait_exit(home.start({"glimmet://record-fullscreen?display=1"}), 10s));
+  ASSERT_TRUE(home.wait_for("begin_recording: live ready"));
+  ::waitpid(player, nullptr, 0);
+  // The player has gone: two seconds more of the take, as the movie on disk shows.
+  stdfs::path take;
+  ASSERT_TRUE(eventually(
+      [&] {
+        take = current_take(home.rec());
+        return !take.empty() && ffprobe_duration(take / "screen.mov", "v:0") >= 4.5;
+      },
+      30s));
+  ::kill(app, SIGTERM);
+  ASSERT_TRUE(wait_exit(app, 10s));
+
+  const double first_frame =
+      std::atof(query(take, "SELECT min(t_ns) FROM video_samples WHERE track='screen'").c_str()) /
+      1e9;
+  const double first_audio =
+      std::atof(query(take, "SELECT min(t_ns) FROM audio_samples WHERE track='sys'").c_str()) / 1e9;
+  const SoundSoFar sound = sound_so_far(take / "audio_sys.wav");
+  ASSERT_TRUE(sound.first_loud);
+  // The tone sounds from the first frame on (within a sound block and a frame).
+  EXPECT_LE(first_audio + double(*sound.first_loud) / 48000, first_frame + 0.05)
+      << "the tone starts " << first_audio << " + " << *sound.first_loud
+      << " frames; the first frame " << first_frame;
+  const double movie_end = first_frame + ffprobe_duration(take / "screen.mov", "v:0");
+  const double sound_end = first_audio + double(sound.frames) / 48000;
+  EXPECT_NEAR(sound_end, movie_end, 0.35) << "the sound ends where the movie does";
 }
 
 }  // namespace recording_x11_test

@@ -10,6 +10,7 @@
 
 #include "vexil_app/live/session.h"
 #include "vexil_ui/i18n/i18n.h"
+#include "vexil_ui/state/recording_folder.h"
 #include "vexil_ui/state/recording_steps.h"
 #include "vexil_ui/state/state.h"
 
@@ -147,9 +148,14 @@ bool disk_full_error(const AppState& app) {
          *app.last_error == i18n::manager::lookup_message("error-recording-disk-full");
 }
 
+// The line of a refused recordings folder.
+bool folder_error(const AppState& app) {
+  return app.last_error && app.folder_refusal && *app.last_error == *app.folder_refusal;
+}
+
 bool idle_with_a_warning(const AppState& app) {
-  return app.phase == RecordPhase::Idle &&
-         (app.disk_warning || app.bluetooth_mic_warning || disk_full_error(app));
+  return app.phase == RecordPhase::Idle && (app.disk_warning || app.bluetooth_mic_warning ||
+                                            disk_full_error(app) || folder_error(app));
 }
 
 }  // namespace
@@ -164,6 +170,14 @@ bool tick_idle(AppState& app) {
   if (disk_full_error(app) && (!app.disk_warning || !app.disk_warning->critical)) {
     app.last_error.reset();
     changed = true;
+  }
+  // The folder is looked at again: the line goes once it takes a take, and follows a new cause.
+  if (folder_error(app)) {
+    app.folder_refusal = recordings_folder_refusal(app.settings.advanced.recordings_dir());
+    if (app.last_error != app.folder_refusal) {
+      app.last_error = app.folder_refusal;
+      changed = true;
+    }
   }
   return changed;
 }

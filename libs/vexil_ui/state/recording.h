@@ -78,6 +78,8 @@ struct RecordingWindows {
   std::function<void(AppState&)> close_bar_dropdown;
   std::function<void(AppState&)> switch_to_capture_control_bar;
   std::function<void(AppState&)> reveal_bundle;
+  // Escape, wherever the keyboard is, cancels the countdown that starts now.
+  std::function<void(AppState&)> watch_countdown_keys;
   // The record bar, the area guide and the camera bubble that accompany a take.
   std::function<void(AppState&)> open_record_bar;
   // Closes the record bar and the speaker notes while the take goes on (`bars_hidden`).

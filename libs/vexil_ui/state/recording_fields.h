@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace vexil_app::live {
 class LiveSession;
@@ -32,6 +33,9 @@ struct RecordingFields {
   uint64_t recorded_bytes = 0;
   float live_fps = 0;
   bool live_camera = false;
+  // The refusal of the recordings folder last found (shown as the bar's error line until the
+  // folder takes a take again).
+  std::optional<std::string> folder_refusal;
 };
 
 }  // namespace vexil_ui::state

@@ -16,6 +16,7 @@
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/shell/defer.h"
 #include "vexil_ui/state/recording.h"
+#include "vexil_ui/state/recording_folder.h"
 #include "vexil_ui/state/recording_steps.h"
 #include "vexil_ui/state/state.h"
 
@@ -178,6 +179,47 @@ void refuse_start(AppState& app, std::string error) {
   back_to_idle(app);
 }
 
+// The recordings folder cannot take the take: the line says why with its path, and is followed
+// (the idle tick) until the cause is gone.
+std::optional<std::string> folder_refusal(AppState& app) {
+  auto refused = recordings_folder_refusal(app.settings.advanced.recordings_dir());
+  app.folder_refusal = refused;
+  return refused;
+}
+
+// The start task's answer: the take records, or it was stopped while starting, or it failed.
+void take_started(AppState& app, vexil_core::Result<live::LiveSession, std::string> started,
+                  bool reuse) {
+  app.starting = false;
+  if (!started.ok()) {
+    log("begin_recording: err=" + started.error());
+    app.live.reset();
+    app.bars_hidden = false;
+    // A folder that failed the take says so in the user's words, with its path.
+    auto folder = folder_refusal(app);
+    refuse_start(app, folder ? std::move(*folder) : start_failed_message(started.error()));
+  } else if (app.stop_requested) {
+    log("begin_recording: cancelled while starting");
+    app.stop_requested = false;
+    reset_to_idle(app);
+    stop_and_clean(std::make_shared<live::LiveSession>(std::move(started.value())), reuse);
+  } else {
+    log("begin_recording: live ready");
+    app.live = std::make_shared<live::LiveSession>(std::move(started.value()));
+    app.phase = RecordPhase::Recording;
+    app.resumed_at = Clock::now();
+    app.active_ms = 0;
+    app.recorded_bytes = 0;
+    app.live_fps = 60.0f;
+    // A display take records all that is on it: with "Hide Capture Bar" the record bar and
+    // the notes leave it until the user asks for the bar again.
+    app.bars_hidden = display_take_hides_bars(app);
+    app.last_error.reset();
+  }
+  app.notify();
+  sync_bars(app);
+}
+
 }  // namespace
 
 bool display_take_hides_bars(const AppState& app) {
@@ -233,6 +275,11 @@ void start_or_countdown(AppState& app, Clock::time_point now) {
   }
   // Checked before the countdown: a take refused at its end would have had the user wait for
   // nothing.
+  if (auto refused = folder_refusal(app)) {
+    app.last_error = std::move(*refused);
+    app.notify();
+    return;
+  }
   if (const auto target = chosen_target(app.settings))
     if (auto refused = disk_refusal(app, *target, records_system_audio(app))) {
       app.last_error = std::move(*refused);
@@ -250,6 +297,7 @@ void start_or_countdown(AppState& app, Clock::time_point now) {
     prime_sound_ahead(app);
     sync_capture_exclusion();
     app.notify();
+    run_step(recording_windows().watch_countdown_keys, app);
   } else {
     begin_recording(app);
   }
@@ -309,6 +357,7 @@ void begin_recording(AppState& app) {
   config.video_size = expected_video_size(*target);
   // Checked again after a countdown (the disk may have filled meanwhile), and here so the
   // refusal reads in the user's language and units.
+  if (auto refused = folder_refusal(app)) return refuse_start(app, std::move(*refused));
   if (auto refused = disk_refusal(app, config.target, config.system_audio))
     return refuse_start(app, std::move(*refused));
   // The desktop is tidied once nothing here can refuse the start any more (a refusal still
@@ -334,7 +383,10 @@ void begin_recording(AppState& app) {
     if (!self) return;
     run_step(recording_windows().close_source_pickers, *self);
     run_step(recording_windows().close_bar_dropdown, *self);
-    run_step(recording_windows().close_speaker_notes, *self);
+    // The notes the user keeps on stay through the start (the record bar shows them), and
+    // through a start that is refused.
+    if (!self->settings.recording.show_speaker_notes)
+      run_step(recording_windows().close_speaker_notes, *self);
   });
 
   log("begin_recording: LiveSession::start off UI");
@@ -344,32 +396,7 @@ void begin_recording(AppState& app) {
         return live::LiveSession::start(std::move(config), std::move(services));
       },
       [reuse](AppState& app, vexil_core::Result<live::LiveSession, std::string> started) {
-        app.starting = false;
-        if (!started.ok()) {
-          log("begin_recording: err=" + started.error());
-          app.live.reset();
-          app.bars_hidden = false;
-          refuse_start(app, start_failed_message(started.error()));
-        } else if (app.stop_requested) {
-          log("begin_recording: cancelled while starting");
-          app.stop_requested = false;
-          reset_to_idle(app);
-          stop_and_clean(std::make_shared<live::LiveSession>(std::move(started.value())), reuse);
-        } else {
-          log("begin_recording: live ready");
-          app.live = std::make_shared<live::LiveSession>(std::move(started.value()));
-          app.phase = RecordPhase::Recording;
-          app.resumed_at = Clock::now();
-          app.active_ms = 0;
-          app.recorded_bytes = 0;
-          app.live_fps = 60.0f;
-          // A display take records all that is on it: with "Hide Capture Bar" the record bar and
-          // the notes leave it until the user asks for the bar again.
-          app.bars_hidden = display_take_hides_bars(app);
-          app.last_error.reset();
-        }
-        app.notify();
-        sync_bars(app);
+        take_started(app, std::move(started), reuse);
       });
 }
 

@@ -187,6 +187,11 @@ TEST_F(RecordingTest, AStartTheCaptureRefusesIsReportedInTheUsersLanguage) {
       {vc::CaptureError::encoder("the screen stream did not start"),
        "The recording could not start: ", "无法开始录制：", true},
   };
+  // The notes the user keeps on stay through the refused start.
+  app_->settings.recording.show_speaker_notes = true;
+  int notes_closed = 0;
+  const auto close_notes = recording_windows().close_speaker_notes;
+  recording_windows().close_speaker_notes = [&](AppState&) { ++notes_closed; };
   for (const Case& c : cases) {
     fake_->screen_start_error = c.error;
     for (const auto& [language, sentence] : {std::pair{"en-US", c.en}, std::pair{"zh-CN", c.zh}}) {
@@ -201,6 +206,78 @@ TEST_F(RecordingTest, AStartTheCaptureRefusesIsReportedInTheUsersLanguage) {
   }
   i18n::manager::init(std::string("en-US"));
   app_->last_error.reset();
+  wait_for([] { return false; }, 100ms);
+  EXPECT_EQ(notes_closed, 0);
+  recording_windows().close_speaker_notes = close_notes;
+}
+
+// A recordings folder that cannot take a take (a file stands in its path) refuses the start
+// before any countdown, in the user's language with the folder's path; the line goes by itself
+// once the file is gone, and a take then starts. Checked again at the countdown's end.
+TEST_F(RecordingTest, ARefusedFolderIsToldWithItsPathUntilItIsRight) {
+  const fs::path blocker = folder_.path() / "blocker";
+  const fs::path folder = blocker / "Recordings";
+  app_->settings.advanced.recordings_folder = folder;
+  struct Case {
+    const char* language;
+    const char* countdown;  // refused before it, or at its end
+    std::string line;
+  };
+  const std::string path = folder.string();
+  for (const Case& c :
+       {Case{"en-US", "before",
+             "The recording could not start: something that is not a folder stands where the "
+             "recordings folder should be (" +
+                 path + "). Set that right or choose another recordings folder in Settings."},
+        Case{"zh-CN", "before",
+             "\xe6\x97\xa0\xe6\xb3\x95\xe5\xbc\x80\xe5\xa7\x8b\xe5\xbd\x95\xe5\x88\xb6"
+             "\xef\xbc\x9a\xe5\xbd\x95\xe5\x88\xb6\xe6\x96\x87\xe4\xbb\xb6\xe5\xa4\xb9"
+             "\xe7\x9a\x84\xe4\xbd\x8d\xe7\xbd\xae\xe4\xb8\x8a\xe6\x98\xaf\xe4\xb8\x80"
+             "\xe4\xb8\xaa\xe4\xb8\x8d\xe6\x98\xaf\xe6\x96\x87\xe4\xbb\xb6\xe5\xa4\xb9"
+             "\xe7\x9a\x84\xe9\xa1\xb9\xe7\x9b\xae\xef\xbc\x88" +
+                 path + "\xef\xbc\x89"},
+        Case{"en-US", "after", ""}}) {
+    SCOPED_TRACE(std::string(c.language) + " " + c.countdown);
+    i18n::manager::init(std::string(c.language));
+    std::ofstream(blocker) << "not a folder";
+    app_->last_error.reset();
+    if (std::string(c.countdown) == "after") {
+      // The file comes while the countdown runs.
+      fs::remove(blocker);
+      app_->settings.recording.countdown_secs = 3;
+      const Clock::time_point t0 = Clock::now();
+      start_or_countdown(*app_, t0);
+      ASSERT_EQ(app_->phase, RecordPhase::Countdown);
+      fs::remove_all(blocker);
+      std::ofstream(blocker) << "not a folder";
+      for (int k = 1; k <= 20 && app_->phase == RecordPhase::Countdown; ++k)
+        tick_recording(*app_, t0 + std::chrono::milliseconds(250 * k));
+      app_->settings.recording.countdown_secs = 0;
+      ASSERT_TRUE(wait_for([&] { return app_->phase == RecordPhase::Idle; }));
+      ASSERT_TRUE(app_->last_error);
+      EXPECT_NE(app_->last_error->find(path), std::string::npos) << *app_->last_error;
+    } else {
+      start_or_countdown(*app_);
+      EXPECT_EQ(app_->phase, RecordPhase::Idle);
+      ASSERT_TRUE(app_->last_error);
+      EXPECT_EQ(app_->last_error->rfind(c.line, 0), 0u) << *app_->last_error;
+      EXPECT_NE(app_->last_error->find(path), std::string::npos);
+    }
+    // The cause stays: so does the line.
+    const std::string refused = *app_->last_error;
+    tick_idle(*app_);
+    EXPECT_EQ(app_->last_error, refused);
+    // The cause goes: so does the line, and a take starts.
+    fs::remove(blocker);
+    EXPECT_TRUE(tick_idle(*app_));
+    EXPECT_FALSE(app_->last_error);
+    start_or_countdown(*app_);
+    ASSERT_TRUE(wait_for([&] { return app_->phase == RecordPhase::Recording; }));
+    stop_sequence(*app_);
+    ASSERT_TRUE(wait_for([&] { return app_->phase == RecordPhase::Idle; }));
+    fs::remove_all(blocker);
+  }
+  i18n::manager::init(std::string("en-US"));
 }
 
 TEST_F(RecordingTest, TheDiskIsCheckedBeforeTheCountdownForAFewMinutes) {

@@ -33,6 +33,7 @@
 #include "vexil_ui/testing/x11_app.h"
 #include "vexil_ui/testing/x11_still.h"
 #include "vexil_ui/windows/recordings/area_recording/recorder.h"
+#include "vexil_ui/windows/recordings/speaker_notes/opener.h"
 #include "vexil_ui/windows/screenshots/area_picker/annotate/bar.h"
 #include "vexil_ui/windows/screenshots/area_picker/opener.h"
 #include "vexil_ui/windows/screenshots/area_picker/playback/mini.h"
@@ -40,6 +41,7 @@
 #include "vexil_ui/windows/screenshots/area_picker/shot_area_picker_view.h"
 #include "vexil_ui/windows/screenshots/area_picker/visibility.h"
 #include "vexil_ui/windows/shared/pickers/shot_pickers.h"
+#include "vexil_ui/x11/win.h"
 
 namespace vexil_ui::windows::recordings::area_recording {
 namespace {
@@ -581,35 +583,54 @@ size_t pixels_near(const fs::path& file, int r, int g, int b) {
   return near;
 }
 
-TEST_F(RegionRecordX11, TheSpeakerNotesAreInNoFrameOfAnyExport) {
-  // The notes open over the middle of the area, in a colour nothing else shows.
+// Our windows over the area: the speaker notes, and the capture bar (untitled and bar-sized, as
+// every window of ours it is kept out of shots), each in a colour nothing else shows.
+TEST_F(RegionRecordX11, NoWindowOfOursIsInAnyFrameOfAnyExport) {
   QWidget notes;
   notes.setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
   notes.setStyleSheet("background: #ff00ff;");
   notes.setAttribute(Qt::WA_StyledBackground);
-  notes.setGeometry(400, 280, 200, 140);
+  notes.setGeometry(400, 280, 200, 120);
   notes.show();
+  QWidget bar;
+  bar.setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+  bar.setStyleSheet("background: #00ffff;");
+  bar.setAttribute(Qt::WA_StyledBackground);
+  bar.setGeometry(350, 420, 300, 56);
+  bar.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&notes, 5000));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar, 5000));
   app_->speaker_notes_window = &notes;
   sap::ShotAreaPickerView* view = nullptr;
   RegionRecorder* r = record_from_picker(view);
   ASSERT_NE(r, nullptr);
   EXPECT_FALSE(notes.isVisible());
   ASSERT_TRUE(QTest::qWaitFor([&] { return r->state()->rec.frames.size() >= 8; }, 10000));
+  // The capture bar's rule opens the notes on every change of the program's state.
+  speaker_notes::open(*app_);
+  EXPECT_FALSE(notes.isVisible()) << "the notes stay off the take";
+  // VEXIL_REGION_SHOT names a folder for screenshots of the take and the playback.
+  const char* shots = std::getenv("VEXIL_REGION_SHOT");
+  if (shots) run("import", {"-window", "root", std::string(shots) + "/take.png"});
   stop_recording(*r);
   ASSERT_TRUE(QTest::qWaitFor([&] { return r->state()->phase == RegionPhase::Playback; }, 3000));
+  speaker_notes::open(*app_);
   EXPECT_FALSE(notes.isVisible()) << "nor over the playback's controls";
   ASSERT_TRUE(wait_for_region_window(*view));
+  if (shots) run("import", {"-window", "root", std::string(shots) + "/playback.png"});
   for (const auto& [chip, name] :
-       {std::pair{"export-fmt-gif", "notes.gif"}, std::pair{"export-fmt-webp", "notes.webp"},
-        std::pair{"export-fmt-mp4", "notes.mp4"}}) {
+       {std::pair{"export-fmt-gif", "ours.gif"}, std::pair{"export-fmt-webp", "ours.webp"},
+        std::pair{"export-fmt-mp4", "ours.mp4"}}) {
     const fs::path file = save_as(*r, chip, name);
     ASSERT_FALSE(file.empty()) << name;
-    EXPECT_EQ(pixels_near(file, 0xff, 0x00, 0xff), 0u) << name;
+    EXPECT_EQ(pixels_near(file, 0xff, 0x00, 0xff), 0u) << name << ": the notes";
+    EXPECT_EQ(pixels_near(file, 0x00, 0xff, 0xff), 0u) << name << ": the capture bar";
   }
-  // Leaving the clip brings them back.
+  EXPECT_FALSE(notes.isVisible()) << "nor over the save dialog";
+  // Leaving the clip brings both back.
   r->dispatch(kExitRegionRecording, 0);
   EXPECT_TRUE(QTest::qWaitFor([&] { return notes.isVisible(); }, 3000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return x11::window_mapped(&bar); }, 3000));
   app_->speaker_notes_window.clear();
 }
 

@@ -1,5 +1,7 @@
 #include "vexil_ui/windows/recordings/speaker_notes/opener.h"
 
+#include <QPointer>
+#include <QWidget>
 #include <cstdio>
 
 #include "vexil_ui/state/state.h"
@@ -14,11 +16,40 @@ NotesFactory& factory() {
   return f;
 }
 
+struct NotesHold {
+  QPointer<QObject> holder;
+  QPointer<QWidget> hidden;  // the window the hold took off the screen
+};
+
+NotesHold& notes_hold() {
+  static NotesHold h;
+  return h;
+}
+
 }  // namespace
+
+void hold(state::AppState& app, QObject* holder) {
+  NotesHold& h = notes_hold();
+  h.holder = holder;
+  QWidget* live = app.speaker_notes_window.data();
+  if (live == nullptr || !live->isVisible()) return;
+  h.hidden = live;
+  live->hide();
+}
+
+void release_hold() {
+  NotesHold& h = notes_hold();
+  h.holder.clear();
+  if (!h.hidden.isNull()) h.hidden->show();
+  h.hidden.clear();
+}
+
+bool held() { return !notes_hold().holder.isNull(); }
 
 void set_notes_factory(NotesFactory f) { factory() = std::move(f); }
 
 bool open(state::AppState& app) {
+  if (held()) return false;
   // A live window stays as it is (shown again if it was hidden): the bars apply this every tick,
   // and activating it each time took the keyboard and the focus from whatever the user was in,
   // a menu of the bar or another program. A handle whose window is gone counts as none.

@@ -7,6 +7,7 @@
 
 #include "vexil_core/result.h"
 
+class QObject;
 class QWidget;
 
 namespace vexil_ui::state {
@@ -21,6 +22,13 @@ namespace vexil_ui::windows::recordings::speaker_notes {
 bool open(state::AppState& app);
 // Closes the window when it is still there and forgets the handle.
 void close(state::AppState& app);
+
+// Keeps the notes off the screen while `holder` lives, until `release_hold`: an area clip being
+// recorded or played back reads the screen as it is and has its controls where the notes may lie.
+// `open` then neither shows nor makes the window; the release shows the window the hold hid.
+void hold(state::AppState& app, QObject* holder);
+void release_hold();
+bool held();
 
 // What makes the window; tests put a failing one in place (null: the real window).
 using NotesFactory = std::function<vexil_core::Result<QWidget*, std::string>(state::AppState&)>;

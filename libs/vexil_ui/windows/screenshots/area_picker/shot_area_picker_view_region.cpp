@@ -11,6 +11,8 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <system_error>
 
@@ -20,6 +22,7 @@
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/theme/theme.h"
 #include "vexil_ui/windows/recordings/area_recording/recorder.h"
+#include "vexil_ui/windows/recordings/speaker_notes/opener.h"
 #include "vexil_ui/windows/screenshots/area_picker/annotate/bar.h"
 #include "vexil_ui/windows/screenshots/area_picker/playback/mini.h"
 #include "vexil_ui/windows/screenshots/area_picker/playback/window.h"
@@ -59,24 +62,39 @@ state::AppState* app() { return state::has_app_state() ? &state::app_state() : n
 
 // The speaker notes leave the screen while an area clip is held (recorded, paused or played
 // back): the grabs read the screen as it is, and the notes may hold what must not be recorded;
-// in playback they would cover its controls. They come back when the clip is left.
-QPointer<QWidget>& notes_held() {
-  static QPointer<QWidget> held;
-  return held;
+// in playback they would cover its controls and dialogs. They come back when the clip is left.
+void hold_speaker_notes(QObject* panel, bool hold) {
+  namespace notes = recordings::speaker_notes;
+  state::AppState* a = app();
+  if (!hold || a == nullptr) return notes::release_hold();
+  notes::hold(*a, panel);
 }
 
-void hold_speaker_notes(bool hold) {
-  QPointer<QWidget>& held = notes_held();
-  if (!hold) {
-    if (!held.isNull()) held->show();
-    held.clear();
-    return;
-  }
-  state::AppState* a = app();
-  if (a == nullptr || a->speaker_notes_window.isNull() || !a->speaker_notes_window->isVisible())
-    return;
-  held = a->speaker_notes_window.data();
-  held->hide();
+// Our other windows over the area (the capture bar, a notice) leave the screen while its frames
+// are taken, from the countdown to the end of the take; the pickers stay, their hole shows the
+// area.
+std::optional<StillExclusion>& clip_exclusion() {
+  static std::optional<StillExclusion> guard;
+  return guard;
+}
+
+// Held from the first frame to the last of a take (a pause keeps it: the bar coming back for
+// a moment would be in the next frame), and never past the panel.
+void keep_ours_out_of_frames(QObject* panel, const std::optional<srr::CaptureRect>& area) {
+  if (!area) return clip_exclusion().reset();
+  if (clip_exclusion()) return;
+  const QRect over(area->x, area->y, int(std::min<uint32_t>(area->width, INT_MAX)),
+                   int(std::min<uint32_t>(area->height, INT_MAX)));
+  clip_exclusion().emplace(hide_excluded_over(over, [](const QWidget* w) {
+    return dynamic_cast<const ShotAreaPickerView*>(w) != nullptr ||
+           qobject_cast<const PickerWindow*>(w) != nullptr;
+  }));
+  QObject::connect(panel, &QObject::destroyed, [] { clip_exclusion().reset(); });
+}
+
+bool takes_frames(srr::RegionPhase phase) {
+  return phase == srr::RegionPhase::Countdown || phase == srr::RegionPhase::Recording ||
+         phase == srr::RegionPhase::Paused;
 }
 
 std::optional<annotate::AnnotateRow> recording_row(ShotAreaPickerView& view,
@@ -151,7 +169,8 @@ srr::RegionRecorder* make_recorder(ShotAreaPickerView& view) {
     v->update();
   };
   hooks.exited = [v] {
-    hold_speaker_notes(false);
+    hold_speaker_notes(v, false);
+    keep_ours_out_of_frames(v, std::nullopt);
     v->picker_state().region_recording = false;
     v->picker_state().region_phase = srr::RegionPhase::Idle;
     v->update();
@@ -198,7 +217,11 @@ srr::RegionRecorder* make_recorder(ShotAreaPickerView& view) {
   };
   // Told after a paint too: the program's state follows once the paint is over.
   hooks.phase_changed = [v](srr::RegionPhase phase) {
-    hold_speaker_notes(phase != srr::RegionPhase::Idle);
+    hold_speaker_notes(v, phase != srr::RegionPhase::Idle);
+    srr::RegionRecorder* r = region_recorder(*v);
+    keep_ours_out_of_frames(v, takes_frames(phase) && r != nullptr && r->state()
+                                   ? std::optional(r->state()->capture_rect)
+                                   : std::nullopt);
     v->picker_state().region_phase = phase;
     v->update();
   };
@@ -255,7 +278,7 @@ bool region_take_action(ShotAreaPickerView& view, const PickerAction& action) {
     s.annotate.menu.reset();
     s.region_recording = true;
     // Off the screen before the first grab.
-    hold_speaker_notes(true);
+    hold_speaker_notes(&view, true);
     r->begin(area->x, area->y, area->width, area->height, prefs);
     view.update();
     return true;

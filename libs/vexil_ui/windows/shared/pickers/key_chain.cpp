@@ -126,6 +126,7 @@ bool picker_key(const PickerKey& key) {
     PICKER_CANCEL.store(true, std::memory_order_release);
     return true;
   }
+  if (PICKER_ESCAPE_ALONE.load(std::memory_order_acquire)) return false;
   return match_picker_chord(key) || match_picker_letter(key) || match_picker_nav(key);
 }
 
@@ -149,7 +150,8 @@ std::vector<uint8_t> app_keycodes(std::string_view name) {
 
 bool picker_right_click() {
   if (!MONITORS_ARMED.load(std::memory_order_acquire) ||
-      MONITORS_PAUSED.load(std::memory_order_acquire))
+      MONITORS_PAUSED.load(std::memory_order_acquire) ||
+      PICKER_ESCAPE_ALONE.load(std::memory_order_acquire))
     return false;
   PICKER_CANCEL.store(true, std::memory_order_release);
   return true;

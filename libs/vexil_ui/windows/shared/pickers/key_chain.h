@@ -17,6 +17,8 @@ namespace vexil_ui::windows::picker_monitors {
 inline std::atomic<bool> MONITORS_ARMED{false};
 inline std::atomic<bool> MONITORS_PAUSED{false};
 inline std::atomic<bool> PICKER_CANCEL{false};
+// The chain answers to Escape alone (KeyGrab::EscapeAlone).
+inline std::atomic<bool> PICKER_ESCAPE_ALONE{false};
 // 1 or 2: the first or second picker chord was pressed.
 inline std::atomic<uint32_t> PICKER_HOTKEY_HIT{0};
 // A navigation key (1 left, 2 right, 3 up, 4 down, 5 backspace, 6 delete, 7 tab), + 256 with
@@ -60,7 +62,7 @@ bool picker_qt_key(const QKeyEvent& event);
 // The X key codes of the application's connection that give the key `name` ("escape", "s");
 // none without an X connection.
 std::vector<uint8_t> app_keycodes(std::string_view name);
-// A right click meant for the pickers: the cancel request, while armed.
+// A right click meant for the pickers: the cancel request, while armed (not for Escape alone).
 bool picker_right_click();
 
 }  // namespace vexil_ui::windows::picker_monitors

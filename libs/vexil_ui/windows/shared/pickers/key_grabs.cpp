@@ -36,7 +36,7 @@ std::vector<RootKeyGrab> grabs_for(KeyGrab keys) {
                  {.super = true},
                  {.shift = true, .ctrl = true},
                  {.shift = true, .super = true}});
-  if (keys == KeyGrab::EscapeOnly) return out;
+  if (keys != KeyGrab::PickerKeys) return out;
   // The chain takes these plain or with Shift.
   for (const char& letter : kPickerLetters) add(std::string_view(&letter, 1), {{}, kShift});
   for (std::string_view name : kPickerNavNames) add(name, {{}, kShift});

@@ -9,8 +9,10 @@
 namespace vexil_ui::windows::picker_monitors {
 
 // Which keys a grab takes: every picker key, or Escape alone (a scrolling capture, whose
-// target window still takes the arrows and letters the user types).
-enum class KeyGrab { PickerKeys, EscapeOnly };
+// target window still takes the arrows and letters the user types). `EscapeAlone` also leaves
+// every other key to the program's own windows (a take's countdown, while the user may be typing
+// into the speaker notes).
+enum class KeyGrab { PickerKeys, EscapeOnly, EscapeAlone };
 
 // Grabs the keys of `keys` (released first when some are held). Nothing without an X display.
 // Main thread.

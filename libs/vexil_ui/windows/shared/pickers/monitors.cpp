@@ -53,6 +53,7 @@ LocalMonitor*& local_monitor() {
 void install_picker_monitors(KeyGrab keys) {
   remove_event_monitors();
   MONITORS_ARMED.store(true, std::memory_order_release);
+  PICKER_ESCAPE_ALONE.store(keys == KeyGrab::EscapeAlone, std::memory_order_release);
   start_global_monitor();
   grab_picker_keys(keys);
   if (qApp != nullptr && local_monitor() == nullptr) {
@@ -64,6 +65,7 @@ void install_picker_monitors(KeyGrab keys) {
 void remove_event_monitors() {
   MONITORS_ARMED.store(false, std::memory_order_release);
   PICKER_CANCEL.store(false, std::memory_order_release);
+  PICKER_ESCAPE_ALONE.store(false, std::memory_order_release);
   MONITORS_PAUSED.store(false, std::memory_order_release);
   PICKER_HOTKEY_HIT.store(0, std::memory_order_release);
   PICKER_NAV_KEY.store(0, std::memory_order_release);
