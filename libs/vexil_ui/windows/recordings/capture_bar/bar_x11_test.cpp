@@ -2,6 +2,7 @@
 // leaves the keyboard focus alone, and that its menu opens above where the server has the bar
 // and keeps its bottom edge there when its list shrinks it.
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
 
 #include <QApplication>
 #include <QEventLoop>
@@ -11,8 +12,11 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QWindow>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -26,9 +30,9 @@
 #include "vexil_ui/testing/wait.h"
 #include "vexil_ui/testing/x11_app.h"
 #include "vexil_ui/widgets/widgets.h"
+#include "vexil_ui/windows/recordings/capture_bar/capture_bar_view.h"
 #include "vexil_ui/windows/recordings/capture_bar/menu.h"
 #include "vexil_ui/windows/recordings/capture_bar/opener.h"
-#include "vexil_ui/windows/recordings/capture_bar/capture_bar_view.h"
 #include "vexil_ui/x11/win.h"
 
 namespace vexil_ui::windows::recordings::capture_bar {
@@ -37,6 +41,32 @@ namespace {
 using vexil_ui::testing::ResizedScreen;
 using vexil_ui::testing::run_for;
 using vexil_ui::testing::wait_for;
+
+// Whether the window manager is asked to keep `window` above others: its _NET_WM_STATE as the
+// server has it, read on a connection of the test's own.
+bool asked_above(const QWidget* window) {
+  std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> c(xcb_connect(nullptr, nullptr),
+                                                                 &xcb_disconnect);
+  if (xcb_connection_has_error(c.get())) return false;
+  auto atom = [&](const char* name) {
+    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> r(
+        xcb_intern_atom_reply(
+            c.get(), xcb_intern_atom(c.get(), 0, uint16_t(std::strlen(name)), name), nullptr),
+        &std::free);
+    return r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+  };
+  const xcb_atom_t above = atom("_NET_WM_STATE_ABOVE");
+  std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+      xcb_get_property_reply(c.get(),
+                             xcb_get_property(c.get(), 0, xcb_window_t(window->winId()),
+                                              atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 64),
+                             nullptr),
+      &std::free);
+  if (!reply || reply->format != 32) return false;
+  const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
+  const int n = xcb_get_property_value_length(reply.get()) / 4;
+  return std::find(atoms, atoms + n, above) != atoms + n;
+}
 
 struct X11First {
   X11First() { testing::x11_qt_app(); }
@@ -178,8 +208,12 @@ TEST_F(CaptureBarX11, StepsUnderOurActiveWindowWhereTheyOverlap) {
   EXPECT_TRUE(wait_for([&] { return on_top(); })) << "clear of the bar, the bar is on top";
   tall->setGeometry(bar->x() - 40, 60, bar->width() + 80, bar->y() + bar->height() - 20);
   EXPECT_TRUE(wait_for([&] { return !on_top(); }));
+  // Off the screen for a still meanwhile, the bar comes back as it is now: on top.
+  x11::unmap_window(bar);
   tall.reset();
   EXPECT_TRUE(wait_for([&] { return on_top(); })) << "the window gone, the bar is on top";
+  x11::map_window(bar);
+  EXPECT_TRUE(wait_for([&] { return x11::window_mapped(bar) && asked_above(bar); }));
 }
 
 }  // namespace
