@@ -299,7 +299,7 @@ void ExportSheet::offer_gif(uint32_t delay_ms) {
     update_widgets();
   });
   keep_room_when_hidden(gif_delay_);
-  static_cast<QGridLayout*>(format_options_->layout())->addWidget(gif_delay_, 0, 0);
+  static_cast<QGridLayout*>(format_options_->layout())->addWidget(gif_delay_, 0, 0, Qt::AlignTop);
   update_widgets();
 }
 
