@@ -13,9 +13,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "vexil_capture/ocr_openmp.h"
+#include "vexil_core/utf8.h"
 
 namespace vexil_capture::ocr_engine {
 
@@ -66,17 +68,18 @@ constexpr int SOURCE_DPI = 240;
 // Tesseract brings every text line to its network's height itself, and how well a line reads
 // depends on the size it is given: the Simplified model read a 40 px ideograph as a look-alike,
 // a 56 px Chinese word as Latin letters and a 12 px one enlarged twice as Latin letters, while
-// the same lines a little smaller or larger read right. Its confidence tells them apart in every
-// script (lines read right score about 90, misread ones below 80): a line read with a confidence
-// below UNSURE is read again alone at its own size in the input, a little larger and a little
-// smaller (a tall one also at SHRUNK_LINE), and the surest reading is kept when it beats the
-// first by SURER_BY and keeps most of its characters (a reading that drops half the line is not
-// better, however sure). A line's box may take in a frame around it, which a line read alone
-// reads as brackets: a line read well is left alone.
+// the same lines a little smaller or larger read right. A line read with a confidence below
+// UNSURE is read again alone at its own size in the input, a little larger and a little smaller
+// (a tall one also at SHRUNK_LINE). Which reading to keep is not told by the confidence: a line
+// of ideographs misread as Latin letters scores higher than the same line read right. Misreads
+// at different sizes differ from each other, while right readings agree: the reading closest to
+// all the others (the fewest characters changed) is kept; the first stands against one as close,
+// and of two others as close the surer is kept. A reading
+// that drops half the line is far from the others and loses. A line's box may take in a frame
+// around it, which a line read alone reads as brackets: a line read well is left alone.
 constexpr int TALL_LINE = 34;
 constexpr int SHRUNK_LINE = 28;
 constexpr float UNSURE = 90;
-constexpr float SURER_BY = 3;
 constexpr double AGAIN_SCALES[] = {1.0, 1.25, 0.75};
 
 // The 4-byte pixels of `box` of the prepared image scaled by `scale`: below 1 each target pixel
@@ -125,12 +128,28 @@ std::vector<uint8_t> resample(const layout::PreparedImage& image, Region box, do
   return out;
 }
 
-// The characters of `text` that are not blanks.
-std::size_t marks(std::string_view text) {
-  std::size_t n = 0;
-  for (const char c : text)
-    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80 && c != ' ' && c != '\t') ++n;
-  return n;
+// The characters of `text` but its blanks.
+std::u32string characters_of(std::string_view text) {
+  std::u32string out;
+  for (const vexil_core::utf8::Scalar& s : vexil_core::utf8::decode(text))
+    if (!vexil_core::utf8::is_white_space(s.cp)) out.push_back(s.cp);
+  return out;
+}
+
+// The characters to change, add or take away to turn `a` into `b`.
+std::size_t edits(const std::u32string& a, const std::u32string& b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
 }
 
 std::string trimmed(const char* text) {
@@ -235,15 +254,26 @@ TextEngine::Reading TextEngine::read_again(const layout::PreparedImage& image, R
   std::vector<double> scales;
   for (const double s : AGAIN_SCALES) scales.push_back(own * s);
   if (line_height * own > TALL_LINE) scales.push_back(double(SHRUNK_LINE) / line_height);
-  Reading best = first;
-  best.confidence += SURER_BY;
-  const std::size_t kept = marks(first.text) * 3 / 4;
+  std::vector<Reading> readings{std::move(first)};
   for (const double scale : scales) {
     Reading again = read_line_at(image, region, line, scale);
-    if (again.confidence > best.confidence && marks(again.text) >= kept && !again.text.empty())
-      best = std::move(again);
+    if (!again.text.empty()) readings.push_back(std::move(again));
   }
-  return best;
+  std::vector<std::u32string> characters;
+  for (const Reading& r : readings) characters.push_back(characters_of(r.text));
+  std::size_t best = 0, best_distance = SIZE_MAX;
+  for (std::size_t i = 0; i < readings.size(); ++i) {
+    std::size_t distance = 0;
+    for (std::size_t j = 0; j < readings.size(); ++j)
+      if (j != i) distance += edits(characters[i], characters[j]);
+    // The first reading stands against one as close; of two others the surer is kept.
+    if (distance < best_distance || (distance == best_distance && best != 0 &&
+                                     readings[i].confidence > readings[best].confidence)) {
+      best = i;
+      best_distance = distance;
+    }
+  }
+  return std::move(readings[best]);
 }
 
 Result<std::vector<layout::Observation>, std::string> TextEngine::recognize_region(

@@ -145,7 +145,7 @@ TEST(RecognizeLayout, LinesFromSmallToTallReadAsDrawn) {
   const auto before = ocr_engine::reading_script();
   for (const Case& c : cases) {
     ocr_engine::set_reading_script(c.script);
-    for (int px : {12, 20, 28, 40, 56, 72}) {
+    for (int px : {11, 12, 20, 28, 40, 56, 72}) {
       SCOPED_TRACE(std::string(c.line) + " at " + std::to_string(px) + " px");
       const auto chars = uint32_t(vexil_core::utf8::decode(c.line).size());
       Canvas image = Canvas::filled(chars * uint32_t(px) + 80, uint32_t(px) * 2 + 40, WHITE);
@@ -154,8 +154,9 @@ TEST(RecognizeLayout, LinesFromSmallToTallReadAsDrawn) {
       auto layout = recognize_layout(image.bgra, image.width, image.height);
       ASSERT_TRUE(layout.ok()) << layout.error().message();
       const std::string plain = plain_reading(image, ocr_engine::fixed_languages(c.script));
-      // At 12 px the dense ideograph 截 is read now and then as its look-alike 蕉, as surely as
-      // the right one: one character may be off there.
+      // At 12 px in a mixed line the dense ideograph 截 is read as its look-alike 蕉 at every
+      // size a line is read again at (only a reading of the bare page gets it right): one
+      // character may be off there.
       if (px <= 12 && c.font == testing::TestFont::WenQuanYiZenHei) {
         EXPECT_LE(edits(layout->text(), c.line), 1u) << "plain reading: " << plain;
       } else {

@@ -328,6 +328,16 @@ void keep_wm_state(QWidget* window) {
   window->setProperty(kStateBeforeUnmap, kept);
 }
 
+// Puts _NET_WM_STATE_ABOVE in `atoms` or takes it out as the window's stay-on-top flag is now:
+// a flag changed while the window was off the screen holds once it is back.
+void follow_stays_on_top(xcb_connection_t* c, const QWidget* window, std::vector<uint32_t>& atoms) {
+  const QWindow* handle = window->windowHandle();
+  const xcb_atom_t above = atom(c, "_NET_WM_STATE_ABOVE");
+  if (handle == nullptr || above == XCB_ATOM_NONE) return;
+  std::erase(atoms, above);
+  if (handle->flags().testFlag(Qt::WindowStaysOnTopHint)) atoms.push_back(above);
+}
+
 }  // namespace
 
 void map_window(QWidget* window) {
@@ -338,6 +348,7 @@ void map_window(QWidget* window) {
   if (kept.isValid()) {
     std::vector<uint32_t> atoms;
     for (const QVariant& a : kept.toList()) atoms.push_back(a.toUInt());
+    follow_stays_on_top(c, window, atoms);
     const xcb_atom_t state = atom(c, "_NET_WM_STATE");
     if (state != XCB_ATOM_NONE)
       xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM, 32,

@@ -251,6 +251,7 @@ shot-history-selected = { $count ->
     [one] 1 selected
    *[other] { $count } selected
 }
+shot-lang-auto-short = Auto
 shot-lang-en = English
 shot-lang-en-short = EN
 shot-lang-ja = Japanese
@@ -338,6 +339,7 @@ shot-picker-rect-round-fill = Filled rounded rectangle
 shot-picker-scroll-hint = Drag over the area to scroll · Esc to cancel
 shot-picker-scroll-locked = Area locked · the scrolling capture takes over
 shot-picker-translate-hint = Drag over the text to translate into { $lang } · Esc to cancel
+shot-picker-translate-hint-auto = Drag over the text to translate · Esc to cancel
 shot-picker-window-element-a11y = Capturing a control needs Accessibility · click to enable
 shot-picker-window-element-hint = Click to capture this control · scroll to parent or child · Esc to cancel
 shot-picker-window-hint = Click a window to capture it · Shift or scroll to pick a control · Esc to cancel

@@ -2,15 +2,21 @@
 // leaves the keyboard focus alone, and that its menu opens above where the server has the bar
 // and keeps its bottom edge there when its list shrinks it.
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
 
 #include <QApplication>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QScreen>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -24,9 +30,9 @@
 #include "vexil_ui/testing/wait.h"
 #include "vexil_ui/testing/x11_app.h"
 #include "vexil_ui/widgets/widgets.h"
+#include "vexil_ui/windows/recordings/capture_bar/capture_bar_view.h"
 #include "vexil_ui/windows/recordings/capture_bar/menu.h"
 #include "vexil_ui/windows/recordings/capture_bar/opener.h"
-#include "vexil_ui/windows/recordings/capture_bar/capture_bar_view.h"
 #include "vexil_ui/x11/win.h"
 
 namespace vexil_ui::windows::recordings::capture_bar {
@@ -35,6 +41,32 @@ namespace {
 using vexil_ui::testing::ResizedScreen;
 using vexil_ui::testing::run_for;
 using vexil_ui::testing::wait_for;
+
+// Whether the window manager is asked to keep `window` above others: its _NET_WM_STATE as the
+// server has it, read on a connection of the test's own.
+bool asked_above(const QWidget* window) {
+  std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> c(xcb_connect(nullptr, nullptr),
+                                                                 &xcb_disconnect);
+  if (xcb_connection_has_error(c.get())) return false;
+  auto atom = [&](const char* name) {
+    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> r(
+        xcb_intern_atom_reply(
+            c.get(), xcb_intern_atom(c.get(), 0, uint16_t(std::strlen(name)), name), nullptr),
+        &std::free);
+    return r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+  };
+  const xcb_atom_t above = atom("_NET_WM_STATE_ABOVE");
+  std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+      xcb_get_property_reply(c.get(),
+                             xcb_get_property(c.get(), 0, xcb_window_t(window->winId()),
+                                              atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 64),
+                             nullptr),
+      &std::free);
+  if (!reply || reply->format != 32) return false;
+  const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
+  const int n = xcb_get_property_value_length(reply.get()) / 4;
+  return std::find(atoms, atoms + n, above) != atoms + n;
+}
 
 struct X11First {
   X11First() { testing::x11_qt_app(); }
@@ -120,6 +152,68 @@ TEST_F(CaptureBarX11, FollowsTheScreenWhenItChangesSize) {
   ASSERT_TRUE(wait_for(
       [] { return QGuiApplication::primaryScreen()->geometry() == QRect(0, 0, 1920, 1080); }));
   EXPECT_TRUE(lands_on(1920, 1080)) << (at ? at->x() : -1) << "," << (at ? at->y() : -1);
+}
+
+// A framebuffer resized alone (no mode of the new size: Qt's screen keeps its old size) takes the
+// bar to the bottom of what the root window still shows, and back once it grows again.
+TEST_F(CaptureBarX11, FollowsTheRootWhenOnlyTheFramebufferChanges) {
+  CaptureBarView* bar = open(*app_);
+  ASSERT_NE(bar, nullptr);
+  ASSERT_TRUE(wait_for([&] { return bar->isVisible() && x11::window_origin_on_root(bar); }));
+  std::optional<QPointF> at;
+  auto lands_on = [&](int screen_width, int screen_height) {
+    const PointF want = bar_origin(0, 0, screen_width, screen_height, bar->width(), bar->height());
+    return wait_for([&] {
+      at = x11::window_origin_on_root(bar);
+      return at && std::abs(at->x() - want.x) <= 1 && std::abs(at->y() - want.y) <= 1;
+    });
+  };
+  auto xrandr = [](const QStringList& args) { return QProcess::execute("xrandr", args); };
+  ASSERT_TRUE(lands_on(1920, 1080));
+  // xrandr fails to give the output back a mode that no longer fits, and says so: the
+  // framebuffer is smaller all the same.
+  if (xrandr({"--fb", "1280x720"}) < 0) GTEST_SKIP() << "no xrandr";
+  const bool smaller = wait_for([] {
+    const auto root = x11::root_window_rect();
+    return root && root->width() == 1280;
+  });
+  const bool moved = smaller && lands_on(1280, 720);
+  xrandr({"--fb", "1920x1080"});
+  xrandr({"--output", "screen", "--mode", "1920x1080"});
+  ASSERT_TRUE(smaller) << "the framebuffer did not change";
+  EXPECT_TRUE(moved) << (at ? at->x() : -1) << "," << (at ? at->y() : -1);
+  EXPECT_TRUE(lands_on(1920, 1080)) << (at ? at->x() : -1) << "," << (at ? at->y() : -1);
+}
+
+// Our own window with the keyboard (a tall History, Settings) is not covered by the bar where
+// they overlap; moved clear of it, or gone, the bar is on top again.
+TEST_F(CaptureBarX11, StepsUnderOurActiveWindowWhereTheyOverlap) {
+  CaptureBarView* bar = open(*app_);
+  ASSERT_NE(bar, nullptr);
+  ASSERT_TRUE(wait_for([&] { return bar->isVisible() && x11::window_origin_on_root(bar); }));
+  auto on_top = [&] { return bar->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint); };
+  ASSERT_TRUE(on_top());
+  auto tall = std::make_unique<QWidget>();
+  tall->setWindowTitle(QStringLiteral("Tall window of ours"));
+  tall->setGeometry(bar->x() - 40, 60, bar->width() + 80, bar->y() + bar->height() - 20);
+  tall->show();
+  x11::force_window_front(tall.get());
+  ASSERT_TRUE(wait_for([&] { return tall->isActiveWindow(); }));
+  EXPECT_TRUE(wait_for([&] { return !on_top(); }));
+  EXPECT_TRUE(wait_for([&] {
+    return x11::bottom_to_top({tall.get(), bar}) == std::vector<QWidget*>{bar, tall.get()};
+  })) << "the window stands over the bar";
+
+  tall->setGeometry(100, 60, 400, 300);
+  EXPECT_TRUE(wait_for([&] { return on_top(); })) << "clear of the bar, the bar is on top";
+  tall->setGeometry(bar->x() - 40, 60, bar->width() + 80, bar->y() + bar->height() - 20);
+  EXPECT_TRUE(wait_for([&] { return !on_top(); }));
+  // Off the screen for a still meanwhile, the bar comes back as it is now: on top.
+  x11::unmap_window(bar);
+  tall.reset();
+  EXPECT_TRUE(wait_for([&] { return on_top(); })) << "the window gone, the bar is on top";
+  x11::map_window(bar);
+  EXPECT_TRUE(wait_for([&] { return x11::window_mapped(bar) && asked_above(bar); }));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // empty space, and images dropped on it in screenshot mode.
 #include "vexil_ui/windows/recordings/capture_bar/capture_bar_view.h"
 
+#include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileSystemWatcher>
@@ -14,6 +15,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "vexil_ui/flow/flow.h"
 #include "vexil_ui/flow/openers.h"
@@ -29,6 +31,7 @@
 #include "vexil_ui/windows/shared/panels.h"
 #include "vexil_ui/windows/shared/toast/toast.h"
 #include "vexil_ui/x11/desktop.h"
+#include "vexil_ui/x11/root_watch.h"
 #include "vexil_ui/x11/win.h"
 
 namespace vexil_ui::windows::recordings::capture_bar {
@@ -93,6 +96,9 @@ CaptureBarView::CaptureBarView(state::AppState& app) : app_(app) {
   });
   connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this,
           [this] { move_to_screen_bottom(); });
+  // A framebuffer resized alone leaves Qt's screens as they were: the root window tells.
+  x11::on_root_resized(this, [this] { move_to_screen_bottom(); });
+  connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this] { follow_active_window(); });
 
   connect(&app_, &state::AppState::changed, this, [this] {
     render();
@@ -129,8 +135,48 @@ void CaptureBarView::move_to_screen_bottom() {
                           int(std::lround(room.width / ratio)),
                           int(std::lround(room.height / ratio)));
   if (d.intersects(room_points)) d = d.intersected(room_points);
+  if (const auto root = x11::root_window_rect()) {
+    const QRect root_points(0, 0, int(root->width() / ratio), int(root->height() / ratio));
+    if (d.intersects(root_points)) d = d.intersected(root_points);
+  }
   const PointF at = bar_origin(d.x(), d.y(), d.width(), d.height(), width(), height());
   move(static_cast<int>(std::lround(at.x)), static_cast<int>(std::lround(at.y)));
+}
+
+// Our window the user works in (History, Settings, an editor) is not covered by the bar: while
+// it has the keyboard and overlaps the bar, the bar leaves the stay-on-top layer and stands under
+// it; once the keyboard is elsewhere (another program, or a window of ours clear of the bar) it
+// is on top again.
+void CaptureBarView::follow_active_window() {
+  QWidget* active = nullptr;
+  if (QWindow* focus = QGuiApplication::focusWindow())
+    for (QWidget* window : QApplication::topLevelWidgets())
+      if (window->windowHandle() == focus) active = window;
+  const bool ours = active != nullptr && active != this && active->isVisible() &&
+                    (active->windowType() == Qt::Window || active->windowType() == Qt::Dialog) &&
+                    !active->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+  if (active_ != (ours ? active : nullptr)) {
+    if (!active_.isNull()) active_->removeEventFilter(this);
+    active_ = ours ? active : nullptr;
+    if (ours) active->installEventFilter(this);
+  }
+  const bool under = ours && isVisible() && active->frameGeometry().intersects(frameGeometry());
+  QWindow* handle = windowHandle();
+  if (under == under_active_ || handle == nullptr) return;
+  under_active_ = under;
+  handle->setFlag(Qt::WindowStaysOnTopHint, !under);
+  x11::order_front_regardless(under ? active : this);
+}
+
+bool CaptureBarView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == active_) {
+    const QEvent::Type type = event->type();
+    if (type == QEvent::Move || type == QEvent::Resize) follow_active_window();
+    // Hidden or closed, it may still have the keyboard for a moment: asked again after.
+    if (type == QEvent::Hide || type == QEvent::Close)
+      QTimer::singleShot(0, this, [this] { follow_active_window(); });
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 SizeF CaptureBarView::wanted_size() const {

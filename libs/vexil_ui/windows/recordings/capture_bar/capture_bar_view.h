@@ -48,6 +48,7 @@ class CaptureBarView : public QWidget {
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragLeaveEvent(QDragLeaveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   // Centred 28 above the bottom of the primary screen, at the bar's present size.
@@ -71,6 +72,8 @@ class CaptureBarView : public QWidget {
   void apply(const WatchEffects& effects);
   void rehearse_menus_soon();
   void sync_exposed_fill();
+  // Steps under our own active window where they overlap, and back on top once it is not.
+  void follow_active_window();
 
   state::AppState& app_;
   PlacementMemo memo_;
@@ -89,6 +92,8 @@ class CaptureBarView : public QWidget {
   uint32_t exposed_fill_ = 0;  // ARGB handed to the X server; 0 before the first
   bool drop_highlight_ = false;
   bool placing_soon_ = false;
+  bool under_active_ = false;
+  QPointer<QWidget> active_;     // our window the bar follows for moves and resizes
   uint8_t rehearsed_modes_ = 0;  // a bit per mode whose menus were rehearsed
 };
 

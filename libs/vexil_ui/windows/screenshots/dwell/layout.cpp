@@ -365,8 +365,10 @@ std::vector<MenuItem> menu_items(const MenuInput& in) {
   b.finish(r);
   // Translate, in the page's seventh row: its pill names the target and opens the languages.
   r = row(6, "dwell-translate", "globe", text_of("shot-dwell-translate"), kTranslateConfigured);
-  b.pill("dwell-translate-lang", text_of(translate_lang_short_key(in.translate_lang)), row_top(6),
-         DwellAction::of(kTranslatePage));
+  const std::string_view target = in.translate_follows_text
+                                      ? std::string_view("shot-lang-auto-short")
+                                      : translate_lang_short_key(in.translate_lang);
+  b.pill("dwell-translate-lang", text_of(target), row_top(6), DwellAction::of(kTranslatePage));
   b.finish(r);
 
   if (in.menu.flyout) {

@@ -83,6 +83,8 @@ struct MenuInput {
   std::string fixed_label;  // already shortened, or the "None" text
   std::vector<std::string> preset_names;
   TranslateLang translate_lang = TranslateLang::En;  // the target the Translate row uses
+  // No target set: the text read decides it, and the row's pill says "Auto".
+  bool translate_follows_text = false;
   float view_width = 0;
   float view_height = 0;
   // The pointer, for the hover backgrounds.

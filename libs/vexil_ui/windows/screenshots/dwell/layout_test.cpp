@@ -223,6 +223,9 @@ TEST(DwellItems, TheMainPageIsFilledToItsLastRow) {
   EXPECT_EQ(pill->text, "JA");
   EXPECT_EQ(pill->action.kind, kTranslatePage);
   EXPECT_EQ(item_at(items, pill->rect.x + 2, pill->rect.y + 2), pill);
+  // Without a target set the text read decides it: the pill says so.
+  in.translate_follows_text = true;
+  EXPECT_EQ(find(menu_items(in), "dwell-translate-lang")->text, "Auto");
 }
 
 TEST(DwellItems, FlyoutAndSubPages) {

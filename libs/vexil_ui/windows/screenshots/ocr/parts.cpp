@@ -74,22 +74,6 @@ void WorkingOverlay::paintEvent(QPaintEvent*) {
   p.fillRect(rect(), rgba(0x08080B, 102));
 }
 
-Pill::Pill(QWidget* parent) : QLabel(parent) {
-  setObjectName(QStringLiteral("ocr-translate-text"));
-  setStyleSheet(
-      QStringLiteral("color:%1; font-size:12px; padding:6px 12px;").arg(css(rgba(0xFFFFFF, 242))));
-}
-
-void Pill::paintEvent(QPaintEvent* event) {
-  QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(Qt::NoPen);
-  p.setBrush(rgba(0x1C1C1E, 240));
-  p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
-  p.end();
-  QLabel::paintEvent(event);
-}
-
 QPushButton* tool_button(QWidget* parent, const char* id) {
   auto* b = new QPushButton(parent);
   b->setObjectName(QString::fromLatin1(id));

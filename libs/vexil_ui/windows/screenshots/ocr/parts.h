@@ -1,5 +1,5 @@
 // The text window's own pieces: its colours, the shot's pixels as a picture, and the child
-// widgets it is built from: the drag strip, the picture block, the dimmed cover with its pill,
+// widgets it is built from: the drag strip, the picture block, the dimmed cover,
 // the toolbar buttons and the context menu's panel and items.
 #pragma once
 
@@ -49,18 +49,10 @@ class ContentArea : public QWidget {
   ShotOcrView* view_;
 };
 
-// The dimmed cover with the "Translating into …" pill.
+// The dimmed cover over the shot while it is translated.
 class WorkingOverlay : public QWidget {
  public:
   explicit WorkingOverlay(QWidget* parent);
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-};
-
-class Pill : public QLabel {
- public:
-  explicit Pill(QWidget* parent);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QPointer>
+#include <cctype>
 #include <memory>
 #include <utility>
 
@@ -192,27 +193,64 @@ vexil_app::settings::TranslateLang resolve_translate_target(const Settings& sett
                                                                   : TranslateLang::En;
 }
 
+vexil_app::settings::TranslateLang target_for_text(vexil_app::settings::TranslateLang preferred,
+                                                   std::string_view text) {
+  using vexil_app::settings::TranslateLang;
+  size_t han = 0, latin = 0;
+  for (size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    if (std::isalpha(lead) != 0 && lead < 0x80) ++latin;
+    if (length == 3 && i + 2 < text.size()) {
+      const uint32_t c = ((lead & 0x0Fu) << 12) | ((uint32_t(uint8_t(text[i + 1])) & 0x3Fu) << 6) |
+                         (uint32_t(uint8_t(text[i + 2])) & 0x3Fu);
+      if ((c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3400 && c <= 0x4DBF)) ++han;
+    }
+    i += length;
+  }
+  // A Chinese character says about as much as a short word: one counts as three letters.
+  const bool chinese_text = han * 3 > latin;
+  const bool latin_text = latin > han * 3;
+  if (preferred == TranslateLang::En && latin_text) return TranslateLang::ZhHans;
+  if ((preferred == TranslateLang::ZhHans || preferred == TranslateLang::ZhHant) && chinese_text)
+    return TranslateLang::En;
+  return preferred;
+}
+
 void run_shot_translate(state::AppState& app, const CaptureTarget& target,
                         flow::PickerStill still) {
   set_exclusion(app);
   const auto pending = std::exchange(app.pending_translate_lang, std::nullopt);
-  const vexil_app::settings::TranslateLang lang =
+  // Chosen for this run or in the settings, the language holds; by default it follows the text.
+  const bool chosen = pending || app.settings.screenshot.translate_target_lang;
+  const vexil_app::settings::TranslateLang preferred =
       pending ? *pending : resolve_translate_target(app.settings);
   const auto mode = screenshot::mode_of(target);
   std::string installation_id = app.settings.general.installation_id;
-  using StillResult = vexil_core::Result<Still, std::string>;
+  using Read = std::pair<Still, vexil_app::settings::TranslateLang>;
+  using StillResult = vexil_core::Result<Read, std::string>;
   auto guard = hold_screen_for(still);
   shell::in_background([app = AppPtr(&app), settings = app.settings, target,
-                        still = std::move(still), mode, lang, installation_id,
+                        still = std::move(still), mode, chosen, preferred, installation_id,
                         guard]() -> std::function<void()> {
     auto result = std::make_shared<StillResult>([&]() -> StillResult {
-      if (still) return from_picker(target, still);
-      auto captured = recognize_services().capture_still(target, settings);
-      let_back_soon(guard);
-      if (!captured.ok()) return vexil_core::Err{captured.error().message()};
-      return from_capture(std::move(*captured));
+      Still taken;
+      if (still) {
+        taken = from_picker(target, still);
+      } else {
+        auto captured = recognize_services().capture_still(target, settings);
+        let_back_soon(guard);
+        if (!captured.ok()) return vexil_core::Err{captured.error().message()};
+        taken = from_capture(std::move(*captured));
+      }
+      auto lang = preferred;
+      if (!chosen) {
+        auto read = recognize_services().recognize(taken.pixels, taken.width, taken.height, false);
+        if (read.ok()) lang = target_for_text(preferred, read->text());
+      }
+      return Read{std::move(taken), lang};
     }());
-    return [app, result, mode, lang, installation_id, guard] {
+    return [app, result, mode, installation_id, guard] {
       guard->release();
       if (app.isNull()) return;
       if (!result->ok()) {
@@ -221,8 +259,9 @@ void run_shot_translate(state::AppState& app, const CaptureTarget& target,
         return;
       }
       set_exclusion(*app);
-      open_shot_translate(*app, shot_of(std::move(**result), mode), lang,
-                          translate_access_token(*app), installation_id);
+      auto& [taken, lang] = **result;
+      open_shot_translate(*app, shot_of(std::move(taken), mode), lang, translate_access_token(*app),
+                          installation_id);
     };
   });
 }

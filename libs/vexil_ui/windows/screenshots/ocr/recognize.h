@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "vexil_app/screenshot/pipeline.h"
 #include "vexil_app/settings/enums.h"
@@ -43,7 +44,8 @@ void run_shot_ocr_to_clipboard(state::AppState& app, const vexil_capture::Captur
 void run_shot_qr(state::AppState& app, const vexil_capture::CaptureTarget& target,
                  flow::PickerStill still);
 // Captures the target (or takes the still) and opens the text window translating it into the
-// language chosen for this run, else the settings' target.
+// language chosen for this run, else the settings' target; with neither, into the interface's
+// language unless the text read in the still is written in it (target_for_text).
 void run_shot_translate(state::AppState& app, const vexil_capture::CaptureTarget& target,
                         flow::PickerStill still);
 // The area picker in translate mode; its selection comes back through run_shot_translate.
@@ -53,5 +55,11 @@ void start_shot_translate(state::AppState& app);
 // Chinese, else English).
 vexil_app::settings::TranslateLang resolve_translate_target(
     const vexil_app::settings::Settings& settings);
+
+// The language a text goes into by default: `preferred` (the interface's), unless the text is
+// written in it (mostly Latin letters for English, mostly Chinese characters for Chinese); then
+// the other of English and Simplified Chinese. A text of neither keeps `preferred`.
+vexil_app::settings::TranslateLang target_for_text(vexil_app::settings::TranslateLang preferred,
+                                                   std::string_view text);
 
 }  // namespace vexil_ui::windows::screenshots::ocr

@@ -168,6 +168,55 @@ TEST_F(RecognizeTest, PendingLanguageServesOneTranslation) {
   EXPECT_EQ(app_->pending_translate_lang, std::nullopt);
 }
 
+// By default a text goes into the interface's language, unless it is written in it.
+TEST(TranslateTarget, TheDefaultIsAnotherLanguageThanTheText) {
+  using L = vexil_app::settings::TranslateLang;
+  const struct {
+    L preferred;
+    const char* text;
+    L target;
+  } cases[] = {{L::En, "Hello world, read me", L::ZhHans},
+               {L::En, "识别中文文字", L::En},
+               {L::En, "點擊這裡", L::En},
+               {L::En, "点击 Save 按钮", L::En},
+               {L::En, "こんにちは", L::En},
+               {L::En, "", L::En},
+               {L::En, "42 · 17", L::En},
+               {L::ZhHans, "识别中文文字", L::En},
+               {L::ZhHans, "識別中文文字", L::En},
+               {L::ZhHans, "Hello world", L::ZhHans},
+               {L::ZhHans, "Click the button 确定 to go on", L::ZhHans}};
+  for (const auto& c : cases) EXPECT_EQ(target_for_text(c.preferred, c.text), c.target) << c.text;
+}
+
+// Without a language chosen for the run or in the settings, the text read in the still decides:
+// English text under an English interface goes into Chinese, Chinese text into English.
+TEST_F(RecognizeTest, TheDefaultTargetFollowsTheTextRead) {
+  using L = vexil_app::settings::TranslateLang;
+  ASSERT_FALSE(app_->settings.screenshot.translate_target_lang);
+  ASSERT_NE(i18n::manager::current_locale(), i18n::Locale::zh_cn());
+  for (const auto& [text, target] :
+       {std::pair{"Translate this sentence", L::ZhHans}, std::pair{"翻译这句话", L::En}}) {
+    close_shot_ocr(*app_);
+    layout_.lines = {{text, 0, 0, 30, 10}};
+    const int before = recognitions_;
+    screenshots::ocr::run_shot_translate(*app_, CaptureTarget::Area{1, 2, 3, 4}, still(3, 4));
+    ASSERT_TRUE(wait_for([&] { return window() != nullptr; })) << text;
+    EXPECT_EQ(window()->translation()->target_lang, target) << text;
+    EXPECT_EQ(recognitions_, before + 1) << text;
+    wait_for([&] { return !window()->translation()->working; });
+  }
+  // A language set in the settings holds whatever the text, and nothing is read for it.
+  close_shot_ocr(*app_);
+  app_->settings.screenshot.translate_target_lang = L::En;
+  const int before = recognitions_;
+  layout_.lines = {{"Translate this sentence", 0, 0, 30, 10}};
+  screenshots::ocr::run_shot_translate(*app_, CaptureTarget::Area{1, 2, 3, 4}, still(3, 4));
+  ASSERT_TRUE(wait_for([&] { return window() != nullptr; }));
+  EXPECT_EQ(window()->translation()->target_lang, L::En);
+  EXPECT_EQ(recognitions_, before);
+}
+
 TEST_F(RecognizeTest, HandOverRoutesEachModeWithTheCrop) {
   testing::ScopedCaptureFlow flow;
   struct Case {

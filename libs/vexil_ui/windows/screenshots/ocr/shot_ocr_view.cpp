@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QTimer>
@@ -32,6 +33,7 @@ namespace {
 using vexil_icons::Icon;
 
 constexpr auto kCloseDelay = std::chrono::milliseconds(32);
+constexpr int kStatusMinHeight = 34;
 // The band above and below a line in which a drag still moves the head onto it.
 constexpr double kDragBand = 6;
 
@@ -39,6 +41,15 @@ constexpr double kDragBand = 6;
 void close_own(const QPointer<state::AppState>& app, ShotOcrView* view) {
   if (!app.isNull() && app->shot_ocr_window == view) app->shot_ocr_window.clear();
   view->close();
+}
+
+// A line of the translation's status on the window's light ground, wrapped to its width.
+QLabel* status_label(QWidget* parent, const char* id) {
+  auto* label = new QLabel(parent);
+  label->setObjectName(QString::fromLatin1(id));
+  label->setWordWrap(true);
+  label->setStyleSheet(QStringLiteral("color:%1; font-size:12px;").arg(css(rgba(0x1C1C1E, 230))));
+  return label;
 }
 
 }  // namespace
@@ -100,29 +111,32 @@ void ShotOcrView::build() {
     }
   }
 
+  // While the translation works the shot is dimmed; what it does, and a failure with its retry,
+  // are said in a band under the shot, never over the text being translated.
   overlay_ = new WorkingOverlay(this);
   overlay_->setGeometry(content_->geometry());
-  auto* overlay_layout = new QVBoxLayout(overlay_);
-  overlay_layout->setAlignment(Qt::AlignCenter);
-  overlay_text_ = new Pill(overlay_);
-  overlay_layout->addWidget(overlay_text_, 0, Qt::AlignCenter);
-
-  // A failed translation says so over the shot for as long as the window shows it, with a retry.
-  failed_ = new QWidget(this);
+  status_ = new QWidget(this);
+  status_->setObjectName(QStringLiteral("ocr-translate-status"));
+  auto* status_row = new QHBoxLayout(status_);
+  status_row->setContentsMargins(10, 4, 10, 4);
+  status_row->setSpacing(8);
+  overlay_text_ = status_label(status_, "ocr-translate-text");
+  status_row->addWidget(overlay_text_, 1);
+  failed_ = new QWidget(status_);
   failed_->setObjectName(QStringLiteral("ocr-translate-failed"));
-  failed_->setGeometry(content_->geometry());
-  auto* failed_layout = new QVBoxLayout(failed_);
-  failed_layout->setAlignment(Qt::AlignCenter);
-  failed_layout->setSpacing(8);
-  failed_text_ = new Pill(failed_);
-  failed_text_->setObjectName(QStringLiteral("ocr-translate-failed-text"));
-  failed_layout->addWidget(failed_text_, 0, Qt::AlignCenter);
+  auto* failed_row = new QHBoxLayout(failed_);
+  failed_row->setContentsMargins(0, 0, 0, 0);
+  failed_row->setSpacing(8);
+  failed_text_ = status_label(failed_, "ocr-translate-failed-text");
+  failed_row->addWidget(failed_text_, 1);
   auto* retry = tool_button(failed_, "ocr-translate-retry");
   retry->setText(i18n::manager::t("shot-translate-retry"));
-  failed_layout->addWidget(retry, 0, Qt::AlignCenter);
+  failed_row->addWidget(retry, 0, Qt::AlignVCenter);
   connect(retry, &QPushButton::clicked, this, [this] { request_translation(); });
+  status_row->addWidget(failed_, 1);
 
   auto* toolbar = new QWidget(this);
+  toolbar_ = toolbar;
   toolbar->setObjectName(QStringLiteral("ocr-toolbar"));
   toolbar->setGeometry(0, height() - int(kToolbarHeight), width(), int(kToolbarHeight));
   auto* row = new QHBoxLayout(toolbar);
@@ -208,16 +222,14 @@ void ShotOcrView::refresh() {
   // Without a translated picture the toggle would switch between two copies of the shot.
   toggle_->setVisible(!translation_ || busy || translation_->translated_image.has_value());
   failed_->setVisible(failed != nullptr);
-  if (failed != nullptr) {
-    failed_text_->setText(i18n::manager::t(failed));
-    failed_->raise();
-  }
+  if (failed != nullptr) failed_text_->setText(i18n::manager::t(failed));
   overlay_->setVisible(busy);
+  overlay_text_->setVisible(busy);
   if (busy) {
     const QString lang = i18n::manager::t(lang_key(translation_->target_lang));
     overlay_text_->setText(i18n::manager::t_arg("shot-translate-working", "lang", lang));
-    overlay_->raise();
   }
+  place_status(busy || failed != nullptr);
   menu_->setVisible(menu_at_.has_value());
   if (menu_at_) {
     style_menu_item(copy_, has_selection(selection_, translation_.has_value()));
@@ -226,6 +238,21 @@ void ShotOcrView::refresh() {
     menu_->raise();
   }
   update();
+}
+
+// The status band between the shot and the toolbar: the window grows by it while it shows.
+void ShotOcrView::place_status(bool shown) {
+  const int below_content = content_->geometry().bottom() + 1;
+  int band = 0;
+  if (shown) {
+    status_->layout()->activate();
+    band = std::max(kStatusMinHeight, status_->layout()->totalHeightForWidth(width()));
+  }
+  status_->setVisible(shown);
+  status_->setGeometry(0, below_content, width(), band);
+  const int height = below_content + band + int(kToolbarHeight);
+  if (height != this->height()) setFixedSize(width(), height);
+  toolbar_->move(0, height - int(kToolbarHeight));
 }
 
 void ShotOcrView::redraw_lines() {

@@ -110,6 +110,7 @@ class ShotOcrView : public QWidget {
   void request_translation();
   void take_translation(uint64_t generation, TranslateResult result);
   void redraw_lines();
+  void place_status(bool shown);
 
   QPointer<state::AppState> app_;
   FinishedShot shot_;
@@ -124,9 +125,11 @@ class ShotOcrView : public QWidget {
 
   QWidget* content_ = nullptr;
   QWidget* overlay_ = nullptr;
+  QWidget* status_ = nullptr;
   QLabel* overlay_text_ = nullptr;
   QWidget* failed_ = nullptr;
   QLabel* failed_text_ = nullptr;
+  QWidget* toolbar_ = nullptr;
   QPushButton* toggle_ = nullptr;
   QWidget* menu_ = nullptr;
   QPushButton* copy_ = nullptr;

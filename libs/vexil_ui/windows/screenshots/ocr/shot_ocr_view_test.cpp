@@ -148,6 +148,30 @@ class ShotOcrViewTest : public ::testing::Test {
     return window();
   }
   void serve(Route route) { server_.set_route("/shot/translate/image", std::move(route)); }
+  // The translation's status shows in a band under the shot, clear of the text it translates,
+  // whole (wrapped to the window's width), with the toolbar under it inside the window.
+  void expect_status_clear_of_the_shot(const char* what) {
+    SCOPED_TRACE(what);
+    QCoreApplication::processEvents();
+    const QRect content = child("ocr-content")->geometry();
+    QWidget* status = child("ocr-translate-status");
+    ASSERT_TRUE(status->isVisible());
+    const QRect band = status->geometry();
+    EXPECT_GT(band.top(), content.bottom());
+    EXPECT_GT(child("ocr-toolbar")->geometry().top(), band.bottom());
+    EXPECT_EQ(child("ocr-toolbar")->geometry().bottom(), window()->height() - 1);
+    for (QWidget* part : status->findChildren<QWidget*>()) {
+      if (!part->isVisibleTo(status)) continue;
+      const QRect at(part->mapTo(window(), QPoint()), part->size());
+      EXPECT_TRUE(band.contains(at)) << part->objectName().toStdString();
+      if (auto* label = qobject_cast<QLabel*>(part)) {
+        EXPECT_LE(label->heightForWidth(label->width()), label->height())
+            << label->text().toStdString();
+      }
+    }
+  }
+  // The window's height without a status: the strip, the shot and the toolbar.
+  int bare_height() { return int(kStripHeight + kToolbarHeight) + child("ocr-content")->height(); }
   // Sends a left press, a move with the button held and a release, from one line to another.
   void drag(OcrLineText* from, QPointF from_pos, OcrLineText* to, QPointF to_pos) {
     QTest::mousePress(from, Qt::LeftButton, Qt::NoModifier, from_pos.toPoint());
@@ -444,6 +468,7 @@ TEST_F(ShotOcrViewTest, TranslationFailuresToastAndKeepTheShot) {
     auto* view = open_translate();
     ASSERT_TRUE(view->translation()->working) << c.name;
     EXPECT_TRUE(child("ocr-translate-overlay")->isVisible()) << c.name;
+    expect_status_clear_of_the_shot(c.name);
     ASSERT_TRUE(wait_for([&] { return !window()->translation()->working; }, 30000)) << c.name;
     vexil_net::http::set_proxy(std::nullopt);
     EXPECT_EQ(toast(), i18n::manager::t(c.toast)) << c.name;
@@ -457,6 +482,7 @@ TEST_F(ShotOcrViewTest, TranslationFailuresToastAndKeepTheShot) {
               i18n::manager::t(c.toast))
         << c.name;
     EXPECT_FALSE(button("ocr-toggle-bg")->isVisible()) << c.name;
+    expect_status_clear_of_the_shot(c.name);
     translate_base_url() = [this] { return server_.url("/"); };
   }
   translate_time_limit_secs() = 1;
@@ -500,6 +526,7 @@ TEST_F(ShotOcrViewTest, RetryAfterAFailureTranslates) {
   auto* view = open_translate();
   ASSERT_TRUE(wait_for([&] { return !view->translation()->working; }, 30000));
   ASSERT_TRUE(child("ocr-translate-failed")->isVisible());
+  expect_status_clear_of_the_shot("failed");
   Route ok = route(200, png_file(30, 20));
   ok.headers = {"Content-Type: image/png"};
   serve(ok);
@@ -507,8 +534,12 @@ TEST_F(ShotOcrViewTest, RetryAfterAFailureTranslates) {
   EXPECT_TRUE(view->translation()->working);
   EXPECT_FALSE(child("ocr-translate-failed")->isVisible());
   EXPECT_TRUE(child("ocr-translate-overlay")->isVisible());
+  expect_status_clear_of_the_shot("working again");
   ASSERT_TRUE(wait_for([&] { return !view->translation()->working; }, 30000));
   translate_time_limit_secs() = 1;
+  // Translated, the band goes and the window is the shot's frame again.
+  EXPECT_FALSE(child("ocr-translate-status")->isVisible());
+  EXPECT_EQ(view->height(), bare_height());
   EXPECT_EQ(view->current_backdrop().picture, Backdrop::Picture::Translated);
   EXPECT_FALSE(child("ocr-translate-failed")->isVisible());
   EXPECT_TRUE(button("ocr-toggle-bg")->isVisible());

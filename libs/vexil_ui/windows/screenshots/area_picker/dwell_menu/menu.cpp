@@ -230,6 +230,7 @@ MenuInput dwell_menu_input(const PickerState& s,
     in.preset_names.push_back(p.name);
   in.translate_lang = resolve_translate_target(settings.translate_target_lang,
                                                i18n::manager::current_locale().tag());
+  in.translate_follows_text = !settings.translate_target_lang;
   in.view_width = vw;
   in.view_height = vh;
   if (s.pointer) in.pointer = std::pair{s.pointer->x, s.pointer->y};

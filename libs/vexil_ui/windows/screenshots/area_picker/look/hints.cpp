@@ -29,12 +29,14 @@ std::string_view hint_key(const PickerState& s) {
   return "shot-picker-append-banner";
 }
 
-std::string hint_text(const PickerState& s, vexil_app::settings::TranslateLang translate_lang) {
+std::string hint_text(const PickerState& s,
+                      std::optional<vexil_app::settings::TranslateLang> translate_lang) {
   const std::string_view key = hint_key(s);
   if (key.empty()) return {};
   if (key != "shot-picker-translate-hint") return i18n::manager::lookup_message(key);
+  if (!translate_lang) return i18n::manager::lookup_message("shot-picker-translate-hint-auto");
   const std::string lang =
-      i18n::manager::lookup_message(dwell::translate_lang_short_key(translate_lang));
+      i18n::manager::lookup_message(dwell::translate_lang_short_key(*translate_lang));
   return i18n::manager::lookup_message(key, {{"lang", lang}});
 }
 

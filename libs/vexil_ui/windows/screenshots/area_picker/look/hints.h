@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,7 +18,9 @@ namespace vexil_ui::windows::screenshots::area_picker::look {
 // the area and says so itself, a picker closing).
 std::string_view hint_key(const PickerState& s);
 
-// The hint's text; the translation hint names `translate_lang`.
-std::string hint_text(const PickerState& s, vexil_app::settings::TranslateLang translate_lang);
+// The hint's text; the translation hint names `translate_lang`, or none when the text read
+// decides the target.
+std::string hint_text(const PickerState& s,
+                      std::optional<vexil_app::settings::TranslateLang> translate_lang);
 
 }  // namespace vexil_ui::windows::screenshots::area_picker::look

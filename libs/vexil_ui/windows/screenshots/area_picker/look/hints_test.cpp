@@ -33,6 +33,15 @@ TEST(PickerHint, EachModeSaysWhatADragDoes) {
   constexpr auto kZhHans = vexil_app::settings::TranslateLang::ZhHans;
   EXPECT_NE(hint_text(area, kZhHans), hint_text(ocr, kZhHans));
   EXPECT_FALSE(hint_text(ocr, kZhHans).empty());
+  // Translation names the target set, and none where the text read decides it.
+  PickerState translate;
+  translate.mode = Mode::Translate;
+  const std::string follows = i18n::manager::lookup_message("shot-picker-translate-hint-auto");
+  EXPECT_EQ(hint_text(translate, std::nullopt), follows);
+  EXPECT_NE(hint_text(translate, kZhHans), follows);
+  EXPECT_NE(
+      hint_text(translate, kZhHans).find(i18n::manager::lookup_message("shot-lang-zh-hans-short")),
+      std::string::npos);
 }
 
 TEST(PickerHint, WhatTheUserHoldsComesFirstAndSomeStatesShowNone) {

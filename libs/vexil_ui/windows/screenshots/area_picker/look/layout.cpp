@@ -113,12 +113,11 @@ namespace {
 
 // The hint pill at the top left (the append banner centred at the top).
 void add_hint(std::vector<Item>& items, const PickerState& s, float W) {
+  // Without a target set, the text read decides it: the hint names none.
   std::optional<dwell::TranslateLang> chosen;
   if (state::has_app_state()) chosen = state::app_state().settings.screenshot.translate_target_lang;
-  const dwell::TranslateLang lang =
-      dwell::resolve_translate_target(chosen, i18n::manager::current_locale().tag());
   Item hint;
-  hint.text = hint_text(s, lang);
+  hint.text = hint_text(s, chosen);
   if (hint.text.empty()) return;
   hint.id = ItemId::ModeHint;
   hint.kind = ItemKind::Label;

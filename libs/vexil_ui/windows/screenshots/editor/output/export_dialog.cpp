@@ -1,5 +1,6 @@
 #include "vexil_ui/windows/screenshots/editor/output/export_dialog.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -38,6 +39,13 @@ QString slider_css(const theme::ThemePalette& p) {
              " QSlider::handle:horizontal { width: 14px; margin: -6px 0; border-radius: 7px;"
              " background: %3; border: 2px solid %2; }")
       .arg(css(p, Role::FillSubtle), css(p, Role::Accent), css(p, Role::OnAccent));
+}
+
+// Hidden, `row` keeps its room in the layout.
+void keep_room_when_hidden(QWidget* row) {
+  QSizePolicy keep = row->sizePolicy();
+  keep.setRetainSizeWhenHidden(true);
+  row->setSizePolicy(keep);
 }
 
 // A chip click through the chips' own rules.
@@ -84,7 +92,14 @@ ExportSheet::ExportSheet(ExportChoices choices, Size full, const theme::ThemePal
 
   add_size_rows(column);
   add_format_rows(column);
-  column->addWidget(build_quality_row());
+  // The JPEG quality and the GIF delay share one slot as tall as the taller of them, shown or
+  // not: the buttons below stay where they are whichever format is chosen.
+  format_options_ = new QWidget(card_);
+  format_options_->setObjectName("shot-export-format-options");
+  auto* slot = new QGridLayout(format_options_);
+  slot->setContentsMargins(0, 0, 0, 0);
+  slot->addWidget(build_quality_row(), 0, 0);
+  column->addWidget(format_options_);
 
   readout_ = new QLabel(card_);
   readout_->setObjectName("shot-export-readout");
@@ -218,10 +233,7 @@ QWidget* ExportSheet::build_quality_row() {
     choices_.jpeg_quality = uint8_t(v);
     update_widgets();
   });
-  // Hidden for the other formats, the row keeps its room: the buttons below stay where they are.
-  QSizePolicy keep = quality_row_->sizePolicy();
-  keep.setRetainSizeWhenHidden(true);
-  quality_row_->setSizePolicy(keep);
+  keep_room_when_hidden(quality_row_);
   return quality_row_;
 }
 
@@ -289,8 +301,8 @@ void ExportSheet::offer_gif(uint32_t delay_ms) {
     choices_.gif_delay_ms = uint32_t(v);
     update_widgets();
   });
-  auto* column = static_cast<QBoxLayout*>(card_->layout());
-  column->insertWidget(column->indexOf(format_hint_) + 1, gif_delay_);
+  keep_room_when_hidden(gif_delay_);
+  static_cast<QGridLayout*>(format_options_->layout())->addWidget(gif_delay_, 0, 0, Qt::AlignTop);
   update_widgets();
 }
 

@@ -60,6 +60,7 @@ class ExportSheet : public QWidget {
   std::vector<QPushButton*> pct_chips_;
   std::vector<QPushButton*> format_chips_;
   QWidget* pct_row_ = nullptr;
+  QWidget* format_options_ = nullptr;
   QWidget* quality_row_ = nullptr;
   QSlider* quality_ = nullptr;
   QLabel* quality_value_ = nullptr;

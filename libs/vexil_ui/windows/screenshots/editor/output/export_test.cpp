@@ -290,21 +290,40 @@ TEST_F(ExportSheetTest, ChipsScrimAndCancel) {
   EXPECT_TRUE(requests_.empty());
 }
 
-// The Export and Cancel buttons stay where they are whichever format is chosen: the pointer
-// that chose a format finds Export where it was.
+// The Export and Cancel buttons stay where they are whichever format is chosen, GIF with its
+// delay row included: the pointer that chose a format finds Export where it was.
 TEST_F(ExportSheetTest, TheButtonsStayPutAcrossFormats) {
-  open();
-  ExportSheet* sheet = view_->export_sheet();
-  const auto place = [&] {
-    QCoreApplication::processEvents();
-    QPushButton* go = button("shot-export-confirm");
-    return QRect(go->mapTo(sheet, QPoint()), go->size());
-  };
-  const QRect first = place();
-  for (const char* chip : {"shot-export-format-2", "shot-export-format-1", "shot-export-format-0",
-                           "shot-export-format-2"}) {
-    QTest::mouseClick(button(chip), Qt::LeftButton);
-    EXPECT_EQ(place(), first) << chip;
+  for (const bool overlay : {false, true}) {
+    SCOPED_TRACE(overlay);
+    if (overlay) {
+      ImageOverlay o;
+      o.image = std::make_shared<const std::vector<uint8_t>>(size_t(10) * 10 * 4, 0xFF);
+      o.width = o.height = 10;
+      view_->record().overlays.push_back(o);
+    }
+    open();
+    ExportSheet* sheet = view_->export_sheet();
+    const auto place = [&] {
+      QCoreApplication::processEvents();
+      QRect both;
+      for (const char* name : {"shot-export-confirm", "shot-export-cancel"}) {
+        QPushButton* go = button(name);
+        both |= QRect(go->mapTo(sheet, QPoint()), go->size());
+      }
+      return both;
+    };
+    const QRect first = place();
+    std::vector<const char*> chips = {"shot-export-format-2", "shot-export-format-1",
+                                      "shot-export-format-0", "shot-export-format-2"};
+    if (overlay)
+      chips.insert(chips.end(), {"shot-export-format-3", "shot-export-format-0",
+                                 "shot-export-format-3", "shot-export-format-2"});
+    ASSERT_EQ(button("shot-export-format-3") != nullptr, overlay);
+    for (const char* chip : chips) {
+      QTest::mouseClick(button(chip), Qt::LeftButton);
+      EXPECT_EQ(place(), first) << chip;
+    }
+    QTest::mouseClick(button("shot-export-cancel"), Qt::LeftButton);
   }
 }
 
