@@ -143,6 +143,31 @@ ShotAreaPickerView* make_panel(state::AppState& app, PickerState picker, const Q
   return view;
 }
 
+// Each panel learns where all the panels lie in its own view points: a selection and its edges
+// may cross from one display to the next.
+void reach_over_all_panels(state::AppState& app) {
+  QRect all;
+  for (const auto& handle : app.shot_area_pickers)
+    if (handle) all |= handle->geometry();
+  for (const auto& handle : app.shot_area_pickers)
+    if (auto* view = dynamic_cast<ShotAreaPickerView*>(handle.data())) {
+      const QRect mine = all.translated(-view->pos());
+      view->picker_state().reach =
+          RectF{float(mine.x()), float(mine.y()), float(mine.width()), float(mine.height())};
+    }
+}
+
+// A selection that crossed from one display to another is cut from all the panels' stills: the
+// panel that handed it over holds its own display's part only.
+void crop_from_all_panels(const state::AppState& app, Handover& handover) {
+  std::vector<PlacedStill> stills;
+  for (const auto& handle : app.shot_area_pickers)
+    if (auto* view = dynamic_cast<ShotAreaPickerView*>(handle.data()); view && view->picker().still)
+      stills.push_back({view->picker().origin_x, view->picker().origin_y, *view->picker().still});
+  if (stills.size() < 2 || !handover.crop) return;
+  handover.crop = crop_across(handover.area, stills);
+}
+
 void map_panels(state::AppState& app, state::ShotPickerMode mode,
                 const std::optional<state::PendingRect>& pending_rect,
                 std::vector<PickerServices::DisplayStill> stills) {
@@ -194,6 +219,7 @@ void map_panels(state::AppState& app, state::ShotPickerMode mode,
     ++opened;
     if (under_pointer == nullptr && geometry.contains(pointer)) under_pointer = view;
   }
+  reach_over_all_panels(app);
   if (under_pointer == nullptr && !app.shot_area_pickers.empty())
     under_pointer = dynamic_cast<ShotAreaPickerView*>(app.shot_area_pickers.front().data());
   if (under_pointer != nullptr) {
@@ -455,6 +481,7 @@ void hand_over(state::AppState& app, Handover handover) {
                                 false);
     return;
   }
+  crop_from_all_panels(app, handover);
   close_area_pickers(app);
   app.settings.screenshot.last_area = vexil_app::settings::CaptureArea{a.x, a.y, a.width, a.height};
   app.write_settings();

@@ -195,8 +195,15 @@ class ShotAreaPickerView : public QWidget {
   QRegion relayout_fixed_card();
   bool press_fixed_card_at(PointF at);
   void paint_fixed_card(QPainter& painter);
+  // A selection reaching over other displays (shot_area_picker_view_span.cpp): their panels show
+  // their parts of it, and while they do, their pointer and keys come to this panel.
+  void share_selection();
+  void end_span();
+  bool forward_mouse_to_span_owner(QMouseEvent* event);
+  bool forward_key_to_span_owner(QKeyEvent* event);
 
   QPointer<state::AppState> app_;
+  QPointer<ShotAreaPickerView> span_owner_;  // the panel whose selection this one shows
   PickerState state_;
   QImage still_;  // borrows the bytes of state_.still
   // The committed layers over the crop plus the gesture's preview, brought up to date once per

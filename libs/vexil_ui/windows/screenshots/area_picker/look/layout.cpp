@@ -202,8 +202,10 @@ std::vector<Item> layout(const PickerState& s, float W, float H,
   label.z = 5;
   if (!s.region_recording) {
     add_hint(items, s, W);
-    items.push_back(label);
-    add_chip(items, s, *sel, W, H, now);
+    // A selection over several displays has one label, on the display of its top-left corner.
+    const bool corner_here = x >= 0 && x < W && y >= 0 && y < H;
+    if (corner_here || (!s.span_mirror && !s.span_shared)) items.push_back(label);
+    if (!s.span_mirror) add_chip(items, s, *sel, W, H, now);
     add_loupe(items, s, W, H, now);
   }
   if (s.scroll_locked) {
