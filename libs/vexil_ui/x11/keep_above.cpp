@@ -86,8 +86,7 @@ class AboveKeeper {
     // A manager that started since takes over.
     if (!window_manager_name().empty()) return;
     std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
-        xcb_query_tree_reply(connection_, xcb_query_tree(connection_, root_), nullptr),
-        &std::free);
+        xcb_query_tree_reply(connection_, xcb_query_tree(connection_, root_), nullptr), &std::free);
     if (!tree) return;
     const xcb_window_t* children = xcb_query_tree_children(tree.get());
     const xcb_window_t* end = children + xcb_query_tree_children_length(tree.get());

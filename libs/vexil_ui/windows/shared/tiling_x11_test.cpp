@@ -1,6 +1,7 @@
 // The program under a tiling window manager (i3) with the editor tiled beside two other
-// programs' windows: a full-screen shot and an area shot equal the screen as it was, outside the
-// program's own windows, and no other window moves or changes size for them or for the pickers.
+// programs' windows: a full-screen shot, an area shot and a window picked equal the screen as it
+// was, outside the program's own windows, and no other window moves or changes size for them or
+// for the pickers.
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -232,6 +233,30 @@ TEST_F(TilingX11, ShotsWithTheEditorTiledMoveNoOtherWindow) {
     for (xcb_window_t w : others_) after.push_back(box_of(*fx_, w));
     EXPECT_EQ(after, tiles);
   }
+
+  // A window picked is saved as it was on the screen, at its tile's size.
+  const Box target = tiles[1];
+  const auto own = own_windows();
+  auto before = provider.grab_display(whole, {0, 0, 1920, 1080}, {});
+  ASSERT_TRUE(before.ok());
+  const size_t count = shots().size();
+  hand_off("glimmet://capture-window?action=save");
+  ASSERT_TRUE(eventually(picker_up));
+  input.move_pointer(target.x + target.w / 2, target.y + target.h / 2);
+  input.sync();
+  std::this_thread::sleep_for(300ms);  // the picker finds the window under the pointer
+  input.button(1);
+  input.sync();
+  const auto img = newest_shot(count);
+  ASSERT_TRUE(img.has_value());
+  EXPECT_EQ(img->width, uint32_t(target.w));
+  EXPECT_EQ(img->height, uint32_t(target.h));
+  if (img->width == uint32_t(target.w) && img->height == uint32_t(target.h)) {
+    EXPECT_EQ(differing(*img, before->pixels, target.x, target.y, own), 0u);
+  }
+  std::vector<Box> after;
+  for (xcb_window_t w : others_) after.push_back(box_of(*fx_, w));
+  EXPECT_EQ(after, tiles);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-// The recording area picker on a real X server: it covers the monitor of the pointer, takes the keyboard
-// and confirms with Return. With VEXIL_SHOTS_DIR set, the screen is saved with a valid and a too
-// small selection, light and dark.
+// The recording area picker on a real X server: it covers the monitor of the pointer, takes the
+// keyboard and confirms with Return. With VEXIL_SHOTS_DIR set, the screen is saved with a valid and
+// a too small selection, light and dark.
 #include <gtest/gtest.h>
 
 #include <QCursor>

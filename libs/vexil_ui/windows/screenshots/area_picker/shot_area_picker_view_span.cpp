@@ -76,7 +76,8 @@ bool ShotAreaPickerView::forward_mouse_to_span_owner(QMouseEvent* event) {
     end_span();
     return false;
   }
-  const QPointF at = event->position() + QPointF(geometry().topLeft() - owner->geometry().topLeft());
+  const QPointF at =
+      event->position() + QPointF(geometry().topLeft() - owner->geometry().topLeft());
   QMouseEvent moved(event->type(), at, event->globalPosition(), event->button(), event->buttons(),
                     event->modifiers(), event->pointingDevice());
   switch (event->type()) {

@@ -161,8 +161,8 @@ TEST(PickerGeometry, CropAcrossDisplaysJoinsTheirStills) {
     return std::array<int, 4>{p[0], p[1], p[2], p[3]};
   };
   EXPECT_EQ(pixel(0, 0), (std::array<int, 4>{90, 10, 7, 255}));   // the left still's (90, 10)
-  EXPECT_EQ(pixel(9, 29), (std::array<int, 4>{99, 39, 7, 255}));   // its last column
-  EXPECT_EQ(pixel(10, 0), (std::array<int, 4>{0, 10, 7, 255}));    // the right still's (0, 10)
+  EXPECT_EQ(pixel(9, 29), (std::array<int, 4>{99, 39, 7, 255}));  // its last column
+  EXPECT_EQ(pixel(10, 0), (std::array<int, 4>{0, 10, 7, 255}));   // the right still's (0, 10)
   EXPECT_EQ(pixel(19, 29), (std::array<int, 4>{9, 39, 7, 255}));
   // Below the displays (y 50 on) nothing is shown: black.
   crop = crop_across(Area{90, 40, 20, 20}, two);

@@ -11,8 +11,8 @@
 #include <QScreen>
 #include <QTest>
 #include <cstdlib>
-#include <functional>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <memory>
 #include <vector>
