@@ -157,17 +157,6 @@ void reach_over_all_panels(state::AppState& app) {
     }
 }
 
-// A selection that crossed from one display to another is cut from all the panels' stills: the
-// panel that handed it over holds its own display's part only.
-void crop_from_all_panels(const state::AppState& app, Handover& handover) {
-  std::vector<PlacedStill> stills;
-  for (const auto& handle : app.shot_area_pickers)
-    if (auto* view = dynamic_cast<ShotAreaPickerView*>(handle.data()); view && view->picker().still)
-      stills.push_back({view->picker().origin_x, view->picker().origin_y, *view->picker().still});
-  if (stills.size() < 2 || !handover.crop) return;
-  handover.crop = crop_across(handover.area, stills);
-}
-
 void map_panels(state::AppState& app, state::ShotPickerMode mode,
                 const std::optional<state::PendingRect>& pending_rect,
                 std::vector<PickerServices::DisplayStill> stills) {
@@ -481,7 +470,9 @@ void hand_over(state::AppState& app, Handover handover) {
                                 false);
     return;
   }
-  crop_from_all_panels(app, handover);
+  // The panel that handed the area over holds its own display's part of it only (with stills of
+  // different scales none is handed on: the capture run takes the area from the screen).
+  if (handover.crop && app.shot_area_pickers.size() > 1) handover.crop = crop_over_panels(app, a);
   close_area_pickers(app);
   app.settings.screenshot.last_area = vexil_app::settings::CaptureArea{a.x, a.y, a.width, a.height};
   app.write_settings();
@@ -519,6 +510,15 @@ void hand_over(state::AppState& app, Handover handover) {
       shell::dlog::log_line("shot area picker: this mode has no capture run yet");
       return;
   }
+}
+
+std::optional<Crop> crop_over_panels(const state::AppState& app, const Area& area) {
+  std::vector<PlacedStill> stills;
+  for (const auto& handle : app.shot_area_pickers)
+    if (auto* view = dynamic_cast<ShotAreaPickerView*>(handle.data()); view && view->picker().still)
+      stills.push_back({view->picker().origin_x, view->picker().origin_y, *view->picker().still});
+  if (stills.size() < 2) return std::nullopt;
+  return crop_across(area, stills);
 }
 
 void install() {

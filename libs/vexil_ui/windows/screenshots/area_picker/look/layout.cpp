@@ -28,6 +28,8 @@ void add_loupe(std::vector<Item>& items, const PickerState& s, float W, float H,
                std::chrono::steady_clock::time_point now) {
   const auto at = loupe_point(s);
   if (!at || annotation_mode(s) || s.annotate.tool || s.scroll_locked) return;
+  // Another panel's selection shows the loupe here only at its moving corner.
+  if (s.span_mirror && !s.dragging && !s.edge_dragging) return;
   const auto source = loupe_source(s, at->x, at->y, W, H);
   const auto colour = sample_still_color(s, W, H, at->x, at->y);
   if (!source || !colour) return;
