@@ -64,6 +64,33 @@ Box box_of(const X11Fixture& fx, xcb_window_t w) {
   return b;
 }
 
+// The top of i3bar (a child of one of i3's frames), else the bottom of the screen.
+int room_bottom(const X11Fixture& fx) {
+  xcb_connection_t* c = fx.conn().raw();
+  const auto children = [c](xcb_window_t w) {
+    std::vector<xcb_window_t> out;
+    if (auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr)) {
+      const xcb_window_t* kids = xcb_query_tree_children(tree);
+      out.assign(kids, kids + xcb_query_tree_children_length(tree));
+      std::free(tree);
+    }
+    return out;
+  };
+  int bottom = 1080;
+  for (xcb_window_t frame : children(fx.conn().root()))
+    for (xcb_window_t w : children(frame)) {
+      auto* name = xcb_get_property_reply(
+          c, xcb_get_property(c, 0, w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 0, 64), nullptr);
+      const std::string text =
+          name != nullptr ? std::string(static_cast<const char*>(xcb_get_property_value(name)),
+                                        size_t(xcb_get_property_value_length(name)))
+                          : std::string();
+      std::free(name);
+      if (text.starts_with("i3bar for output")) bottom = std::min(bottom, box_of(fx, w).y);
+    }
+  return bottom;
+}
+
 class TilingX11 : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -257,6 +284,21 @@ TEST_F(TilingX11, ShotsWithTheEditorTiledMoveNoOtherWindow) {
   std::vector<Box> after;
   for (xcb_window_t w : others_) after.push_back(box_of(*fx_, w));
   EXPECT_EQ(after, tiles);
+}
+
+// i3 maps a floating window a title's height lower than it asked for: the capture bar, asked
+// again, stands 28 above the bottom of the screen's room (above i3bar where i3 runs one).
+TEST_F(TilingX11, TheCaptureBarStandsWhereItWasPlaced) {
+  std::optional<Box> bar;
+  int bottom = 1080;
+  ASSERT_TRUE(eventually([&] {
+    vexil_capture::x11::X11ContentProvider provider;
+    for (const auto& w : provider.on_screen_windows())
+      if (w.owner_pid == app_ && w.title == "Glimmet Capture Bar")
+        bar = Box{int(w.x), int(w.y), int(w.width), int(w.height)};
+    bottom = room_bottom(*fx_);
+    return bar && bar->y + bar->h == bottom - 28;
+  })) << (bar ? bar->y + bar->h : -1) << " for a room down to " << bottom;
 }
 
 }  // namespace
