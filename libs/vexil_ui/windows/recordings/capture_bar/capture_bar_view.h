@@ -90,7 +90,7 @@ class CaptureBarView : public QWidget {
   bool placing_soon_ = false;
   std::optional<QPoint> placed_at_;  // where the program last put the bar
   bool checking_placement_ = false;  // from a show until the manager has placed the bar
-  uint8_t rehearsed_modes_ = 0;  // a bit per mode whose menus were rehearsed
+  uint8_t rehearsed_modes_ = 0;      // a bit per mode whose menus were rehearsed
 };
 
 // The translated labels the size estimate measures.

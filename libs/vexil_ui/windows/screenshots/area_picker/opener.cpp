@@ -146,14 +146,14 @@ ShotAreaPickerView* make_panel(state::AppState& app, PickerState picker, const Q
 // Each panel learns where all the panels lie in its own view points: a selection and its edges
 // may cross from one display to the next.
 void reach_over_all_panels(state::AppState& app) {
-  QRect all;
+  QRectF all;  // root pixels
   for (const auto& handle : app.shot_area_pickers)
-    if (handle) all |= handle->geometry();
+    if (handle) all |= QRectF(handle->pos(), QSizeF(handle->size()) * handle->devicePixelRatioF());
   for (const auto& handle : app.shot_area_pickers)
     if (auto* view = dynamic_cast<ShotAreaPickerView*>(handle.data())) {
-      const QRect mine = all.translated(-view->pos());
-      view->picker_state().reach =
-          RectF{float(mine.x()), float(mine.y()), float(mine.width()), float(mine.height())};
+      const PointF from = view->from_root_pixels(all.topLeft());
+      const PointF to = view->from_root_pixels(all.bottomRight());
+      view->picker_state().reach = RectF{from.x, from.y, to.x - from.x, to.y - from.y};
     }
 }
 
@@ -470,9 +470,8 @@ void hand_over(state::AppState& app, Handover handover) {
                                 false);
     return;
   }
-  // The panel that handed the area over holds its own display's part of it only (with stills of
-  // different scales none is handed on: the capture run takes the area from the screen).
-  if (handover.crop && app.shot_area_pickers.size() > 1) handover.crop = crop_over_panels(app, a);
+  // The panel that handed over a selection across displays holds its own display's part only.
+  if (handover.crop && handover.pixels) handover.crop = crop_over_panels(app, *handover.pixels);
   close_area_pickers(app);
   app.settings.screenshot.last_area = vexil_app::settings::CaptureArea{a.x, a.y, a.width, a.height};
   app.write_settings();
@@ -516,8 +515,7 @@ std::optional<Crop> crop_over_panels(const state::AppState& app, const Area& are
   std::vector<PlacedStill> stills;
   for (const auto& handle : app.shot_area_pickers)
     if (auto* view = dynamic_cast<ShotAreaPickerView*>(handle.data()); view && view->picker().still)
-      stills.push_back({view->picker().origin_x, view->picker().origin_y, *view->picker().still});
-  if (stills.size() < 2) return std::nullopt;
+      stills.push_back({view->pos().x(), view->pos().y(), *view->picker().still});
   return crop_across(area, stills);
 }
 

@@ -502,9 +502,11 @@ void ShotAreaPickerView::cancel() {
 }
 
 void ShotAreaPickerView::finish() {
+  const std::optional<Area> pixels = state_.span_shared ? selection_in_pixels() : std::nullopt;
   std::optional<Handover> handover = finish_selection(state_, float(width()), float(height()));
   relayout();
   if (!handover) return;
+  handover->pixels = pixels;
   if (state_.scroll_locked) {
     // The picker stays, but leaves the keyboard alone: Escape reaches the global key watch.
     if (grab_retry_ != nullptr) grab_retry_->stop();

@@ -53,6 +53,13 @@ class ShotAreaPickerView : public QWidget {
   // next opening on the same display with a fresh state.
   void park();
   void restart(state::AppState* app, PickerState state);
+  // A point of the panel in root pixels and back. The panel covers its monitor, whose top-left
+  // corner is the same in points and in pixels (Qt keeps each screen's origin), and each of its
+  // points is `devicePixelRatioF` pixels.
+  QPointF to_root_pixels(PointF at) const;
+  PointF from_root_pixels(QPointF at) const;
+  // The selection in root pixels (none without one).
+  std::optional<Area> selection_in_pixels() const;
   // The display the panel was made for (it keeps it while parked).
   void remember_display(uint32_t display_id) { display_id_ = display_id; }
   uint32_t picker_display() const { return display_id_; }

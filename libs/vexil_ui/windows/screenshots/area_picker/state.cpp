@@ -421,14 +421,10 @@ bool take_pending_rect(PickerState& s, float view_width, float view_height, bool
 }
 
 std::optional<Crop> crop_across(const Area& area, const std::vector<PlacedStill>& stills) {
-  if (stills.empty()) return std::nullopt;
-  const double scale = std::max(stills.front().still.scale, 1.0);
   for (const PlacedStill& placed : stills)
-    if (!still_usable(placed.still) || std::fabs(std::max(placed.still.scale, 1.0) - scale) > 1e-6)
-      return std::nullopt;
-  const auto pixels = [scale](double points) { return int64_t(std::llround(points * scale)); };
-  const int64_t width = pixels(area.width), height = pixels(area.height);
-  if (width < 2 || height < 2) return std::nullopt;
+    if (!still_usable(placed.still)) return std::nullopt;
+  const int64_t width = area.width, height = area.height;
+  if (stills.empty() || width < 2 || height < 2) return std::nullopt;
   Crop crop;
   crop.width = uint32_t(width);
   crop.height = uint32_t(height);
@@ -436,15 +432,14 @@ std::optional<Crop> crop_across(const Area& area, const std::vector<PlacedStill>
   for (size_t i = 3; i < crop.bgra.size(); i += 4) crop.bgra[i] = 255;
   for (const PlacedStill& placed : stills) {
     const Still& still = placed.still;
-    // The area and the display in pixels of the common scale, from the area's top-left.
-    const int64_t left = std::max<int64_t>(0, pixels(placed.x - area.x));
-    const int64_t top = std::max<int64_t>(0, pixels(placed.y - area.y));
-    const int64_t right = std::min<int64_t>(width, pixels(placed.x - area.x) + still.width);
-    const int64_t bottom = std::min<int64_t>(height, pixels(placed.y - area.y) + still.height);
+    // The display's pixels from the area's top-left corner.
+    const int64_t dx = placed.x - area.x, dy = placed.y - area.y;
+    const int64_t left = std::max<int64_t>(0, dx), top = std::max<int64_t>(0, dy);
+    const int64_t right = std::min<int64_t>(width, dx + still.width);
+    const int64_t bottom = std::min<int64_t>(height, dy + still.height);
     if (left >= right || top >= bottom) continue;
-    const int64_t src_x = left - pixels(placed.x - area.x), src_y = top - pixels(placed.y - area.y);
     for (int64_t row = top; row < bottom; ++row)
-      std::copy_n(still.pixels->data() + (size_t(src_y + row - top) * still.width + src_x) * 4,
+      std::copy_n(still.pixels->data() + (size_t(row - dy) * still.width + size_t(left - dx)) * 4,
                   size_t(right - left) * 4, crop.bgra.data() + (size_t(row) * width + left) * 4);
   }
   return crop;

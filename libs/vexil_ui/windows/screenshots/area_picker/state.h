@@ -191,6 +191,8 @@ struct Handover {
   state::ShotPickerMode mode = state::ShotPickerMode::Area;
   Area area;
   std::optional<Crop> crop;
+  // A selection over several displays in root pixels: its crop is cut from all their stills.
+  std::optional<Area> pixels;
 };
 // Ends the drag; a selection of 8 × 8 points or more becomes the hand-over (the picker is then
 // closing), a smaller one is dropped.
@@ -202,15 +204,14 @@ std::optional<Handover> finish_selection(PickerState& s, float view_width, float
 bool take_pending_rect(PickerState& s, float view_width, float view_height,
                        bool* editor_request = nullptr);
 
-// A display's frozen still with its top-left corner in global points.
+// A display's frozen still with its top-left corner in root pixels.
 struct PlacedStill {
-  double x = 0;
-  double y = 0;
+  int64_t x = 0;
+  int64_t y = 0;
   Still still;
 };
-// The stills of several displays cut to `area` (global points) at their common scale: the parts
-// of the area on no display are black. None when the scales differ, a still is unusable or the
-// area is under 2 × 2 pixels.
+// The stills of several displays cut to `area` (root pixels): the parts of the area on no display
+// are black. None when a still is unusable or the area is under 2 × 2 pixels.
 std::optional<Crop> crop_across(const Area& area, const std::vector<PlacedStill>& stills);
 
 // Closes the picker without a capture.

@@ -148,8 +148,7 @@ TEST(PickerGeometry, EdgeDragReachesOverEveryDisplaysPanel) {
 }
 
 TEST(PickerGeometry, CropAcrossDisplaysJoinsTheirStills) {
-  // Two displays side by side at (0, 0) and (100, 0), 100 × 50 points each, and a third of
-  // another scale.
+  // Two displays side by side at root pixels (0, 0) and (100, 0), 100 × 50 pixels each.
   const Still left = gradient_still(100, 50), right = gradient_still(100, 50);
   const std::vector<PlacedStill> two{{0, 0, left}, {100, 0, right}};
   auto crop = crop_across(Area{90, 10, 20, 30}, two);
@@ -169,17 +168,17 @@ TEST(PickerGeometry, CropAcrossDisplaysJoinsTheirStills) {
   ASSERT_TRUE(crop);
   EXPECT_EQ(pixel(5, 9), (std::array<int, 4>{95, 49, 7, 255}));
   EXPECT_EQ(pixel(5, 10), (std::array<int, 4>{0, 0, 0, 255}));
-  // At scale 2 every point is two pixels.
-  const std::vector<PlacedStill> sharp{{0, 0, gradient_still(200, 100, 2)},
-                                       {100, 0, gradient_still(200, 100, 2)}};
-  crop = crop_across(Area{95, 0, 10, 5}, sharp);
+  // A display of scale 2 beside one of scale 1: pixels are pixels.
+  const std::vector<PlacedStill> mixed{{0, 0, gradient_still(200, 100, 2)},
+                                       {200, 0, gradient_still(100, 50)}};
+  crop = crop_across(Area{195, 0, 10, 5}, mixed);
   ASSERT_TRUE(crop);
-  EXPECT_EQ(crop->width, 20u);
-  EXPECT_EQ(pixel(9, 0)[0], 199);
-  EXPECT_EQ(pixel(10, 0)[0], 0);
-  // Scales that differ cannot be joined into one picture; nor can an area under 2 × 2.
-  EXPECT_FALSE(crop_across(Area{90, 10, 20, 30}, {{0, 0, left}, {100, 0, sharp[1].still}}));
+  EXPECT_EQ(crop->width, 10u);
+  EXPECT_EQ(pixel(4, 0)[0], 199);
+  EXPECT_EQ(pixel(5, 0)[0], 0);
+  // An area under 2 × 2 pixels, or an unusable still, gives none.
   EXPECT_FALSE(crop_across(Area{90, 10, 1, 30}, two));
+  EXPECT_FALSE(crop_across(Area{90, 10, 20, 30}, {{0, 0, left}, {100, 0, Still{}}}));
 }
 
 TEST(PickerGeometry, ShiftKeepsTheRatioOfTheDrag) {
