@@ -18,6 +18,7 @@
 #include "vexil_app/testing/image_decode.h"
 #include "vexil_capture/provider.h"
 #include "vexil_capture/testing/x11_fixture.h"
+#include "vexil_capture/testing/x11_input.h"
 #include "vexil_capture/x11/content_provider.h"
 #include "vexil_core/process.h"
 #include "vexil_core/testing/servers.h"
@@ -295,6 +296,45 @@ TEST_F(TwoMonitorRoads, ARecordingOfADisplayNumberIsOfThatMonitor) {
     };
     EXPECT_TRUE(near(0, take.top) && near(3, take.bottom)) << shown();
   }
+}
+
+// At scale 2 an area dragged in the picker from the left monitor into the right one is saved
+// whole, at full pixels: 400 × 300 pixels of the screen as it was.
+TEST_F(TwoMonitorRoads, AtScaleTwoAnAreaDraggedAcrossTheMonitorsIsSavedWhole) {
+  ASSERT_TRUE(ok_);
+  ScopedEnv scale{"QT_SCALE_FACTOR", "2"};
+  vexil_ui::testing::ProgramHome home(VEXIL_GLIMMET_EXE);
+  const stdfs::path shots = home.root() / "shots";
+  home.write_settings("{\"advanced\": {\"verbose_log\": true}, \"screenshot\": {\"save_dir\": \"" +
+                      shots.string() + "\", \"takeover_prompted\": true}}");
+  pid_t pid = home.start({});
+  KillOnExit stop{pid};
+  ASSERT_TRUE(home.wait_for("---- app launched ----"));
+  const auto expected = root_pixels(800, 300, 400, 300);
+  auto asked = wait_exit(home.start({"glimmet://capture-area"}), 10s);
+  ASSERT_TRUE(asked && WIFEXITED(*asked));
+  ASSERT_TRUE(home.wait_for("shot area picker: opened 2 overlay(s)"));
+  std::this_thread::sleep_for(300ms);  // the panels on the screen
+  vexil_capture::testing::XTestInput input;
+  ASSERT_TRUE(input.ok());
+  input.move_pointer(800, 300);
+  input.sync();
+  std::this_thread::sleep_for(50ms);
+  input.button_down(1);
+  input.sync();
+  for (const int x : {900, 1000, 1100, 1200}) {
+    std::this_thread::sleep_for(50ms);
+    input.move_pointer(x, 300 + (x - 800) * 3 / 4);
+    input.sync();
+  }
+  std::this_thread::sleep_for(50ms);
+  input.button_up(1);
+  input.sync();
+  auto image = saved_png(shots);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->width, 400u);
+  EXPECT_EQ(image->height, 300u);
+  EXPECT_TRUE(image->bgra == expected);
 }
 
 // The editor of a capture opens on the monitor the capture was taken on.
