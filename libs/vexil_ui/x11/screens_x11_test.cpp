@@ -2,6 +2,7 @@
 // points): a linked area in points is saved at full pixels from the place it names, "Scale HiDPI
 // to 1x" halves it, and a display that does not exist is refused.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -17,7 +18,9 @@
 #include "vexil_app/testing/image_decode.h"
 #include "vexil_capture/provider.h"
 #include "vexil_capture/testing/x11_fixture.h"
+#include "vexil_capture/testing/x11_input.h"
 #include "vexil_capture/x11/content_provider.h"
+#include "vexil_core/process.h"
 #include "vexil_core/testing/servers.h"
 #include "vexil_ui/testing/program_home.h"
 
@@ -231,6 +234,107 @@ TEST_F(TwoMonitorRoads, ADisplayNumberNamesOneMonitorOnEveryRoad) {
       }
     EXPECT_EQ(differing, 0u);
   }
+}
+
+// A recording of display N is a movie of the monitor the shots of display N take: 960 × 1080,
+// red over blue on the left monitor (display 1), green over yellow on the right one (display 2).
+TEST_F(TwoMonitorRoads, ARecordingOfADisplayNumberIsOfThatMonitor) {
+  ASSERT_TRUE(ok_);
+  struct Take {
+    uint32_t display;
+    uint32_t top, bottom;
+  };
+  for (const Take& take : {Take{1, kRed, kBlue}, Take{2, kGreen, kYellow}}) {
+    SCOPED_TRACE(take.display);
+    vexil_ui::testing::ProgramHome home(VEXIL_GLIMMET_EXE, {"rec"});
+    const stdfs::path rec = home.root() / "rec";
+    home.write_settings("{\"advanced\": {\"verbose_log\": true, \"recordings_folder\": \"" +
+                        rec.string() +
+                        "\"}, \"recording\": {\"countdown_secs\": 0, \"sys_audio_mode\": "
+                        "\"off\"}, \"screenshot\": {\"takeover_prompted\": true}}");
+    pid_t pid = home.start({});
+    KillOnExit stop{pid};
+    ASSERT_TRUE(home.wait_for("---- app launched ----"));
+    auto asked = wait_exit(
+        home.start({"glimmet://record-fullscreen?display=" + std::to_string(take.display)}), 10s);
+    ASSERT_TRUE(asked && WIFEXITED(*asked));
+    ASSERT_TRUE(home.wait_for("begin_recording: live ready"));
+    std::this_thread::sleep_for(1500ms);  // a few frames into the movie
+    ::kill(pid, SIGTERM);
+    const auto ended = wait_exit(pid, 20s);
+    ASSERT_TRUE(ended && WIFEXITED(*ended));
+    std::optional<stdfs::path> movie;
+    for (const auto& e : stdfs::recursive_directory_iterator(rec))
+      if (e.path().filename() == "screen.mov") movie = e.path();
+    ASSERT_TRUE(movie);
+    // The first frame shrunk to 1 × 2: the mean colour of the upper and of the lower half.
+    const auto probe = vexil_core::process::system_runner().run(
+        "ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries", "stream=width,height",
+                    "-of", "csv=p=0", movie->string()});
+    ASSERT_TRUE(probe.ok());
+    EXPECT_EQ(probe.value().stdout_text, "960,1080\n");
+    const auto frame = vexil_core::process::system_runner().run(
+        "ffmpeg", {"-v", "error", "-i", movie->string(), "-frames:v", "1", "-vf",
+                   "scale=1:2:flags=area", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
+    ASSERT_TRUE(frame.ok());
+    const std::string& rgb = frame.value().stdout_text;
+    ASSERT_EQ(rgb.size(), 6u);
+    // The movie's colours are near the screen's, not equal: its encoding moves them a little.
+    auto near = [&](size_t at, uint32_t want) {
+      for (int i = 0; i < 3; ++i) {
+        const int got = uint8_t(rgb[at + i]), expected = int(want >> (16 - 8 * i) & 0xff);
+        if (std::abs(got - expected) > 40) return false;
+      }
+      return true;
+    };
+    const auto shown = [&] {
+      char text[32];
+      std::snprintf(text, sizeof text, "%02x%02x%02x %02x%02x%02x", uint8_t(rgb[0]),
+                    uint8_t(rgb[1]), uint8_t(rgb[2]), uint8_t(rgb[3]), uint8_t(rgb[4]),
+                    uint8_t(rgb[5]));
+      return std::string(text);
+    };
+    EXPECT_TRUE(near(0, take.top) && near(3, take.bottom)) << shown();
+  }
+}
+
+// At scale 2 an area dragged in the picker from the left monitor into the right one is saved
+// whole, at full pixels: 400 × 300 pixels of the screen as it was.
+TEST_F(TwoMonitorRoads, AtScaleTwoAnAreaDraggedAcrossTheMonitorsIsSavedWhole) {
+  ASSERT_TRUE(ok_);
+  ScopedEnv scale{"QT_SCALE_FACTOR", "2"};
+  vexil_ui::testing::ProgramHome home(VEXIL_GLIMMET_EXE);
+  const stdfs::path shots = home.root() / "shots";
+  home.write_settings("{\"advanced\": {\"verbose_log\": true}, \"screenshot\": {\"save_dir\": \"" +
+                      shots.string() + "\", \"takeover_prompted\": true}}");
+  pid_t pid = home.start({});
+  KillOnExit stop{pid};
+  ASSERT_TRUE(home.wait_for("---- app launched ----"));
+  const auto expected = root_pixels(800, 300, 400, 300);
+  auto asked = wait_exit(home.start({"glimmet://capture-area"}), 10s);
+  ASSERT_TRUE(asked && WIFEXITED(*asked));
+  ASSERT_TRUE(home.wait_for("shot area picker: opened 2 overlay(s)"));
+  std::this_thread::sleep_for(300ms);  // the panels on the screen
+  vexil_capture::testing::XTestInput input;
+  ASSERT_TRUE(input.ok());
+  input.move_pointer(800, 300);
+  input.sync();
+  std::this_thread::sleep_for(50ms);
+  input.button_down(1);
+  input.sync();
+  for (const int x : {900, 1000, 1100, 1200}) {
+    std::this_thread::sleep_for(50ms);
+    input.move_pointer(x, 300 + (x - 800) * 3 / 4);
+    input.sync();
+  }
+  std::this_thread::sleep_for(50ms);
+  input.button_up(1);
+  input.sync();
+  auto image = saved_png(shots);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->width, 400u);
+  EXPECT_EQ(image->height, 300u);
+  EXPECT_TRUE(image->bgra == expected);
 }
 
 // The editor of a capture opens on the monitor the capture was taken on.

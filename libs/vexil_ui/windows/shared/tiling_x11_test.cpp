@@ -1,6 +1,7 @@
 // The program under a tiling window manager (i3) with the editor tiled beside two other
-// programs' windows: a full-screen shot and an area shot equal the screen as it was, outside the
-// program's own windows, and no other window moves or changes size for them or for the pickers.
+// programs' windows: a full-screen shot, an area shot and a window picked equal the screen as it
+// was, outside the program's own windows, and no other window moves or changes size for them or
+// for the pickers.
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -61,6 +62,33 @@ Box box_of(const X11Fixture& fx, xcb_window_t w) {
   std::free(geo);
   std::free(at);
   return b;
+}
+
+// The top of i3bar (a child of one of i3's frames), else the bottom of the screen.
+int room_bottom(const X11Fixture& fx) {
+  xcb_connection_t* c = fx.conn().raw();
+  const auto children = [c](xcb_window_t w) {
+    std::vector<xcb_window_t> out;
+    if (auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr)) {
+      const xcb_window_t* kids = xcb_query_tree_children(tree);
+      out.assign(kids, kids + xcb_query_tree_children_length(tree));
+      std::free(tree);
+    }
+    return out;
+  };
+  int bottom = 1080;
+  for (xcb_window_t frame : children(fx.conn().root()))
+    for (xcb_window_t w : children(frame)) {
+      auto* name = xcb_get_property_reply(
+          c, xcb_get_property(c, 0, w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 0, 64), nullptr);
+      const std::string text =
+          name != nullptr ? std::string(static_cast<const char*>(xcb_get_property_value(name)),
+                                        size_t(xcb_get_property_value_length(name)))
+                          : std::string();
+      std::free(name);
+      if (text.starts_with("i3bar for output")) bottom = std::min(bottom, box_of(fx, w).y);
+    }
+  return bottom;
 }
 
 class TilingX11 : public ::testing::Test {
@@ -232,6 +260,45 @@ TEST_F(TilingX11, ShotsWithTheEditorTiledMoveNoOtherWindow) {
     for (xcb_window_t w : others_) after.push_back(box_of(*fx_, w));
     EXPECT_EQ(after, tiles);
   }
+
+  // A window picked is saved as it was on the screen, at its tile's size.
+  const Box target = tiles[1];
+  const auto own = own_windows();
+  auto before = provider.grab_display(whole, {0, 0, 1920, 1080}, {});
+  ASSERT_TRUE(before.ok());
+  const size_t count = shots().size();
+  hand_off("glimmet://capture-window?action=save");
+  ASSERT_TRUE(eventually(picker_up));
+  input.move_pointer(target.x + target.w / 2, target.y + target.h / 2);
+  input.sync();
+  std::this_thread::sleep_for(300ms);  // the picker finds the window under the pointer
+  input.button(1);
+  input.sync();
+  const auto img = newest_shot(count);
+  ASSERT_TRUE(img.has_value());
+  EXPECT_EQ(img->width, uint32_t(target.w));
+  EXPECT_EQ(img->height, uint32_t(target.h));
+  if (img->width == uint32_t(target.w) && img->height == uint32_t(target.h)) {
+    EXPECT_EQ(differing(*img, before->pixels, target.x, target.y, own), 0u);
+  }
+  std::vector<Box> after;
+  for (xcb_window_t w : others_) after.push_back(box_of(*fx_, w));
+  EXPECT_EQ(after, tiles);
+}
+
+// i3 maps a floating window a title's height lower than it asked for: the capture bar, asked
+// again, stands 28 above the bottom of the screen's room (above i3bar where i3 runs one).
+TEST_F(TilingX11, TheCaptureBarStandsWhereItWasPlaced) {
+  std::optional<Box> bar;
+  int bottom = 1080;
+  ASSERT_TRUE(eventually([&] {
+    vexil_capture::x11::X11ContentProvider provider;
+    for (const auto& w : provider.on_screen_windows())
+      if (w.owner_pid == app_ && w.title == "Glimmet Capture Bar")
+        bar = Box{int(w.x), int(w.y), int(w.width), int(w.height)};
+    bottom = room_bottom(*fx_);
+    return bar && bar->y + bar->h == bottom - 28;
+  })) << (bar ? bar->y + bar->h : -1) << " for a room down to " << bottom;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "vexil_ui/windows/recordings/area_picker/area_picker_view.h"
 
+#include <QCursor>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -43,7 +44,11 @@ AreaPickerView::AreaPickerView(state::AppState& app) : SourcePickerView(app) {
   setCursor(Qt::CrossCursor);
   setFocusPolicy(Qt::StrongFocus);
   setMouseTracking(true);
-  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+  // The monitor the user is at (the bar's button just pressed there, or the pointer), else the
+  // main one.
+  QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+  if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+  if (screen != nullptr) {
     setGeometry(screen->geometry());
     if (x11::compositing_manager_running()) {
       setAttribute(Qt::WA_TranslucentBackground);

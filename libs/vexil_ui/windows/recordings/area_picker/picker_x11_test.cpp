@@ -1,13 +1,16 @@
-// The recording area picker on a real X server: it covers the primary screen, takes the keyboard
-// and confirms with Return. With VEXIL_SHOTS_DIR set, the screen is saved with a valid and a too
-// small selection, light and dark.
+// The recording area picker on a real X server: it covers the monitor of the pointer, takes the
+// keyboard and confirms with Return. With VEXIL_SHOTS_DIR set, the screen is saved with a valid and
+// a too small selection, light and dark.
 #include <gtest/gtest.h>
 
+#include <QCursor>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QScreen>
 #include <QTest>
 #include <QToolButton>
 #include <cstdlib>
+#include <functional>
 
 #include "vexil_ui/flow/openers.h"
 #include "vexil_ui/state/state.h"
@@ -53,6 +56,38 @@ TEST_F(RecordAreaPickerX11, CoversThePrimaryScreenAndConfirmsWithReturn) {
   ASSERT_TRUE(app_->settings.last_area.has_value());
   EXPECT_EQ(*app_->settings.last_area, (vexil_app::settings::CaptureArea{200, 150, 640, 360}));
   EXPECT_TRUE(app_->area_picker_window.isNull());
+}
+
+// On two monitors (xrandr --setmonitor on the one screen) the picker opens on the monitor the
+// pointer is on, and its area is in global points there.
+TEST_F(RecordAreaPickerX11, OpensOnTheMonitorOfThePointer) {
+  const auto xrandr = [](const QStringList& args) {
+    return QProcess::execute(QStringLiteral("xrandr"), args) == 0;
+  };
+  ASSERT_TRUE(xrandr({"--setmonitor", "VexilRecLeft", "960/254x1080/286+0+0", "screen"}) &&
+              xrandr({"--setmonitor", "VexilRecRight", "960/254x1080/286+960+0", "none"}));
+  struct Monitors {
+    std::function<bool(const QStringList&)> run;
+    ~Monitors() {
+      run({"--delmonitor", "VexilRecRight"});
+      run({"--delmonitor", "VexilRecLeft"});
+    }
+  } monitors{xrandr};
+  ASSERT_TRUE(QTest::qWaitFor([] { return QGuiApplication::screens().size() == 2; }, 5000));
+  QCursor::setPos(1400, 500);
+  ASSERT_TRUE(QTest::qWaitFor([] { return QCursor::pos() == QPoint(1400, 500); }, 3000));
+  flow::open_area_picker(*app_);
+  ASSERT_NE(picker(), nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(picker()));
+  EXPECT_EQ(picker()->geometry(), QRect(960, 0, 960, 1080));
+  QTest::mousePress(picker(), Qt::LeftButton, {}, QPoint(100, 100));
+  QTest::mouseMove(picker(), QPoint(500, 400));
+  QTest::mouseRelease(picker(), Qt::LeftButton, {}, QPoint(500, 400));
+  testing::run_events_for(50);
+  QTest::keyClick(picker(), Qt::Key_Return);
+  testing::run_events_for(20);
+  ASSERT_TRUE(app_->settings.last_area.has_value());
+  EXPECT_EQ(*app_->settings.last_area, (vexil_app::settings::CaptureArea{1060, 100, 400, 300}));
 }
 
 }  // namespace

@@ -140,7 +140,20 @@ void CaptureBarView::move_to_screen_bottom() {
     if (d.intersects(root_points)) d = d.intersected(root_points);
   }
   const PointF at = bar_origin(d.x(), d.y(), d.width(), d.height(), width(), height());
-  move(static_cast<int>(std::lround(at.x)), static_cast<int>(std::lround(at.y)));
+  place_at(QPoint(static_cast<int>(std::lround(at.x)), static_cast<int>(std::lround(at.y))));
+}
+
+void CaptureBarView::place_at(QPoint at) {
+  placed_at_ = at;
+  move(at);
+}
+
+void CaptureBarView::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  if (!checking_placement_ || !placed_at_ || !isVisible() || pos() == *placed_at_) return;
+  // The manager put the bar elsewhere than asked as it mapped it: asked once more, it keeps it.
+  checking_placement_ = false;
+  if (x11::window_manager_tiles()) move(*placed_at_);
 }
 
 // Our window the user works in (History, Settings, an editor) is not covered by the bar: while
@@ -259,7 +272,7 @@ void CaptureBarView::place() {
   }
   // The bottom edge and the centre stay put: extra rows grow the bar upwards.
   if (before.size() != this->size()) {
-    move(before.x() + (before.width() - width()) / 2, before.bottom() + 1 - height());
+    place_at(QPoint(before.x() + (before.width() - width()) / 2, before.bottom() + 1 - height()));
     if (isVisible()) {
       // Painted at the new size in this turn: the window manager shows the new area as soon as
       // it has resized its frame, and a paint left for a later turn (after the tray's rebuild
@@ -312,6 +325,7 @@ void CaptureBarView::paintEvent(QPaintEvent* /*event*/) {
 
 void CaptureBarView::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
+  checking_placement_ = true;
   sync_exposed_fill();
   rehearse_menus_soon();
   looked_at();
@@ -329,6 +343,8 @@ void CaptureBarView::resizeEvent(QResizeEvent* event) {
 }
 
 void CaptureBarView::mousePressEvent(QMouseEvent* event) {
+  // Where the user takes the bar is where it goes.
+  checking_placement_ = false;
   // Empty space of the window moves it.
   if (drag_window_on_press(event, this)) return;
   QWidget::mousePressEvent(event);

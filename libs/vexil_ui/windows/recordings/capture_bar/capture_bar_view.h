@@ -5,9 +5,11 @@
 // recording. Chips and buttons are QToolButtons named by their element ids.
 #pragma once
 
+#include <QPoint>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <optional>
 
 #include "vexil_ui/windows/recordings/capture_bar/state.h"
 
@@ -44,6 +46,7 @@ class CaptureBarView : public QWidget {
   void mousePressEvent(QMouseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
   void enterEvent(QEnterEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragLeaveEvent(QDragLeaveEvent* event) override;
@@ -53,6 +56,9 @@ class CaptureBarView : public QWidget {
  private:
   // Centred 28 above the bottom of the primary screen, at the bar's present size.
   void move_to_screen_bottom();
+  // Moves the bar to `at`, which a tiling manager's first placement may not keep (i3 maps a
+  // floating window a title's height lower than asked): that one is asked again.
+  void place_at(QPoint at);
   QString layout_key() const;
   void build_tray();
   void sync_rows();
@@ -93,8 +99,10 @@ class CaptureBarView : public QWidget {
   bool drop_highlight_ = false;
   bool placing_soon_ = false;
   bool under_active_ = false;
-  QPointer<QWidget> active_;     // our window the bar follows for moves and resizes
-  uint8_t rehearsed_modes_ = 0;  // a bit per mode whose menus were rehearsed
+  QPointer<QWidget> active_;         // our window the bar follows for moves and resizes
+  std::optional<QPoint> placed_at_;  // where the program last put the bar
+  bool checking_placement_ = false;  // from a show until the manager has placed the bar
+  uint8_t rehearsed_modes_ = 0;      // a bit per mode whose menus were rehearsed
 };
 
 // The translated labels the size estimate measures.

@@ -8,10 +8,12 @@
 
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QScreen>
 #include <QTimer>
 #include <QtGlobal>
 #include <cstdlib>
+#include <functional>
 
 #include "vexil_ui/flow/openers.h"
 #include "vexil_ui/i18n/i18n.h"
@@ -102,6 +104,37 @@ TEST_F(RecordBarX11, BarAboveTheBottomAndAClickThroughGuideAroundTheArea) {
   EXPECT_TRUE(f.override_redirect);
   EXPECT_EQ(f.input_rectangles, 0) << "clicks go through the guide";
   EXPECT_EQ(guide->geometry(), QRect(96, 24, 408, 330));
+}
+
+// On two monitors (xrandr --setmonitor on the one screen) the bar of an area on the right one
+// stands at the bottom of that monitor, whose window it keeps after its first sizing.
+TEST_F(RecordBarX11, TheBarOfAnAreaStandsOnTheAreasMonitor) {
+  const auto xrandr = [](const QStringList& args) {
+    return QProcess::execute(QStringLiteral("xrandr"), args) == 0;
+  };
+  ASSERT_TRUE(xrandr({"--setmonitor", "VexilBarLeft", "960/254x1080/286+0+0", "screen"}) &&
+              xrandr({"--setmonitor", "VexilBarRight", "960/254x1080/286+960+0", "none"}));
+  struct Monitors {
+    std::function<bool(const QStringList&)> run;
+    ~Monitors() {
+      run({"--delmonitor", "VexilBarRight"});
+      run({"--delmonitor", "VexilBarLeft"});
+    }
+  } monitors{xrandr};
+  ASSERT_TRUE(wait_for([] { return QGuiApplication::screens().size() == 2; }));
+  app_->phase = RecordPhase::Recording;
+  app_->resumed_at = std::chrono::steady_clock::now();
+  app_->settings.last_source = vexil_app::settings::RecordSource::Area;
+  app_->settings.last_area = vexil_app::settings::CaptureArea{1200, 300, 400, 300};
+  flow::open_record_bar(*app_);
+  ASSERT_NE(bar(), nullptr);
+  std::optional<QPointF> at;
+  ASSERT_TRUE(wait_for([&] {
+    at = x11::window_origin_on_root(bar());
+    return bar()->isVisible() && at && std::abs(at->y() - (1080 - bar()->height() - 28)) <= 1;
+  })) << (at ? at->y() : -1);
+  EXPECT_GE(at->x(), 960);
+  EXPECT_LE(at->x() + bar()->width(), 1920);
 }
 
 // Not a check: pictures of the bar in each phase for a person to look at. Disabled in the test

@@ -1,10 +1,15 @@
 #include "vexil_ui/windows/recordings/record_bar/opener.h"
 
+#include <QGuiApplication>
+#include <QRect>
+#include <QScreen>
+#include <QWidget>
 #include <cstdio>
 
 #include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/windows/recordings/record_bar/record_bar_view.h"
+#include "vexil_ui/windows/recordings/record_bar/state.h"
 #include "vexil_ui/windows/shared/screen_fit.h"
 #include "vexil_ui/x11/win.h"
 
@@ -20,6 +25,19 @@ BarFactory& factory() {
 vexil_core::Result<QWidget*, std::string> make_bar(state::AppState& app) {
   if (factory()) return factory()(app);
   return static_cast<QWidget*>(new RecordBarView(app));
+}
+
+// A bar for an area goes to the bottom of the area's monitor, 28 above it and centred (the bar
+// opens at the primary's).
+void place_on_recorded_monitor(const state::AppState& app, QWidget* bar) {
+  const auto& area = app.settings.last_area;
+  if (!area || app.settings.last_source != vexil_app::settings::RecordSource::Area) return;
+  const QScreen* screen =
+      QGuiApplication::screenAt(QRect(area->x, area->y, area->width, area->height).center());
+  if (screen == nullptr || screen == QGuiApplication::primaryScreen()) return;
+  const QRect d = screen->geometry();
+  bar->move(d.x() + (d.width() - bar->width()) / 2,
+            d.y() + d.height() - bar->height() - static_cast<int>(kBottomGap));
 }
 
 }  // namespace
@@ -46,6 +64,7 @@ bool spawn(state::AppState& app) {
     return false;
   }
   QWidget* bar = made.value();
+  place_on_recorded_monitor(app, bar);
   windows::screen_fit::follow(bar);
   bar->show();
   shell::dlog::log_line("spawn_record_bar: window open");

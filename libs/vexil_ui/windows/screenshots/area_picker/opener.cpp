@@ -141,6 +141,20 @@ ShotAreaPickerView* make_panel(state::AppState& app, PickerState picker, const Q
   return view;
 }
 
+// Each panel learns where all the panels lie in its own view points: a selection and its edges
+// may cross from one display to the next.
+void reach_over_all_panels(state::AppState& app) {
+  QRectF all;  // root pixels
+  for (const auto& handle : app.shot_area_pickers)
+    if (handle) all |= QRectF(handle->pos(), QSizeF(handle->size()) * handle->devicePixelRatioF());
+  for (const auto& handle : app.shot_area_pickers)
+    if (auto* view = dynamic_cast<ShotAreaPickerView*>(handle.data())) {
+      const PointF from = view->from_root_pixels(all.topLeft());
+      const PointF to = view->from_root_pixels(all.bottomRight());
+      view->picker_state().reach = RectF{from.x, from.y, to.x - from.x, to.y - from.y};
+    }
+}
+
 void map_panels(state::AppState& app, state::ShotPickerMode mode,
                 const std::optional<state::PendingRect>& pending_rect,
                 std::vector<PickerServices::DisplayStill> stills) {
@@ -192,6 +206,7 @@ void map_panels(state::AppState& app, state::ShotPickerMode mode,
     ++opened;
     if (under_pointer == nullptr && geometry.contains(pointer)) under_pointer = view;
   }
+  reach_over_all_panels(app);
   if (under_pointer == nullptr && !app.shot_area_pickers.empty())
     under_pointer = dynamic_cast<ShotAreaPickerView*>(app.shot_area_pickers.front().data());
   if (under_pointer != nullptr) {
@@ -453,6 +468,8 @@ void hand_over(state::AppState& app, Handover handover) {
                                 false);
     return;
   }
+  // The panel that handed over a selection across displays holds its own display's part only.
+  if (handover.crop && handover.pixels) handover.crop = crop_over_panels(app, *handover.pixels);
   close_area_pickers(app);
   app.settings.screenshot.last_area = vexil_app::settings::CaptureArea{a.x, a.y, a.width, a.height};
   app.write_settings();
@@ -490,6 +507,14 @@ void hand_over(state::AppState& app, Handover handover) {
       shell::dlog::log_line("shot area picker: this mode has no capture run yet");
       return;
   }
+}
+
+std::optional<Crop> crop_over_panels(const state::AppState& app, const Area& area) {
+  std::vector<PlacedStill> stills;
+  for (const auto& handle : app.shot_area_pickers)
+    if (auto* view = dynamic_cast<ShotAreaPickerView*>(handle.data()); view && view->picker().still)
+      stills.push_back({view->pos().x(), view->pos().y(), *view->picker().still});
+  return crop_across(area, stills);
 }
 
 void install() {

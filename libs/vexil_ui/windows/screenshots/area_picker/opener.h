@@ -72,6 +72,9 @@ void close_area_pickers(state::AppState& app);
 void discard_parked_panels();
 // The capture run takes the hand-over (the area picker's mode decides which one).
 void hand_over(state::AppState& app, Handover handover);
+// `area` (root pixels) cut from the stills of every open panel, for a selection that crossed
+// from one display to another.
+std::optional<Crop> crop_over_panels(const state::AppState& app, const Area& area);
 // Fills the screenshot road's picker opener with `open_shot_area_picker`.
 void install();
 

@@ -229,6 +229,48 @@ TEST_F(AreaPickerX11, OnePanelPerMonitorWithItsStillAndTheKeyboard) {
   EXPECT_EQ(logged_since(one, "shot area picker: opened 1 overlay(s)"), 1u);
 }
 
+// A drag from the left monitor into the right one: both panels show the box, one label gives
+// its size, and the capture run gets the whole area with the pixels of both monitors.
+TEST_F(AreaPickerX11, ADragAcrossTheMonitorsIsTakenWhole) {
+  TwoMonitors monitors;
+  ASSERT_TRUE(monitors.ok());
+  QTest::qWait(100);
+  auto backend = vexil_capture::default_backend();
+  if (auto fresh = backend.provider.shareable_content(false))
+    backend.cache.store_shareable_content(std::move(*fresh));
+  const auto expected =
+      vexil_capture::capture_still(vexil_capture::CaptureTarget::Area{800, 300, 400, 300});
+  ASSERT_TRUE(expected);
+  ASSERT_EQ(expected->width, 400u);
+  const auto views = open_pickers(2);
+  ASSERT_EQ(views.size(), 2u);
+  ShotAreaPickerView* left = views[0]->geometry().x() == 0 ? views[0] : views[1];
+  ShotAreaPickerView* right = left == views[0] ? views[1] : views[0];
+  input_.move_pointer(800, 300);
+  input_.sync();
+  QTest::qWait(30);
+  input_.button_down(1);
+  input_.sync();
+  QTest::qWait(30);
+  for (const int x : {900, 1000, 1200}) {
+    input_.move_pointer(x, 600);
+    input_.sync();
+    QTest::qWait(30);
+  }
+  ASSERT_TRUE(QTest::qWaitFor([&] { return right->picker().span_mirror; }, 3000));
+  EXPECT_EQ(selection_rect(right->picker()), (RectF{-160, 300, 400, 300}));
+  EXPECT_EQ(selection_rect(left->picker()), (RectF{800, 300, 400, 300}));
+  EXPECT_TRUE(left->picker().span_shared);
+  input_.button_up(1);
+  input_.sync();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return called("run_shot_capture_from"); }, 3000));
+  EXPECT_TRUE(called("run_shot_capture_from area 800 300 400 300"));
+  ASSERT_TRUE(flow_->last_still);
+  ASSERT_EQ(flow_->last_still->width, 400u);
+  ASSERT_EQ(flow_->last_still->height, 300u);
+  EXPECT_TRUE(flow_->last_still->bgra == expected->pixels);
+}
+
 TEST_F(AreaPickerX11, DragHandsTheAreaAndItsCropToTheCaptureRun) {
   const auto views = open_pickers(1);
   ASSERT_EQ(views.size(), 1u);

@@ -202,6 +202,7 @@ void ShotAreaPickerView::park() {
   preview_shown_ = QRect();
   state_ = kFresh;
   items_.clear();
+  span_owner_.clear();
 }
 
 void ShotAreaPickerView::restart(state::AppState* app, PickerState state) {
@@ -276,6 +277,7 @@ void ShotAreaPickerView::relayout() {
   dirty += relayout_check_button();
   if (!dirty.isEmpty()) update(dirty);
   refresh_annotation();
+  share_selection();
 }
 
 void ShotAreaPickerView::paintEvent(QPaintEvent* event) {
@@ -389,6 +391,7 @@ void ShotAreaPickerView::apply(Outcome outcome) {
 }
 
 void ShotAreaPickerView::mousePressEvent(QMouseEvent* event) {
+  if (forward_mouse_to_span_owner(event)) return;
   if (event->button() == Qt::RightButton) {
     // A running area recording stops and keeps its clip instead of going with the pickers.
     if (region_take_cancel(*this)) return;
@@ -420,6 +423,7 @@ void ShotAreaPickerView::mousePressEvent(QMouseEvent* event) {
 }
 
 void ShotAreaPickerView::mouseMoveEvent(QMouseEvent* event) {
+  if (forward_mouse_to_span_owner(event)) return;
   if (region_take_move(*this, point(event->position()), event->buttons() & Qt::LeftButton)) return;
   if ((event->buttons() & Qt::LeftButton) && drag_in_fixed_field(point(event->position()))) return;
   if (state_.annotate.color_dialog == annotate::kSquareDrag ||
@@ -439,6 +443,7 @@ void ShotAreaPickerView::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void ShotAreaPickerView::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (forward_mouse_to_span_owner(event)) return;
   // With Select or Arrow, a double click on an arrow bends it: a knot there, dragged at once.
   const std::optional<annotate::Tool> tool = state_.annotate.tool;
   if (event->button() == Qt::LeftButton &&
@@ -466,6 +471,7 @@ void ShotAreaPickerView::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void ShotAreaPickerView::mouseReleaseEvent(QMouseEvent* event) {
+  if (forward_mouse_to_span_owner(event)) return;
   if (event->button() != Qt::LeftButton) return;
   if (std::exchange(field_drag_, false)) return;
   if (region_take_release(*this)) return;
@@ -474,6 +480,7 @@ void ShotAreaPickerView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void ShotAreaPickerView::keyPressEvent(QKeyEvent* event) {
+  if (forward_key_to_span_owner(event)) return;
   if (take_text_key(*event)) return;
   if (take_key(*event)) return;
   // The end of the panel's own chain: chords and letters become requests.
@@ -499,9 +506,11 @@ void ShotAreaPickerView::cancel() {
 }
 
 void ShotAreaPickerView::finish() {
+  const std::optional<Area> pixels = state_.span_shared ? selection_in_pixels() : std::nullopt;
   std::optional<Handover> handover = finish_selection(state_, float(width()), float(height()));
   relayout();
   if (!handover) return;
+  handover->pixels = pixels;
   if (state_.scroll_locked) {
     // The picker stays, but leaves the keyboard alone: Escape reaches the global key watch.
     if (grab_retry_ != nullptr) grab_retry_->stop();

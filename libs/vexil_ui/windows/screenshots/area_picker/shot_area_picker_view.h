@@ -53,6 +53,13 @@ class ShotAreaPickerView : public QWidget {
   // next opening on the same display with a fresh state.
   void park();
   void restart(state::AppState* app, PickerState state);
+  // A point of the panel in root pixels and back. The panel covers its monitor, whose top-left
+  // corner is the same in points and in pixels (Qt keeps each screen's origin), and each of its
+  // points is `devicePixelRatioF` pixels.
+  QPointF to_root_pixels(PointF at) const;
+  PointF from_root_pixels(QPointF at) const;
+  // The selection in root pixels (none without one).
+  std::optional<Area> selection_in_pixels() const;
   // The display the panel was made for (it keeps it while parked).
   void remember_display(uint32_t display_id) { display_id_ = display_id; }
   uint32_t picker_display() const { return display_id_; }
@@ -193,8 +200,15 @@ class ShotAreaPickerView : public QWidget {
   // A drag that began in the field being typed selects from where it began.
   bool drag_in_fixed_field(PointF at);
   void paint_fixed_card(QPainter& painter);
+  // A selection reaching over other displays (shot_area_picker_view_span.cpp): their panels show
+  // their parts of it, and while they do, their pointer and keys come to this panel.
+  void share_selection();
+  void end_span();
+  bool forward_mouse_to_span_owner(QMouseEvent* event);
+  bool forward_key_to_span_owner(QKeyEvent* event);
 
   QPointer<state::AppState> app_;
+  QPointer<ShotAreaPickerView> span_owner_;  // the panel whose selection this one shows
   PickerState state_;
   QImage still_;  // borrows the bytes of state_.still
   // The committed layers over the crop plus the gesture's preview, brought up to date once per

@@ -15,6 +15,7 @@
 #include "vexil_ui/windows/screenshots/area_picker/annotate/annotation.h"
 #include "vexil_ui/windows/screenshots/area_picker/fixed_box/presets.h"
 #include "vexil_ui/windows/screenshots/area_picker/keys.h"
+#include "vexil_ui/windows/screenshots/area_picker/opener.h"
 #include "vexil_ui/windows/screenshots/area_picker/region.h"
 #include "vexil_ui/windows/screenshots/area_picker/shot_area_picker_view.h"
 #include "vexil_ui/windows/screenshots/area_picker/tasks.h"
@@ -117,6 +118,11 @@ void ShotAreaPickerView::perform(Effects effects) {
   }
   if (effects.copy_text)
     QGuiApplication::clipboard()->setText(QString::fromStdString(*effects.copy_text));
+  // A selection over several displays is cut from all their stills.
+  const std::optional<Area> pixels = state_.span_shared ? selection_in_pixels() : std::nullopt;
+  for (auto* shot : {&effects.copy_shot, &effects.save_shot})
+    if (*shot && app != nullptr && pixels)
+      if (auto whole = crop_over_panels(*app, *pixels)) (*shot)->crop = std::move(*whole);
   if (effects.copy_shot && app != nullptr) copy_annotated_shot(*app, std::move(*effects.copy_shot));
   if (effects.save_shot && app != nullptr)
     save_annotated_shot_task(*app, std::move(*effects.save_shot));

@@ -157,13 +157,16 @@ void drag_edge(PickerState& s, float px, float py, float view_width, float view_
         break;
     }
   }
-  auto clamp_axis = [](float& origin, float& size, float view) {
-    origin = std::max(origin, 0.0f);
-    size = std::clamp(size, kMinSelection, std::max(view - origin, kMinSelection));
-    if (origin + size > view) origin = std::max(view - size, 0.0f);
+  // The edges stay on the displays: this panel's, or all of them when the panels reach further.
+  const RectF bounds = s.reach.value_or(RectF{0, 0, view_width, view_height});
+  auto clamp_axis = [](float& origin, float& size, float low, float extent) {
+    const float high = low + extent;
+    origin = std::max(origin, low);
+    size = std::clamp(size, kMinSelection, std::max(high - origin, kMinSelection));
+    if (origin + size > high) origin = std::max(high - size, low);
   };
-  clamp_axis(left, width, view_width);
-  clamp_axis(top, height, view_height);
+  clamp_axis(left, width, bounds.x, bounds.width);
+  clamp_axis(top, height, bounds.y, bounds.height);
   s.anchor = PointF{left, top};
   s.cursor = PointF{left + width, top + height};
 }
@@ -306,7 +309,8 @@ int64_t dwell_elapsed_ms(PickerState& s, PointF p, std::chrono::steady_clock::ti
 
 Outcome tick(PickerState& s, std::chrono::steady_clock::time_point now, bool shift_held,
              uint32_t dwell_setting_ms, float view_width, float view_height) {
-  if (s.closing) return Outcome::Nothing;
+  // A panel showing another panel's selection leaves the menu and the readout to that panel.
+  if (s.closing || s.span_mirror) return Outcome::Nothing;
   bool repaint = false;
   const uint32_t delay = snap_dwell_ms(dwell_setting_ms);
   if (delay == 0) {
@@ -414,6 +418,31 @@ bool take_pending_rect(PickerState& s, float view_width, float view_height, bool
     s.scroller_request = Area{rect->x, rect->y, rect->width, rect->height};
   }
   return true;
+}
+
+std::optional<Crop> crop_across(const Area& area, const std::vector<PlacedStill>& stills) {
+  for (const PlacedStill& placed : stills)
+    if (!still_usable(placed.still)) return std::nullopt;
+  const int64_t width = area.width, height = area.height;
+  if (stills.empty() || width < 2 || height < 2) return std::nullopt;
+  Crop crop;
+  crop.width = uint32_t(width);
+  crop.height = uint32_t(height);
+  crop.bgra.assign(size_t(width) * size_t(height) * 4, 0);
+  for (size_t i = 3; i < crop.bgra.size(); i += 4) crop.bgra[i] = 255;
+  for (const PlacedStill& placed : stills) {
+    const Still& still = placed.still;
+    // The display's pixels from the area's top-left corner.
+    const int64_t dx = placed.x - area.x, dy = placed.y - area.y;
+    const int64_t left = std::max<int64_t>(0, dx), top = std::max<int64_t>(0, dy);
+    const int64_t right = std::min<int64_t>(width, dx + still.width);
+    const int64_t bottom = std::min<int64_t>(height, dy + still.height);
+    if (left >= right || top >= bottom) continue;
+    for (int64_t row = top; row < bottom; ++row)
+      std::copy_n(still.pixels->data() + (size_t(row - dy) * still.width + size_t(left - dx)) * 4,
+                  size_t(right - left) * 4, crop.bgra.data() + (size_t(row) * width + left) * 4);
+  }
+  return crop;
 }
 
 void dismiss(PickerState& s) {

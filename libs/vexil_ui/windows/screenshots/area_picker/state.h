@@ -64,6 +64,15 @@ struct RegionWindowState {
   bool playback_sent = false;  // what this picker last told the program about playback
 };
 
+// A rectangle in view points (the normalised selection, among others).
+struct RectF {
+  float x = 0;
+  float y = 0;
+  float width = 0;
+  float height = 0;
+  friend bool operator==(const RectF&, const RectF&) = default;
+};
+
 enum Edge : uint8_t { kLeft = 0, kRight = 1, kTop = 2, kBottom = 3, kNoEdge = 4 };
 
 // Selections smaller than this in either direction are dropped.
@@ -125,16 +134,17 @@ struct PickerState {
       recordings::area_recording::RegionPhase::Idle;
   // While the recording plays back the panel is a movable window around it (playback/window.h).
   RegionWindowState region_window;
+  // Every display's panel together in this panel's view points: a selection and its edges may
+  // reach over them all (none: this panel alone).
+  std::optional<RectF> reach;
+  // The selection belongs to another display's panel and reaches over this one: this panel shows
+  // its part and hands its input to that panel (shot_area_picker_view_span.cpp).
+  bool span_mirror = false;
+  // On the panel that owns the selection: another display's panel shows a part of it.
+  bool span_shared = false;
 };
 
 // The normalised selection in view points.
-struct RectF {
-  float x = 0;
-  float y = 0;
-  float width = 0;
-  float height = 0;
-  friend bool operator==(const RectF&, const RectF&) = default;
-};
 std::optional<RectF> selection_rect(const PickerState& s);
 
 // The display's size in points: the still's when there is one, else the view's.
@@ -181,6 +191,8 @@ struct Handover {
   state::ShotPickerMode mode = state::ShotPickerMode::Area;
   Area area;
   std::optional<Crop> crop;
+  // A selection over several displays in root pixels: its crop is cut from all their stills.
+  std::optional<Area> pixels;
 };
 // Ends the drag; a selection of 8 × 8 points or more becomes the hand-over (the picker is then
 // closing), a smaller one is dropped.
@@ -191,6 +203,16 @@ std::optional<Handover> finish_selection(PickerState& s, float view_width, float
 // confirm flag locks it for a scrolling capture and asks for the scrolling bar.
 bool take_pending_rect(PickerState& s, float view_width, float view_height,
                        bool* editor_request = nullptr);
+
+// A display's frozen still with its top-left corner in root pixels.
+struct PlacedStill {
+  int64_t x = 0;
+  int64_t y = 0;
+  Still still;
+};
+// The stills of several displays cut to `area` (root pixels): the parts of the area on no display
+// are black. None when a still is unusable or the area is under 2 × 2 pixels.
+std::optional<Crop> crop_across(const Area& area, const std::vector<PlacedStill>& stills);
 
 // Closes the picker without a capture.
 void dismiss(PickerState& s);

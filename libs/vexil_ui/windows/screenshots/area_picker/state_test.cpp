@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 namespace vexil_ui::windows::screenshots::area_picker {
 namespace {
 namespace state_test {
@@ -124,6 +126,59 @@ TEST(PickerGeometry, EdgeDragKeepsEightPointsAndStaysInTheView) {
   s = selecting({100, 100}, {200, 150});
   drag_edge(s, 0, 0, 1000, 800);
   EXPECT_FLOAT_EQ(s.anchor->x, 100);
+}
+
+TEST(PickerGeometry, EdgeDragReachesOverEveryDisplaysPanel) {
+  // This panel (1000 × 800) with a second display's panel to its right, 600 points wide.
+  PickerState s = selecting({900, 100}, {1200, 300});
+  s.reach = RectF{0, 0, 1600, 800};
+  s.edge = kRight;
+  drag_edge(s, 1450, 200, 1000, 800);
+  EXPECT_FLOAT_EQ(s.cursor->x, 1450);
+  drag_edge(s, 2000, 200, 1000, 800);
+  EXPECT_FLOAT_EQ(s.cursor->x, 1600);
+  // Seen from the right-hand panel the left one lies at negative points.
+  s = selecting({100, 100}, {300, 300});
+  s.reach = RectF{-1000, 0, 1600, 800};
+  s.edge = kLeft;
+  drag_edge(s, -400, 200, 600, 800);
+  EXPECT_FLOAT_EQ(s.anchor->x, -400);
+  drag_edge(s, -1500, 200, 600, 800);
+  EXPECT_FLOAT_EQ(s.anchor->x, -1000);
+}
+
+TEST(PickerGeometry, CropAcrossDisplaysJoinsTheirStills) {
+  // Two displays side by side at root pixels (0, 0) and (100, 0), 100 × 50 pixels each.
+  const Still left = gradient_still(100, 50), right = gradient_still(100, 50);
+  const std::vector<PlacedStill> two{{0, 0, left}, {100, 0, right}};
+  auto crop = crop_across(Area{90, 10, 20, 30}, two);
+  ASSERT_TRUE(crop);
+  ASSERT_EQ(crop->width, 20u);
+  ASSERT_EQ(crop->height, 30u);
+  auto pixel = [&](uint32_t x, uint32_t y) {
+    const uint8_t* p = &crop->bgra[(size_t(y) * crop->width + x) * 4];
+    return std::array<int, 4>{p[0], p[1], p[2], p[3]};
+  };
+  EXPECT_EQ(pixel(0, 0), (std::array<int, 4>{90, 10, 7, 255}));   // the left still's (90, 10)
+  EXPECT_EQ(pixel(9, 29), (std::array<int, 4>{99, 39, 7, 255}));  // its last column
+  EXPECT_EQ(pixel(10, 0), (std::array<int, 4>{0, 10, 7, 255}));   // the right still's (0, 10)
+  EXPECT_EQ(pixel(19, 29), (std::array<int, 4>{9, 39, 7, 255}));
+  // Below the displays (y 50 on) nothing is shown: black.
+  crop = crop_across(Area{90, 40, 20, 20}, two);
+  ASSERT_TRUE(crop);
+  EXPECT_EQ(pixel(5, 9), (std::array<int, 4>{95, 49, 7, 255}));
+  EXPECT_EQ(pixel(5, 10), (std::array<int, 4>{0, 0, 0, 255}));
+  // A display of scale 2 beside one of scale 1: pixels are pixels.
+  const std::vector<PlacedStill> mixed{{0, 0, gradient_still(200, 100, 2)},
+                                       {200, 0, gradient_still(100, 50)}};
+  crop = crop_across(Area{195, 0, 10, 5}, mixed);
+  ASSERT_TRUE(crop);
+  EXPECT_EQ(crop->width, 10u);
+  EXPECT_EQ(pixel(4, 0)[0], 199);
+  EXPECT_EQ(pixel(5, 0)[0], 0);
+  // An area under 2 × 2 pixels, or an unusable still, gives none.
+  EXPECT_FALSE(crop_across(Area{90, 10, 1, 30}, two));
+  EXPECT_FALSE(crop_across(Area{90, 10, 20, 30}, {{0, 0, left}, {100, 0, Still{}}}));
 }
 
 TEST(PickerGeometry, ShiftKeepsTheRatioOfTheDrag) {

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <memory>
 #include <vector>
@@ -208,6 +209,62 @@ TEST_F(PinOnX11, APinDraggedByTheMouseMoves) {
     const QPoint at = x11::window_origin_on_root(pin).value_or(QPointF()).toPoint();
     return (at - (before + QPoint(150, 100))).manhattanLength() <= 4;
   })) << pin->geometry().x() << "," << pin->geometry().y();
+}
+
+// A pin across the boundary of two monitors (xrandr --setmonitor on the one screen) keeps its
+// top-left corner when it is zoomed in, as on one monitor, instead of jumping onto one of them.
+TEST_F(PinOnX11, APinAcrossTwoMonitorsZoomsAboutItsCorner) {
+  const auto xrandr = [](const QStringList& args) {
+    return QProcess::execute(QStringLiteral("xrandr"), args) == 0;
+  };
+  ASSERT_TRUE(xrandr({"--setmonitor", "VexilPinLeft", "960/254x1080/286+0+0", "screen"}) &&
+              xrandr({"--setmonitor", "VexilPinRight", "960/254x1080/286+960+0", "none"}));
+  struct Monitors {
+    std::function<bool(const QStringList&)> run;
+    ~Monitors() {
+      run({"--delmonitor", "VexilPinRight"});
+      run({"--delmonitor", "VexilPinLeft"});
+    }
+  } monitors{xrandr};
+  ASSERT_TRUE(turn_until([] { return QGuiApplication::screens().size() == 2; }, 5000));
+  windows::screenshots::pin::open_shot_pin(*app_, halves(400, 300));
+  ShotPinView* pin = nullptr;
+  ASSERT_TRUE(turn_until([&] {
+    if (pin == nullptr && !app_->shot_pins.empty())
+      pin = qobject_cast<ShotPinView*>(app_->shot_pins.back().data());
+    return pin != nullptr && pin->painted() && x11::window_is_visible(pin);
+  }));
+  x11::set_window_frame(pin, 800, 200, pin->width(), pin->height());
+  ASSERT_TRUE(turn_until([&] { return pin->geometry().topLeft() == QPoint(800, 200); }));
+  const QSize before = pin->size();
+  pin->zoom_by(1.25f);
+  EXPECT_TRUE(turn_until([&] { return pin->size().width() > before.width(); }));
+  EXPECT_EQ(pin->geometry().topLeft(), QPoint(800, 200));
+}
+
+// Another program's window mapped or raised over a pin leaves the pin on top, also with no window
+// manager to keep it there.
+TEST_F(PinOnX11, APinStaysAboveAWindowMappedOrRaisedOverIt) {
+  windows::screenshots::pin::open_shot_pin(*app_, halves(400, 300));
+  ShotPinView* pin = nullptr;
+  ASSERT_TRUE(turn_until([&] {
+    if (pin == nullptr && !app_->shot_pins.empty())
+      pin = qobject_cast<ShotPinView*>(app_->shot_pins.back().data());
+    return pin != nullptr && pin->painted() && x11::window_is_visible(pin);
+  }));
+  const QRect at = pin->geometry();
+  const QPoint blue(at.left() + at.width() / 4, at.center().y());
+  ASSERT_TRUE(turn_until([&] { return server_pixel(blue.x(), blue.y()) == 0x0028FFu; }));
+  // A white window over the whole screen.
+  vexil_capture::testing::FixtureWindow cover(0, 0, 1920, 1080, "cover", 4243);
+  EXPECT_TRUE(turn_until([&] { return server_pixel(blue.x(), blue.y()) == 0x0028FFu; }, 5000))
+      << "mapped over";
+  const uint32_t raise[] = {XCB_STACK_MODE_ABOVE};
+  xcb_configure_window(cover.connection(), cover.id(), XCB_CONFIG_WINDOW_STACK_MODE, raise);
+  xcb_flush(cover.connection());
+  turn_until([] { return false; }, 100);
+  EXPECT_TRUE(turn_until([&] { return server_pixel(blue.x(), blue.y()) == 0x0028FFu; }, 5000))
+      << "raised over";
 }
 
 }  // namespace

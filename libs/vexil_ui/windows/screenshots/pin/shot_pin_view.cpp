@@ -29,6 +29,7 @@
 #include "vexil_ui/windows/shared/shot_output/shot_output.h"
 #include "vexil_ui/windows/shared/toast/toast.h"
 #include "vexil_ui/windows/shared/window_functions.h"
+#include "vexil_ui/x11/keep_above.h"
 #include "vexil_ui/x11/pointer.h"
 #include "vexil_ui/x11/win.h"
 
@@ -118,6 +119,7 @@ ShotPinView::ShotPinView(state::AppState& app, PinShot shot,
   translucent_ = x11::compositing_manager_running();
   if (translucent_) setAttribute(Qt::WA_TranslucentBackground);
   setCursor(Qt::OpenHandCursor);
+  x11::keep_above_without_manager(this);
   resize_timer_.setInterval(kResizeTickMs);
   connect(&resize_timer_, &QTimer::timeout, this, [this] { resize_tick(); });
 }
@@ -443,13 +445,18 @@ void ShotPinView::end_resize() {
 void ShotPinView::zoom_by(float factor) {
   const std::optional<QRectF> frame = x11::window_frame(this);
   const QRectF f = frame ? *frame : QRectF(geometry());
-  FrameF screen;
-  const QScreen* on = QGuiApplication::screenAt(f.center().toPoint());
-  if (on == nullptr) on = QGuiApplication::primaryScreen();
-  if (on != nullptr) {
-    const QRect r = on->availableGeometry();
-    screen = {double(r.x()), double(r.y()), double(r.width()), double(r.height())};
+  // The room of every monitor the pin lies on: a pin across two keeps its corner where it is.
+  QRect room;
+  for (const QScreen* on : QGuiApplication::screens())
+    if (QRectF(on->geometry()).intersects(f)) room |= on->availableGeometry();
+  if (room.isEmpty()) {
+    const QScreen* on = QGuiApplication::screenAt(f.center().toPoint());
+    if (on == nullptr) on = QGuiApplication::primaryScreen();
+    if (on != nullptr) room = on->availableGeometry();
   }
+  FrameF screen;
+  if (!room.isEmpty())
+    screen = {double(room.x()), double(room.y()), double(room.width()), double(room.height())};
   const ZoomedFrame z =
       zoom_frame({f.x(), f.y(), w(), h()}, display_width_, display_height_, factor, screen);
   zoom_ = z.zoom;

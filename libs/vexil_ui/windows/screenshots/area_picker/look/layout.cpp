@@ -28,6 +28,8 @@ void add_loupe(std::vector<Item>& items, const PickerState& s, float W, float H,
                std::chrono::steady_clock::time_point now) {
   const auto at = loupe_point(s);
   if (!at || annotation_mode(s) || s.annotate.tool || s.scroll_locked) return;
+  // Another panel's selection shows the loupe here only at its moving corner.
+  if (s.span_mirror && !s.dragging && !s.edge_dragging) return;
   const auto source = loupe_source(s, at->x, at->y, W, H);
   const auto colour = sample_still_color(s, W, H, at->x, at->y);
   if (!source || !colour) return;
@@ -201,8 +203,10 @@ std::vector<Item> layout(const PickerState& s, float W, float H,
   label.z = 5;
   if (!s.region_recording) {
     add_hint(items, s, W);
-    items.push_back(label);
-    add_chip(items, s, *sel, W, H, now);
+    // A selection over several displays has one label, on the display of its top-left corner.
+    const bool corner_here = x >= 0 && x < W && y >= 0 && y < H;
+    if (corner_here || (!s.span_mirror && !s.span_shared)) items.push_back(label);
+    if (!s.span_mirror) add_chip(items, s, *sel, W, H, now);
     add_loupe(items, s, W, H, now);
   }
   if (s.scroll_locked) {

@@ -49,6 +49,32 @@ TEST(PickerLayout, SizeLabelAboveTheSelectionOrAtTheTop) {
             "0");
 }
 
+TEST(PickerLayout, ASelectionOverTwoDisplaysHasOneLabelAtItsCorner) {
+  // Dragged from (1800, 100) on the left display to (300, 400) on the right one: the owner sees
+  // the corner at home, the right panel sees its part from -120.
+  PickerState owner = selecting({1800, 100}, {2220, 400});
+  owner.span_shared = true;
+  PickerState mirror = selecting({-120, 100}, {300, 400});
+  mirror.span_mirror = true;
+  const auto mine = layout(owner, W, H), shown = layout(mirror, W, H);
+  ASSERT_NE(find(mine, ItemId::SizeLabel), nullptr);
+  EXPECT_EQ(find(mine, ItemId::SizeLabel)->text,
+            "420\xC3\x97"
+            "300");
+  EXPECT_EQ(find(shown, ItemId::SizeLabel), nullptr);
+  ASSERT_NE(find(shown, ItemId::Frame), nullptr);
+  EXPECT_FLOAT_EQ(find(shown, ItemId::Frame)->rect.x, -120);
+  EXPECT_FLOAT_EQ(find(shown, ItemId::MaskRight)->rect.x, 300);
+  // Dragged the other way the corner is on the right display: its panel has the label.
+  owner = selecting({100, 100}, {-300, 400});
+  owner.span_shared = true;
+  mirror = selecting({2020, 100}, {1620, 400});
+  mirror.span_mirror = true;
+  EXPECT_EQ(find(layout(owner, W, H), ItemId::SizeLabel), nullptr);
+  ASSERT_NE(find(layout(mirror, W, H), ItemId::SizeLabel), nullptr);
+  EXPECT_FLOAT_EQ(find(layout(mirror, W, H), ItemId::SizeLabel)->rect.x, 1620);
+}
+
 TEST(PickerLayout, ZeroWidthKeepsFrameBandsAndLabel) {
   const auto items = layout(selecting({100, 100}, {100, 300}), W, H);
   const Item* frame = find(items, ItemId::Frame);

@@ -1,0 +1,124 @@
+// A selection over several displays. The panel where the drag began owns it (the server keeps
+// sending that panel the pointer while the button is held, wherever it goes); the panels of the
+// other displays it reaches show their parts of it, and while they do, their own pointer and keys
+// go to the owner, so the selection is picked, resized and confirmed as one. Points go from one
+// panel to another through root pixels: the monitors' scales may differ.
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QRect>
+#include <algorithm>
+#include <cmath>
+
+#include "vexil_ui/state/state.h"
+#include "vexil_ui/windows/screenshots/area_picker/shot_area_picker_view.h"
+
+namespace vexil_ui::windows::screenshots::area_picker {
+
+QPointF ShotAreaPickerView::to_root_pixels(PointF at) const {
+  return QPointF(pos()) + QPointF(at.x, at.y) * devicePixelRatioF();
+}
+
+PointF ShotAreaPickerView::from_root_pixels(QPointF at) const {
+  const QPointF local = (at - QPointF(pos())) / devicePixelRatioF();
+  return {float(local.x()), float(local.y())};
+}
+
+std::optional<Area> ShotAreaPickerView::selection_in_pixels() const {
+  const std::optional<RectF> rect = selection_rect(state_);
+  if (!rect) return std::nullopt;
+  const QPointF a = to_root_pixels({rect->x, rect->y});
+  const QPointF b = to_root_pixels({rect->x + rect->width, rect->y + rect->height});
+  const QPoint from(int(std::lround(a.x())), int(std::lround(a.y())));
+  const QPoint to(int(std::lround(b.x())), int(std::lround(b.y())));
+  return Area{from.x(), from.y(), uint32_t(std::max(to.x() - from.x(), 0)),
+              uint32_t(std::max(to.y() - from.y(), 0))};
+}
+
+void ShotAreaPickerView::share_selection() {
+  if (app_.isNull() || state_.span_mirror) return;
+  const std::optional<Area> pixels = state_.closing ? std::nullopt : selection_in_pixels();
+  bool shared = false;
+  for (const auto& handle : app_->shot_area_pickers) {
+    auto* other = dynamic_cast<ShotAreaPickerView*>(handle.data());
+    if (other == nullptr || other == this || other->state_.closing) continue;
+    const bool mine = other->span_owner_ == this;
+    // A panel with a selection of its own keeps it.
+    if (!mine && (other->span_owner_ != nullptr || selection_rect(other->state_))) continue;
+    const QRect there(other->pos(), other->size() * other->devicePixelRatioF());
+    const bool reaches = pixels && QRect(pixels->x, pixels->y, int(std::max(pixels->width, 1u)),
+                                         int(std::max(pixels->height, 1u)))
+                                       .intersects(there);
+    if (!reaches) {
+      if (mine) other->end_span();
+      continue;
+    }
+    shared = true;
+    const auto moved = [&](const std::optional<PointF>& p) -> std::optional<PointF> {
+      if (!p) return p;
+      return other->from_root_pixels(to_root_pixels(*p));
+    };
+    PickerState& m = other->state_;
+    m.anchor = moved(state_.anchor);
+    m.cursor = moved(state_.cursor);
+    m.pointer = moved(state_.pointer);
+    m.dragging = state_.dragging;
+    m.settled = state_.settled;
+    m.edge = state_.edge;
+    m.edge_dragging = state_.edge_dragging;
+    m.span_mirror = true;
+    other->span_owner_ = this;
+    other->relayout();
+  }
+  if (shared != state_.span_shared) {
+    // The size label moves to the display of the selection's corner, or comes back.
+    state_.span_shared = shared;
+    relayout();
+  }
+}
+
+void ShotAreaPickerView::end_span() {
+  span_owner_.clear();
+  PickerState& m = state_;
+  m.anchor.reset();
+  m.cursor.reset();
+  m.dragging = m.settled = m.edge_dragging = false;
+  m.edge = kNoEdge;
+  m.span_mirror = false;
+  relayout();
+}
+
+bool ShotAreaPickerView::forward_mouse_to_span_owner(QMouseEvent* event) {
+  if (!state_.span_mirror) return false;
+  ShotAreaPickerView* owner = span_owner_.data();
+  if (owner == nullptr || owner->state_.closing || !owner->isVisible()) {
+    end_span();
+    return false;
+  }
+  const PointF there = owner->from_root_pixels(
+      to_root_pixels({float(event->position().x()), float(event->position().y())}));
+  QMouseEvent moved(event->type(), QPointF(there.x, there.y), event->globalPosition(),
+                    event->button(), event->buttons(), event->modifiers(), event->pointingDevice());
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+      owner->mousePressEvent(&moved);
+      break;
+    case QEvent::MouseButtonDblClick:
+      owner->mouseDoubleClickEvent(&moved);
+      break;
+    case QEvent::MouseButtonRelease:
+      owner->mouseReleaseEvent(&moved);
+      break;
+    default:
+      owner->mouseMoveEvent(&moved);
+      break;
+  }
+  return true;
+}
+
+bool ShotAreaPickerView::forward_key_to_span_owner(QKeyEvent* event) {
+  if (!state_.span_mirror || span_owner_.isNull()) return false;
+  span_owner_->keyPressEvent(event);
+  return true;
+}
+
+}  // namespace vexil_ui::windows::screenshots::area_picker
