@@ -40,6 +40,7 @@
 #include "vexil_ui/windows/screenshots/area_picker/region.h"
 #include "vexil_ui/windows/screenshots/area_picker/shot_area_picker_view.h"
 #include "vexil_ui/windows/screenshots/area_picker/visibility.h"
+#include "vexil_ui/windows/shared/exclusion.h"
 #include "vexil_ui/windows/shared/pickers/shot_pickers.h"
 #include "vexil_ui/x11/win.h"
 
@@ -360,7 +361,7 @@ TEST_F(RegionRecordX11, PlaybackMakesThePanelAMovableWindowThatCoversTheDisplayA
       [&] { return !view->picker().region_window.saved_origin && view->isVisible(); }, 3000));
   QTest::qWait(100);
   EXPECT_EQ(view->geometry(), QRect(0, 0, 1920, 1080));
-  EXPECT_EQ(view->windowTitle().toStdString(), role);
+  EXPECT_EQ(vexil_ui::windows::window_role(view).toStdString(), role);
   EXPECT_TRUE(view->windowFlags().testFlag(Qt::X11BypassWindowManagerHint));
   EXPECT_EQ(sap::selection_rect(view->picker()), (sap::RectF{450, 280, 400, 300}));
   EXPECT_EQ(REGION_PANEL_NUMBER.load(), 0);

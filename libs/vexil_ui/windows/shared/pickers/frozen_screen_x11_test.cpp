@@ -49,11 +49,9 @@ xcb_atom_t intern(xcb_connection_t* c, const char* name) {
   return a;
 }
 
-// The name a window is known by (WM_WINDOW_ROLE, else _NET_WM_NAME, else WM_NAME).
+// The name a window shows (_NET_WM_NAME, else WM_NAME).
 std::string window_name(xcb_connection_t* c, xcb_window_t w) {
-  // Our own windows by their role, others by their title.
-  for (xcb_atom_t prop :
-       {intern(c, "WM_WINDOW_ROLE"), intern(c, "_NET_WM_NAME"), xcb_atom_t(XCB_ATOM_WM_NAME)}) {
+  for (xcb_atom_t prop : {intern(c, "_NET_WM_NAME"), xcb_atom_t(XCB_ATOM_WM_NAME)}) {
     auto* r = xcb_get_property_reply(
         c, xcb_get_property(c, 0, w, prop, XCB_GET_PROPERTY_TYPE_ANY, 0, 256), nullptr);
     std::string name;
@@ -64,6 +62,23 @@ std::string window_name(xcb_connection_t* c, xcb_window_t w) {
     if (!name.empty()) return name;
   }
   return {};
+}
+
+// The role our own windows are known by (WM_WINDOW_ROLE); empty for other windows.
+std::string window_role(xcb_connection_t* c, xcb_window_t w) {
+  auto* r = xcb_get_property_reply(
+      c, xcb_get_property(c, 0, w, intern(c, "WM_WINDOW_ROLE"), XCB_ATOM_STRING, 0, 64), nullptr);
+  std::string role;
+  if (r != nullptr && xcb_get_property_value_length(r) > 0)
+    role.assign(static_cast<const char*>(xcb_get_property_value(r)),
+                size_t(xcb_get_property_value_length(r)));
+  std::free(r);
+  return role;
+}
+
+// Whether `w` is named `name`: by its title, or by its role for our own windows.
+bool named(xcb_connection_t* c, xcb_window_t w, const std::string& name) {
+  return vt::title_matches(window_name(c, w), name) || window_role(c, w) == name;
 }
 
 // Whether a viewable window named `name` is anywhere in the tree under `w`.
@@ -78,7 +93,7 @@ bool viewable_named(xcb_connection_t* c, xcb_window_t w, const std::string& name
     const bool viewable = attrs != nullptr && attrs->map_state == XCB_MAP_STATE_VIEWABLE;
     std::free(attrs);
     if (!viewable) continue;
-    found = window_name(c, kids[i]) == name || viewable_named(c, kids[i], name);
+    found = named(c, kids[i], name) || viewable_named(c, kids[i], name);
   }
   std::free(tree);
   return found;
@@ -109,7 +124,7 @@ xcb_window_t find_named(xcb_connection_t* c, xcb_window_t w, const std::string& 
     const bool viewable = attrs != nullptr && attrs->map_state == XCB_MAP_STATE_VIEWABLE;
     std::free(attrs);
     if (!viewable) continue;
-    found = window_name(c, kids[i]) == name ? kids[i] : find_named(c, kids[i], name);
+    found = named(c, kids[i], name) ? kids[i] : find_named(c, kids[i], name);
   }
   std::free(tree);
   return found;
@@ -232,7 +247,7 @@ class FrozenScreenX11 : public ::testing::Test {
     xcb_connection_t* c = fx_->conn().raw();
     const auto order = root_windows(c, fx_->conn().root(), "_NET_CLIENT_LIST_STACKING");
     for (int i = int(order.size()) - 1; i >= 0; --i)
-      if (window_name(c, order[size_t(i)]) == name) return i;
+      if (named(c, order[size_t(i)], name)) return i;
     return -1;
   }
   std::string active() const {

@@ -59,9 +59,7 @@ xcb_atom_t intern(xcb_connection_t* c, const char* name) {
 }
 
 std::string window_name(xcb_connection_t* c, xcb_window_t w) {
-  // Our own windows by their role, others by their title.
-  for (xcb_atom_t prop :
-       {intern(c, "WM_WINDOW_ROLE"), intern(c, "_NET_WM_NAME"), xcb_atom_t(XCB_ATOM_WM_NAME)}) {
+  for (xcb_atom_t prop : {intern(c, "_NET_WM_NAME"), xcb_atom_t(XCB_ATOM_WM_NAME)}) {
     auto* r = xcb_get_property_reply(
         c, xcb_get_property(c, 0, w, prop, XCB_GET_PROPERTY_TYPE_ANY, 0, 256), nullptr);
     std::string name;
@@ -72,6 +70,23 @@ std::string window_name(xcb_connection_t* c, xcb_window_t w) {
     if (!name.empty()) return name;
   }
   return {};
+}
+
+// The role our own windows are known by (WM_WINDOW_ROLE); empty for other windows.
+std::string window_role(xcb_connection_t* c, xcb_window_t w) {
+  auto* r = xcb_get_property_reply(
+      c, xcb_get_property(c, 0, w, intern(c, "WM_WINDOW_ROLE"), XCB_ATOM_STRING, 0, 64), nullptr);
+  std::string role;
+  if (r != nullptr && xcb_get_property_value_length(r) > 0)
+    role.assign(static_cast<const char*>(xcb_get_property_value(r)),
+                size_t(xcb_get_property_value_length(r)));
+  std::free(r);
+  return role;
+}
+
+// Whether `w` is named `name`: by its title, or by its role for our own windows.
+bool named(xcb_connection_t* c, xcb_window_t w, const std::string& name) {
+  return vt::title_matches(window_name(c, w), name) || window_role(c, w) == name;
 }
 
 bool viewable(xcb_connection_t* c, xcb_window_t w) {
@@ -90,7 +105,7 @@ std::optional<xcb_window_t> viewable_named(xcb_connection_t* c, xcb_window_t w,
   std::optional<xcb_window_t> found;
   for (int i = 0; i < xcb_query_tree_children_length(tree) && !found; ++i) {
     if (!viewable(c, kids[i])) continue;
-    if (vt::title_matches(window_name(c, kids[i]), name))
+    if (named(c, kids[i], name))
       found = kids[i];
     else
       found = viewable_named(c, kids[i], name);
@@ -286,14 +301,14 @@ class ShotRoadsX11 : public ::testing::Test {
     auto* r = xcb_get_property_reply(
         c(), xcb_get_property(c(), 0, fx_->conn().root(), stacking, XCB_ATOM_WINDOW, 0, 4096),
         nullptr);
-    std::vector<xcb_window_t> named;
+    std::vector<xcb_window_t> found;
     if (r != nullptr) {
       const auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(r));
       for (int i = 0; i < xcb_get_property_value_length(r) / 4; ++i)
-        if (vt::title_matches(window_name(c(), ids[i]), name)) named.push_back(ids[i]);
+        if (named(c(), ids[i], name)) found.push_back(ids[i]);
     }
     std::free(r);
-    return named;
+    return found;
   }
   // Where a window stands in the manager's stack (bottom 0), -1 when it is not there.
   int stack_place(xcb_window_t w) const {
