@@ -352,6 +352,23 @@ TEST_F(DwellView, EveryRowReachesItsAction) {
   }
   EXPECT_EQ(app_->pending_translate_lang, vexil_app::settings::TranslateLang::Ja);
 
+  // The OCR row's flyout opens under the pointer; its row, and the letters of the kinds it does
+  // not show, recognise the text.
+  for (const int letter : {0, int(Qt::Key_R), int(Qt::Key_B), int(Qt::Key_M), int(Qt::Key_H)}) {
+    handover_.reset();
+    open_menu();
+    for (const MenuItem& item : view_->dwell_menu_items())
+      if (item.id == "dwell-ocr")
+        move_to(QPointF(item.rect.x + 20, item.rect.y + item.rect.height / 2));
+    ASSERT_TRUE(view_->picker().dwell_flyout) << letter;
+    if (letter == 0)
+      click_item("dwell-ocr-text");
+    else
+      key(letter, QString(QChar(letter)).toLower());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return handover_.has_value(); }, 2000)) << letter;
+    EXPECT_EQ(handover_->mode, ShotPickerMode::Ocr) << letter;
+  }
+
   app_->settings.screenshot.default_fixed_size_preset_id = "fs-1";
   handover_.reset();
   open_menu();
