@@ -59,7 +59,8 @@ class AppWatchTarget : public windows::picker_watch::WatchTarget {
   bool dwell_to_open_pickers(uint8_t kind) override {
     for (const auto& view : area_pickers())
       if (view && view->take_dwell_from_watch(kind)) return true;
-    return false;
+    // A window picker without the keyboard gets its menu's letters from here too.
+    return windows::broadcast_picker_action(app_, kind);
   }
   bool offer_letter(char32_t letter) override {
     for (const auto& view : area_pickers())

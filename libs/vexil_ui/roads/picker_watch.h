@@ -1,5 +1,6 @@
 // The picker watch's target over the application state: cancel closes every picker and the
-// countdown and puts the desktop back; letters and navigation keys go to the open area pickers.
+// countdown and puts the desktop back; letters go to the open dwell menus, navigation keys to the
+// area pickers.
 #pragma once
 
 namespace vexil_ui::roads {

@@ -9,7 +9,6 @@
 #include <QPalette>
 #include <QRegion>
 #include <QThread>
-#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -68,16 +67,6 @@ bool expire_copy_feedback(std::optional<SteadyTime>& last_copy, SteadyTime now) 
   if (!last_copy || now - *last_copy < COPY_FEEDBACK_TIME) return false;
   last_copy.reset();
   return true;
-}
-
-void schedule_copy_feedback_check(QPointer<QWidget> view, std::optional<SteadyTime>* last_copy,
-                                  SteadyClock clock) {
-  if (view.isNull()) return;
-  // The view is the timer's context: a view closed before the check runs cancels it.
-  QTimer::singleShot(0, view.data(), [view, last_copy, clock = std::move(clock)] {
-    if (view.isNull()) return;
-    if (expire_copy_feedback(*last_copy, clock())) view->update();
-  });
 }
 
 }  // namespace vexil_ui::windows

@@ -1,12 +1,9 @@
 #pragma once
 
 // Window helpers: moving a frameless window by a drag handle, styled labels, rounded window
-// shapes, and the expiry
-// of the annotation editor's "copied" feedback after copying a picked colour.
+// shapes, and the expiry of the colour chip's "Copied" after a picked colour was copied.
 
-#include <QPointer>
 #include <chrono>
-#include <functional>
 #include <optional>
 
 class QColor;
@@ -36,18 +33,11 @@ QWidget* selectable_label(const QString& text, int pixels, int weight, const QCo
 void mask_rounded(QWidget* window, double radius);
 
 using SteadyTime = std::chrono::steady_clock::time_point;
-using SteadyClock = std::function<SteadyTime()>;
 
 // How long the "copied" label of the colour picker stays.
 inline constexpr std::chrono::nanoseconds COPY_FEEDBACK_TIME = std::chrono::milliseconds(1200);
 
 // Clears the time of the last colour copy once it is at least 1.2 s old; answers whether it did.
 bool expire_copy_feedback(std::optional<SteadyTime>& last_copy, SteadyTime now);
-
-// After a colour copy: queues the expiry check on the view's event loop. The check reads the
-// view's copy time when it runs, so an earlier copy's check never clears a later copy, and it
-// does nothing once the view is gone. `last_copy` belongs to the view.
-void schedule_copy_feedback_check(QPointer<QWidget> view, std::optional<SteadyTime>* last_copy,
-                                  SteadyClock clock);
 
 }  // namespace vexil_ui::windows

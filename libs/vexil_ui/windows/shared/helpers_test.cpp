@@ -24,34 +24,6 @@ TEST(CopyFeedback, ExpiresAfterExactlyTwelveHundredMilliseconds) {
   EXPECT_FALSE(expire_copy_feedback(last, copied + 5s));  // nothing to clear
 }
 
-TEST(CopyFeedback, QueuedCheckReadsTheViewWhenItRuns) {
-  vexil_ui::testing::qt_app();
-  SteadyTime now{100s};
-  const SteadyClock clock = [&now] { return now; };
-
-  auto view = std::make_unique<QWidget>();
-  std::optional<SteadyTime> last = now;
-  schedule_copy_feedback_check(view.get(), &last, clock);
-  now += 1200ms;
-  QCoreApplication::processEvents();
-  EXPECT_FALSE(last);  // exactly 1.2 s old when the check ran
-
-  last = now;
-  schedule_copy_feedback_check(view.get(), &last, clock);
-  now += 1200ms - 1ns;
-  QCoreApplication::processEvents();
-  EXPECT_EQ(last, now - (1200ms - 1ns));  // 1 ns younger: kept
-
-  // A view closed before its check runs is left alone.
-  auto closing = std::make_unique<QWidget>();
-  std::optional<SteadyTime> closed_copy = now;
-  schedule_copy_feedback_check(closing.get(), &closed_copy, clock);
-  closing.reset();
-  now += 5s;
-  QCoreApplication::processEvents();
-  EXPECT_EQ(closed_copy, now - 5s);
-}
-
 TEST(DragHandle, OnlyTheLeftButtonMovesTheWindow) {
   vexil_ui::testing::qt_app();
   QWidget window;

@@ -219,6 +219,22 @@ TEST_F(PickerActionsView, UndoRedoKeys) {
   EXPECT_EQ(doc.layers().size(), 1u);
 }
 
+// Each tool's letter, typed on the picker, picks that tool (either case).
+TEST_F(PickerActionsView, ToolLettersPickTheirTools) {
+  using annotate::Tool;
+  const std::pair<char, Tool> cases[] = {
+      {'a', Tool::arrow},       {'B', Tool::step},      {'d', Tool::pen},
+      {'e', Tool::ellipse},     {'g', Tool::mosaic},    {'h', Tool::highlighter},
+      {'m', Tool::magnifier},   {'O', Tool::highlight}, {'p', Tool::polygon},
+      {'r', Tool::rectangle},   {'v', Tool::select},    {'t', Tool::text}};
+  open();
+  settle(true);
+  for (auto [letter, tool] : cases) {
+    QTest::keyClick(view_.data(), letter);
+    EXPECT_EQ(view_->picker().annotate.tool, tool) << letter;
+  }
+}
+
 TEST_F(PickerActionsView, ArrowsNudgeTheGrabbedEdge) {
   open();
   PickerState& s = settle(false);
@@ -309,6 +325,84 @@ TEST_F(PickerActionsView, ContinueInEditorOpensTheEditorWithTheLayers) {
   app_->annotate_windows.clear();
   windows::shot_services() = windows::ShotServices::system();
   flow::install_capture_flow(std::move(previous));
+}
+
+// The drawing bar's buttons pressed where they are drawn: each tool becomes the current one,
+// undo takes the last layer back, close ends the picker with nothing, copy puts the crop on
+// the clipboard and closes.
+TEST_F(PickerActionsView, EveryBarButtonRunsItsAction) {
+  const auto press = [&](const std::string& id) {
+    const PickerState& s = view_->picker();
+    const PointF bar = annotate::place_annotate_bar(*selection_rect(s), kW, kH);
+    for (const annotate::BarButton& b : annotate::annotate_bar_buttons())
+      if (b.id == id) return click({bar.x + b.x + 16, bar.y + 22});
+    ADD_FAILURE() << "no button " << id;
+  };
+  open();
+  settle(true);
+  for (uint8_t byte = 0; byte < picker_tools::kToolCount; ++byte) {
+    const annotate::Tool tool = annotate::Tool(byte);
+    if (tool == annotate::Tool::select) continue;
+    press("picker-tool-" + annotate::tool_name(tool));
+    EXPECT_EQ(view_->picker().annotate.tool, tool) << annotate::tool_name(tool);
+  }
+  press("picker-tool-select");
+  EXPECT_EQ(view_->picker().annotate.tool, annotate::Tool::select);
+
+  // The rows beside the bar: a variant of the rectangle, the text's size, bold and colour.
+  const auto press_row = [&](const std::string& id) {
+    const PickerState& now = view_->picker();
+    const RectF sel = *selection_rect(now);
+    const auto row = annotate::annotate_row(now.annotate, sel,
+                                            annotate::place_annotate_bar(sel, kW, kH), kH);
+    ASSERT_TRUE(row) << id;
+    for (const annotate::RowItem& it : row->items)
+      if (it.id == id)
+        return click({it.rect.x + it.rect.width / 2, it.rect.y + it.rect.height / 2});
+    ADD_FAILURE() << "no row item " << id;
+  };
+  press("picker-tool-rectangle");
+  press_row("picker-variant-12");
+  EXPECT_TRUE(view_->picker().annotate.style.second_switch);
+  EXPECT_FALSE(view_->picker().annotate.menu);
+  press("picker-tool-text");
+  press_row("picker-text-size-40");
+  EXPECT_FLOAT_EQ(view_->picker().annotate.style.size, 40);
+  press_row("picker-text-bold");
+  EXPECT_TRUE(view_->picker().annotate.style.second_switch);
+  press_row("picker-text-hue-#EAB308");
+  EXPECT_EQ(view_->picker().annotate.style.color, "#EAB308");
+  press("picker-tool-select");
+
+  PickerState& s = view_->picker_state();
+  s.annotate.doc.checkpoint();
+  ShotLayer box;
+  box.mode = vexil_app::overlay::OverlayMode::box;
+  box.layer = vexil_app::overlay::OverlayLayer::for_mode(box.mode);
+  s.annotate.doc.layers_mut().push_back(box);
+  press("picker-annotate-undo");
+  EXPECT_TRUE(view_->picker().annotate.doc.layers().empty());
+  press("picker-annotate-redo");
+  EXPECT_EQ(view_->picker().annotate.doc.layers().size(), 1u);
+
+  press("picker-annotate-close");
+  EXPECT_FALSE(view_->isVisible());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return dismissed_; }, 2000));
+  EXPECT_FALSE(handover_);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("-"));
+
+  dismissed_ = false;
+  delete view_.data();
+  open();
+  settle(true);
+  press("picker-annotate-copy");
+  EXPECT_FALSE(view_->isVisible());
+  ASSERT_TRUE(wait_toast("Copied to clipboard"));
+  auto img = clipboard_png();
+  ASSERT_TRUE(img);
+  expect_crop(*img);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return dismissed_; }, 2000));
+  EXPECT_FALSE(handover_);
 }
 
 // A colour chosen on the drawing bar is remembered for the tool when the settings say so, and a

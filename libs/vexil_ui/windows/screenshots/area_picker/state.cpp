@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "vexil_ui/windows/screenshots/area_picker/annotate/bar.h"
+#include "vexil_ui/windows/shared/helpers.h"
 
 namespace vexil_ui::windows::screenshots::area_picker {
 
@@ -353,10 +354,8 @@ Outcome tick(PickerState& s, std::chrono::steady_clock::time_point now, bool shi
   } else {
     s.shift_latch = false;
   }
-  if (s.color_copied_at && now - *s.color_copied_at >= std::chrono::milliseconds(1200)) {
-    s.color_copied_at.reset();
-    repaint = true;
-  }
+  // The chip's "Copied" goes back to the Tab hint once the copy is 1.2 s old.
+  if (expire_copy_feedback(s.color_copied_at, now)) repaint = true;
   return repaint ? Outcome::Repaint : Outcome::Nothing;
 }
 

@@ -205,5 +205,41 @@ TEST_F(ShotOverlay, SaveOnASavedShotSaysWhere) {
       wait_for([&] { return card->image().path && std::filesystem::exists(*card->image().path); }));
 }
 
+// The card's controls, clicked in the window as the pointer reaches them: each does its one
+// thing, and a press taken off its control before the release does nothing.
+TEST_F(ShotOverlay, EachControlActsOnItsClick) {
+  vexil_app::settings::testing::TempDir dir;
+  app_->settings.screenshot.save_dir = dir.path().string();
+  QGuiApplication::clipboard()->clear();
+  QPointer<ShotOverlayView> card(open_shot_overlay(*app_, solid(300, 200, 300)));
+  QEnterEvent enter(QPointF(116, 78), QPointF(116, 78), QPointF(116, 78));
+  QApplication::sendEvent(card.data(), &enter);
+  const auto at = [&](CardPart part) { return card->part_rect(part).center().toPoint(); };
+  const auto click = [&](CardPart part) { QTest::mouseClick(card.data(), Qt::LeftButton, {}, at(part)); };
+
+  QTest::mousePress(card.data(), Qt::LeftButton, {}, at(CardPart::Pin));
+  QTest::mouseRelease(card.data(), Qt::LeftButton, {}, at(CardPart::Close));
+  run_for(50);
+  EXPECT_TRUE(app_->shot_pins.empty());
+  EXPECT_FALSE(card->closing());
+
+  click(CardPart::Pin);
+  ASSERT_TRUE(wait_for([&] { return !app_->shot_pins.empty() && !app_->shot_pins[0].isNull(); }));
+  app_->shot_pins[0]->close();
+  app_->shot_pins.clear();
+  click(CardPart::Copy);
+  EXPECT_TRUE(wait_for([] {
+    const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+    return mime != nullptr && mime->hasFormat(QStringLiteral("image/png"));
+  }));
+  click(CardPart::Save);
+  ASSERT_TRUE(wait_for([&] { return card->image().path.has_value(); }));
+  EXPECT_EQ(card->image().path->parent_path(), dir.path());
+  EXPECT_FALSE(card->closing());  // pin, copy and save keep the card
+  click(CardPart::Close);
+  EXPECT_TRUE(card.isNull() || card->closing());
+  EXPECT_TRUE(wait_for([&] { return app_->shot_overlays.empty(); }));
+}
+
 }  // namespace
 }  // namespace vexil_ui::windows::screenshots::card

@@ -140,6 +140,16 @@ TEST_F(PresetManager, OneWindowEscapeClosesItAndTheNextOpenIsNew) {
   FixedSizePresetManagerView* second = open();
   ASSERT_NE(second, nullptr);
   EXPECT_EQ(second->size(), QSize(420, 360));
+  // The footer's Close button closes it as Escape does.
+  const QPointer<QWidget> closed(second);
+  click(second, "fs-mgr-close");
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return closed.isNull();
+      },
+      2000));
+  EXPECT_TRUE(app_->fixed_size_manager_window.isNull());
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/text/input_line.h"
+#include "vexil_ui/text/textinput.h"
 #include "vexil_ui/theme/theme.h"
 
 namespace vexil_ui::windows::screenshots::fixed_size {
@@ -96,6 +97,9 @@ FixedSizeNameWindow::FixedSizeNameWindow(FixedSizePreset draft,
   field_->set_placeholder(i18n::manager::lookup_message("shot-fixed-save-placeholder"));
   const bool named = !trimmed(draft_.name).empty();
   field_->set_text(named ? draft_.name : i18n::manager::lookup_message("shot-fixed-untitled"));
+  // Typing goes on after the name: the caret starts at its end, nothing selected.
+  const size_t end = text::textinput::char_count(field_->text());
+  field_->set_input_sel(end, end);
   column->addWidget(box_);
   message_ = new QLabel(i18n::manager::t("shot-fixed-save-empty"), root);
   message_->setObjectName(QStringLiteral("fs-save-empty"));
@@ -141,8 +145,10 @@ FixedSizeNameWindow::FixedSizeNameWindow(FixedSizePreset draft,
   connect(save_, &QPushButton::clicked, this, [this] { save(); });
   connect(field_, &text::InputLine::committed, this, [this] { save(); });
   connect(field_, &text::InputLine::cancelled, this, &QWidget::close);
+  // Any edit of the text (Backspace on a blank name too) takes the message away; caret moves
+  // and selections leave it.
   connect(field_, &text::InputLine::edited, this, [this] {
-    if (!trimmed(field_->text()).empty()) message_on_ = false;
+    message_on_ = false;
     refresh();
   });
   resize(380, std::max(220, sizeHint().height()));

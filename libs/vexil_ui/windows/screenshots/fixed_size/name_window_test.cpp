@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QPushButton>
 #include <QTest>
 
 #include "vexil_ui/state/state.h"
@@ -101,6 +102,62 @@ TEST_F(NamingWindow, CancelStoresNothingAndANewerWindowKeepsThePickersAside) {
   EXPECT_EQ(restored_, 1);
   EXPECT_TRUE(saved_.empty());
   EXPECT_TRUE(app_->settings.screenshot.fixed_size_presets.empty());
+}
+
+// The window driven by its keys and buttons: typing, Return on a blank name, the message
+// leaving with the next edit only, Save and Cancel by click, Escape.
+TEST_F(NamingWindow, KeysAndButtonsSaveCancelAndTellABlankName) {
+  open();
+  FixedSizeNameWindow* w = window();
+  ASSERT_NE(w, nullptr);
+  text::InputLine* field = w->name_field();
+  const size_t untitled = std::string_view("Untitled").size();
+  EXPECT_EQ(field->sel().anchor, untitled);  // the caret after the name, nothing selected
+  EXPECT_EQ(field->sel().caret, untitled);
+  field->setFocus();
+  QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(field, "  ");
+  EXPECT_EQ(field->text(), "  ");
+  EXPECT_FALSE(w->save_enabled());
+  w->findChild<QPushButton*>(QStringLiteral("fs-save-ok"))->click();  // dimmed: takes no click
+  EXPECT_FALSE(w->empty_message_shown());
+  QTest::keyClick(field, Qt::Key_Return);
+  EXPECT_TRUE(w->empty_message_shown());
+  EXPECT_TRUE(saved_.empty());
+  QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(field, Qt::Key_Right);
+  EXPECT_TRUE(w->empty_message_shown()) << "selecting and moving the caret keep it";
+  QTest::keyClick(field, Qt::Key_Backspace);
+  EXPECT_FALSE(w->empty_message_shown()) << "an edit takes it away, the name still blank";
+  EXPECT_EQ(field->text(), " ");
+  QTest::keyClick(field, Qt::Key_Return);
+  EXPECT_TRUE(w->empty_message_shown());
+  QTest::keyClicks(field, "Desk");
+  EXPECT_FALSE(w->empty_message_shown());
+  EXPECT_EQ(field->text(), " Desk");
+  const QPointer<QWidget> watched(w);
+  w->findChild<QPushButton*>(QStringLiteral("fs-save-ok"))->click();
+  ASSERT_TRUE(gone(watched));
+  EXPECT_EQ(saved_, std::vector<std::string>{"Desk"});
+
+  // Return saves; Cancel and Escape store nothing.
+  open();
+  QPointer<QWidget> next(window());
+  window()->name_field()->setFocus();
+  QTest::keyClicks(window()->name_field(), "2");
+  QTest::keyClick(window()->name_field(), Qt::Key_Return);
+  ASSERT_TRUE(gone(next));
+  EXPECT_EQ(saved_, (std::vector<std::string>{"Desk", "Untitled2"}));
+  open();
+  next = window();
+  window()->findChild<QPushButton*>(QStringLiteral("fs-save-cancel"))->click();
+  ASSERT_TRUE(gone(next));
+  open();
+  next = window();
+  window()->name_field()->setFocus();
+  QTest::keyClick(window()->name_field(), Qt::Key_Escape);
+  ASSERT_TRUE(gone(next));
+  EXPECT_EQ(saved_.size(), 2u);
 }
 
 }  // namespace

@@ -397,6 +397,23 @@ TEST_F(ShotOcrViewTest, DragAcrossLinesDoubleClickAndSelectAll) {
   EXPECT_FALSE(view->menu_at());
 }
 
+// The menu's "Copy all" takes every line whatever is selected; the toolbar's close button ends
+// the window.
+TEST_F(ShotOcrViewTest, CopyAllAndCloseByClick) {
+  auto* view = open_text(three_lines());
+  const std::vector<OcrLineText*> lines = view->line_widgets();
+  ASSERT_EQ(lines.size(), 3u);
+  QTest::mouseDClick(lines[1], Qt::LeftButton, Qt::NoModifier, QPoint(3, 5));
+  QTest::mouseClick(view, Qt::RightButton, Qt::NoModifier, QPoint(20, 30));
+  ASSERT_TRUE(view->menu_at());
+  QTest::mouseClick(button("ocr-copy-all"), Qt::LeftButton);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "first line\nsecond\nthird line");
+  EXPECT_FALSE(view->menu_at());
+  EXPECT_FALSE(view->closing());
+  QTest::mouseClick(button("ocr-close"), Qt::LeftButton);
+  EXPECT_TRUE(view->closing());
+}
+
 TEST_F(ShotOcrViewTest, CopyWithoutSelectionTakesAllAndBlankTextIsDropped) {
   open_text(three_lines());
   key(Qt::Key_C, Qt::ControlModifier);

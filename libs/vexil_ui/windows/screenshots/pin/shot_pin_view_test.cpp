@@ -295,6 +295,33 @@ TEST_F(ShotPin, ZoomButtonsKeepTheCorner) {
   EXPECT_EQ(pin->geometry().topLeft(), QPoint(120, 120));
 }
 
+// The bar's other buttons clicked where they are drawn: "-" steps the zoom down, the pencil
+// hands the shot to the editor and closes the pin, the cross closes it.
+TEST_F(ShotPin, ZoomOutEditAndCloseActOnClick) {
+  vexil_ui::testing::ScopedCaptureFlow flow;
+  const auto click = [](ShotPinView* pin, PinPart part) {
+    QTest::mouseMove(pin, QPoint(150, 100));
+    const FrameF f = part_frame(part, pin->width(), pin->height());
+    QTest::mouseClick(pin, Qt::LeftButton, {},
+                      QPoint(static_cast<int>(f.x + f.width / 2), static_cast<int>(f.y + f.height / 2)));
+  };
+  QPointer<ShotPinView> pin(open(solid(400, 200, 400)));
+  ASSERT_FALSE(pin.isNull());
+  ASSERT_EQ(pin->size(), QSize(320, 160));
+  click(pin, PinPart::ZoomOut);
+  EXPECT_FLOAT_EQ(pin->zoom(), 0.64f);
+  EXPECT_EQ(pin->size(), QSize(256, 128));
+  click(pin, PinPart::Edit);
+  EXPECT_TRUE(wait_for([&] { return pin.isNull() && !flow.calls().empty(); }));
+  ASSERT_EQ(flow.calls().size(), 1u);
+  EXPECT_EQ(flow.calls()[0], "open_shot_annotate_for_image 400x200");
+  pin = open(solid(400, 200, 400));
+  ASSERT_FALSE(pin.isNull());
+  click(pin, PinPart::Close);
+  EXPECT_TRUE(wait_for([&] { return pin.isNull(); }));
+  EXPECT_EQ(flow.calls().size(), 1u);
+}
+
 TEST_F(ShotPin, MenuWithoutOriginalHasInertEntries) {
   ShotPinView* pin = open(solid(400, 300, 400));
   ASSERT_NE(pin, nullptr);

@@ -7,11 +7,14 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include "vexil_ui/roads/picker_watch.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/capture_flow_fake.h"
 #include "vexil_ui/testing/qt_app.h"
 #include "vexil_ui/testing/window_sources.h"
+#include "vexil_ui/windows/shared/pickers/key_chain.h"
+#include "vexil_ui/windows/shared/pickers/watch.h"
 
 namespace vexil_ui::windows::screenshots::window_picker {
 namespace {
@@ -205,6 +208,20 @@ TEST_F(WindowPickerDwell, PagesAndSettingsKeepTheMenuAndKeysRunTheirActions) {
   settle();
   ASSERT_EQ(flow.calls().size(), 1u);
   EXPECT_EQ(flow.calls()[0], "start_timed_shot_target 5 window 11 4");
+  EXPECT_TRUE(view.isNull());
+}
+
+// Without the keyboard the picker hears letters through the picker watch: a letter it caught
+// runs the menu's action on the window.
+TEST_F(WindowPickerDwell, ALetterTheWatchCaughtRunsTheMenusAction) {
+  roads::install_app_watch_target();
+  QPointer<ShotWindowPickerView> view = rest();
+  picker_watch::start_picker_watch_once(*app);
+  picker_monitors::PICKER_LETTER_KEY.store('a');
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !flow.calls().empty(); }, 5000));
+  EXPECT_EQ(flow.calls()[0], "run_shot_capture_from window 11 intent 2");
+  EXPECT_EQ(picker_monitors::PICKER_LETTER_KEY.load(), 0u);
+  settle();
   EXPECT_TRUE(view.isNull());
 }
 

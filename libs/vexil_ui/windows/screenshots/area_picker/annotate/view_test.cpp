@@ -199,6 +199,23 @@ TEST_F(AnnotateView, CustomColourDialogShowsAndApplies) {
   click({d.x + kDialogApply.x + 10, d.y + kDialogApply.y + 10});
   EXPECT_EQ(view_->picker().annotate.color_dialog, kDialogClosed);
   EXPECT_EQ(view_->picker().annotate.style.color, "#00FF00");
+  // Opened again, a new hue then Cancel, or Escape, keeps the colour applied before.
+  for (bool by_key : {false, true}) {
+    click(button("picker-annotate-color"));
+    const auto again = annotate_row(view_->picker().annotate, kSelection, bar);
+    ASSERT_TRUE(again);
+    for (const RowItem& it : again->items)
+      if (it.id == "picker-hue-custom")
+        click({it.rect.x + it.rect.width / 2, it.rect.y + it.rect.height / 2});
+    ASSERT_EQ(view_->picker().annotate.color_dialog, kDialogOpen) << by_key;
+    click({d.x + kDialogHueBar.x + 2, green.y()});
+    if (by_key)
+      QTest::keyClick(view_.get(), Qt::Key_Escape);
+    else
+      click({d.x + kDialogCancel.x + 10, d.y + kDialogCancel.y + 10});
+    EXPECT_EQ(view_->picker().annotate.color_dialog, kDialogClosed) << by_key;
+    EXPECT_EQ(view_->picker().annotate.style.color, "#00FF00") << by_key;
+  }
 }
 
 // The text tool: a press opens a box typed into by keys and the input method; the box keeps a

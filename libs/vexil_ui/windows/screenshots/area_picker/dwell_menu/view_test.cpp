@@ -10,8 +10,10 @@
 #include <QPaintEvent>
 #include <QTest>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "vexil_app/testing/settings_fixtures.h"
 #include "vexil_ui/state/state.h"
@@ -323,6 +325,69 @@ TEST_F(DwellView, PendingRectangleFlags) {
   }
 }
 
+// Every capture row of the menu, pressed as the user does, hands the area over in its mode; the
+// pages' chips open their pages and the pages' rows set their values.
+TEST_F(DwellView, EveryRowReachesItsAction) {
+  using state::ShotPickerMode;
+  struct Case {
+    std::vector<std::string_view> path;  // items pressed in turn
+    ShotPickerMode handed;
+  };
+  const Case cases[] = {
+      {{"dwell-now"}, ShotPickerMode::Area},
+      {{"dwell-scroll"}, ShotPickerMode::Scrolling},
+      {{"dwell-ocr"}, ShotPickerMode::Ocr},
+      {{"dwell-qr"}, ShotPickerMode::Qr},
+      {{"dwell-translate"}, ShotPickerMode::Translate},
+      {{"dwell-translate-lang", "ja"}, ShotPickerMode::Translate},
+  };
+  for (const Case& c : cases) {
+    const std::string what(c.path.back());
+    handover_.reset();
+    open_menu();
+    for (std::string_view id : c.path) click_item(id);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return handover_.has_value(); }, 2000)) << what;
+    EXPECT_EQ(handover_->mode, c.handed) << what;
+    EXPECT_EQ(handover_->area, (Area{100, 100, 300, 200})) << what;
+  }
+  EXPECT_EQ(app_->pending_translate_lang, vexil_app::settings::TranslateLang::Ja);
+
+  // The OCR row's flyout opens under the pointer; its row, and the letters of the kinds it does
+  // not show, recognise the text.
+  for (const int letter : {0, int(Qt::Key_R), int(Qt::Key_B), int(Qt::Key_M), int(Qt::Key_H)}) {
+    handover_.reset();
+    open_menu();
+    for (const MenuItem& item : view_->dwell_menu_items())
+      if (item.id == "dwell-ocr")
+        move_to(QPointF(item.rect.x + 20, item.rect.y + item.rect.height / 2));
+    ASSERT_TRUE(view_->picker().dwell_flyout) << letter;
+    if (letter == 0)
+      click_item("dwell-ocr-text");
+    else
+      key(letter, QString(QChar(letter)).toLower());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return handover_.has_value(); }, 2000)) << letter;
+    EXPECT_EQ(handover_->mode, ShotPickerMode::Ocr) << letter;
+  }
+
+  app_->settings.screenshot.default_fixed_size_preset_id = "fs-1";
+  handover_.reset();
+  open_menu();
+  click_item("dwell-translate-lang");
+  EXPECT_EQ(view_->picker().dwell_page, kPageTranslate);
+  click_item("dwell-tr-back");
+  EXPECT_EQ(view_->picker().dwell_page, kPageMain);
+  click_item("dwell-fixed-preset");
+  EXPECT_EQ(view_->picker().dwell_page, kPageFixed);
+  click_item("dwell-fixed-none");
+  EXPECT_FALSE(app_->settings.screenshot.default_fixed_size_preset_id);
+  EXPECT_EQ(view_->picker().dwell_page, kPageMain);
+  click_item("dwell-fixed-edit");
+  EXPECT_TRUE(view_->picker().fixed);
+  EXPECT_FALSE(view_->picker().dwell_menu_at);
+  vexil_ui::testing::settle();
+  EXPECT_FALSE(handover_);
+}
+
 }  // namespace dwell_view_test
 }  // namespace
 }  // namespace vexil_ui::windows::screenshots::area_picker::dwell_menu
@@ -469,6 +534,42 @@ TEST_F(FixedCardView, PickingAPresetMovesTheSelectionAndMakesItTheDefault) {
 namespace vexil_ui::windows::screenshots::area_picker::dwell_menu {
 namespace {
 namespace dwell_view_test {
+
+// The card's boxes, steppers and both ways out, pressed where they are drawn.
+TEST_F(FixedCardView, BoxesStepsCancelAndClose) {
+  open_menu();
+  click_item("dwell-fixed-edit");
+  ASSERT_TRUE(view_->picker().fixed);
+  const auto& e = *view_->picker().fixed;
+  const bool position = e.use_position, delay = e.use_delay;
+  click_card("fixed-pos-cb");
+  EXPECT_NE(e.use_position, position);
+  click_card("fixed-delay-cb");
+  EXPECT_NE(e.use_delay, delay);
+  if (e.use_size) click_card("fixed-size-cb");
+  ASSERT_FALSE(e.use_size);
+  const bool locked = e.lock_aspect;
+  click_card("fixed-aspect");  // inert while the size is not imposed
+  EXPECT_EQ(e.lock_aspect, locked);
+  click_card("fixed-size-cb");
+  ASSERT_TRUE(e.use_size);
+  click_card("fixed-aspect");
+  EXPECT_NE(e.lock_aspect, locked);
+  if (e.lock_aspect) click_card("fixed-aspect");
+  const uint32_t width = e.width, height = e.height;
+  click_card("fixed-step-w1");
+  EXPECT_EQ(e.width, width + 1);
+  click_card("fixed-step-h-1");
+  EXPECT_EQ(e.height, height - 1);
+  click_card("fixed-cancel");
+  EXPECT_FALSE(view_->picker().fixed);
+  EXPECT_TRUE(view_->picker().dwell_menu_at);  // back to the menu it came from
+  click_item("dwell-fixed-edit");
+  ASSERT_TRUE(view_->picker().fixed);
+  click_card("fixed-ed-close");
+  EXPECT_FALSE(view_->picker().fixed);
+  EXPECT_EQ(selection_on_screen(view_->picker(), kW, kH), (Area{100, 100, 300, 200}));
+}
 
 TEST_F(FixedCardView, SaveAsPresetOpensTheNamingWindow) {
   open_menu();
