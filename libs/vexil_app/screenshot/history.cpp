@@ -61,7 +61,10 @@ class HistoryLock {
     // Only a regular file of ours, never waited on: a pipe or a link there is no lock.
     auto opened = vexil_core::fs::open_as(
         lock_file, {vexil_core::fs::Expect::Regular, O_RDWR | O_CREAT, 0600, false});
-    if (!opened.ok()) return;
+    if (!opened.ok()) {
+      vexil_core::fs::tell_refusal(lock_file, opened.error());
+      return;
+    }
     fd_ = *opened;
     const auto until = std::chrono::steady_clock::now() + limit;
     while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
