@@ -33,7 +33,7 @@ void BM_DecodePng(benchmark::State& state) {
   const auto& bytes = png_bytes();
   for (auto _ : state) {
     auto image = shot_image_overlay::decode_image_bgra(bytes);
-    if (!image.ok()) state.SkipWithError(image.error().c_str());
+    if (!image.ok()) state.SkipWithError(image.error().text.c_str());
     benchmark::DoNotOptimize(image);
   }
   state.SetItemsProcessed(state.iterations() * 5120 * 2880);

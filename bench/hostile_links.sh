@@ -183,7 +183,8 @@ for road in open-annotate pin; do
   [ "$(echo "$took <= 0.1" | bc)" = 1 ] || { result="slow refusal"; ok=0; }
   printf '%-60s %8.3f s %s\n' "1-bit png 16384^2 refused on $road" "$took" "$result"
 done
-editors() { xdotool search --onlyvisible --name '^Annotate$' 2>/dev/null | wc -l; }
+# The editor's title: "Annotate", or the file's name, a dash and "Annotate".
+editors() { xdotool search --onlyvisible --name 'Annotate$' 2>/dev/null | wc -l; }
 had=$(editors)
 t0=$(now)
 "$glimmet" "glimmet://open-annotate?filepath=$work/cut.jpg" "$claim_link" \

@@ -106,7 +106,7 @@ void BM_LoadPackage(benchmark::State& state) {
   const auto& path = saved_package();
   for (auto _ : state) {
     auto loaded = shot_package::load_shot_package(path);
-    if (!loaded.ok()) state.SkipWithError(loaded.error().c_str());
+    if (!loaded.ok()) state.SkipWithError(loaded.error().text.c_str());
     benchmark::DoNotOptimize(loaded);
   }
 }

@@ -162,10 +162,11 @@ std::vector<IncompleteRecording> find_incomplete_recordings() {
   return find_incomplete_recordings_in(library::recordings_folder());
 }
 
-vexil_core::Result<fs::path, std::string> recover_recording(const fs::path& dir) {
+vexil_core::Result<fs::path, RecoverError> recover_recording(const fs::path& dir) {
   std::error_code ec;
   // A link to a folder is not restored: the manifest would land wherever it leads.
-  if (!library::is_real_dir(dir)) return Err{std::string("not a valid recording directory")};
+  if (!library::is_real_dir(dir))
+    return Err{RecoverError{RecoverFault::NotABundle, "not a valid recording directory", {}}};
   if (fs::exists(dir / session_store::kManifestName, ec)) {
     clear_recording_lock(dir);
     return dir;
@@ -174,7 +175,8 @@ vexil_core::Result<fs::path, std::string> recover_recording(const fs::path& dir)
   manifest.canvas = {kDefaultWidth, kDefaultHeight};
   if (auto screen = session_store::resolve_track_path(dir, {}, TrackKind::Screen)) {
     if (!regular_nofollow(*screen))
-      return Err{std::string("the screen track is not a regular file")};
+      return Err{RecoverError{RecoverFault::TrackNotAFile,
+                              "the screen track is not a regular file", {}}};
     if (auto size = probe_track_size_of_file(*screen))
       manifest.canvas = {size->first, size->second};
     manifest.tracks.push_back({TrackKind::Screen, track_file_name(*screen, "screen.mov")});
@@ -188,11 +190,12 @@ vexil_core::Result<fs::path, std::string> recover_recording(const fs::path& dir)
     (void)repair_wav_header(dir / name);
     manifest.tracks.push_back({kind, name});
   }
-  if (manifest.tracks.empty()) return Err{std::string("no tracks found; cannot recover")};
+  if (manifest.tracks.empty())
+    return Err{RecoverError{RecoverFault::NoTracks, "no tracks found; cannot recover", {}}};
   manifest.capture_rect = {0.0, 0.0, static_cast<double>(manifest.canvas.width),
                            static_cast<double>(manifest.canvas.height)};
   if (auto written = session_store::write_manifest(dir, manifest); !written.ok())
-    return Err{written.error().message()};
+    return Err{RecoverError{RecoverFault::Io, written.error().message(), written.error().code()}};
   clear_recording_lock(dir);
   return dir;
 }

@@ -44,8 +44,16 @@ std::vector<IncompleteRecording> find_incomplete_recordings_in(const std::filesy
 // The same in the recordings folder of the settings on disk.
 std::vector<IncompleteRecording> find_incomplete_recordings();
 
+// Why an interrupted recording was not restored, told where it is found; the text is for the log.
+enum class RecoverFault { NotABundle, TrackNotAFile, NoTracks, Io };
+struct RecoverError {
+  RecoverFault fault = RecoverFault::Io;
+  std::string text;
+  std::error_code io;  // Io only, when the system gave one
+};
+
 // Rebuilds "session.json" from the track files present; answers the bundle.
-vexil_core::Result<std::filesystem::path, std::string> recover_recording(
+vexil_core::Result<std::filesystem::path, RecoverError> recover_recording(
     const std::filesystem::path& dir);
 // Removes an interrupted bundle of the recordings folder `root`.
 vexil_core::Result<void, std::string> discard_incomplete_in(const std::filesystem::path& root,

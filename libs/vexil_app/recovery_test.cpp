@@ -220,11 +220,11 @@ TEST(Restore, ManifestFromTheTracksPresent) {
   EXPECT_EQ(m2.value().canvas, (session_store::CanvasSize{1920, 1080}));
 
   fs::create_directory(tmp / "e.quorrel");
-  EXPECT_EQ(recover_recording(tmp / "e.quorrel").error(), "no tracks found; cannot recover");
+  EXPECT_EQ(recover_recording(tmp / "e.quorrel").error().fault, RecoverFault::NoTracks);
   write(tmp / "file.quorrel", "x");
-  EXPECT_EQ(recover_recording(tmp / "file.quorrel").error(), "not a valid recording directory");
+  EXPECT_EQ(recover_recording(tmp / "file.quorrel").error().fault, RecoverFault::NotABundle);
   fs::create_directory_symlink(b, tmp / "Link.quorrel");
-  EXPECT_EQ(recover_recording(tmp / "Link.quorrel").error(), "not a valid recording directory");
+  EXPECT_EQ(recover_recording(tmp / "Link.quorrel").error().fault, RecoverFault::NotABundle);
 }
 
 // A pipe in place of a track must never be opened for reading: nobody writes
@@ -236,7 +236,7 @@ TEST(Restore, PipesInPlaceOfTracksAreNeverRead) {
   ASSERT_EQ(::mkfifo((b / "screen.mov").c_str(), 0600), 0);
   EXPECT_FALSE(probe_track_size_of_file(b / "screen.mov"));
   EXPECT_FALSE(repair_wav_header(b / "screen.mov").ok());
-  EXPECT_EQ(recover_recording(b).error(), "the screen track is not a regular file");
+  EXPECT_EQ(recover_recording(b).error().fault, RecoverFault::TrackNotAFile);
   EXPECT_FALSE(fs::exists(b / "session.json"));
 
   // A pipe as the sound track next to a real screen track: restored without it.

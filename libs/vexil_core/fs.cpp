@@ -12,11 +12,13 @@
 #include <climits>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "vexil_core/open_file.h"
 
 namespace vexil_core::fs {
 namespace {
+
 
 std::error_code last_error() { return {errno, std::system_category()}; }
 
@@ -216,8 +218,12 @@ Result<std::string, std::error_code> read_file(const std::filesystem::path& path
   return read_file(path, UINT64_MAX);
 }
 
+
 Result<int, std::error_code> open_regular(const std::filesystem::path& path, bool follow_links) {
-  return open_as(path, OpenRule{Expect::Regular, O_RDONLY, 0, follow_links});
+  auto opened = open_as(path, OpenRule{Expect::Regular, O_RDONLY, 0, follow_links});
+  if (!opened.ok() && opened.error() != std::errc::no_such_file_or_directory)
+    tell_refusal(path, opened.error());
+  return opened;
 }
 
 bool regular_or_missing(const std::filesystem::path& path) {
@@ -242,6 +248,7 @@ Result<std::string, std::error_code> read_file(const std::filesystem::path& path
   }
   if (static_cast<uint64_t>(st.st_size) > max_bytes) {
     ::close(fd);
+    tell_refusal(path, std::make_error_code(std::errc::file_too_large));
     return Err{std::make_error_code(std::errc::file_too_large)};
   }
   std::string out;
@@ -258,6 +265,7 @@ Result<std::string, std::error_code> read_file(const std::filesystem::path& path
     if (n == 0) break;
     if (out.size() + static_cast<uint64_t>(n) > max_bytes) {
       ::close(fd);
+      tell_refusal(path, std::make_error_code(std::errc::file_too_large));
       return Err{std::make_error_code(std::errc::file_too_large)};
     }
     out.append(buf, static_cast<std::size_t>(n));

@@ -51,7 +51,9 @@ Result<std::string, std::error_code> read_file(const std::filesystem::path& path
 // Opens `path` for reading only when it is a regular file, checked on the opened descriptor: the
 // open is non-blocking (a named pipe or a device answers at once and is never waited on), and the
 // descriptor comes back blocking again. Another kind of file is std::errc::invalid_argument, a
-// folder std::errc::is_a_directory. With `follow_links` false a link is refused (ELOOP).
+// folder std::errc::is_a_directory. With `follow_links` false a link is refused (ELOOP). Any
+// refusal but a missing file is told to the log once ("file refused: <path>: <cause>"), as is a
+// file read_file refuses as too large.
 Result<int, std::error_code> open_regular(const std::filesystem::path& path,
                                           bool follow_links = true);
 

@@ -4,6 +4,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <mutex>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "vexil_core/diag.h"
+#include "vexil_core/log_text.h"
 
 namespace vexil_core::fs {
 namespace {
@@ -94,6 +101,16 @@ std::string refusal(const std::filesystem::path& path, std::error_code error) {
                        : error == std::errc::not_a_socket  ? "a socket"
                                                            : "a regular file";
   return path.string() + ": " + found + " stands there, not " + wanted;
+}
+
+void tell_refusal(const std::filesystem::path& path, std::error_code error) {
+  static std::mutex mu;
+  static std::set<std::pair<std::string, int>> told;
+  {
+    std::lock_guard lock(mu);
+    if (told.size() >= 1024 || !told.emplace(path.native(), error.value()).second) return;
+  }
+  diag::SINK.log("file refused: " + escape_controls(refusal(path, error)));
 }
 
 }  // namespace vexil_core::fs

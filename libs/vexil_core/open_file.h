@@ -42,4 +42,9 @@ std::string kind_at(const std::filesystem::path& path);
 // there ("/x/glimmet.log: a named pipe stands there, not a regular file").
 std::string refusal(const std::filesystem::path& path, std::error_code error);
 
+// Tells the log ("file refused: " and the refusal) which file of the program's was refused and
+// why, once per file and cause: a file tried again and again says it once. open_regular and
+// read_file call it; so do the callers of open_as whose refusals would otherwise go unsaid.
+void tell_refusal(const std::filesystem::path& path, std::error_code error);
+
 }  // namespace vexil_core::fs

@@ -79,7 +79,10 @@ class WatchLock {
     // A regular file of ours only, never waited on: a pipe or a link there is no lock.
     auto opened = vexil_core::fs::open_as(
         watch_lock_path(), {vexil_core::fs::Expect::Regular, O_RDWR | O_CREAT, 0600, false});
-    if (opened.ok()) fd_ = *opened;
+    if (opened.ok())
+      fd_ = *opened;
+    else
+      vexil_core::fs::tell_refusal(watch_lock_path(), opened.error());
   }
   ~WatchLock() {
     if (fd_ >= 0) ::close(fd_);

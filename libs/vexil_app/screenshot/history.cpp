@@ -44,24 +44,31 @@ std::mutex& history_mutex() {
   return mu;
 }
 
+// How long a change waits for another process's hold on the history before it gives up.
+constexpr std::chrono::seconds kLockWait{4};
+
 // Held around every read-modify-write of a history: the process-wide mutex for the threads of
 // this process and an advisory lock on the lock file beside the history for other processes
 // (command-line tools, a second start). Without a lock file (a folder that cannot be written)
-// only the mutex holds; the write fails then anyway.
+// only the mutex holds; the write fails then anyway. Every wait is bounded, so that no thread of
+// ours holds the mutex for long while it waits on another program.
 class HistoryLock {
  public:
-  // With a `limit`, another process that holds the lock longer leaves it untaken and busy().
+  // Another process that holds the lock longer than `limit` leaves it untaken and busy().
   explicit HistoryLock(const stdfs::path& lock_file,
-                       std::optional<std::chrono::milliseconds> limit = std::nullopt)
+                       std::chrono::milliseconds limit = kLockWait)
       : guard_(history_mutex()) {
     // Only a regular file of ours, never waited on: a pipe or a link there is no lock.
     auto opened = vexil_core::fs::open_as(
         lock_file, {vexil_core::fs::Expect::Regular, O_RDWR | O_CREAT, 0600, false});
-    if (!opened.ok()) return;
+    if (!opened.ok()) {
+      vexil_core::fs::tell_refusal(lock_file, opened.error());
+      return;
+    }
     fd_ = *opened;
-    const auto until = std::chrono::steady_clock::now() + limit.value_or(std::chrono::hours(0));
-    while (::flock(fd_, limit ? LOCK_EX | LOCK_NB : LOCK_EX) != 0) {
-      if (limit && errno == EWOULDBLOCK && std::chrono::steady_clock::now() < until) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+      if (errno == EWOULDBLOCK && std::chrono::steady_clock::now() < until) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         continue;
       }
@@ -86,9 +93,6 @@ class HistoryLock {
   int fd_ = -1;
   bool busy_ = false;
 };
-
-// How long a new entry waits for another process's hold on the history before it gives up.
-constexpr std::chrono::seconds kRecordLockWait{4};
 
 // A longer history file is not read whole: it is taken as damaged and rebuilt.
 constexpr uint64_t kMaxHistoryBytes = 64u << 20;
@@ -302,7 +306,7 @@ vexil_core::Result<void, std::error_code> ScreenshotLibrary::save() const {
 
 void ScreenshotLibrary::prune() {
   // Tidying only: another program's hold on the history makes it wait for the next time.
-  HistoryLock lock(lock_file(), kRecordLockWait);
+  HistoryLock lock(lock_file());
   if (lock.busy()) return;
   load();
   if (prune_entries()) (void)save();
@@ -311,7 +315,7 @@ void ScreenshotLibrary::prune() {
 void ScreenshotLibrary::record(ShotEntry entry) { (void)try_record(std::move(entry)); }
 
 vexil_core::Result<void, std::error_code> ScreenshotLibrary::try_record(ShotEntry entry) {
-  HistoryLock lock(lock_file(), kRecordLockWait);
+  HistoryLock lock(lock_file());
   if (lock.busy()) return vexil_core::Err{std::make_error_code(std::errc::device_or_resource_busy)};
   load();
   prune_entries();
@@ -323,6 +327,7 @@ vexil_core::Result<void, std::error_code> ScreenshotLibrary::try_record(ShotEntr
 
 size_t ScreenshotLibrary::adopt_unlisted() {
   HistoryLock lock(lock_file());
+  if (lock.busy()) return 0;  // the next start adopts them
   std::vector<FoundShot> found = recover_shot_files(folder_, kFileName);
   load();
   if (file_unreadable_) return 0;
@@ -381,6 +386,7 @@ std::optional<ShotEntry> ScreenshotLibrary::restore_latest() {
 void ScreenshotLibrary::update_entry(const stdfs::path& path, uint32_t width, uint32_t height,
                                      bool baked) {
   HistoryLock lock(lock_file());
+  if (lock.busy()) return;
   load();
   for (ShotEntry& e : entries_) {
     if (!same_path(e.path, path)) continue;
@@ -402,6 +408,7 @@ size_t ScreenshotLibrary::delete_many(std::span<const stdfs::path> paths) {
     if (!seen) distinct.push_back(p);
   }
   HistoryLock lock(lock_file());
+  if (lock.busy()) return 0;
   const FolderDeleter deleter(folder_, {kFileName, kLockFileName});
   for (const stdfs::path& p : distinct) deleter.remove(p);
   load();
@@ -416,6 +423,7 @@ size_t ScreenshotLibrary::delete_many(std::span<const stdfs::path> paths) {
 
 void ScreenshotLibrary::clear() {
   HistoryLock lock(lock_file());
+  if (lock.busy()) return;
   load();
   if (entries_.empty()) return;
   const FolderDeleter deleter(folder_, {kFileName, kLockFileName});

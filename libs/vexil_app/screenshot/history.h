@@ -78,7 +78,9 @@ class ScreenshotLibrary {
   // "-N" one), an incomplete one removed; then every complete shot PNG of the folder named as the
   // pipeline names them ("Glimmet-<stamp>[-N].png") that the history does not list is added,
   // dated by its modification time (one older than the retention stays out). The number of
-  // entries added. Blocks on the folder's I/O; meant for the start of the program.
+  // entries added. Blocks on the folder's I/O; meant for the start of the program. Like every
+  // change, it waits at most a few seconds for another program's hold on the history, then
+  // leaves the history as it is (here: adds nothing).
   size_t adopt_unlisted();
   // The entries after prune, newest first.
   std::vector<ShotEntry> list();
@@ -92,6 +94,7 @@ class ScreenshotLibrary {
   // Deletes each distinct path that is a regular file inside the screenshot folder (its real
   // path, links resolved, lies in the folder; a symbolic link is not followed and not removed),
   // removes their entries and returns how many entries were removed. Files elsewhere are kept.
+  // Nothing is deleted while another program holds the history past the wait.
   size_t delete_many(std::span<const std::filesystem::path> paths);
   // Deletes the regular file of every entry inside the screenshot folder, as delete_many does,
   // and empties the history; nothing when it is empty.

@@ -18,6 +18,12 @@ SessionError SessionError::io(std::string cause) {
   return SessionError(Kind::Io, 0, 0, std::move(cause));
 }
 
+SessionError SessionError::io_from(std::error_code code) {
+  SessionError error(Kind::Io, 0, 0, code.message());
+  error.code_ = code;
+  return error;
+}
+
 std::string SessionError::message() const {
   switch (kind_) {
     case Kind::NotEnoughDisk:

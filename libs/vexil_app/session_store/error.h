@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <system_error>
 
 namespace vexil_app::session_store {
 
@@ -22,6 +23,8 @@ class SessionError {
   static SessionError database(std::string cause);
   // "I/O error: {}" with the operating system's error text
   static SessionError io(std::string cause);
+  // The same with the system's error, its text the cause.
+  static SessionError io_from(std::error_code code);
 
   Kind kind() const { return kind_; }
   // The two numbers of NotEnoughDisk (need, available) and EventOrder (last, current).
@@ -30,6 +33,8 @@ class SessionError {
   std::string message() const;
   // The wrapped error's text for Serialization, Database and Io.
   std::optional<std::string> source() const;
+  // The system's error of an Io error made from one; none otherwise.
+  std::error_code code() const { return code_; }
 
   bool operator==(const SessionError&) const = default;
 
@@ -40,6 +45,7 @@ class SessionError {
   uint64_t first_ = 0;
   uint64_t second_ = 0;
   std::string cause_;
+  std::error_code code_;
 };
 
 }  // namespace vexil_app::session_store

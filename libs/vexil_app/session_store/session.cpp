@@ -18,7 +18,7 @@ namespace {
 using vexil_core::Err;
 
 SessionError last_io_error() {
-  return SessionError::io(std::error_code(errno, std::system_category()).message());
+  return SessionError::io_from(std::error_code(errno, std::generic_category()));
 }
 
 bool write_all(int fd, std::string_view bytes) {

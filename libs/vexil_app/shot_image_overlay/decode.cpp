@@ -1,6 +1,6 @@
 // The entry points of the decoder of pictures users bring in: the format from the first bytes, the
 // size the header claims checked before a codec sees the bytes, and the reading of files. An
-// allocation that fails inside a codec is caught here and answered as "out of memory".
+// allocation that fails inside a codec is caught here and answered as OutOfMemory.
 #include <new>
 #include <optional>
 #include <stdexcept>
@@ -84,27 +84,29 @@ std::optional<uint64_t> pixels_per_byte(Format format, Bytes bytes) {
 
 // A header claiming more pixels than the file's data can hold, beyond a bounded fill, is refused:
 // decoding it would cost the full picture's memory and time for a few bytes.
-std::optional<std::string> check_data_holds(Format format, Size size, Bytes bytes) {
+std::optional<PictureError> check_data_holds(Format format, Size size, Bytes bytes) {
   const std::optional<uint64_t> ratio = pixels_per_byte(format, bytes);
   if (!ratio) return std::nullopt;
   const uint64_t pixels = size.width * size.height;  // both checked to be within kMaxDecodePixels
   if (pixels <= kFillPixels || (pixels - kFillPixels) / *ratio <= bytes.size()) return std::nullopt;
-  return "image too large: " + std::to_string(size.width) + " x " + std::to_string(size.height) +
-         " pixels in " + std::to_string(bytes.size()) + " bytes";
+  return picture_error(PictureFault::TooLarge,
+                       "image too large: " + std::to_string(size.width) + " x " +
+                           std::to_string(size.height) + " pixels in " +
+                           std::to_string(bytes.size()) + " bytes");
 }
+
+PictureError not_a_picture() {
+  return picture_error(PictureFault::NotAPicture, "unsupported image format");
+}
+PictureError out_of_memory() { return picture_error(PictureFault::OutOfMemory, "out of memory"); }
 
 }  // namespace
 
 bool known_image_format(std::span<const uint8_t> bytes) { return sniff(bytes) != Format::Unknown; }
 
-bool is_allocation_error(std::string_view error) {
-  return error == "out of memory" || error.ends_with(": out of memory") ||
-         error.starts_with("cannot allocate a ");
-}
-
-Result<std::optional<ImageSize>, std::string> image_header_size(std::span<const uint8_t> bytes) {
+Result<std::optional<ImageSize>, PictureError> image_header_size(std::span<const uint8_t> bytes) {
   const Format format = sniff(bytes);
-  if (format == Format::Unknown) return Err{std::string("unsupported image format")};
+  if (format == Format::Unknown) return Err{not_a_picture()};
   const std::optional<Size> size = header_size(format, bytes);
   if (!size) return std::optional<ImageSize>();
   if (auto bad = check_size(*size)) return Err{*bad};
@@ -112,15 +114,15 @@ Result<std::optional<ImageSize>, std::string> image_header_size(std::span<const 
       ImageSize{static_cast<uint32_t>(size->width), static_cast<uint32_t>(size->height)});
 }
 
-Result<ImageSize, std::string> check_image_bytes(std::span<const uint8_t> bytes) {
+Result<ImageSize, PictureError> check_image_bytes(std::span<const uint8_t> bytes) {
   const Format format = sniff(bytes);
   VEXIL_TRY_ASSIGN(std::optional<ImageSize> size, image_header_size(bytes));
-  if (!size) return Err{std::string("image header cut short")};
+  if (!size) return Err{picture_error(PictureFault::Damaged, "image header cut short")};
   if (auto bad = check_data_holds(format, Size{size->width, size->height}, bytes)) return Err{*bad};
   return *size;
 }
 
-Result<std::optional<ImageSize>, std::string> claimed_image_size(std::span<const uint8_t> bytes) {
+Result<std::optional<ImageSize>, PictureError> claimed_image_size(std::span<const uint8_t> bytes) {
   const Format format = sniff(bytes);
   VEXIL_TRY_ASSIGN(std::optional<ImageSize> size, image_header_size(bytes));
   if (size)
@@ -129,15 +131,15 @@ Result<std::optional<ImageSize>, std::string> claimed_image_size(std::span<const
   return size;
 }
 
-Result<void, std::string> check_image_header(std::span<const uint8_t> bytes) {
+Result<void, PictureError> check_image_header(std::span<const uint8_t> bytes) {
   auto size = image_header_size(bytes);
   if (!size.ok()) return Err{size.error()};
   return {};
 }
 
-Result<bgra::Image, std::string> decode_image_bgra(std::span<const uint8_t> bytes) {
+Result<bgra::Image, PictureError> decode_image_bgra(std::span<const uint8_t> bytes) {
   const Format format = sniff(bytes);
-  if (format == Format::Unknown) return Err{std::string("unsupported image format")};
+  if (format == Format::Unknown) return Err{not_a_picture()};
   // The WebP and HEIF decoders read their headers first themselves.
   if (format != Format::Webp && format != Format::Heif)
     if (auto size = header_size(format, bytes)) {
@@ -162,27 +164,28 @@ Result<bgra::Image, std::string> decode_image_bgra(std::span<const uint8_t> byte
         break;
     }
   } catch (const std::bad_alloc&) {
-    return Err{std::string("out of memory")};
+    return Err{out_of_memory()};
   } catch (const std::length_error&) {
-    return Err{std::string("out of memory")};
+    return Err{out_of_memory()};
   }
-  return Err{std::string("unsupported image format")};
+  return Err{not_a_picture()};
 }
 
-Result<std::string, std::string> read_image_file(const std::filesystem::path& path) {
+Result<std::string, PictureError> read_image_file(const std::filesystem::path& path) {
   try {
     auto bytes = vexil_core::fs::read_file(path, kMaxDecodeFileBytes);
     if (!bytes.ok()) {
-      if (bytes.error() == std::errc::file_too_large) return Err{std::string("file too large")};
-      return Err{bytes.error().message()};
+      if (bytes.error() == std::errc::file_too_large)
+        return Err{picture_error(PictureFault::TooLarge, "file too large")};
+      return Err{PictureError{PictureFault::Unreadable, bytes.error().message(), bytes.error()}};
     }
     return std::move(*bytes);
   } catch (const std::bad_alloc&) {
-    return Err{std::string("out of memory")};
+    return Err{out_of_memory()};
   }
 }
 
-Result<bgra::Image, std::string> decode_image_bgra_path(const std::filesystem::path& path) {
+Result<bgra::Image, PictureError> decode_image_bgra_path(const std::filesystem::path& path) {
   auto bytes = read_image_file(path);
   if (!bytes.ok()) return Err{bytes.error()};
   return decode_image_bgra(

@@ -16,7 +16,7 @@ using Bytes = std::vector<uint8_t>;
 
 std::string decode_error(const Bytes& file) {
   auto image = decode_image_bgra(file);
-  return image.ok() ? std::string("decoded") : image.error();
+  return image.ok() ? std::string("decoded") : image.error().text;
 }
 
 void append(Bytes& b, std::initializer_list<uint8_t> more) {
@@ -132,7 +132,7 @@ TEST(DecodeBounds, GifRowsBelowTheScreenAreNotDecoded) {
   ASSERT_GT(out.size(), after_visible + 300);
   out.resize(after_visible + 300);
   auto img = decode_image_bgra(out);
-  ASSERT_TRUE(img.ok()) << img.error();
+  ASSERT_TRUE(img.ok()) << img.error().text;
   ASSERT_EQ(img->height, 2u);
   EXPECT_EQ(img->pixels[2], 255);      // row 0: red
   EXPECT_EQ(img->pixels[4 * 4], 255);  // row 1: blue

@@ -55,21 +55,24 @@ DecodeBudget::Lease::~Lease() {
   state_->released.notify_all();
 }
 
-vexil_core::Result<void, std::string> DecodeBudget::Lease::reserve(uint64_t bytes) {
-  if (!state_) return vexil_core::Err{std::string("busy: request not admitted")};
+vexil_core::Result<void, PictureError> DecodeBudget::Lease::reserve(uint64_t bytes) {
+  using vexil_core::Err;
+  if (!state_) return Err{picture_error(PictureFault::Busy, "busy: request not admitted")};
   const DecodeBudgetLimits& limits = state_->limits;
   // A picture the whole budget cannot hold never fits: refused at once, whatever else is held.
   if (bytes > limits.max_bytes)
-    return vexil_core::Err{"image too large: " + std::to_string(bytes >> 20) + " MiB, past the " +
-                           std::to_string(limits.max_bytes >> 20) + " MiB of pictures at once"};
+    return Err{picture_error(PictureFault::TooLarge,
+                             "image too large: " + std::to_string(bytes >> 20) + " MiB, past the " +
+                                 std::to_string(limits.max_bytes >> 20) +
+                                 " MiB of pictures at once")};
   std::unique_lock lock(state_->mutex);
   auto fits = [&] {
     const uint64_t others = state_->held - bytes_;
     return others <= limits.max_bytes - bytes;
   };
   if (!state_->released.wait_for(lock, limits.max_wait, fits))
-    return vexil_core::Err{"busy: " + std::to_string(state_->held >> 20) +
-                           " MiB of pictures are waiting"};
+    return Err{picture_error(PictureFault::Busy, "busy: " + std::to_string(state_->held >> 20) +
+                                                    " MiB of pictures are waiting")};
   state_->held = state_->held - bytes_ + bytes;
   bytes_ = bytes;
   return {};
@@ -82,16 +85,20 @@ void DecodeBudget::Lease::count(uint64_t bytes) {
   bytes_ = bytes;
 }
 
+PictureError too_many_requests() {
+  return picture_error(PictureFault::Busy, "busy: too many pictures are on their way");
+}
+
 DecodeBudget& picture_budget() {
   static DecodeBudget budget;
   return budget;
 }
 
-vexil_core::Result<std::pair<bgra::Image, DecodeBudget::Lease>, std::string> decode_file_within(
+vexil_core::Result<std::pair<bgra::Image, DecodeBudget::Lease>, PictureError> decode_file_within(
     const std::filesystem::path& path, DecodeBudget& budget) {
   using vexil_core::Err;
   std::optional<DecodeBudget::Lease> lease = budget.admit();
-  if (!lease) return Err{std::string("busy: too many pictures are on their way")};
+  if (!lease) return Err{too_many_requests()};
   auto bytes = read_image_file(path);
   if (!bytes.ok()) return Err{bytes.error()};
   const std::span<const uint8_t> data(reinterpret_cast<const uint8_t*>(bytes->data()),

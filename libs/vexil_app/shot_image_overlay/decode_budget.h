@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "vexil_app/bgra.h"
+#include "vexil_app/shot_image_overlay/picture_error.h"
 #include "vexil_core/result.h"
 
 namespace vexil_app::shot_image_overlay {
@@ -42,11 +43,11 @@ class DecodeBudget {
     Lease(const Lease&) = delete;
     ~Lease();
 
-    // Waits until `bytes` fit beside what is held; an error says why it gave up ("busy: ...", or
-    // "image too large: ..." at once for more than the whole budget).
+    // Waits until `bytes` fit beside what is held; an error says why it gave up (Busy, or
+    // TooLarge at once for more than the whole budget).
     // Called on a thread that may block; a later call replaces the lease's bytes with its own
     // (a growing total, as when one request decodes several pictures).
-    vexil_core::Result<void, std::string> reserve(uint64_t bytes);
+    vexil_core::Result<void, PictureError> reserve(uint64_t bytes);
     // Counts `bytes` as the lease's own at once, without waiting, even past the limit: pixels
     // that exist already (a fresh capture of the screen), which later requests wait for.
     void count(uint64_t bytes);
@@ -77,6 +78,9 @@ class DecodeBudget {
   std::shared_ptr<State> state_;
 };
 
+// The refusal of a request past max_requests.
+PictureError too_many_requests();
+
 // The one budget of the program's picture work: pictures brought in through commands, text
 // recognition, thumbnails. Default limits.
 DecodeBudget& picture_budget();
@@ -84,8 +88,8 @@ DecodeBudget& picture_budget();
 // A picture file decoded within `budget`: admitted as one request ("busy: ..." when too many
 // are), its decoded bytes reserved from its header before decoding (waiting for room), then
 // decoded. The lease keeps the bytes counted until it goes. Errors: decode_image_bgra_path's,
-// or the budget's "busy: ...".
-vexil_core::Result<std::pair<bgra::Image, DecodeBudget::Lease>, std::string> decode_file_within(
+// or the budget's.
+vexil_core::Result<std::pair<bgra::Image, DecodeBudget::Lease>, PictureError> decode_file_within(
     const std::filesystem::path& path, DecodeBudget& budget);
 
 }  // namespace vexil_app::shot_image_overlay

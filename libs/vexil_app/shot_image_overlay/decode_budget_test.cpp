@@ -46,7 +46,7 @@ TEST(DecodeBudget, AWaitThatRunsOutIsARefusalWithItsReason) {
   ASSERT_TRUE(a->reserve(150).ok());
   auto refused = b->reserve(100);
   ASSERT_FALSE(refused.ok());
-  EXPECT_EQ(refused.error().rfind("busy: ", 0), 0u);
+  EXPECT_EQ(refused.error().fault, PictureFault::Busy);
   EXPECT_EQ(budget.held_bytes(), 150u);
   // The refused request still counts until it is dropped.
   EXPECT_EQ(budget.admitted(), 2u);
@@ -96,7 +96,7 @@ TEST(DecodeBudget, APictureLargerThanTheCapIsRefusedAtOnce) {
   ASSERT_TRUE(small->reserve(10).ok());
   auto refused = huge->reserve(1000);
   ASSERT_FALSE(refused.ok());
-  EXPECT_EQ(refused.error().rfind("image too large: ", 0), 0u) << refused.error();
+  EXPECT_EQ(refused.error().fault, PictureFault::TooLarge) << refused.error().text;
   small.reset();
   EXPECT_FALSE(huge->reserve(1000).ok()) << "let through alone";
   EXPECT_EQ(budget.held_bytes(), 0u);
@@ -123,13 +123,13 @@ TEST(DecodeBudget, FilesDecodeWithinTheBudget) {
   DecodeBudget budget({.max_requests = 1, .max_bytes = 1000, .max_wait = 5s});
   {
     auto decoded = decode_file_within(file, budget);
-    ASSERT_TRUE(decoded.ok()) << decoded.error();
+    ASSERT_TRUE(decoded.ok()) << decoded.error().text;
     EXPECT_EQ(decoded->first.width, 6u);
     EXPECT_EQ(budget.held_bytes(), 6u * 5 * 4);
     // The one request is taken: the next is refused at once.
     auto busy = decode_file_within(file, budget);
     ASSERT_FALSE(busy.ok());
-    EXPECT_EQ(busy.error().rfind("busy: ", 0), 0u);
+    EXPECT_EQ(busy.error().fault, PictureFault::Busy);
   }
   EXPECT_EQ(budget.held_bytes(), 0u);
   EXPECT_EQ(budget.admitted(), 0u);

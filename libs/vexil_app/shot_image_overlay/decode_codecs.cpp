@@ -43,7 +43,7 @@ void rgba_premultiplied_to_bgra(std::span<uint8_t> px) {
 
 Decoded allocate(uint32_t width, uint32_t height) {
   auto px = bgra::allocate(width, height);
-  if (!px.ok()) return Err{px.error().message()};
+  if (!px.ok()) return Err{picture_error(PictureFault::OutOfMemory, px.error().message())};
   return bgra::Image{std::move(*px), width, height};
 }
 
@@ -88,13 +88,13 @@ Decoded decode_png(Bytes bytes) {
   PngSource src{bytes, 0, {}};
   PngReader reader;
   reader.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &src, png_fail, png_warn);
-  if (!reader.png) return Err{std::string("PNG: cannot create a reader")};
+  if (!reader.png) return damaged("PNG: cannot create a reader");
   png_structp png = reader.png;
   reader.info = png_create_info_struct(png);
-  if (!reader.info) return Err{std::string("PNG: cannot create a reader")};
+  if (!reader.info) return damaged("PNG: cannot create a reader");
   png_infop info = reader.info;
   auto failed = [&] {
-    return Err{"PNG: " + (src.error.empty() ? std::string("cannot read") : src.error)};
+    return damaged("PNG: " + (src.error.empty() ? std::string("cannot read") : src.error));
   };
   uint32_t w = 0, h = 0;
   if (!png_guarded(png, [&] {
@@ -130,23 +130,23 @@ Decoded decode_png(Bytes bytes) {
 
 Decoded decode_jpeg(Bytes bytes) {
   if (jpeg_scans(bytes, kMaxJpegScans) > kMaxJpegScans)
-    return Err{"JPEG: more than " + std::to_string(kMaxJpegScans) + " scans"};
+    return damaged("JPEG: more than " + std::to_string(kMaxJpegScans) + " scans");
   tjhandle tj = tjInitDecompress();
-  if (!tj) return Err{std::string("JPEG: cannot create a decoder")};
+  if (!tj) return damaged("JPEG: cannot create a decoder");
   std::unique_ptr<void, int (*)(tjhandle)> guard(tj, tjDestroy);
   int w = 0, h = 0, subsamp = 0, colorspace = 0;
   if (tjDecompressHeader3(tj, bytes.data(), static_cast<unsigned long>(bytes.size()), &w, &h,
                           &subsamp, &colorspace) != 0)
-    return Err{std::string("JPEG: ") + tjGetErrorStr2(tj)};
+    return damaged(std::string("JPEG: ") + tjGetErrorStr2(tj));
   // A stream of tables only (or one cut before its frame header) reads as 0 x 0.
-  if (w <= 0 || h <= 0) return Err{std::string("JPEG: no frame in the data")};
+  if (w <= 0 || h <= 0) return damaged("JPEG: no frame in the data");
   if (auto bad = check_size({static_cast<uint64_t>(w), static_cast<uint64_t>(h)})) return Err{*bad};
   auto out = allocate(static_cast<uint32_t>(w), static_cast<uint32_t>(h));
   if (!out.ok()) return out;
   if (tjDecompress2(tj, bytes.data(), static_cast<unsigned long>(bytes.size()), out->pixels.data(),
                     w, 0, h, TJPF_BGRA, 0) != 0 &&
       tjGetErrorCode(tj) == TJERR_FATAL)
-    return Err{std::string("JPEG: ") + tjGetErrorStr2(tj)};
+    return damaged(std::string("JPEG: ") + tjGetErrorStr2(tj));
   return out;
 }
 
@@ -178,7 +178,7 @@ Decoded decode_gif(Bytes bytes) {
   GifSource src{bytes, 0};
   int code = 0;
   GifFileType* gif = DGifOpen(&src, gif_read_bytes, &code);
-  if (!gif) return Err{gif_error(code)};
+  if (!gif) return damaged(gif_error(code));
   std::unique_ptr<GifFileType, void (*)(GifFileType*)> guard(gif, [](GifFileType* g) {
     int ignored = 0;
     DGifCloseFile(g, &ignored);
@@ -189,24 +189,24 @@ Decoded decode_gif(Bytes bytes) {
   int transparent = -1;
   while (true) {
     GifRecordType record = UNDEFINED_RECORD_TYPE;
-    if (DGifGetRecordType(gif, &record) == GIF_ERROR) return Err{gif_error(gif->Error)};
-    if (record == TERMINATE_RECORD_TYPE) return Err{std::string("GIF: no image")};
+    if (DGifGetRecordType(gif, &record) == GIF_ERROR) return damaged(gif_error(gif->Error));
+    if (record == TERMINATE_RECORD_TYPE) return damaged("GIF: no image");
     if (record == EXTENSION_RECORD_TYPE) {
       int ext_code = 0;
       GifByteType* ext = nullptr;
-      if (DGifGetExtension(gif, &ext_code, &ext) == GIF_ERROR) return Err{gif_error(gif->Error)};
+      if (DGifGetExtension(gif, &ext_code, &ext) == GIF_ERROR) return damaged(gif_error(gif->Error));
       if (ext_code == GRAPHICS_EXT_FUNC_CODE && ext && ext[0] >= 4)
         transparent = (ext[1] & 1) ? ext[4] : -1;
       while (ext) {
-        if (DGifGetExtensionNext(gif, &ext) == GIF_ERROR) return Err{gif_error(gif->Error)};
+        if (DGifGetExtensionNext(gif, &ext) == GIF_ERROR) return damaged(gif_error(gif->Error));
       }
       continue;
     }
     if (record != IMAGE_DESC_RECORD_TYPE) continue;
-    if (DGifGetImageDesc(gif) == GIF_ERROR) return Err{gif_error(gif->Error)};
+    if (DGifGetImageDesc(gif) == GIF_ERROR) return damaged(gif_error(gif->Error));
     const GifImageDesc& desc = gif->Image;
     const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
-    if (!map) return Err{std::string("GIF: no colour table")};
+    if (!map) return damaged("GIF: no colour table");
     const int fw = std::max(desc.Width, 0);
     const int fh = std::max(desc.Height, 0);
     // Every row of a frame costs decoding, even the rows off the screen: a frame far larger than
@@ -231,7 +231,7 @@ Decoded decode_gif(Bytes bytes) {
       order.pop_back();
     for (int row : order) {
       if (fw > 0 && DGifGetLine(gif, line.data(), fw) == GIF_ERROR)
-        return Err{gif_error(gif->Error)};
+        return damaged(gif_error(gif->Error));
       const int64_t y = int64_t{desc.Top} + row;
       if (y < 0 || y >= sh) continue;
       uint8_t* dst = out->pixels.data() + static_cast<size_t>(y) * sw * 4;
@@ -256,7 +256,7 @@ Decoded decode_webp(Bytes bytes) {
   WebPBitstreamFeatures features;
   const VP8StatusCode status = WebPGetFeatures(bytes.data(), bytes.size(), &features);
   if (status != VP8_STATUS_OK)
-    return Err{"WebP: cannot read the header (status " + std::to_string(status) + ")"};
+    return damaged("WebP: cannot read the header (status " + std::to_string(status) + ")");
   if (auto bad = check_size({static_cast<uint64_t>(std::max(features.width, 0)),
                              static_cast<uint64_t>(std::max(features.height, 0))}))
     return Err{*bad};
@@ -267,25 +267,25 @@ Decoded decode_webp(Bytes bytes) {
   if (!features.has_animation) {
     if (!WebPDecodeBGRAInto(bytes.data(), bytes.size(), out->pixels.data(), out->pixels.size(),
                             static_cast<int>(w * 4)))
-      return Err{std::string("WebP: cannot decode")};
+      return damaged("WebP: cannot decode");
     return out;
   }
   WebPAnimDecoderOptions options;
-  if (!WebPAnimDecoderOptionsInit(&options)) return Err{std::string("WebP: library mismatch")};
+  if (!WebPAnimDecoderOptionsInit(&options)) return damaged("WebP: library mismatch");
   options.color_mode = MODE_BGRA;
   options.use_threads = 0;
   const WebPData data{bytes.data(), bytes.size()};
   std::unique_ptr<WebPAnimDecoder, void (*)(WebPAnimDecoder*)> anim(
       WebPAnimDecoderNew(&data, &options), WebPAnimDecoderDelete);
-  if (!anim) return Err{std::string("WebP: cannot read the animation")};
+  if (!anim) return damaged("WebP: cannot read the animation");
   WebPAnimInfo info;
   if (!WebPAnimDecoderGetInfo(anim.get(), &info) || info.canvas_width != w ||
       info.canvas_height != h)
-    return Err{std::string("WebP: cannot read the animation")};
+    return damaged("WebP: cannot read the animation");
   uint8_t* frame = nullptr;
   int timestamp = 0;
   if (!WebPAnimDecoderGetNext(anim.get(), &frame, &timestamp) || !frame)
-    return Err{std::string("WebP: cannot decode the first frame")};
+    return damaged("WebP: cannot decode the first frame");
   std::memcpy(out->pixels.data(), frame, out->pixels.size());
   return out;
 }
@@ -334,7 +334,7 @@ Decoded decode_tiff(Bytes bytes) {
   TiffSource src{bytes, 0, {}};
   std::unique_ptr<TIFFOpenOptions, void (*)(TIFFOpenOptions*)> options(TIFFOpenOptionsAlloc(),
                                                                        TIFFOpenOptionsFree);
-  if (!options) return Err{std::string("TIFF: cannot create a reader")};
+  if (!options) return damaged("TIFF: cannot create a reader");
   TIFFOpenOptionsSetErrorHandlerExtR(options.get(), tiff_error, &src);
   TIFFOpenOptionsSetWarningHandlerExtR(options.get(), tiff_warning, &src);
   TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), static_cast<tmsize_t>(1) << 30);
@@ -343,7 +343,7 @@ Decoded decode_tiff(Bytes bytes) {
                         tiff_size, tiff_map, tiff_unmap, options.get()),
       TIFFClose);
   auto fail = [&](const char* what) {
-    return Err{"TIFF: " + (src.error.empty() ? std::string(what) : src.error)};
+    return damaged("TIFF: " + (src.error.empty() ? std::string(what) : src.error));
   };
   if (!tif) return fail("cannot open");
   uint32_t w = 0, h = 0;
@@ -352,7 +352,7 @@ Decoded decode_tiff(Bytes bytes) {
     return fail("no image size");
   if (auto bad = check_size({w, h})) return Err{*bad};
   char why[1024] = "";
-  if (!TIFFRGBAImageOK(tif.get(), why)) return Err{"TIFF: " + std::string(why)};
+  if (!TIFFRGBAImageOK(tif.get(), why)) return damaged("TIFF: " + std::string(why));
   auto out = allocate(w, h);
   if (!out.ok()) return out;
   if (!TIFFReadRGBAImageOriented(tif.get(), w, h, reinterpret_cast<uint32_t*>(out->pixels.data()),
@@ -379,16 +379,16 @@ struct HeifPrimary {
   HeifPtr<heif_image_handle> handle;
 };
 
-Result<HeifPrimary, std::string> heif_primary(Bytes bytes) {
+Result<HeifPrimary, PictureError> heif_primary(Bytes bytes) {
   HeifPrimary out;
   out.context.reset(heif_context_alloc());
-  if (!out.context) return Err{std::string("out of memory")};
+  if (!out.context) return Err{picture_error(PictureFault::OutOfMemory, "out of memory")};
   heif_error e = heif_context_read_from_memory_without_copy(out.context.get(), bytes.data(),
                                                             bytes.size(), nullptr);
-  if (e.code != heif_error_Ok) return Err{std::string("HEIF: ") + e.message};
+  if (e.code != heif_error_Ok) return damaged(std::string("HEIF: ") + e.message);
   heif_image_handle* handle = nullptr;
   e = heif_context_get_primary_image_handle(out.context.get(), &handle);
-  if (e.code != heif_error_Ok) return Err{std::string("HEIF: ") + e.message};
+  if (e.code != heif_error_Ok) return damaged(std::string("HEIF: ") + e.message);
   out.handle.reset(handle);
   return out;
 }
@@ -413,14 +413,14 @@ Decoded decode_heif(Bytes bytes) {
   heif_image* raw = nullptr;
   const heif_error e = heif_decode_image(primary->handle.get(), &raw, heif_colorspace_RGB,
                                          heif_chroma_interleaved_RGBA, nullptr);
-  if (e.code != heif_error_Ok) return Err{std::string("HEIF: ") + e.message};
+  if (e.code != heif_error_Ok) return damaged(std::string("HEIF: ") + e.message);
   HeifPtr<heif_image> image(raw);
   int stride = 0;
   const uint8_t* plane =
       heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
   const int w = heif_image_get_width(image.get(), heif_channel_interleaved);
   const int h = heif_image_get_height(image.get(), heif_channel_interleaved);
-  if (!plane || w <= 0 || h <= 0 || stride < w * 4) return Err{std::string("HEIF: no pixels")};
+  if (!plane || w <= 0 || h <= 0 || stride < w * 4) return damaged("HEIF: no pixels");
   auto out = allocate(static_cast<uint32_t>(w), static_cast<uint32_t>(h));
   if (!out.ok()) return out;
   for (int y = 0; y < h; ++y) {

@@ -14,9 +14,9 @@ uint32_t be16(const uint8_t* p) { return uint32_t{p[0]} << 8 | p[1]; }
 uint32_t le16(const uint8_t* p) { return uint32_t{p[1]} << 8 | p[0]; }
 uint32_t be32(const uint8_t* p) { return be16(p) << 16 | be16(p + 2); }
 
-std::string too_large(Size s) {
-  return "image too large: " + std::to_string(s.width) + " x " + std::to_string(s.height) +
-         " pixels";
+PictureError too_large(Size s) {
+  return picture_error(PictureFault::TooLarge, "image too large: " + std::to_string(s.width) +
+                                                   " x " + std::to_string(s.height) + " pixels");
 }
 
 bool is_rst(uint8_t marker) { return marker >= 0xd0 && marker <= 0xd7; }
@@ -24,8 +24,8 @@ bool is_rst(uint8_t marker) { return marker >= 0xd0 && marker <= 0xd7; }
 }  // namespace
 
 // Refuses a size over the limit; a side of 0 is "empty image".
-std::optional<std::string> check_size(Size s) {
-  if (s.width == 0 || s.height == 0) return std::string("empty image");
+std::optional<PictureError> check_size(Size s) {
+  if (s.width == 0 || s.height == 0) return picture_error(PictureFault::Damaged, "empty image");
   if (s.width * s.height > kMaxDecodePixels || s.width > UINT32_MAX || s.height > UINT32_MAX)
     return too_large(s);
   return std::nullopt;

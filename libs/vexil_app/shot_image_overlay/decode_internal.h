@@ -9,14 +9,21 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "vexil_app/bgra.h"
+#include "vexil_app/shot_image_overlay/picture_error.h"
 #include "vexil_core/result.h"
 
 namespace vexil_app::shot_image_overlay::decoding {
 
 using Bytes = std::span<const uint8_t>;
-using Decoded = vexil_core::Result<bgra::Image, std::string>;
+using Decoded = vexil_core::Result<bgra::Image, PictureError>;
+
+// A codec's refusal of data it cannot decode.
+inline vexil_core::Err<PictureError> damaged(std::string text) {
+  return vexil_core::Err{picture_error(PictureFault::Damaged, std::move(text))};
+}
 
 inline bool starts_with(Bytes b, std::string_view magic, size_t at = 0) {
   return b.size() >= at + magic.size() &&
@@ -28,8 +35,8 @@ struct Size {
   uint64_t height = 0;
 };
 
-// Refuses a size over the limit; a side of 0 is "empty image".
-std::optional<std::string> check_size(Size s);
+// Refuses a size over the limit (TooLarge); a side of 0 is Damaged ("empty image").
+std::optional<PictureError> check_size(Size s);
 
 // The sizes the headers claim, read by our own parsing; nothing when the bytes end before them.
 std::optional<Size> png_size(Bytes b);

@@ -39,13 +39,13 @@ Bytes pattern(uint32_t w, uint32_t h, bool opaque) {
 
 bgra::Image decoded(const Bytes& file) {
   auto image = decode_image_bgra(file);
-  EXPECT_TRUE(image.ok()) << image.error();
+  EXPECT_TRUE(image.ok()) << image.error().text;
   return image.ok() ? std::move(*image) : bgra::Image{};
 }
 
 std::string decode_error(const Bytes& file) {
   auto image = decode_image_bgra(file);
-  return image.ok() ? std::string("decoded") : image.error();
+  return image.ok() ? std::string("decoded") : image.error().text;
 }
 
 // ---- pictures written with libpng ----
@@ -397,7 +397,7 @@ TEST(DecodeImage, PathReadsRegularFilesOnly) {
     out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
   }
   auto ok = decode_image_bgra_path(dir / "a.png");
-  ASSERT_TRUE(ok.ok()) << ok.error();
+  ASSERT_TRUE(ok.ok()) << ok.error().text;
   EXPECT_EQ(ok->pixels, pattern(3, 3, true));
   EXPECT_FALSE(decode_image_bgra_path(dir).ok());
   EXPECT_FALSE(decode_image_bgra_path(dir / "missing.png").ok());
@@ -458,9 +458,9 @@ TEST(DecodeImage, FilesOverTheCapAreRefusedFromTheirSize) {
   std::filesystem::resize_file(big, kMaxDecodeFileBytes + 1);
   auto refused = decode_image_bgra_path(big);
   ASSERT_FALSE(refused.ok());
-  EXPECT_EQ(refused.error(), "file too large");
+  EXPECT_EQ(refused.error().fault, PictureFault::TooLarge);
   std::filesystem::resize_file(big, 64);
-  EXPECT_NE(decode_image_bgra_path(big).error(), "file too large");
+  EXPECT_NE(decode_image_bgra_path(big).error().fault, PictureFault::TooLarge);
   std::filesystem::remove_all(dir);
 }
 
@@ -541,7 +541,7 @@ TEST(DecodeImageDeathTest, AllocationFailureIsAnErrorNotAnEnd) {
     if (pages == 0 || ::setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(2);
     auto image = decode_image_bgra(png);
     if (image.ok()) std::_Exit(3);
-    std::fprintf(stderr, "error: %s\n", image.error().c_str());
+    std::fprintf(stderr, "error: %s\n", image.error().text.c_str());
     std::_Exit(0);
   };
   EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "error: (cannot allocate|out of memory)");

@@ -53,12 +53,12 @@ TEST(HeifDecode, ReadsItsSizeAndColours) {
   const auto bytes = encode_heic(64, 48);
   ASSERT_FALSE(bytes.empty());
   const auto size = image_header_size(bytes);
-  ASSERT_TRUE(size.ok()) << size.error();
+  ASSERT_TRUE(size.ok()) << size.error().text;
   ASSERT_TRUE(*size);
   EXPECT_EQ((*size)->width, 64u);
   EXPECT_EQ((*size)->height, 48u);
   const auto image = decode_image_bgra(bytes);
-  ASSERT_TRUE(image.ok()) << image.error();
+  ASSERT_TRUE(image.ok()) << image.error().text;
   ASSERT_EQ(image->width, 64u);
   ASSERT_EQ(image->height, 48u);
   const uint8_t* left = image->pixels.data() + (24 * 64 + 8) * 4;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "vexil_app/bgra.h"
+#include "vexil_app/shot_image_overlay/picture_error.h"
 #include "vexil_core/json/fwd.h"
 #include "vexil_core/result.h"
 
@@ -80,31 +81,28 @@ struct ImageSize {
 
 // A PNG, JPEG, GIF (first frame), WebP (first frame of an animation), TIFF or HEIF picture as 8-bit
 // straight BGRA, the format told by its first bytes. The size is read from the header before any
-// pixel buffer exists: more than kMaxDecodePixels fails with "image too large: W x H pixels".
-// Other errors: "unsupported image format", "empty image" (a side of 0), "JPEG: more than 1000
-// scans", the codec's text, or "out of memory" / the text of a buffer that cannot be allocated:
-// an allocation that fails never leaves this function as an exception.
-vexil_core::Result<bgra::Image, std::string> decode_image_bgra(std::span<const uint8_t> bytes);
+// pixel buffer exists: more than kMaxDecodePixels is TooLarge ("image too large: W x H pixels").
+// Other faults: NotAPicture (a format not known), Damaged (a side of 0, more than 1000 JPEG
+// scans, the codec's refusal), OutOfMemory: an allocation that fails never leaves this function
+// as an exception.
+vexil_core::Result<bgra::Image, PictureError> decode_image_bgra(std::span<const uint8_t> bytes);
 
 // Whether the first bytes are of a format decode_image_bgra reads (PNG, JPEG, GIF, WebP, TIFF,
 // HEIF): callers with another decoder for the rest ask this, not the error's text.
 bool known_image_format(std::span<const uint8_t> bytes);
 
-// True for the decoder's errors that say memory ran out (not that the picture is broken).
-bool is_allocation_error(std::string_view error);
-
 // Whether decode_image_bgra would start on these bytes: a known format whose header, as far as it
 // is present, claims a size within the limit. The error is decode_image_bgra's.
-vexil_core::Result<void, std::string> check_image_header(std::span<const uint8_t> bytes);
+vexil_core::Result<void, PictureError> check_image_header(std::span<const uint8_t> bytes);
 // The same check, answering the size the header claims; nothing when the bytes end before it.
-vexil_core::Result<std::optional<ImageSize>, std::string> image_header_size(
+vexil_core::Result<std::optional<ImageSize>, PictureError> image_header_size(
     std::span<const uint8_t> bytes);
 
 // The whole bytes of a picture: a known format whose header is complete, claims a size within
 // the limit, and no more pixels than its data can hold (decode_image_bgra refuses such a picture
-// with "image too large: W x H pixels in N bytes"). The size, or decode_image_bgra's error, or
-// "image header cut short".
-vexil_core::Result<ImageSize, std::string> check_image_bytes(std::span<const uint8_t> bytes);
+// as TooLarge: "image too large: W x H pixels in N bytes"). The size, or decode_image_bgra's
+// error, or Damaged ("image header cut short").
+vexil_core::Result<ImageSize, PictureError> check_image_bytes(std::span<const uint8_t> bytes);
 // The length of the picture at the start of `bytes`, without what follows it (PNG through IEND,
 // JPEG through its end marker, GIF through its trailer, WebP and BMP by their headers' lengths);
 // all of `bytes` for other formats and for a picture whose structure does not add up.
@@ -112,15 +110,15 @@ size_t encoded_length(std::span<const uint8_t> bytes);
 // The size the header of a whole picture file claims, checked as decode_image_bgra checks it
 // (within the limit, and no more pixels than the data can hold) before any room is waited for;
 // nothing when the header does not tell (WebP, HEIF, a header cut short).
-vexil_core::Result<std::optional<ImageSize>, std::string> claimed_image_size(
+vexil_core::Result<std::optional<ImageSize>, PictureError> claimed_image_size(
     std::span<const uint8_t> bytes);
 
-// The bytes of a picture file: a regular file of at most kMaxDecodeFileBytes, else the file
-// system's text or "file too large" (told from the size before reading).
-vexil_core::Result<std::string, std::string> read_image_file(const std::filesystem::path& path);
+// The bytes of a picture file: a regular file of at most kMaxDecodeFileBytes, else Unreadable
+// with the file system's error, or TooLarge ("file too large", told from the size before reading).
+vexil_core::Result<std::string, PictureError> read_image_file(const std::filesystem::path& path);
 
 // read_image_file, then decode_image_bgra.
-vexil_core::Result<bgra::Image, std::string> decode_image_bgra_path(
+vexil_core::Result<bgra::Image, PictureError> decode_image_bgra_path(
     const std::filesystem::path& path);
 
 // ---- the comparison GIF ----

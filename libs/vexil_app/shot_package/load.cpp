@@ -30,6 +30,7 @@ namespace vexil_app::shot_package {
 namespace stdfs = std::filesystem;
 using vexil_core::Err;
 using vexil_core::Result;
+using shot_image_overlay::PictureError;
 
 namespace {
 
@@ -75,7 +76,7 @@ struct PackageUse {
 
 // The decoded size a picture's header claims, in BGRA bytes; 0 when it does not tell. A claim its
 // data cannot hold is an error before any room is waited for.
-Result<uint64_t, std::string> claimed_bytes(std::span<const uint8_t> bytes) {
+Result<uint64_t, shot_image_overlay::PictureError> claimed_bytes(std::span<const uint8_t> bytes) {
   auto size = shot_image_overlay::claimed_image_size(bytes);
   if (!size.ok()) return Err{size.error()};
   return *size ? uint64_t{(*size)->width} * (*size)->height * 4 : 0;
@@ -119,7 +120,7 @@ class Pictures {
     // The header tells the picture's size before the rest of the entry inflates.
     auto head = [&](std::span<const uint8_t> bytes) -> Result<void, std::string> {
       auto size = shot_image_overlay::image_header_size(bytes);
-      if (!size.ok()) return Err{size.error()};
+      if (!size.ok()) return Err{size.error().text};
       if (*size && !fits(uint64_t{(*size)->width} * (*size)->height * 4)) {
         over = true;
         return Err{std::string("over budget")};
@@ -129,20 +130,19 @@ class Pictures {
     auto bytes = zip_.read(name, kMaxImageEntryBytes, head);
     if (over) return too_large();
     if (!bytes.ok()) {
-      if (shot_image_overlay::is_allocation_error(bytes.error())) return Err{bytes.error()};
       unread_.insert(name);
       return std::optional<Picture>();
     }
     auto claimed = claimed_bytes(bytes_of(*bytes));
     if (claimed.ok() && *claimed > 0) VEXIL_TRY(reserve_(used_ + *claimed));
     auto image = claimed.ok() ? decode_bgra(bytes_of(*bytes))
-                              : Result<bgra::Image, std::string>(Err{claimed.error()});
+                              : Result<bgra::Image, PictureError>(Err{claimed.error()});
     bytes = std::vector<uint8_t>();
     if (!image.ok()) {
-      if (shot_image_overlay::is_allocation_error(image.error()))
-        return Err{vexil_core::escape_controls(name) + ": " + image.error()};
+      if (image.error().fault == shot_image_overlay::PictureFault::OutOfMemory)
+        return Err{vexil_core::escape_controls(name) + ": " + image.error().text};
       vexil_core::diag::SINK.log("package: " + vexil_core::escape_controls(name) +
-                                 " left out: " + image.error());
+                                 " left out: " + image.error().text);
       return std::optional<Picture>();
     }
     if (!fits(image->pixels.size())) return too_large();
@@ -230,7 +230,7 @@ std::optional<stdfs::path> extract_wallpaper(const stdfs::path& package, const s
 
 }  // namespace
 
-Result<bgra::Image, std::string> decode_bgra(std::span<const uint8_t> bytes) {
+Result<bgra::Image, PictureError> decode_bgra(std::span<const uint8_t> bytes) {
   return shot_image_overlay::decode_image_bgra(bytes);
 }
 
@@ -265,7 +265,7 @@ Result<bgra::Image, std::string> read_base_image(const ZipArchiveReader& zip,
   auto head = [&](std::span<const uint8_t> bytes) -> Result<void, std::string> {
     auto size = shot_image_overlay::image_header_size(bytes);
     refused_head = !size.ok();
-    if (refused_head) return Err{size.error()};
+    if (refused_head) return Err{size.error().text};
     over = *size && uint64_t{(*size)->width} * (*size)->height * 4 > pixel_budget;
     if (over) return Err{std::string("over budget")};
     return {};
@@ -277,14 +277,14 @@ Result<bgra::Image, std::string> read_base_image(const ZipArchiveReader& zip,
     return Err{refused_head ? vexil_core::escape_controls(src) + ": " + background_bytes.error()
                             : background_bytes.error()};
   auto claimed = claimed_bytes(*background_bytes);
-  if (!claimed.ok()) return Err{vexil_core::escape_controls(src) + ": " + claimed.error()};
+  if (!claimed.ok()) return Err{vexil_core::escape_controls(src) + ": " + claimed.error().text};
   if (*claimed > 0) VEXIL_TRY(reserve(*claimed));
   auto decoded = decode_bgra(*background_bytes);
   background_bytes = std::vector<uint8_t>();
-  if (!decoded.ok()) return Err{vexil_core::escape_controls(src) + ": " + decoded.error()};
+  if (!decoded.ok()) return Err{vexil_core::escape_controls(src) + ": " + decoded.error().text};
   if (decoded->pixels.size() > pixel_budget) return too_large();
   VEXIL_TRY(reserve(decoded->pixels.size()));
-  return decoded;
+  return std::move(*decoded);
 }
 
 // 5. A canvas side of 0 takes the base image's; so does a canvas over the decoder's limit.
@@ -304,7 +304,9 @@ void extract_named_wallpaper(const ZipArchiveReader& zip, const stdfs::path& pat
   // Only a picture is written out: its header is checked before the entry inflates, the whole
   // of it before the file is written.
   auto picture_head = [](std::span<const uint8_t> head) -> Result<void, std::string> {
-    VEXIL_TRY_ASSIGN(auto size, shot_image_overlay::image_header_size(head));
+    auto header = shot_image_overlay::image_header_size(head);
+    if (!header.ok()) return Err{header.error().text};
+    const auto& size = *header;
     if (size && uint64_t{size->width} * size->height > kMaxWallpaperPixels)
       return Err{"wallpaper too large: " + std::to_string(size->width) + " x " +
                  std::to_string(size->height) + " pixels"};
@@ -313,7 +315,7 @@ void extract_named_wallpaper(const ZipArchiveReader& zip, const stdfs::path& pat
   auto bytes = zip.read(*wallpaper, kMaxWallpaperBytes, picture_head);
   if (bytes.ok())
     if (auto checked = shot_image_overlay::check_image_bytes(bytes_of(*bytes)); !checked.ok())
-      bytes = Err{checked.error()};
+      bytes = Err{checked.error().text};
   std::optional<stdfs::path> file;
   if (bytes.ok()) file = extract_wallpaper(path, *wallpaper, bytes_of(*bytes));
   if (file) {
@@ -392,18 +394,26 @@ Result<void, std::string> add_overlays(const ShotPackageProject& project, Pictur
 
 }  // namespace load_steps
 
+// `busy` is set when the budget refused room for now, not for good.
 Result<LoadedShotPackage, std::string> load(const stdfs::path& path, uint64_t pixel_budget,
-                                            shot_image_overlay::DecodeBudget* budget) {
+                                            shot_image_overlay::DecodeBudget* budget, bool& busy) {
   using namespace load_steps;
   auto use = std::make_shared<PackageUse>();
   if (budget) {
     auto admitted = budget->admit();
-    if (!admitted) return Err{std::string("busy: too many pictures are on their way")};
+    if (!admitted) {
+      busy = true;
+      return Err{shot_image_overlay::too_many_requests().text};
+    }
     use->lease.emplace(std::move(*admitted));
   }
-  const Reserve reserve = [lease = &use->lease](uint64_t total) -> Result<void, std::string> {
+  const Reserve reserve = [lease = &use->lease,
+                           &busy](uint64_t total) -> Result<void, std::string> {
     if (!*lease || total <= (*lease)->bytes()) return {};
-    return (*lease)->reserve(total);
+    auto room = (*lease)->reserve(total);
+    if (room.ok()) return {};
+    busy = room.error().fault == shot_image_overlay::PictureFault::Busy;
+    return Err{room.error().text};
   };
   // 1-3. The archive and its document.
   VEXIL_TRY_ASSIGN(ZipArchiveReader zip, ZipArchiveReader::open(path));
@@ -440,19 +450,24 @@ Result<LoadedShotPackage, std::string> load(const stdfs::path& path, uint64_t pi
 
 }  // namespace
 
-Result<LoadedShotPackage, std::string> load_shot_package(const stdfs::path& path,
-                                                         uint64_t pixel_budget,
-                                                         shot_image_overlay::DecodeBudget* budget) {
+Result<LoadedShotPackage, PackageError> load_shot_package(const stdfs::path& path,
+                                                          uint64_t pixel_budget,
+                                                          shot_image_overlay::DecodeBudget* budget) {
   // Every picture buffer is allocated with its failure reported; this catches the rest (lists,
-  // copies), so running out of memory refuses the package instead of ending the program.
+  // copies, an entry that cannot be inflated), so running out of memory refuses the package
+  // instead of ending the program.
+  bool busy = false;
   try {
-    return load(path, pixel_budget, budget);
+    auto loaded = load(path, pixel_budget, budget, busy);
+    if (loaded.ok()) return std::move(*loaded);
+    return Err{PackageError{busy ? PackageFault::Busy : PackageFault::Refused,
+                            std::move(loaded).error()}};
   } catch (const std::bad_alloc&) {
-    return Err{std::string("out of memory")};
+    return Err{PackageError{PackageFault::Refused, "out of memory"}};
   }
 }
 
-std::optional<bgra::Image> load_shot_package_preview(const stdfs::path& path) {
+std::optional<bgra::Image> load_shot_package_preview(const stdfs::path& path) try {
   auto zip = ZipArchiveReader::open(path);
   if (!zip.ok()) return std::nullopt;
   auto lease = shot_image_overlay::picture_budget().admit();
@@ -466,6 +481,8 @@ std::optional<bgra::Image> load_shot_package_preview(const stdfs::path& path) {
   for (size_t i = 0; i + 3 < image->pixels.size(); i += 4)
     std::swap(image->pixels[i], image->pixels[i + 2]);
   return std::move(*image);
+} catch (const std::bad_alloc&) {
+  return std::nullopt;
 }
 
 }  // namespace vexil_app::shot_package

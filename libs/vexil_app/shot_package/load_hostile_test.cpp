@@ -86,7 +86,7 @@ TEST_F(HostilePackage, OnlyPicturesOfBoundedSizeAreExtracted) {
   };
   for (const Case& c : cases) {
     auto loaded = load_shot_package(package("wall.png", c.bytes));
-    ASSERT_TRUE(loaded.ok()) << c.name << ": " << loaded.error();
+    ASSERT_TRUE(loaded.ok()) << c.name << ": " << loaded.error().text;
     const auto& wallpaper = loaded->project.background.style->wallpaper;
     EXPECT_EQ(wallpaper.has_value(), c.extracted) << c.name;
     EXPECT_EQ(extracted().size(), c.extracted ? 1u : 0u) << c.name;
@@ -106,7 +106,7 @@ TEST_F(HostilePackage, AWallpaperIsCutToItsPicturesLength) {
   for (const std::string& tail : {std::string(60 << 20, 'j'), std::string("x"), std::string()}) {
     SCOPED_TRACE(tail.size());
     auto loaded = load_shot_package(package("wall.png", picture + tail));
-    ASSERT_TRUE(loaded.ok()) << loaded.error();
+    ASSERT_TRUE(loaded.ok()) << loaded.error().text;
     const auto& wallpaper = loaded->project.background.style->wallpaper;
     ASSERT_TRUE(wallpaper.has_value());
     EXPECT_EQ(stdfs::file_size(*wallpaper), picture.size());
@@ -131,10 +131,10 @@ TEST_F(HostilePackage, WallpaperGoesWithTheLastUseOfItsPackage) {
   ASSERT_TRUE(first.ok() && second.ok());
   const stdfs::path file = *first->project.background.style->wallpaper;
   auto copy = std::make_optional(*first);  // a copy shares the use
-  first = vexil_core::Err{std::string()};
+  first = vexil_core::Err{PackageError{}};
   copy.reset();
   EXPECT_TRUE(stdfs::exists(file));
-  second = vexil_core::Err{std::string()};
+  second = vexil_core::Err{PackageError{}};
   EXPECT_FALSE(stdfs::exists(file));
 }
 
@@ -143,7 +143,7 @@ TEST_F(HostilePackage, PicturesAreCountedInTheBudgetWhileThePackageIsUsed) {
       {.max_requests = 2, .max_bytes = 1 << 20, .max_wait = std::chrono::milliseconds(0)});
   const stdfs::path path = package("w.png", png_text(2, 2));
   auto loaded = load_shot_package(path, kMaxPackagePixelBytes, &budget);
-  ASSERT_TRUE(loaded.ok()) << loaded.error();
+  ASSERT_TRUE(loaded.ok()) << loaded.error().text;
   EXPECT_EQ(budget.admitted(), 1u);
   EXPECT_EQ(budget.held_bytes(), loaded->background.size());
   // Another package waits for room, here not at all: refused as busy.
@@ -154,8 +154,8 @@ TEST_F(HostilePackage, PicturesAreCountedInTheBudgetWhileThePackageIsUsed) {
   ASSERT_TRUE(holder->reserve(1 << 20).ok());
   auto refused = load_shot_package(path, kMaxPackagePixelBytes, &full);
   ASSERT_FALSE(refused.ok());
-  EXPECT_TRUE(refused.error().starts_with("busy")) << refused.error();
-  loaded = vexil_core::Err{std::string()};
+  EXPECT_EQ(refused.error().fault, PackageFault::Busy) << refused.error().text;
+  loaded = vexil_core::Err{PackageError{}};
   EXPECT_EQ(budget.admitted(), 0u);
   EXPECT_EQ(budget.held_bytes(), 0u);
 }
@@ -177,7 +177,7 @@ TEST_F(HostilePackage, ReleaseRemovesOnlyExtractedWallpapers) {
 TEST_F(HostilePackage, EntryNamesReachTheLogEscaped) {
   vexil_core::testing::start_log_capture();
   auto loaded = load_shot_package(package("w\nforged.png", "not a picture", "w\\nforged.png"));
-  ASSERT_TRUE(loaded.ok()) << loaded.error();
+  ASSERT_TRUE(loaded.ok()) << loaded.error().text;
   const std::vector<std::string> lines = vexil_core::testing::captured_log();
   ASSERT_FALSE(lines.empty());
   for (const std::string& line : lines) EXPECT_EQ(line.find('\n'), std::string::npos) << line;

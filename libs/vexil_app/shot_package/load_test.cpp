@@ -60,7 +60,7 @@ class LoadPackage : public ::testing::Test {
   }
   std::string load_error(const stdfs::path& file) {
     auto loaded = load_shot_package(file);
-    return loaded.ok() ? std::string("loaded") : loaded.error();
+    return loaded.ok() ? std::string("loaded") : loaded.error().text;
   }
   int count_ = 0;
 };
@@ -320,7 +320,7 @@ TEST_F(LoadPackage, ArrayFormsUnknownKeysAndAnyVersion) {
     "overlays": [["o.png", 3, 4, 0.25, 30, 0.8, "difference", false, "n", true]],
     "overlay_compare": ["flash", 300]})",
               {{"c.png", as_text(png_of(2, 2))}, {"o.png", as_text(png_of(1, 1))}}));
-  ASSERT_TRUE(loaded.ok()) << loaded.error();
+  ASSERT_TRUE(loaded.ok()) << loaded.error().text;
   const ShotPackageProject& p = loaded->project;
   EXPECT_EQ(p.version, "9");
   EXPECT_EQ(p.meta.created_at, 11u);
@@ -385,7 +385,7 @@ TEST_F(LoadPackage, DamagedPackagesFailCleanlyAndChangeNothing) {
   EXPECT_FALSE(load_shot_package(dir_ / "bad-bg.glim").ok());
   write_text(dir_ / "bad-cap.glim", with_flipped_byte(bytes, "capture-0.png"));
   const auto one_left = load_shot_package(dir_ / "bad-cap.glim");
-  ASSERT_TRUE(one_left.ok()) << one_left.error();
+  ASSERT_TRUE(one_left.ok()) << one_left.error().text;
   ASSERT_EQ(one_left->captures.size(), 1u);
   EXPECT_EQ(one_left->captures[0].id, 2u);
 
@@ -410,13 +410,13 @@ TEST_F(LoadPackage, NamesAreLookedUpInTheArchiveOnly) {
   const auto outside = load_shot_package(
       package(R"({"meta": {"canvas": [4, 3]}, "background": {"style": {"wallpaper": ")" +
               (dir_ / "outside.png").string() + R"("}}})"));
-  ASSERT_TRUE(outside.ok()) << outside.error();
+  ASSERT_TRUE(outside.ok()) << outside.error().text;
   EXPECT_FALSE(outside->project.background.style->wallpaper.has_value());
 
   const auto inside = load_shot_package(package(
       R"({"meta": {"canvas": [4, 3]}, "background": {"style": {"wallpaper": "../../w.png"}}})",
       {{"../../w.png", as_text(png_of(2, 2))}}));
-  ASSERT_TRUE(inside.ok()) << inside.error();
+  ASSERT_TRUE(inside.ok()) << inside.error().text;
   const stdfs::path wallpaper = *inside->project.background.style->wallpaper;
   EXPECT_EQ(wallpaper.parent_path(), dir_ / "cache" / "Glimmet" / "wallpapers");
   EXPECT_EQ(wallpaper.filename().string().substr(wallpaper.filename().string().size() - 6),
@@ -479,7 +479,7 @@ TEST_F(LoadPackage, LayersNamingOneEntryShareOneDecode) {
   for (int i = 0; i < 40; ++i) project += std::string(i ? "," : "") + R"({"src": "big.png"})";
   project += "]}";
   const auto loaded = load_shot_package(package(project, {{"big.png", as_text(png_of(64, 48))}}));
-  ASSERT_TRUE(loaded.ok()) << loaded.error();
+  ASSERT_TRUE(loaded.ok()) << loaded.error().text;
   ASSERT_EQ(loaded->captures.size(), 40u);
   ASSERT_EQ(loaded->overlays.size(), 40u);
   for (const auto& c : loaded->captures) EXPECT_EQ(c.image.get(), loaded->captures[0].image.get());
@@ -496,13 +496,13 @@ TEST_F(LoadPackage, APackageOverItsPixelBudgetIsRefusedWhole) {
                                       {"b.png", as_text(png_of(10, 10, 2))},
                                       {"c.png", as_text(png_of(10, 10, 3))}});
   const auto fits = load_shot_package(file, 48 + 3 * 400);
-  ASSERT_TRUE(fits.ok()) << fits.error();
+  ASSERT_TRUE(fits.ok()) << fits.error().text;
   EXPECT_EQ(fits->overlays.size(), 4u);
   const auto over = load_shot_package(file, 48 + 2 * 400 + 399);
   ASSERT_FALSE(over.ok());
-  EXPECT_EQ(over.error().rfind("package too large: ", 0), 0u) << over.error();
+  EXPECT_EQ(over.error().text.rfind("package too large: ", 0), 0u) << over.error().text;
   // The base image alone over the budget is refused the same way.
-  EXPECT_EQ(load_shot_package(file, 47).error().rfind("package too large: ", 0), 0u);
+  EXPECT_EQ(load_shot_package(file, 47).error().text.rfind("package too large: ", 0), 0u);
 }
 
 // A ZIP of one stored-deflated entry of `zeros` zero bytes, written by hand so the test never
@@ -592,7 +592,9 @@ TEST_F(LoadPackage, ZipBombsAreRefusedBeforeTheyInflate) {
   auto picture_head = [&](std::span<const uint8_t> head) -> vexil_core::Result<void, std::string> {
     ++heads;
     EXPECT_LT(head.size(), size_t{1} << 20);
-    return shot_image_overlay::check_image_header(head);
+    auto checked = shot_image_overlay::check_image_header(head);
+    if (checked.ok()) return {};
+    return vexil_core::Err{checked.error().text};
   };
   const auto stopped = small.read("background.png", kMaxImageEntryBytes, picture_head);
   ASSERT_FALSE(stopped.ok());

@@ -75,7 +75,7 @@ std::vector<CentralEntry> central_directory(const std::string& zip) {
 
 std::string saved_project(const stdfs::path& file) {
   auto loaded = load_shot_package(file);
-  EXPECT_TRUE(loaded.ok()) << loaded.error();
+  EXPECT_TRUE(loaded.ok()) << loaded.error().text;
   return loaded.ok() ? write_project_json(loaded->project).value() : std::string();
 }
 
@@ -139,7 +139,7 @@ TEST(SavePackage, APictureIsStoredOnceAndNotEncodedAgain) {
     }
     EXPECT_EQ(names, (std::vector<std::string>{"project.json", "background.png", "capture-1.png"}));
     auto loaded = load_shot_package(*saved);
-    ASSERT_TRUE(loaded.ok()) << loaded.error();
+    ASSERT_TRUE(loaded.ok()) << loaded.error().text;
     ASSERT_EQ(loaded->captures.size(), 3u);
     EXPECT_EQ(*loaded->captures[0].image, *in.background);
     EXPECT_EQ(*loaded->captures[1].image, *other.image);

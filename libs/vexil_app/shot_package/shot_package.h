@@ -195,8 +195,13 @@ struct LoadedShotPackage {
 // header before its entry inflates, and from what decodes), or whose pictures cannot be
 // allocated, is refused whole: "package too large: ..." or the allocation's text. With a
 // `budget`, the package is one request of it and each picture's decoded bytes are reserved
-// before it decodes (waiting for room); a budget that stays full refuses it with its "busy: ...".
-vexil_core::Result<LoadedShotPackage, std::string> load_shot_package(
+// before it decodes (waiting for room); a budget that stays full refuses it as Busy.
+enum class PackageFault { Busy, Refused };
+struct PackageError {
+  PackageFault fault = PackageFault::Refused;
+  std::string text;  // for the log
+};
+vexil_core::Result<LoadedShotPackage, PackageError> load_shot_package(
     const std::filesystem::path& path, uint64_t pixel_budget = kMaxPackagePixelBytes,
     shot_image_overlay::DecodeBudget* budget = &shot_image_overlay::picture_budget());
 
@@ -205,7 +210,8 @@ vexil_core::Result<LoadedShotPackage, std::string> load_shot_package(
 std::optional<bgra::Image> load_shot_package_preview(const std::filesystem::path& path);
 
 // The decoder of package images (format from the bytes).
-vexil_core::Result<bgra::Image, std::string> decode_bgra(std::span<const uint8_t> bytes);
+vexil_core::Result<bgra::Image, shot_image_overlay::PictureError> decode_bgra(
+    std::span<const uint8_t> bytes);
 
 // The folder of extracted wallpapers, private to the user: the XDG cache folder's
 // Glimmet/wallpapers (on disk: the runtime folder is memory).

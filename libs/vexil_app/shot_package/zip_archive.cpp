@@ -175,27 +175,23 @@ Result<std::vector<uint8_t>, std::string> ZipArchiveReader::read(
   std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> file(
       zip_fopen_index(archive_, static_cast<zip_uint64_t>(index), 0), zip_fclose);
   if (!file) return Err{entry + ": " + error_text(zip_get_error(archive_))};
-  try {
-    std::vector<uint8_t> out;
-    out.reserve(static_cast<size_t>(std::min<uint64_t>(cap, 16u << 20)));
-    bool head_checked = !check_head;
-    uint8_t buffer[1 << 16];
-    while (true) {
-      const zip_int64_t n = zip_fread(file.get(), buffer, sizeof buffer);
-      if (n < 0) return Err{entry + ": " + error_text(zip_file_get_error(file.get()))};
-      if (n == 0) break;
-      if (out.size() + static_cast<uint64_t>(n) > cap) return too_large(cap);
-      out.insert(out.end(), buffer, buffer + n);
-      if (!head_checked && out.size() >= kHeadBytes) {
-        head_checked = true;
-        VEXIL_TRY(check_head(out));
-      }
+  std::vector<uint8_t> out;
+  out.reserve(static_cast<size_t>(std::min<uint64_t>(cap, 16u << 20)));
+  bool head_checked = !check_head;
+  uint8_t buffer[1 << 16];
+  while (true) {
+    const zip_int64_t n = zip_fread(file.get(), buffer, sizeof buffer);
+    if (n < 0) return Err{entry + ": " + error_text(zip_file_get_error(file.get()))};
+    if (n == 0) break;
+    if (out.size() + static_cast<uint64_t>(n) > cap) return too_large(cap);
+    out.insert(out.end(), buffer, buffer + n);
+    if (!head_checked && out.size() >= kHeadBytes) {
+      head_checked = true;
+      VEXIL_TRY(check_head(out));
     }
-    if (!head_checked) VEXIL_TRY(check_head(out));
-    return out;
-  } catch (const std::bad_alloc&) {
-    return Err{entry + ": out of memory"};
   }
+  if (!head_checked) VEXIL_TRY(check_head(out));
+  return out;
 }
 
 }  // namespace vexil_app::shot_package

@@ -65,7 +65,8 @@ class ZipArchiveReader {
   // The entry of exactly this name, inflated. An entry whose directory declares more than
   // `max_bytes` is refused before anything is inflated; while inflating, the cap is the smaller of
   // `max_bytes` and the declared size ("NAME: entry larger than N bytes"). A missing name:
-  // "package entry not found: NAME".
+  // "package entry not found: NAME". Memory that runs out throws std::bad_alloc, for the caller
+  // to refuse the whole archive.
   vexil_core::Result<std::vector<uint8_t>, std::string> read(
       std::string_view name, uint64_t max_bytes, const HeadCheck& check_head = {}) const;
 

@@ -156,10 +156,10 @@ void run_tap_thread(std::shared_ptr<HotkeyTapState> state, std::shared_ptr<std::
                     std::shared_ptr<std::atomic<bool>> listen_only) {
   auto opened = InputWatch::open(/*buttons=*/false);
   if (!opened) {
-    if (opened.error().find("XInput") != std::string::npos) g_xinput_missing.store(true);
+    if (opened.error().no_xinput2) g_xinput_missing.store(true);
     dead->store(true);
     std::fprintf(stderr, "screenshot hotkeys: the XInput2 listener could not be created (%s)\n",
-                 opened.error().c_str());
+                 opened.error().text.c_str());
     return;
   }
   auto tap = std::make_shared<HotkeyTap>(std::move(opened).value());

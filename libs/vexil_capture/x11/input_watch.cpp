@@ -18,20 +18,20 @@ struct InputWatch::Keysyms {
   }
 };
 
-vexil_core::Result<std::unique_ptr<InputWatch>, std::string> InputWatch::open(
+vexil_core::Result<std::unique_ptr<InputWatch>, InputWatch::OpenError> InputWatch::open(
     bool buttons, const std::string& display_name) {
   std::unique_ptr<InputWatch> w(new InputWatch());
   auto conn = Connection::open(display_name);
-  if (!conn) return vexil_core::Err{std::move(conn).error()};
+  if (!conn) return vexil_core::Err{OpenError{false, std::move(conn).error()}};
   w->conn_ = std::move(conn).value();
   xcb_connection_t* c = w->conn_->raw();
   if (!w->conn_->has_extension(&xcb_input_id))
-    return vexil_core::Err{std::string("the X server has no XInputExtension")};
+    return vexil_core::Err{OpenError{true, "the X server has no XInputExtension"}};
   w->xi_opcode_ = xcb_get_extension_data(c, &xcb_input_id)->major_opcode;
   auto version = reply(xcb_input_xi_query_version_reply, c, xcb_input_xi_query_version(c, 2, 2));
   bool recent = version && (version->major_version > 2 ||
                             (version->major_version == 2 && version->minor_version >= 2));
-  if (!recent) return vexil_core::Err{std::string("the X server lacks XInput 2.2")};
+  if (!recent) return vexil_core::Err{OpenError{true, "the X server lacks XInput 2.2"}};
 
   struct {
     xcb_input_event_mask_t head;
@@ -43,7 +43,7 @@ vexil_core::Result<std::unique_ptr<InputWatch>, std::string> InputWatch::open(
   if (buttons) select.mask |= XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS;
   Reply<xcb_generic_error_t> error(
       xcb_request_check(c, xcb_input_xi_select_events_checked(c, w->root(), 1, &select.head)));
-  if (error) return vexil_core::Err{std::string("cannot select XInput2 raw events")};
+  if (error) return vexil_core::Err{OpenError{true, "cannot select XInput2 raw events"}};
   w->keysyms_ = std::make_unique<Keysyms>();
   w->keysyms_->syms = xcb_key_symbols_alloc(c);
   w->load_keyboard();

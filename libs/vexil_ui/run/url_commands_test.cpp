@@ -328,12 +328,41 @@ TEST_F(Url, APictureOfAnotherFormatOpensThroughQtsDecoder) {
   const std::string path = (dir.path() / "seven.bmp").string();
   ASSERT_TRUE(bmp.save(QString::fromStdString(path), "BMP"));
   const auto loaded = us::load_image_file(path);
-  ASSERT_TRUE(loaded) << loaded.error();
+  ASSERT_TRUE(loaded) << loaded.error().text;
   EXPECT_EQ(loaded->width, 7u);
   EXPECT_EQ(loaded->height, 5u);
   const std::string text = (dir.path() / "notes.bmp").string();
   std::ofstream(text) << "no picture here";
   EXPECT_FALSE(us::load_image_file(text));
+}
+
+// The toast of a refused picture follows its cause, never the words of its reason: the same
+// causes reworded still tell the same sentences, and a file the system would not read says why.
+TEST(PictureRefusal, TheToastFollowsTheCauseNotTheText) {
+  namespace sio = vexil_app::shot_image_overlay;
+  using F = sio::PictureFault;
+  const auto io = [](std::errc code) {
+    return sio::PictureError{F::Unreadable, "anything at all", std::make_error_code(code)};
+  };
+  const struct {
+    sio::PictureError error;
+    const char* id;
+  } cases[] = {
+      {sio::picture_error(F::TooLarge, "busy: out of memory"), "shot-picture-too-large"},
+      {sio::picture_error(F::OutOfMemory, "image too large"), "shot-picture-too-large"},
+      {sio::picture_error(F::Busy, "image too large: 1 x 1 pixels"), "shot-picture-busy"},
+      {sio::picture_error(F::NotAPicture, "PNG: bad CRC"), "shot-open-failed-not-a-picture"},
+      {sio::picture_error(F::Damaged, "unsupported image format"), "shot-open-failed-damaged"},
+      {io(std::errc::no_such_file_or_directory), "shot-open-failed-missing"},
+      {io(std::errc::not_a_directory), "shot-open-failed-missing"},
+      {io(std::errc::permission_denied), "shot-open-failed-no-access"},
+      {io(std::errc::invalid_argument), "shot-open-failed-not-a-file"},
+      {io(std::errc::is_a_directory), "shot-open-failed-not-a-file"},
+      {io(std::errc::too_many_symbolic_link_levels), "shot-open-failed-not-a-file"},
+      {io(std::errc::io_error), "shot-open-failed-damaged"},
+  };
+  for (const auto& c : cases)
+    EXPECT_STREQ(us::refusal_message_id(c.error), c.id) << c.error.text;
 }
 
 TEST_F(Url, AnImageOverTheSizeLimitIsRefusedFromItsHeader) {

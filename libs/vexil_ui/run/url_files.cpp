@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <atomic>
 #include <cstring>
+#include <new>
 #include <span>
 #include <system_error>
 #include <utility>
@@ -32,6 +33,9 @@ namespace vexil_ui::run::url_commands {
 namespace {
 
 using state::AppState;
+using vexil_app::shot_image_overlay::PictureError;
+using vexil_app::shot_image_overlay::PictureFault;
+using vexil_app::shot_image_overlay::picture_error;
 namespace editor = windows::screenshots::editor;
 
 constexpr uint64_t kMaxPixels = 256ull * 1000 * 1000;
@@ -59,6 +63,17 @@ bool too_many_pixels(int width, int height) {
 
 uint64_t bgra_bytes(uint32_t width, uint32_t height) { return uint64_t{width} * height * 4; }
 
+PictureError too_large(uint64_t width, uint64_t height) {
+  return picture_error(PictureFault::TooLarge, "image too large: " + std::to_string(width) +
+                                                   " x " + std::to_string(height) + " pixels");
+}
+
+// A task of the pool that ended without its answer (it threw something other than an
+// allocation failure, which load_image_file answers itself): the picture is not opened.
+PictureError lane_failure(const std::string& error) {
+  return picture_error(PictureFault::Damaged, error);
+}
+
 void toast(const char* key) { services().toast(key); }
 
 // What recognising a picture of this size holds beside its pixels: the engines that read it (the
@@ -71,10 +86,10 @@ uint64_t recognition_bytes(uint32_t width, uint32_t height) {
 }
 
 // One log line with the path (escaped) and the reason, and the toast that tells it.
-void refuse_picture(const std::string& file, const std::string& reason) {
+void refuse_picture(const std::string& file, const PictureError& error) {
   shell::dlog::log_line("url scheme: picture refused: " + escape_controls(file) + ": " +
-                        escape_controls(reason));
-  toast(refusal_message_id(reason));
+                        escape_controls(error.text));
+  toast(refusal_message_id(error));
   shell::return_freed_memory();  // a decode may have come far before it was refused
 }
 
@@ -92,7 +107,7 @@ void image_file_flow(std::optional<std::filesystem::path> path, ImageSink sink) 
   std::string file = path->string();
   auto admitted = picture_budget().admit();
   if (!admitted) {
-    refuse_picture(file, "busy: too many pictures are on their way");
+    refuse_picture(file, vexil_app::shot_image_overlay::too_many_requests());
     return;
   }
   auto lease =
@@ -124,7 +139,7 @@ void image_file_flow(std::optional<std::filesystem::path> path, ImageSink sink) 
       [file, arrived, opening](const std::string& error) {
         arrived->store(true);
         editor::end_opening(opening);
-        if (state::has_app_state()) refuse_picture(file, error);
+        if (state::has_app_state()) refuse_picture(file, lane_failure(error));
       });
 }
 
@@ -142,7 +157,7 @@ void text_from_file(const std::filesystem::path& path, bool keep_linebreaks) {
   std::string file = path.string();
   auto admitted = picture_budget().admit();
   if (!admitted) {
-    refuse_picture(file, "busy: too many pictures are on their way");
+    refuse_picture(file, vexil_app::shot_image_overlay::too_many_requests());
     return;
   }
   auto lease =
@@ -150,7 +165,7 @@ void text_from_file(const std::filesystem::path& path, bool keep_linebreaks) {
   shell::in_background(
       [file, keep_linebreaks, lease = std::move(lease)]() mutable -> std::function<void()> {
         std::optional<std::string> text;
-        std::string refused;
+        std::optional<PictureError> refused;
         const auto budget = lease;
         auto image = load_image_file(file, std::move(lease), kMaxTextPixels);
         // Recognition's own memory counts beside the pixels, so that a flood of links waits
@@ -166,12 +181,12 @@ void text_from_file(const std::filesystem::path& path, bool keep_linebreaks) {
         } else {
           refused = image.error();
         }
-        image = vexil_core::Err{
-            std::string()};  // the pixels and their lease go here, off the main thread
+        image = vexil_core::Err{PictureError{}};  // the pixels and their lease go here, off the
+                                                  // main thread
         return [text = std::move(text), refused, file, keep_linebreaks] {
           if (!state::has_app_state()) return;
-          if (!refused.empty()) {
-            refuse_picture(file, refused);
+          if (refused) {
+            refuse_picture(file, *refused);
             return;
           }
           if (!text) {
@@ -189,7 +204,7 @@ void text_from_file(const std::filesystem::path& path, bool keep_linebreaks) {
         };
       },
       [file](const std::string& error) {
-        if (state::has_app_state()) refuse_picture(file, error);
+        if (state::has_app_state()) refuse_picture(file, lane_failure(error));
       });
 }
 
@@ -232,18 +247,21 @@ void package_flow(const std::filesystem::path& path) {
         auto loaded = vexil_app::shot_package::load_shot_package(path);
         std::shared_ptr<const flow::ShotPackage> package;
         std::string error;
-        if (loaded.ok())
+        bool busy = false;
+        if (loaded.ok()) {
           package = std::make_shared<const flow::ShotPackage>(std::move(loaded.value()));
-        else
-          error = loaded.error();
-        return [package, error, path, opening] {
+        } else {
+          error = loaded.error().text;
+          busy = loaded.error().fault == vexil_app::shot_package::PackageFault::Busy;
+        }
+        return [package, error, busy, path, opening] {
           if (!state::has_app_state() || !package) editor::end_opening(opening);
           if (!state::has_app_state()) return;
           if (!package) {
             shell::dlog::log_line("url scheme: shot-package-open-failed " +
                                   escape_controls(path.string()) +
                                   ": err=" + escape_controls(error));
-            toast(error.starts_with("busy") ? "shot-picture-busy" : "shot-package-open-failed");
+            toast(busy ? "shot-picture-busy" : "shot-package-open-failed");
             return;
           }
           editor::hand_opening_to_next_editor(opening);
@@ -270,29 +288,35 @@ vexil_app::shot_image_overlay::DecodeBudget& picture_budget() {
   return vexil_app::shot_image_overlay::picture_budget();
 }
 
-const char* refusal_message_id(const std::string& reason) {
-  if (reason.starts_with("image too large") || reason.starts_with("file too large"))
-    return "shot-picture-too-large";
-  if (reason.starts_with("busy")) return "shot-picture-busy";
-  // The reader's reasons: the system's text for the file, the decoder's for its content.
-  const auto is = [&reason](std::errc code) {
-    return reason == std::make_error_code(code).message();
-  };
+const char* refusal_message_id(const PictureError& error) {
+  switch (error.fault) {
+    case PictureFault::TooLarge:
+    case PictureFault::OutOfMemory:
+      return "shot-picture-too-large";
+    case PictureFault::Busy:
+      return "shot-picture-busy";
+    case PictureFault::NotAPicture:
+      return "shot-open-failed-not-a-picture";
+    case PictureFault::Damaged:
+      return "shot-open-failed-damaged";
+    case PictureFault::Unreadable:
+      break;
+  }
+  const auto is = [&error](std::errc code) { return error.io == code; };
   if (is(std::errc::no_such_file_or_directory) || is(std::errc::not_a_directory))
     return "shot-open-failed-missing";
-  if (is(std::errc::invalid_argument) || is(std::errc::is_a_directory))
-    return "shot-open-failed-not-a-file";
   if (is(std::errc::permission_denied) || is(std::errc::operation_not_permitted))
     return "shot-open-failed-no-access";
-  if (reason == "out of memory") return "shot-picture-too-large";
-  if (reason.starts_with("unsupported image format")) return "shot-open-failed-not-a-picture";
+  if (is(std::errc::invalid_argument) || is(std::errc::is_a_directory) ||
+      is(std::errc::too_many_symbolic_link_levels))
+    return "shot-open-failed-not-a-file";
   return "shot-open-failed-damaged";
 }
 
-vexil_core::Result<flow::ShotImage, std::string> load_image_file(
+vexil_core::Result<flow::ShotImage, PictureError> load_image_file(
     const std::string& path,
     std::shared_ptr<vexil_app::shot_image_overlay::DecodeBudget::Lease> lease,
-    uint64_t max_pixels) {
+    uint64_t max_pixels) try {
   namespace overlay = vexil_app::shot_image_overlay;
   using vexil_core::Err;
   // Regular files only (a FIFO or a device would block or never end), refused from their size.
@@ -305,8 +329,7 @@ vexil_core::Result<flow::ShotImage, std::string> load_image_file(
   // Checked before any wait for room: a picture its data cannot hold is refused at once.
   auto size = overlay::claimed_image_size(data);
   if (size.ok() && *size && uint64_t{(*size)->width} * (*size)->height > max_pixels)
-    return Err{"image too large: " + std::to_string((*size)->width) + " x " +
-               std::to_string((*size)->height) + " pixels"};
+    return Err{too_large((*size)->width, (*size)->height)};
   if (size.ok()) {
     if (lease && *size) {
       auto room = lease->reserve(bgra_bytes((*size)->width, (*size)->height));
@@ -326,16 +349,19 @@ vexil_core::Result<flow::ShotImage, std::string> load_image_file(
     const QSize claimed = reader.size();
     if (claimed.isValid() && (too_many_pixels(claimed.width(), claimed.height()) ||
                               uint64_t(claimed.width()) * uint64_t(claimed.height()) > max_pixels))
-      return Err{"image too large: " + std::to_string(claimed.width()) + " x " +
-                 std::to_string(claimed.height()) + " pixels"};
+      return Err{too_large(static_cast<uint64_t>(claimed.width()),
+                           static_cast<uint64_t>(claimed.height()))};
     if (lease && claimed.isValid()) {
       auto room = lease->reserve(bgra_bytes(static_cast<uint32_t>(claimed.width()),
                                             static_cast<uint32_t>(claimed.height())));
       if (!room.ok()) return Err{room.error()};
     }
     QImage image = reader.read();
-    if (image.isNull()) return Err{reader.errorString().toStdString()};
-    if (too_many_pixels(image.width(), image.height())) return Err{std::string("image too large")};
+    if (image.isNull())
+      return Err{picture_error(PictureFault::Damaged, reader.errorString().toStdString())};
+    if (too_many_pixels(image.width(), image.height()))
+      return Err{too_large(static_cast<uint64_t>(image.width()),
+                           static_cast<uint64_t>(image.height()))};
     shot = to_shot(image);
     shot.path = path;
   } else {
@@ -350,6 +376,8 @@ vexil_core::Result<flow::ShotImage, std::string> load_image_file(
     shot.hold = std::move(lease);
   }
   return shot;
+} catch (const std::bad_alloc&) {
+  return vexil_core::Err{picture_error(PictureFault::OutOfMemory, "out of memory")};
 }
 
 QString single_spaced(const QString& text) {

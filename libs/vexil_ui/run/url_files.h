@@ -24,7 +24,7 @@ namespace vexil_ui::run::url_commands {
 // anything is decoded). With `lease` the decoded bytes are first reserved from its budget
 // (waiting for room) and the image holds the lease. A picture of more than `max_pixels` is
 // refused from its header. The error says why the picture was refused.
-vexil_core::Result<flow::ShotImage, std::string> load_image_file(
+vexil_core::Result<flow::ShotImage, vexil_app::shot_image_overlay::PictureError> load_image_file(
     const std::string& path,
     std::shared_ptr<vexil_app::shot_image_overlay::DecodeBudget::Lease> lease = nullptr,
     uint64_t max_pixels = UINT64_MAX);
@@ -33,9 +33,9 @@ vexil_core::Result<flow::ShotImage, std::string> load_image_file(
 // several copies of it.
 inline constexpr uint64_t kMaxTextPixels = uint64_t{1} << 26;
 
-// The message catalogue id of the toast for a picture refused for `reason`: too large, busy, or
-// the general failure.
-const char* refusal_message_id(const std::string& reason);
+// The message catalogue id of the toast for a picture refused for `error`: its cause, and for a
+// file that could not be read, the system's error.
+const char* refusal_message_id(const vexil_app::shot_image_overlay::PictureError& error);
 
 // The budget of pictures users bring in through commands: requests admitted at once and
 // decoded bytes waiting for their next step.

@@ -18,18 +18,17 @@ namespace fs = std::filesystem;
 using recording_steps::log;
 using recording_steps::run_step;
 
-// Why a recovery failed, in the user's language: the recovery's own reasons and the system's
+// Why a recovery failed, in the user's language: the recovery's own causes and the system's
 // usual ones; anything else as it was said.
-std::string recover_cause(const std::string& error) {
-  const auto is = [&error](std::errc code) {
-    return error == std::make_error_code(code).message();
-  };
+std::string recover_cause(const vexil_app::recovery::RecoverError& error) {
+  using vexil_app::recovery::RecoverFault;
+  const auto is = [&error](std::errc code) { return error.io == code; };
   const char* key = nullptr;
-  if (error == "not a valid recording directory") {
+  if (error.fault == RecoverFault::NotABundle) {
     key = "error-recover-cause-not-a-bundle";
-  } else if (error == "the screen track is not a regular file") {
+  } else if (error.fault == RecoverFault::TrackNotAFile) {
     key = "error-recover-cause-track-not-a-file";
-  } else if (error == "no tracks found; cannot recover") {
+  } else if (error.fault == RecoverFault::NoTracks) {
     key = "error-recover-cause-no-tracks";
   } else if (is(std::errc::no_space_on_device) || is(std::errc::file_too_large)) {
     key = "error-recover-cause-disk-full";
@@ -39,7 +38,7 @@ std::string recover_cause(const std::string& error) {
   } else if (is(std::errc::no_such_file_or_directory)) {
     key = "error-recover-cause-missing";
   }
-  return key != nullptr ? i18n::manager::lookup_message(key) : error;
+  return key != nullptr ? i18n::manager::lookup_message(key) : error.text;
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ KeyWatch::~KeyWatch() = default;
 vexil_core::Result<std::unique_ptr<KeyWatch>, std::string> KeyWatch::open(
     bool buttons, const std::string& display_name) {
   auto opened = vexil_capture::x11::InputWatch::open(buttons, display_name);
-  if (!opened) return vexil_core::err(std::move(opened).error());
+  if (!opened) return vexil_core::err(std::move(opened).error().text);
   return std::unique_ptr<KeyWatch>(new KeyWatch(std::move(opened).value()));
 }
 

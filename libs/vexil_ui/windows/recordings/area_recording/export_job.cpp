@@ -94,6 +94,7 @@ struct Snapshot {
 struct JobResult {
   std::string error;  // empty on success
   RegionExportMemo memo;
+  bool cancelled = false;  // the user stopped it: the error is not told as a failure
 };
 
 JobResult encode(const Snapshot& s, std::atomic<uint8_t>& progress,
@@ -139,7 +140,8 @@ JobResult encode(const Snapshot& s, std::atomic<uint8_t>& progress,
   }
   if (!written.ok()) {
     fs::remove(part, ignored);
-    return {written.error().empty() ? std::string("export failed") : written.error(), {}};
+    return {written.error().empty() ? std::string("export failed") : written.error(), {},
+            cancel.load()};
   }
   std::error_code ec;
   fs::rename(part, s.path, ec);
@@ -159,9 +161,9 @@ void toast(const QString& text) {
   if (region_export_services().toast) region_export_services().toast(text);
 }
 
-QString outcome_text(const std::string& error) {
-  if (error == "cancelled") return text_of("export-cancelled");
-  return QString::fromStdString(vexil_core::utf8::lossy(error));
+QString outcome_text(const JobResult& result) {
+  if (result.cancelled) return text_of("export-cancelled");
+  return QString::fromStdString(vexil_core::utf8::lossy(result.error));
 }
 
 // The end of a job, on the main thread. `host` is used only while `alive` holds.
@@ -172,7 +174,7 @@ void complete(RegionExportHost* host, QPointer<QObject> alive, bool copy, const 
     if (result.error.empty()) {
       toast(text_of(copy ? "shot-region-copied" : "shot-region-saved"));
     } else {
-      toast(outcome_text(result.error));
+      toast(outcome_text(result));
     }
     return;
   }
@@ -186,7 +188,7 @@ void complete(RegionExportHost* host, QPointer<QObject> alive, bool copy, const 
     host->persist_options();
     toast(text_of(copy ? "shot-region-copied" : "shot-region-saved"));
   } else {
-    toast(outcome_text(result.error));
+    toast(outcome_text(result));
   }
   host->redraw();
 }

@@ -144,7 +144,7 @@ bool restore_kept_work(state::AppState& app) {
       auto loaded = package::load_shot_package(file);
       if (!loaded) {
         shell::dlog::log_line("shot annotate: restore " + file.string() +
-                              ": err=" + loaded.error());
+                              ": err=" + loaded.error().text);
         return {};
       }
       // The copy is the editor's, not a file of the user's: saving asks where.

@@ -368,7 +368,7 @@ void open_chosen_file(state::AppState& app, const std::filesystem::path& path) {
       if (loaded.ok())
         package = std::make_shared<const LoadedPackage>(std::move(loaded.value()));
       else
-        error = loaded.error();
+        error = loaded.error().text;
     } else {
       image = vexil_app::shot_delivery::load_shot_image(
           path, vexil_app::screenshot::ShotCaptureMode::Area, std::nullopt, false);

@@ -179,7 +179,7 @@ void open_entry(state::AppState& app, OpenRequest request, OpenTarget target,
       if (result)
         pkg = std::make_shared<const flow::ShotPackage>(std::move(result.value()));
       else
-        shell::dlog::log_line("shot history open package: err=" + result.error());
+        shell::dlog::log_line("shot history open package: err=" + result.error().text);
       return [app, pkg, loaded] {
         if (loaded) loaded();
         if (app.isNull()) return;

@@ -4,11 +4,10 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPalette>
-#include <QStringList>
 #include <QTimer>
 #include <algorithm>
+#include <deque>
 #include <cstdio>
-#include <utility>
 
 #include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/state/state.h"
@@ -26,21 +25,64 @@ void report_failure(const char* reason) {
   std::fprintf(stderr, "open screenshot toast failed: %s\n", reason);
 }
 
-// Toasts that wait for a notice's time on screen to end, and when it ends.
-struct NoticeHold {
-  QElapsedTimer shown;
-  bool active = false;
-  QStringList waiting;
+// The toast's line: how long the text on screen holds it, and the messages waiting their turn.
+struct Waiting {
+  QString message;
+  int hold_ms = kToastHoldMs;
 };
-NoticeHold& notice_hold() {
-  static NoticeHold hold;
-  return hold;
+struct ToastLine {
+  QElapsedTimer shown;  // since the text on screen took its place
+  int hold_ms = 0;
+  std::deque<Waiting> waiting;
+  bool timer_armed = false;
+};
+ToastLine& line() {
+  static ToastLine l;
+  return l;
 }
 
-bool notice_on_screen() {
-  NoticeHold& hold = notice_hold();
-  if (hold.active && hold.shown.elapsed() >= kNoticeMs) hold.active = false;
-  return hold.active && state::has_app_state() && !state::app_state().shot_toast_window.isNull();
+ShotToastView* open_view() {
+  if (!state::has_app_state()) return nullptr;
+  return find_window<ShotToastView>(state::app_state().shot_toast_window);
+}
+
+bool held() {
+  const ToastLine& l = line();
+  return open_view() != nullptr && l.shown.isValid() && l.shown.elapsed() < l.hold_ms;
+}
+
+void show_now(const QString& message, int hold_ms);
+void arm_turn();
+
+// The next waiting message takes the toast; false when none waits.
+bool show_next() {
+  ToastLine& l = line();
+  if (l.waiting.empty()) return false;
+  const Waiting next = l.waiting.front();
+  l.waiting.pop_front();
+  show_now(next.message, next.hold_ms);
+  arm_turn();
+  return true;
+}
+
+// Gives the next waiting message its turn once the text on screen has had its time.
+void arm_turn() {
+  ToastLine& l = line();
+  if (l.timer_armed || l.waiting.empty()) return;
+  l.timer_armed = true;
+  const qint64 left = l.shown.isValid() ? l.hold_ms - l.shown.elapsed() : 0;
+  QTimer::singleShot(static_cast<int>(std::max<qint64>(0, left)), qApp, [] {
+    line().timer_armed = false;
+    if (held()) {
+      arm_turn();
+      return;
+    }
+    if (open_view() == nullptr) {
+      line().waiting.clear();  // the toast was closed: what waited goes with it
+      return;
+    }
+    show_next();
+  });
 }
 
 void close_slot(state::WindowHandle& slot) {
@@ -50,20 +92,10 @@ void close_slot(state::WindowHandle& slot) {
 
 }  // namespace
 
-void open_shot_toast(const QString& message) {
-  if (notice_on_screen()) {
-    // After the notice, in order: each takes the toast's place when its turn comes.
-    NoticeHold& hold = notice_hold();
-    hold.waiting.append(message);
-    if (hold.waiting.size() == 1)
-      QTimer::singleShot(std::max<qint64>(0, kNoticeMs - hold.shown.elapsed()), qApp, [] {
-        NoticeHold& h = notice_hold();
-        h.active = false;
-        const QStringList waiting = std::exchange(h.waiting, {});
-        for (const QString& next : waiting) open_shot_toast(next);
-      });
-    return;
-  }
+namespace {
+
+// Puts `message` on screen at once, in the open toast or a new one.
+void show_now(const QString& message, int hold_ms) {
   if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
     report_failure("no application");
     return;
@@ -74,6 +106,9 @@ void open_shot_toast(const QString& message) {
   }
   state::AppState& app = state::app_state();
   shell::dlog::log_line("shot toast: " + message.toStdString());
+  ToastLine& l = line();
+  l.shown.start();
+  l.hold_ms = hold_ms;
   if (ShotToastView* open = find_window<ShotToastView>(app.shot_toast_window)) {
     open->set_message(message);
     return;
@@ -83,22 +118,47 @@ void open_shot_toast(const QString& message) {
   auto* view = new ShotToastView(message, theme::is_dark(app.settings.general.theme));
   QObject::connect(view, &ShotToastView::expired, &app,
                    [app_ptr = QPointer<state::AppState>(&app)] {
-                     if (!app_ptr.isNull()) close_shot_toast(*app_ptr);
+                     // A message still waiting takes the toast instead of letting it go.
+                     if (!app_ptr.isNull() && !show_next()) close_shot_toast(*app_ptr);
                    });
   show_new_window(view);
   app.shot_toast_window = view;
 }
 
-void open_shot_notice(const QString& message) {
-  open_shot_toast(message);
-  if (!state::has_app_state() || state::app_state().shot_toast_window.isNull()) return;
-  NoticeHold& hold = notice_hold();
-  hold.active = true;
-  hold.shown.start();
+void ask(const QString& message, int hold_ms) {
+  ToastLine& l = line();
+  ShotToastView* open = open_view();
+  if (open == nullptr) {
+    l.waiting.clear();
+    show_now(message, hold_ms);
+    return;
+  }
+  // The same outcome again restarts the time of the one already told or waiting.
+  if (l.waiting.empty() && open->message() == message) {
+    show_now(message, std::max(hold_ms, static_cast<int>(l.hold_ms - l.shown.elapsed())));
+    return;
+  }
+  if (!l.waiting.empty() && l.waiting.back().message == message) {
+    l.waiting.back().hold_ms = std::max(l.waiting.back().hold_ms, hold_ms);
+    return;
+  }
+  if (l.waiting.empty() && !held()) {
+    show_now(message, hold_ms);
+    return;
+  }
+  if (static_cast<int>(l.waiting.size()) >= kMaxWaitingToasts) l.waiting.pop_back();
+  l.waiting.push_back({message, hold_ms});
+  arm_turn();
 }
 
+}  // namespace
+
+void open_shot_toast(const QString& message) { ask(message, kToastHoldMs); }
+
+void open_shot_notice(const QString& message) { ask(message, kNoticeMs); }
+
 void close_shot_toast(state::AppState& app) {
-  notice_hold() = {};  // what waited for the notice goes with it
+  line().waiting.clear();
   close_slot(app.shot_toast_window);
 }
 

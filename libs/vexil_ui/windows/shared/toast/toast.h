@@ -11,19 +11,25 @@ class AppState;
 
 namespace vexil_ui::windows {
 
-// Shows `message` (already looked up in the catalogue, shown unchanged). A toast on screen takes
-// the new text and starts its 2.2 s again; otherwise a new toast opens and the timed-shot
+// Shows `message` (already looked up in the catalogue, shown unchanged). A toast on screen holds
+// its text for at least kToastHoldMs; a message asked for meanwhile waits its turn, in order, and
+// then takes the toast's place and starts its 2.2 s again (a message equal to the last one shown
+// or waiting only restarts that one's time). Without a toast a new one opens and the timed-shot
 // countdown closes. Main thread only; needs the stored `AppState`. A toast that cannot be opened
 // prints "open screenshot toast failed: " and the reason on standard error.
+inline constexpr int kToastHoldMs = 1000;
 void open_shot_toast(const QString& message);
 
 // A notice the user must get to read (a history that was rebuilt, a record set aside): shown as
-// open_shot_toast shows it, and kept for at least kNoticeMs; toasts asked for meanwhile wait
-// and follow in their order instead of replacing it.
+// open_shot_toast shows it, and held for at least kNoticeMs.
 inline constexpr int kNoticeMs = 1800;
 void open_shot_notice(const QString& message);
 
-// Closes the toast when one is open and clears its handle in every case.
+// Most messages waiting at once; past it the latest takes the place of the last one waiting
+// (a flood of outcomes tells the latest).
+inline constexpr int kMaxWaitingToasts = 8;
+
+// Closes the toast when one is open and clears its handle in every case; what waited goes too.
 void close_shot_toast(state::AppState& app);
 
 // Closes the timed-shot countdown window when one is open and clears its handle.

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFontMetrics>
 #include <QImage>
 #include <QTest>
 #include <QTimer>
+#include <vector>
 
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/testing/app_state.h"
@@ -71,12 +73,14 @@ TEST_F(ShotToast, ASecondMessageReplacesTheTextAndRestartsTheTime) {
   ASSERT_TRUE(wait_for([&] { return first->remaining_ms() < kShort - 50; }));
   const int left_before = first->remaining_ms();
 
-  // The second message starts the lifetime again, in the same toast.
+  // The second message waits for the first's time, then takes the same toast and starts the
+  // lifetime again.
   windows::open_shot_toast(QStringLiteral("Copied to clipboard"));
+  EXPECT_EQ(first->message(), QStringLiteral("Saved"));
+  ASSERT_TRUE(wait_for([&] { return first->message() == QStringLiteral("Copied to clipboard"); }));
   EXPECT_GT(first->remaining_ms(), left_before);
   EXPECT_LE(first->remaining_ms(), kShort);
   EXPECT_EQ(toast(*app_), first);
-  EXPECT_EQ(first->message(), QStringLiteral("Copied to clipboard"));
   EXPECT_EQ(open_toasts(), 1);
 
   EXPECT_TRUE(wait_for([&] { return app_->shot_toast_window.isNull(); }));
@@ -99,11 +103,69 @@ TEST_F(ShotToast, ANoticeIsNotReplacedBeforeItsTime) {
                toast(*app_)->message() == QStringLiteral("Copied to clipboard");
       },
       windows::kNoticeMs * 2));
-  // Once its time is over, toasts replace each other again at once.
+  // A plain toast holds its text for its own, shorter time.
   windows::open_shot_toast(QStringLiteral("Saved"));
-  EXPECT_EQ(toast(*app_)->message(), QStringLiteral("Saved"));
+  EXPECT_EQ(toast(*app_)->message(), QStringLiteral("Copied to clipboard"));
+  ASSERT_TRUE(wait_for([&] { return toast(*app_)->message() == QStringLiteral("Saved"); },
+                       windows::kToastHoldMs * 2));
   windows::close_shot_toast(*app_);
   run_for(0);
+}
+
+// Every toast holds its text for its time, in the order asked: each message is on screen in
+// turn. The same outcome told again while it waits is not told twice; a flood past the line's
+// room keeps the latest; closing the toast drops what waited.
+TEST_F(ShotToast, ToastsTakeTurnsAndNoneIsReplacedBeforeItsTime) {
+  std::vector<QString> seen;
+  const auto watch = [&] {
+    ShotToastView* view = toast(*app_);
+    if (view != nullptr && (seen.empty() || seen.back() != view->message()))
+      seen.push_back(view->message());
+    return view;
+  };
+  QElapsedTimer since;
+  since.start();
+  windows::open_shot_toast(QStringLiteral("Saved"));
+  windows::open_shot_toast(QStringLiteral("Screenshot not saved: the disk is full"));
+  windows::open_shot_toast(QStringLiteral("Screenshot not saved: the disk is full"));
+  windows::open_shot_toast(QStringLiteral("Copied to clipboard"));
+  watch();
+  ASSERT_TRUE(wait_for(
+      [&] {
+        watch();
+        return seen.size() == 3;
+      },
+      windows::kToastHoldMs * 4));
+  // Two turns went by before the third message showed.
+  EXPECT_GE(since.elapsed(), 2 * windows::kToastHoldMs - 50);
+  EXPECT_EQ(seen, (std::vector<QString>{QStringLiteral("Saved"),
+                                        QStringLiteral("Screenshot not saved: the disk is full"),
+                                        QStringLiteral("Copied to clipboard")}));
+
+  // A flood: the first on screen, the next kMaxWaitingToasts - 1 in line, then the latest.
+  windows::close_shot_toast(*app_);
+  run_for(0);
+  seen.clear();
+  for (int i = 0; i < 3 * windows::kMaxWaitingToasts; ++i)
+    windows::open_shot_toast(QStringLiteral("Shot %1").arg(i));
+  watch();
+  EXPECT_EQ(seen.front(), QStringLiteral("Shot 0"));
+  ASSERT_TRUE(wait_for(
+      [&] {
+        watch();
+        return seen.back() == QStringLiteral("Shot %1").arg(3 * windows::kMaxWaitingToasts - 1);
+      },
+      windows::kToastHoldMs * (windows::kMaxWaitingToasts + 2)));
+  EXPECT_EQ(seen.size(), size_t(windows::kMaxWaitingToasts) + 1);
+
+  // Closed, the line starts anew: the next message shows at once.
+  windows::open_shot_toast(QStringLiteral("Saved"));
+  windows::open_shot_toast(QStringLiteral("Copied to clipboard"));
+  windows::close_shot_toast(*app_);
+  run_for(0);
+  windows::open_shot_toast(QStringLiteral("Screenshot failed"));
+  ASSERT_NE(toast(*app_), nullptr);
+  EXPECT_EQ(toast(*app_)->message(), QStringLiteral("Screenshot failed"));
 }
 
 TEST_F(ShotToast, OpeningClosesTheCountdown) {
@@ -150,6 +212,7 @@ TEST_F(ShotToast, PillColourAndText) {
     for (int x = 20; x < 340; x += 16)
       ASSERT_EQ(empty.pixelColor(x, 22).rgb(), expected.rgb()) << x;
 
+    windows::close_shot_toast(*app_);
     windows::open_shot_toast(QStringLiteral("Copied to clipboard"));
     const QImage text = toast(*app_)->grab().toImage();
     int bright = 0;
@@ -194,7 +257,8 @@ TEST_F(ShotToast, LongMessagesWrapWholeAndThePillGrowsUpwards) {
        {"shot-translate-certificate", "shot-translate-no-connection", "shot-translate-proxy",
         "shot-translate-server", "shot-translate-timeout", "shot-translate-unreadable"}) {
     for (const QString& message : i18n::manager::t_every_language(key)) {
-      windows::open_shot_toast(message);
+      // Straight into the view: taking turns on the toast's line is ShotToast's other business.
+      view->set_message(message);
       ASSERT_EQ(toast(*app_), view) << key;
       const QStringList lines = view->lines();
       ASSERT_GE(lines.size(), 1) << key;
@@ -214,7 +278,7 @@ TEST_F(ShotToast, LongMessagesWrapWholeAndThePillGrowsUpwards) {
   EXPECT_TRUE(wrapped) << "the longest messages take more than one line";
 
   // Back to a short message: back to the one-line pill, at the same bottom edge.
-  windows::open_shot_toast(QStringLiteral("Saved"));
+  view->set_message(QStringLiteral("Saved"));
   EXPECT_EQ(view->height(), 44);
   EXPECT_EQ(view->geometry().bottom(), bottom);
 }

@@ -419,9 +419,13 @@ TEST_F(ExportSheetTest, ExportWritesTheFileAndRemembers) {
   QTest::mouseClick(button("shot-export-confirm"), Qt::LeftButton);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !view_->record().saving; }, 10000));
   EXPECT_TRUE(fs::exists(dir_ / "notes.jpg"));
-  toast = qobject_cast<toast::ShotToastView*>(app_->shot_toast_window.data());
-  ASSERT_NE(toast, nullptr);
-  EXPECT_EQ(toast->message(), "Exported as notes.jpg");
+  // It follows the first toast once that one has had its time.
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        toast = qobject_cast<toast::ShotToastView*>(app_->shot_toast_window.data());
+        return toast != nullptr && toast->message() == "Exported as notes.jpg";
+      },
+      10000));
 
   // Cancelling the chooser writes nothing and clears the busy flag.
   open();

@@ -75,7 +75,7 @@ DecodedPicture decode_overlay_bytes(std::span<const uint8_t> bytes) {
   DecodedPicture out;
   auto header = sio::image_header_size(bytes);
   if (!header) {
-    out.refusal = header.error().rfind("image too large", 0) == 0 ? kTooBig : kBadImage;
+    out.refusal = header.error().fault == sio::PictureFault::TooLarge ? kTooBig : kBadImage;
     return out;
   }
   if (header->has_value() && too_big((*header)->width, (*header)->height)) {
@@ -122,7 +122,7 @@ std::optional<DecodedPicture> decode_first_picture(std::span<const std::vector<u
 bool any_picture_header(std::span<const std::vector<uint8_t>> entries) {
   return std::any_of(entries.begin(), entries.end(), [](const std::vector<uint8_t>& e) {
     auto size = sio::image_header_size(e);
-    return size.ok() || size.error().rfind("image too large", 0) == 0;
+    return size.ok() || size.error().fault == sio::PictureFault::TooLarge;
   });
 }
 
