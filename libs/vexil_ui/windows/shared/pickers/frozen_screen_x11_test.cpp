@@ -22,6 +22,7 @@
 #include "vexil_capture/testing/x11_input.h"
 #include "vexil_core/testing/servers.h"
 #include "vexil_ui/testing/program_home.h"
+#include "vexil_ui/testing/x11_windows.h"
 
 namespace {
 namespace frozen_screen_x11_test {
