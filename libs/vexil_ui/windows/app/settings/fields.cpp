@@ -76,7 +76,7 @@ QWidget* folder_control(SettingsView& view, const QString& path_id, const QStrin
   line->setSpacing(8);
   // Long paths lose their middle, so the last folder stays in sight; the tooltip has it all.
   constexpr int kPathWidth = 160;
-  auto cell = std::make_shared<QPointer<QLabel>>();
+  auto cell = std::make_shared<QPointer<Label>>();
   auto* path = new Label(
       [&app, current, cell] {
         const QString full = QString::fromStdString(vexil_core::utf8::lossy(current(app).string()));
