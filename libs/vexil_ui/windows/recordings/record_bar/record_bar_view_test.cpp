@@ -236,6 +236,30 @@ TEST_F(RecordBar, CancelWhileStartingAsksToStopOnlyIfStillStarting) {
   EXPECT_TRUE(app_->stop_requested);
 }
 
+// The pause button pauses through the flow while recording and continues while paused; its tip
+// says which it does.
+TEST_F(RecordBar, ThePauseButtonTogglesThroughTheFlowAndNamesItsTurn) {
+  struct Case {
+    RecordPhase phase;
+    const char* name;
+  };
+  for (const Case c :
+       {Case{RecordPhase::Recording, "Pause"}, Case{RecordPhase::Paused, "Continue"}}) {
+    if (bar() == nullptr) {
+      app_->phase = c.phase;
+      flow::spawn_record_bar(*app_);
+    } else {
+      set_phase(c.phase);
+    }
+    ASSERT_TRUE(wait_for([&] {
+      return button("bar-pause") != nullptr && button("bar-pause")->accessibleName() == c.name;
+    })) << c.name;
+    const int before = calls("toggle_pause");
+    click("bar-pause");
+    EXPECT_EQ(calls("toggle_pause"), before + 1) << c.name;
+  }
+}
+
 TEST_F(RecordBar, StopAddsTheRunningIntervalOnlyWhileRecording) {
   app_->phase = RecordPhase::Paused;
   app_->active_ms = 4000;
