@@ -1,7 +1,10 @@
 #include "vexil_ui/windows/app/settings/fields.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
@@ -13,6 +16,7 @@
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/text/input_line.h"
+#include "vexil_ui/text/selectable.h"
 #include "vexil_ui/windows/app/settings/settings_view.h"
 
 namespace vexil_ui::windows::app::settings {
@@ -201,6 +205,15 @@ void InputBox::paintEvent(QPaintEvent*) {
 }
 
 bool InputBox::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == line_ && event->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+    // A label's selection the keyboard left in place (Tab from the label to here) is what Ctrl+C
+    // copies; the field's own selection comes second.
+    if (auto label = text::selectable::selected_label()) {
+      QApplication::clipboard()->setText(QString::fromStdString(*label));
+      return true;
+    }
+  }
   if (watched == line_) {
     if (event->type() == QEvent::FocusOut) {
       commit();

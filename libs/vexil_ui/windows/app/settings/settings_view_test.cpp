@@ -630,6 +630,23 @@ class SettingsFields : public SettingsWindow {
   }
 };
 
+// Ctrl+C in a field copies a label's selection when one is left (Tab from the label kept it),
+// else the field's own selection.
+TEST_F(SettingsFields, CopyTakesTheSelectedLabelFirst) {
+  InputBox* host = box(Field::ProxyHost, "proxy-host");
+  host->line()->set_text("proxy.example");
+  host->line()->set_input_sel(0, 5);
+  const auto copy = [&] {
+    QApplication::clipboard()->setText("-");
+    QTest::keyClick(host->line(), Qt::Key_C, Qt::ControlModifier);
+    return QApplication::clipboard()->text();
+  };
+  text::selectable::label_selection() = text::selectable::LabelSelection{"Save to", 0, 4, false};
+  EXPECT_EQ(copy(), "Save");
+  text::selectable::clear_label_selection();
+  EXPECT_EQ(copy(), "proxy");
+}
+
 TEST_F(SettingsFields, PortKeepsDigitsWithinFiveAndStoresAPort) {
   InputBox* port = box(Field::ProxyPort, "proxy-port");
   commit_text(port->line(), "80a8-0");

@@ -298,7 +298,8 @@ TEST_F(RecorderView, TrimByDragAndQuickSaveTheKeptRange) {
   region_export_services() = saved;
 }
 
-// The playback bar's overlay buttons and the export dialog's two buttons, each pressed in the view.
+// The playback bar's play, speed, format and overlay buttons and the export dialog's two buttons,
+// each pressed in the view.
 TEST_F(RecorderView, PlaybackOverlayExportAndCloseButtonsTakeTheirPresses) {
   vexil_core::testing::TempDir dir;
   const auto saved = region_export_services();
@@ -321,6 +322,13 @@ TEST_F(RecorderView, PlaybackOverlayExportAndCloseButtonsTakeTheirPresses) {
     press(*view_, centre(*item));
   };
 
+  const bool playing = r->state()->exp.playing;
+  play("play-toggle");
+  EXPECT_NE(r->state()->exp.playing, playing);
+  play("play-speed");
+  EXPECT_EQ(r->state()->open_menu, RegionMenu::Speed);
+  play("play-format");
+  EXPECT_EQ(r->state()->open_menu, RegionMenu::Format);
   const bool progress = r->state()->options.progress;
   play("play-progress");
   EXPECT_NE(r->state()->options.progress, progress);
