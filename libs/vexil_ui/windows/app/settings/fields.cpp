@@ -78,15 +78,15 @@ QWidget* folder_control(SettingsView& view, const QString& path_id, const QStrin
   auto* line = new QHBoxLayout(box);
   line->setContentsMargins(0, 0, 0, 0);
   line->setSpacing(8);
-  // Long paths lose their middle, so the last folder stays in sight; the tooltip has it all.
+  // The whole path, clipped at the label's width: a selection copies the folder as it is, and
+  // the tooltip shows it all.
   constexpr int kPathWidth = 160;
   auto cell = std::make_shared<QPointer<Label>>();
   auto* path = new Label(
       [&app, current, cell] {
         const QString full = QString::fromStdString(vexil_core::utf8::lossy(current(app).string()));
-        if (!*cell) return full;
-        (*cell)->setToolTip(full);
-        return (*cell)->fontMetrics().elidedText(full, Qt::ElideMiddle, kPathWidth);
+        if (*cell) (*cell)->setToolTip(full);
+        return full;
       },
       Role::TextSecondary, 11);
   *cell = path;

@@ -589,6 +589,8 @@ TEST_F(SettingsWindow, TextsAreSelectedAndCopiedThroughTheView) {
     EXPECT_FALSE(label->highlight().empty());
     EXPECT_EQ(copy_with_keys(label), label->shown());
   }
+  // The folder is copied whole, however narrow its label.
+  EXPECT_EQ(labels[3]->text(), app_->settings.screenshot.screenshot_dir().string());
 
   // A drag over the first four letters of the title copies those four.
   Label* title = labels[1];
