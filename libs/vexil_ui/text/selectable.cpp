@@ -103,6 +103,15 @@ void SelectableText::set_text(std::string text) {
   update();
 }
 
+void SelectableText::set_word_wrap(bool wrap) {
+  if (wrap == wrap_) return;
+  wrap_ = wrap;
+  layout_.reset();
+  laid_out_width_ = -1;
+  updateGeometry();
+  update();
+}
+
 bool SelectableText::owns_selection() const {
   const auto& sel = label_selection();
   return sel && !sel->text.empty() && sel->text == text_;
@@ -112,7 +121,7 @@ QTextLayout& SelectableText::layout_for(int width) const {
   if (!layout_ || laid_out_width_ != width) {
     layout_ = std::make_unique<QTextLayout>(qtext_, font());
     QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setWrapMode(wrap_ ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
     layout_->setTextOption(option);
     layout_->beginLayout();
     qreal y = 0;
@@ -135,6 +144,10 @@ QSize SelectableText::sizeHint() const {
   const QFontMetrics metrics(font());
   const int width = metrics.horizontalAdvance(qtext_) + 1;
   return {width, heightForWidth(width)};
+}
+
+QSize SelectableText::minimumSizeHint() const {
+  return wrap_ ? QWidget::minimumSizeHint() : sizeHint();
 }
 
 std::vector<QRectF> SelectableText::highlight() const {
@@ -205,6 +218,16 @@ void SelectableText::keyPressEvent(QKeyEvent* event) {
   }
   clear_label_selection();
   redraw_all();
+}
+
+void SelectableText::changeEvent(QEvent* event) {
+  // The cached layout was made with the old font.
+  if (event->type() == QEvent::FontChange) {
+    layout_.reset();
+    laid_out_width_ = -1;
+    updateGeometry();
+  }
+  QWidget::changeEvent(event);
 }
 
 bool SelectableText::eventFilter(QObject* watched, QEvent* event) {

@@ -48,11 +48,15 @@ class SelectableText : public QWidget {
   // Shows another text (a selection of the old one stays with the old text).
   void set_text(std::string text);
   bool owns_selection() const;
+  // Wrapped labels (the default) break lines at the width they are given; a label that does not
+  // wrap keeps one line and asks for its whole width.
+  void set_word_wrap(bool wrap);
   // The highlight rectangles now painted, in widget coordinates.
   std::vector<QRectF> highlight() const;
 
   QSize sizeHint() const override;
-  bool hasHeightForWidth() const override { return true; }
+  QSize minimumSizeHint() const override;
+  bool hasHeightForWidth() const override { return wrap_; }
   int heightForWidth(int width) const override;
 
  protected:
@@ -63,6 +67,7 @@ class SelectableText : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   QTextLayout& layout_for(int width) const;
@@ -72,6 +77,7 @@ class SelectableText : public QWidget {
   QString qtext_;
   mutable std::unique_ptr<QTextLayout> layout_;
   mutable int laid_out_width_ = -1;
+  bool wrap_ = true;
 };
 
 // Repaints every label and field of every window (the selection is shared by all of them).

@@ -124,7 +124,7 @@ ConflictPrompt::ConflictPrompt(SettingsView& view)
   auto* body = new Label([this] { return body_text(); }, Role::TextSecondary, 13);
   body_ = body;
   body->setObjectName(QStringLiteral("shortcut-conflict-body"));
-  body->setWordWrap(true);
+  body->set_word_wrap(true);
   column->addWidget(body);
   auto* answers = new QBoxLayout(QBoxLayout::LeftToRight);
   answers_ = answers;
@@ -165,9 +165,9 @@ void ConflictPrompt::sync(const theme::ThemePalette& palette) {
   palette_ = &palette;
   const bool open = view_.recorder().conflict().has_value();
   // The wrapped body takes the lines it needs inside the fixed-width card.
-  body_->setText(body_text());
+  body_->set_text(body_text().toStdString());
   const int inner = card_->width() - 40;
-  body_->setMinimumHeight(body_->text().isEmpty() ? 0 : std::max(0, body_->heightForWidth(inner)));
+  body_->setMinimumHeight(body_->text().empty() ? 0 : std::max(0, body_->heightForWidth(inner)));
   // The answers side by side while both labels fit their half, else one above the other.
   for (AnswerButton* b : buttons_) b->sync(palette);
   bool fit = true;

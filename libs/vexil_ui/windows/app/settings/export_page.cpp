@@ -67,7 +67,7 @@ QWidget* compression_block(state::AppState& app) {
       },
       Role::TextSecondary, 12);
   hint->setObjectName(QStringLiteral("cmp-hint"));
-  hint->setWordWrap(true);
+  hint->set_word_wrap(true);
   hint->setContentsMargins(60, 0, 16, 0);
   column->addWidget(hint);
   return block;

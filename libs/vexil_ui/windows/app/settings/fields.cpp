@@ -1,7 +1,10 @@
 #include "vexil_ui/windows/app/settings/fields.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
@@ -13,6 +16,7 @@
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/text/input_line.h"
+#include "vexil_ui/text/selectable.h"
 #include "vexil_ui/windows/app/settings/settings_view.h"
 
 namespace vexil_ui::windows::app::settings {
@@ -74,15 +78,15 @@ QWidget* folder_control(SettingsView& view, const QString& path_id, const QStrin
   auto* line = new QHBoxLayout(box);
   line->setContentsMargins(0, 0, 0, 0);
   line->setSpacing(8);
-  // Long paths lose their middle, so the last folder stays in sight; the tooltip has it all.
+  // The whole path, clipped at the label's width: a selection copies the folder as it is, and
+  // the tooltip shows it all.
   constexpr int kPathWidth = 160;
-  auto cell = std::make_shared<QPointer<QLabel>>();
+  auto cell = std::make_shared<QPointer<Label>>();
   auto* path = new Label(
       [&app, current, cell] {
         const QString full = QString::fromStdString(vexil_core::utf8::lossy(current(app).string()));
-        if (!*cell) return full;
-        (*cell)->setToolTip(full);
-        return (*cell)->fontMetrics().elidedText(full, Qt::ElideMiddle, kPathWidth);
+        if (*cell) (*cell)->setToolTip(full);
+        return full;
       },
       Role::TextSecondary, 11);
   *cell = path;
@@ -201,6 +205,15 @@ void InputBox::paintEvent(QPaintEvent*) {
 }
 
 bool InputBox::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == line_ && event->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+    // A label's selection the keyboard left in place (Tab from the label to here) is what Ctrl+C
+    // copies; the field's own selection comes second.
+    if (auto label = text::selectable::selected_label()) {
+      QApplication::clipboard()->setText(QString::fromStdString(*label));
+      return true;
+    }
+  }
   if (watched == line_) {
     if (event->type() == QEvent::FocusOut) {
       commit();

@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "vexil_ui/text/selectable.h"
+
 namespace vexil_ui::windows::app::settings {
 
 namespace {
@@ -43,8 +45,10 @@ void FocusRing::watch(QWidget* from, bool on) {
 
 void FocusRing::follow(QWidget* focused) {
   QWidget* window = parentWidget();
+  // A label clicked to select its text takes the focus for Ctrl+C; it is no control to ring.
   const bool ours = focused != nullptr && focused != window && focused != this &&
-                    window->isAncestorOf(focused);
+                    window->isAncestorOf(focused) &&
+                    qobject_cast<text::selectable::SelectableText*>(focused) == nullptr;
   if (target_) watch(target_, false);
   target_ = ours ? focused : nullptr;
   if (target_) watch(target_, true);

@@ -17,6 +17,8 @@
 #include "vexil_ui/testing/wait.h"
 #include "vexil_ui/testing/x11_app.h"
 #include "vexil_ui/widgets/widgets.h"
+#include "vexil_ui/windows/app/settings/focus_ring.h"
+#include "vexil_ui/windows/app/settings/kit.h"
 #include "vexil_ui/windows/app/settings/opener.h"
 #include "vexil_ui/windows/app/settings/settings_view.h"
 
@@ -126,6 +128,39 @@ TEST(SettingsFocusX11, TabFollowsTheReadingOrderOnEveryPage) {
     }
   }
   if (QWidget* v = app->settings_window.data()) v->close();
+  vt::run_for(10);
+}
+
+// A label clicked to select its text takes the focus for Ctrl+C but gets no ring; Tab from it
+// rings the next control.
+TEST(SettingsFocusX11, AClickedLabelGetsNoRing) {
+  vt::x11_qt_app();
+  if (QGuiApplication::platformName() != QLatin1String("xcb"))
+    VEXIL_SERVER_MISSING() << "no X server on $DISPLAY";
+  widgets::set_animations_enabled(false);
+  vt::ScopedAppState app(vt::ScopedAppState::fixed_services());
+  app->settings.screenshot.takeover_prompted = true;
+  open_settings_page(*app, SettingsPage::General);
+  SettingsView* view = qobject_cast<SettingsView*>(app->settings_window.data());
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+  view->activateWindow();
+  ASSERT_TRUE(vt::wait_for([&] { return view->isActiveWindow(); }, 3000));
+  auto* ring = view->findChild<FocusRing*>(QStringLiteral("settings-focus-ring"));
+  ASSERT_NE(ring, nullptr);
+  Label* label = nullptr;
+  for (Label* l : view->page_widget(SettingsPage::General)->findChildren<Label*>())
+    if (label == nullptr && l->isVisible() && !l->text().empty()) label = l;
+  ASSERT_NE(label, nullptr);
+  QTest::mouseClick(label, Qt::LeftButton, {}, QPoint(2, label->height() / 2));
+  ASSERT_TRUE(vt::wait_for([&] { return QApplication::focusWidget() == label; }, 3000));
+  EXPECT_EQ(ring->target(), nullptr);
+  EXPECT_FALSE(ring->isVisible());
+  QTest::keyClick(label, Qt::Key_Tab);
+  ASSERT_TRUE(vt::wait_for([&] { return QApplication::focusWidget() != label; }, 3000));
+  EXPECT_EQ(ring->target(), QApplication::focusWidget());
+  EXPECT_TRUE(ring->isVisible());
+  view->close();
   vt::run_for(10);
 }
 

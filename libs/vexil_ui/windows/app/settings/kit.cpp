@@ -74,13 +74,13 @@ Text message(const char* key) {
 }
 
 Label::Label(Text text, Role colour, int pixel_size, int weight, QWidget* parent)
-    : QLabel(parent), text_(std::move(text)), colour_(colour) {
+    : SelectableText({}, parent), text_(std::move(text)), colour_(colour) {
+  set_word_wrap(false);
   set_font(this, pixel_size, weight);
-  setTextFormat(Qt::PlainText);
 }
 
 void Label::sync(const theme::ThemePalette& palette) {
-  if (text_) setText(text_());
+  if (text_) set_text(text_().toStdString());
   QPalette pal = this->palette();
   pal.setColor(QPalette::WindowText, theme::to_qcolor(palette[colour_]));
   setPalette(pal);
@@ -121,7 +121,7 @@ QWidget* page_header(Icon icon, Text title, Text hint) {
   line->addStretch(1);
   column->addLayout(line);
   auto* hint_label = new Label(std::move(hint), Role::TextSecondary, 13);
-  hint_label->setWordWrap(true);
+  hint_label->set_word_wrap(true);
   column->addWidget(hint_label);
   return header;
 }
@@ -136,10 +136,10 @@ QWidget* row_label(Text title, Text hint) {
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(2);
   auto* title_label = new Label(std::move(title), Role::Text, 14, 500);
-  title_label->setWordWrap(true);
+  title_label->set_word_wrap(true);
   column->addWidget(title_label);
   auto* hint_label = new Label(std::move(hint), Role::TextSecondary, 12);
-  hint_label->setWordWrap(true);
+  hint_label->set_word_wrap(true);
   hint_label->setMinimumHeight(hint_label->fontMetrics().height());
   column->addWidget(hint_label);
   return box;

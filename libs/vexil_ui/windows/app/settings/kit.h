@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "vexil_icons/icons.h"
+#include "vexil_ui/text/selectable.h"
 #include "vexil_ui/theme/theme.h"
 
 class QVBoxLayout;
@@ -41,12 +42,15 @@ void retire(QWidget* widget);
 // A message looked up anew at every sync.
 Text message(const char* key);
 
-// A text in one palette colour and pixel size.
-class Label : public QLabel, public Synced {
+// A text in one palette colour and pixel size, which the user can select and copy. It stays on
+// one line unless told to wrap.
+class Label : public text::selectable::SelectableText, public Synced {
  public:
   Label(Text text, Role colour, int pixel_size, int weight = 400, QWidget* parent = nullptr);
   void sync(const theme::ThemePalette& palette) override;
   void set_colour(Role colour) { colour_ = colour; }
+  // The text shown now.
+  QString shown() const { return QString::fromStdString(text()); }
 
  private:
   Text text_;

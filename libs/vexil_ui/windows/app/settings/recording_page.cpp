@@ -108,7 +108,7 @@ class Headroom : public QWidget, public Synced {
                               i18n::Arg("minutes", std::to_string(minutes))}));
     level_ = minutes == 0 ? 0 : minutes < 10 ? 1 : 2;
     setProperty("level", level_);
-    text_->setText(shown_);
+    text_->set_text(shown_.toStdString());
     paint_dot();
     if (std::exchange(again_, false)) measure();
   }

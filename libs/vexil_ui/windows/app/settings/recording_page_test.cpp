@@ -82,10 +82,10 @@ class RecordingPage : public ::testing::Test {
   bool headroom_reads(int64_t free, const char* expected) {
     g_free = free;
     app_->notify();
-    auto* text = find<QLabel>("disk-headroom-text");
+    auto* text = find<Label>("disk-headroom-text");
     const QString wanted = QString::fromUtf8(expected);
-    const bool ok = QTest::qWaitFor([&] { return text->text() == wanted; }, 3000);
-    EXPECT_TRUE(ok) << free << ": " << text->text().toStdString();
+    const bool ok = QTest::qWaitFor([&] { return text->shown() == wanted; }, 3000);
+    EXPECT_TRUE(ok) << free << ": " << text->text();
     return ok;
   }
   int level() { return find("disk-headroom")->property("level").toInt(); }

@@ -195,7 +195,7 @@ class HotkeyNotice : public QWidget, public Synced {
     line->setSpacing(12);
     line->addWidget(row_icon(Icon::Warning));
     auto* text = new Label(message("settings-shot-hotkey-unavailable"), Role::Warning, 12);
-    text->setWordWrap(true);
+    text->set_word_wrap(true);
     line->addWidget(text, 1);
   }
   void sync(const theme::ThemePalette&) override {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QEventLoop>
 #include <QInputMethodEvent>
 #include <QLabel>
@@ -24,6 +25,7 @@
 #include "vexil_ui/testing/wait.h"
 #include "vexil_ui/text/ime.h"
 #include "vexil_ui/text/input_line.h"
+#include "vexil_ui/text/selectable.h"
 #include "vexil_ui/widgets/widgets.h"
 #include "vexil_ui/windows/app/settings/autostart.h"
 #include "vexil_ui/windows/app/settings/fields.h"
@@ -248,6 +250,18 @@ TEST_F(SettingsWindow, ControlsWriteOnlyTheirKeyOnce) {
        [](Settings& s) { s.screenshot.overlay_auto_close_secs = 8; }},
       {SettingsPage::Screenshot, "shot-autoclose-3",
        [](Settings& s) { s.screenshot.overlay_auto_close_secs = 15; }},
+      {SettingsPage::Screenshot, "shot-auto-save",
+       [](Settings& s) { s.screenshot.auto_save_to_file = !s.screenshot.auto_save_to_file; }},
+      {SettingsPage::Screenshot, "shot-auto-copy",
+       [](Settings& s) {
+         s.screenshot.auto_copy_to_clipboard = !s.screenshot.auto_copy_to_clipboard;
+       }},
+      {SettingsPage::Screenshot, "shot-overlay",
+       [](Settings& s) { s.screenshot.overlay_enabled = !s.screenshot.overlay_enabled; }},
+      {SettingsPage::Screenshot, "shot-remember-annotate",
+       [](Settings& s) {
+         s.screenshot.remember_annotate_style = !s.screenshot.remember_annotate_style;
+       }},
       {SettingsPage::Screenshot, "shot-cursor",
        [](Settings& s) { s.screenshot.include_cursor = !s.screenshot.include_cursor; }},
       {SettingsPage::Screenshot, "shot-retina",
@@ -267,6 +281,10 @@ TEST_F(SettingsWindow, ControlsWriteOnlyTheirKeyOnce) {
        [](Settings& s) { s.quick_export.resolution = ExportResolution::P1080; }},
       {SettingsPage::Export, "cmp-2",
        [](Settings& s) { s.quick_export.compression = ExportCompression::Web; }},
+      {SettingsPage::Transcription, "tr-provider-1",
+       [](Settings& s) { s.transcription.provider = TranscriptionProvider::Whisper; }},
+      {SettingsPage::Advanced, "hw",
+       [](Settings& s) { s.advanced.hw_encode = !s.advanced.hw_encode; }},
       {SettingsPage::Export, "qe-save",
        [](Settings& s) {
          s.quick_export.always_save_project = !s.quick_export.always_save_project;
@@ -363,8 +381,8 @@ TEST_F(SettingsWindow, WithoutATrayTheRowSaysSoAndQuitIsInGeneral) {
   open_on(SettingsPage::General);
   const QString no_tray = i18n::manager::t("settings-menubar-no-tray");
   bool told = false;
-  for (const QLabel* label : view()->findChildren<QLabel*>())
-    told = told || label->text() == no_tray;
+  for (const Label* label : view()->findChildren<Label*>())
+    told = told || label->shown() == no_tray;
   EXPECT_TRUE(told);
   auto* quit = view()->findChild<QAbstractButton*>("settings-quit");
   ASSERT_NE(quit, nullptr);
@@ -538,6 +556,60 @@ TEST_F(SettingsWindow, FolderChoiceCancelledRefusedOrStored) {
   EXPECT_EQ(starts.back().toStdString(), dir.path().string());
 }
 
+// The page's texts are selectable: the page hint, a row's title and hint and the folder shown
+// each copy whole after a double click; a drag copies the part it covers; a press elsewhere in the
+// window drops the selection, so Ctrl+C then copies nothing.
+TEST_F(SettingsWindow, TextsAreSelectedAndCopiedThroughTheView) {
+  i18n::manager::init("en-US");
+  open_on(SettingsPage::Screenshot);
+  view()->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(view()));
+  const auto showing = [&](const QString& text) -> Label* {
+    for (Label* label : view()->findChildren<Label*>())
+      if (label->shown() == text) return label;
+    ADD_FAILURE() << text.toStdString();
+    return nullptr;
+  };
+  const auto copy_with_keys = [](Label* label) {
+    QApplication::clipboard()->setText("-");
+    QTest::keyClick(label, Qt::Key_C, Qt::ControlModifier);
+    return QApplication::clipboard()->text();
+  };
+  std::vector<Label*> labels{showing(i18n::manager::t("shot-settings-hint")),
+                             showing(i18n::manager::t("shot-set-save-dir")),
+                             showing(i18n::manager::t("shot-set-auto-copy-hint")),
+                             find<Label>("shot-dir-path")};
+  for (Label* label : labels) {
+    ASSERT_NE(label, nullptr);
+    ASSERT_FALSE(label->shown().isEmpty());
+    QTest::mouseDClick(label, Qt::LeftButton, {}, QPoint(2, label->height() / 2));
+    // The double click's own release leaves the button down for QTest's record.
+    QTest::mouseRelease(label, Qt::LeftButton, {}, QPoint(2, label->height() / 2));
+    EXPECT_TRUE(label->owns_selection());
+    EXPECT_FALSE(label->highlight().empty());
+    EXPECT_EQ(copy_with_keys(label), label->shown());
+  }
+  // The folder is copied whole, however narrow its label.
+  EXPECT_EQ(labels[3]->text(), app_->settings.screenshot.screenshot_dir().string());
+
+  // A drag over the first four letters of the title copies those four.
+  Label* title = labels[1];
+  const QPoint start(0, title->height() / 2);
+  const QPoint end(title->fontMetrics().horizontalAdvance(title->shown().left(4)), start.y());
+  QTest::mousePress(title, Qt::LeftButton, {}, start);
+  QMouseEvent move(QEvent::MouseMove, end, title->mapToGlobal(end), Qt::NoButton, Qt::LeftButton,
+                   {});
+  QApplication::sendEvent(title, &move);
+  QTest::mouseRelease(title, Qt::LeftButton, {}, end);
+  EXPECT_EQ(copy_with_keys(title), title->shown().left(4));
+
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(4, 4), view()->mapToGlobal(QPointF(4, 4)),
+                    Qt::LeftButton, Qt::LeftButton, {});
+  QApplication::sendEvent(view(), &press);
+  EXPECT_FALSE(text::selectable::selected_label().has_value());
+  EXPECT_EQ(copy_with_keys(title), "-");
+}
+
 // The fields, in boxes of their own on the open window.
 class SettingsFields : public SettingsWindow {
  protected:
@@ -559,6 +631,23 @@ class SettingsFields : public SettingsWindow {
     QCoreApplication::sendEvent(line, &event);
   }
 };
+
+// Ctrl+C in a field copies a label's selection when one is left (Tab from the label kept it),
+// else the field's own selection.
+TEST_F(SettingsFields, CopyTakesTheSelectedLabelFirst) {
+  InputBox* host = box(Field::ProxyHost, "proxy-host");
+  host->line()->set_text("proxy.example");
+  host->line()->set_input_sel(0, 5);
+  const auto copy = [&] {
+    QApplication::clipboard()->setText("-");
+    QTest::keyClick(host->line(), Qt::Key_C, Qt::ControlModifier);
+    return QApplication::clipboard()->text();
+  };
+  text::selectable::label_selection() = text::selectable::LabelSelection{"Save to", 0, 4, false};
+  EXPECT_EQ(copy(), "Save");
+  text::selectable::clear_label_selection();
+  EXPECT_EQ(copy(), "proxy");
+}
 
 TEST_F(SettingsFields, PortKeepsDigitsWithinFiveAndStoresAPort) {
   InputBox* port = box(Field::ProxyPort, "proxy-port");

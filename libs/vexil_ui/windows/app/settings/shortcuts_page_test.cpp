@@ -123,8 +123,8 @@ TEST_F(ShortcutsPage, GroupsRowsHintsAndChips) {
   EXPECT_EQ(chip_text("key-"), "Off");
   const auto hint_shown = [&](const char* key) {
     const QString wanted = i18n::manager::t(key);
-    for (auto* label : page->findChildren<QLabel*>())
-      if (label->isVisibleTo(page) && label->text() == wanted) return true;
+    for (auto* label : page->findChildren<Label*>())
+      if (label->isVisibleTo(page) && label->shown() == wanted) return true;
     return false;
   };
   click("key-shift-cmd-4");
@@ -168,8 +168,8 @@ TEST_F(ShortcutsPage, KeysRecordAndApplyAtOnce) {
   QWidget* scrim = find(QStringLiteral("shortcut-conflict-scrim"));
   EXPECT_TRUE(scrim->isVisible());
   EXPECT_EQ(scrim->geometry(), view()->rect());
-  auto* body = find<QLabel>(QStringLiteral("shortcut-conflict-body"));
-  EXPECT_EQ(body->text(),
+  auto* body = find<Label>(QStringLiteral("shortcut-conflict-body"));
+  EXPECT_EQ(body->shown(),
             "Super+Shift+4 is already used by Capture Area. Use it for Undo instead? The other "
             "action will have no shortcut.");
   EXPECT_EQ(find<QAbstractButton>(QStringLiteral("shortcut-keep-owner"))->text(),

@@ -24,6 +24,7 @@
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/capture_flow_fake.h"
 #include "vexil_ui/testing/x11_app.h"
+#include "vexil_ui/windows/app/settings/kit.h"
 #include "vexil_ui/windows/app/settings/opener.h"
 #include "vexil_ui/windows/app/settings/settings_view.h"
 
@@ -118,9 +119,9 @@ TEST(ShortcutsX11, RecordedChordWorksAtOnceAndAGrabbedOneIsAsked) {
   input.sync();
   ASSERT_TRUE(QTest::qWaitFor([&] { return view->recorder().conflict().has_value(); }, 5000));
   EXPECT_EQ(view->recorder().conflict()->owner, vexil_ui::windows::app::settings::kNoSlot);
-  auto* body = view->findChild<QLabel*>("shortcut-conflict-body");
+  auto* body = view->findChild<vexil_ui::windows::app::settings::Label*>("shortcut-conflict-body");
   ASSERT_NE(body, nullptr);
-  EXPECT_TRUE(body->text().contains("another application")) << body->text().toStdString();
+  EXPECT_TRUE(body->shown().contains("another application")) << body->text();
   EXPECT_TRUE(view->findChild<QWidget*>("shortcut-conflict-scrim")->isVisible());
   if (const char* out = std::getenv("VEXIL_SETTINGS_SHOTS")) {
     EXPECT_TRUE(view->grab().save(QString::fromLocal8Bit(out) + "/conflict-other-app.png"));
@@ -165,9 +166,9 @@ TEST(ShortcutsX11, BackspaceClearsTheSlotAndABareKeyIsRefused) {
   EXPECT_TRUE(view->recorder().recording());
   EXPECT_EQ(app->settings.shortcuts.screenshot.area, "shift-cmd-4");
   bool hint_shown = false;
-  for (QLabel* label : page->findChildren<QLabel*>())
+  for (auto* label : page->findChildren<vexil_ui::windows::app::settings::Label*>())
     hint_shown |= label->isVisible() &&
-                  label->text() == vexil_ui::i18n::manager::t("settings-shortcut-needs-modifier");
+                  label->shown() == vexil_ui::i18n::manager::t("settings-shortcut-needs-modifier");
   EXPECT_TRUE(hint_shown);
   // Shift alone is no modifier for a global shortcut either.
   input.chord({XK_Shift_L, XK_b});

@@ -147,7 +147,7 @@ QWidget* transcription_page(SettingsView& view) {
                                 ? "settings-transcribe-cli-ok"
                                 : "settings-transcribe-cli-install-hint");
   });
-  status->setWordWrap(true);
+  status->set_word_wrap(true);
   status->setMaximumWidth(240);
   two->add(row(
       Icon::Gear, "settings-transcribe-whisper-cli",

@@ -71,8 +71,8 @@ class TranscriptionPage : public ::testing::Test {
     ASSERT_EQ(view()->page(), SettingsPage::Transcription);
   }
   bool label_shown(const QString& text) {
-    for (auto* l : view()->page_widget(view()->page())->findChildren<QLabel*>())
-      if (l->isVisibleTo(view()) && l->text() == text) return true;
+    for (auto* l : view()->page_widget(view()->page())->findChildren<Label*>())
+      if (l->isVisibleTo(view()) && l->shown() == text) return true;
     return false;
   }
   void make_tool(const char* name) {

@@ -298,6 +298,85 @@ TEST_F(RecorderView, TrimByDragAndQuickSaveTheKeptRange) {
   region_export_services() = saved;
 }
 
+// The playback bar's play, speed, format and overlay buttons and the export dialog's two buttons,
+// each pressed in the view.
+TEST_F(RecorderView, PlaybackOverlayExportAndCloseButtonsTakeTheirPresses) {
+  vexil_core::testing::TempDir dir;
+  const auto saved = region_export_services();
+  region_export_services().toast = [](const QString&) {};
+  region_export_services().panel_delay_ms = 0;
+  region_export_services().choose_path = [&](const std::filesystem::path&, const QString&) {
+    return std::optional(dir.path() / "clip.gif");
+  };
+  RegionRecorder* r = start();
+  ASSERT_NE(r, nullptr);
+  tick(*r, 20);
+  press(*view_, centre(*find(r->toolbar(), "region-rec")));
+  ASSERT_EQ(r->state()->phase, RegionPhase::Playback);
+  const auto play = [&](const std::string& id) {
+    ASSERT_TRUE(r->play_bar());
+    const ToolbarItem* item = nullptr;
+    for (const auto& i : r->play_bar()->items)
+      if (i.id == id) item = &i;
+    ASSERT_NE(item, nullptr) << id;
+    press(*view_, centre(*item));
+  };
+
+  const bool playing = r->state()->exp.playing;
+  play("play-toggle");
+  EXPECT_NE(r->state()->exp.playing, playing);
+  play("play-speed");
+  EXPECT_EQ(r->state()->open_menu, RegionMenu::Speed);
+  play("play-format");
+  EXPECT_EQ(r->state()->open_menu, RegionMenu::Format);
+  const bool progress = r->state()->options.progress;
+  play("play-progress");
+  EXPECT_NE(r->state()->options.progress, progress);
+  // The first press opens the menu; a second press on the open menu's button flips its overlay.
+  const bool cursor = r->state()->options.show_cursor;
+  play("play-mouse");
+  EXPECT_EQ(r->state()->open_menu, RegionMenu::Mouse);
+  play("play-mouse");
+  EXPECT_NE(r->state()->options.show_cursor, cursor);
+  play("play-keys");
+  EXPECT_EQ(r->state()->open_menu, RegionMenu::Keys);
+
+  // Cancel closes the dialog and writes nothing; Save writes the clip where the panel said.
+  play("play-save");
+  ASSERT_TRUE(r->dialog());
+  press(*view_, centre(r->dialog()->cancel));
+  EXPECT_FALSE(r->state()->exp.export_open);
+  EXPECT_FALSE(r->dialog());
+  play("play-save");
+  ASSERT_TRUE(r->dialog());
+  press(*view_, centre(r->dialog()->save));
+  QElapsedTimer waited;
+  waited.start();
+  while ((r->state()->exp.exporting || !std::filesystem::exists(dir.path() / "clip.gif")) &&
+         waited.elapsed() < 20000) {
+    QThreadPool::globalInstance()->waitForDone(20);
+    QCoreApplication::processEvents();
+  }
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "clip.gif"));
+  region_export_services() = saved;
+}
+
+// The toolbar's key-capture button, pressed in the view, and its close button, which leaves area
+// recording.
+TEST_F(RecorderView, ToolbarButtonsTakeTheirPressesAndCloseLeaves) {
+  RegionRecorder* r = start();
+  ASSERT_NE(r, nullptr);
+  tick(*r, 2);
+  const bool input = r->state()->record_input;
+  press(*view_, centre(*find(r->toolbar(), "region-input")));
+  EXPECT_NE(r->state()->record_input, input);
+  const ToolbarItem* close = find(r->toolbar(), "region-close");
+  ASSERT_NE(close, nullptr);
+  press(*view_, centre(*close));
+  EXPECT_EQ(r->state(), nullptr);
+  EXPECT_FALSE(view_->picker().region_recording);
+}
+
 TEST_F(RecorderView, TheMoveButtonMovesTheBoxAndTheRecordedArea) {
   RegionRecorder* r = start();
   ASSERT_NE(r, nullptr);

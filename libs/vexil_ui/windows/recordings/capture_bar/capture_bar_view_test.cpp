@@ -406,6 +406,24 @@ TEST_F(CaptureBar, RecoveryBannerGrowsTheBarAndGoesAfterRestore) {
   EXPECT_TRUE(wait_for([&] { return bar()->height() == 64 + 28; }));
 }
 
+// Discard removes the interrupted take's folder, and the banner goes with it.
+TEST_F(CaptureBar, RecoveryBannerDiscardRemovesTheTake) {
+  const stdfs::path root = dir_.path() / "recordings";
+  const stdfs::path take = root / "Take 1.quorrel";
+  stdfs::create_directories(take);
+  std::ofstream(take / "frames.bin") << "x";
+  app_->settings.advanced.recordings_folder = root;
+  app_->incomplete = state::IncompleteRecording{take, "Take 1", 247000, 2048};
+  open(*app_);
+  auto* discard = bar()->findChild<QAbstractButton*>(QStringLiteral("recovery-discard"));
+  ASSERT_NE(discard, nullptr);
+  discard->click();
+  settle();
+  EXPECT_FALSE(app_->incomplete.has_value());
+  EXPECT_FALSE(stdfs::exists(take));
+  EXPECT_EQ(bar()->findChild<QWidget*>(QStringLiteral("crash-recovery")), nullptr);
+}
+
 // Long warnings, errors and banner texts wrap and the bar grows to show every line of them.
 TEST_F(CaptureBar, LongRowsWrapAndTheBarGrowsToShowThemWhole) {
   app_->capture_bar_mode = state::CaptureBarMode::Recording;

@@ -13,10 +13,14 @@
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
+#include <filesystem>
 
+#include "vexil_app/testing/live_services.h"
+#include "vexil_core/testing/temp_dir.h"
 #include "vexil_ui/flow/openers.h"
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/shell/dlog.h"
+#include "vexil_ui/state/recording.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/capture_flow_fake.h"
@@ -236,6 +240,30 @@ TEST_F(RecordBar, CancelWhileStartingAsksToStopOnlyIfStillStarting) {
   EXPECT_TRUE(app_->stop_requested);
 }
 
+// The pause button pauses through the flow while recording and continues while paused; its tip
+// says which it does.
+TEST_F(RecordBar, ThePauseButtonTogglesThroughTheFlowAndNamesItsTurn) {
+  struct Case {
+    RecordPhase phase;
+    const char* name;
+  };
+  for (const Case c :
+       {Case{RecordPhase::Recording, "Pause"}, Case{RecordPhase::Paused, "Continue"}}) {
+    if (bar() == nullptr) {
+      app_->phase = c.phase;
+      flow::spawn_record_bar(*app_);
+    } else {
+      set_phase(c.phase);
+    }
+    ASSERT_TRUE(wait_for([&] {
+      return button("bar-pause") != nullptr && button("bar-pause")->accessibleName() == c.name;
+    })) << c.name;
+    const int before = calls("toggle_pause");
+    click("bar-pause");
+    EXPECT_EQ(calls("toggle_pause"), before + 1) << c.name;
+  }
+}
+
 TEST_F(RecordBar, StopAddsTheRunningIntervalOnlyWhileRecording) {
   app_->phase = RecordPhase::Paused;
   app_->active_ms = 4000;
@@ -295,6 +323,63 @@ TEST_F(RecordBar, IdleAtTheFirstTickHandsOverOnce) {
   EXPECT_TRUE(window.isNull());
   EXPECT_TRUE(app_->record_bar_window.isNull());
   EXPECT_TRUE(testing::logged("hand_over_to_capture_control_bar"));
+}
+
+// A take on a fake capture, with its bar: the bar's retake and trash buttons act on it.
+class RecordBarTake : public ::testing::Test {
+ protected:
+  RecordBarTake() {
+    i18n::manager::init(std::string("en-US"));
+    state::install_capture_services(
+        [fake = fake_] { return vexil_app::testing::fake_services(fake); });
+    app_->settings.advanced.recordings_folder = folder_.path();
+    app_->settings.recording.countdown_secs = 0;
+    app_->settings.last_source = vexil_app::settings::RecordSource::Display;
+  }
+  ~RecordBarTake() override {
+    if (app_->phase != RecordPhase::Idle) {
+      state::stop_sequence(*app_);
+      wait_for([&] { return app_->phase == RecordPhase::Idle; }, 10000);
+    }
+    if (!app_->record_bar_window.isNull()) app_->record_bar_window->close();
+    // Tasks of the worker pool let go of the folder.
+    wait_for([] { return false; }, 300);
+    state::install_capture_services(nullptr);
+  }
+  bool recording_frames() {
+    const uint64_t before = fake_->frames_sent.load();
+    return wait_for([&] { return app_->phase == RecordPhase::Recording; }, 10000) &&
+           wait_for([&] { return fake_->frames_sent.load() >= before + 3; }, 10000);
+  }
+  void click(const char* id) {
+    if (app_->record_bar_window.isNull()) flow::spawn_record_bar(*app_);
+    ASSERT_FALSE(app_->record_bar_window.isNull());
+    auto* button = app_->record_bar_window->findChild<QToolButton*>(QString::fromLatin1(id));
+    ASSERT_NE(button, nullptr) << id;
+    button->click();
+  }
+
+  testing::QtAppFirst qt_;
+  vexil_ui::testing::NoAnimations no_animations_;
+  std::shared_ptr<vexil_app::testing::FakeCapture> fake_ =
+      std::make_shared<vexil_app::testing::FakeCapture>();
+  vexil_core::testing::TempDir folder_{"record-bar-take"};
+  testing::ScopedAppState app_;
+};
+
+// Retake starts again in the same folder; the trash stops the take and removes its folder.
+TEST_F(RecordBarTake, RetakeKeepsTheFolderAndTheTrashRemovesIt) {
+  state::start_or_countdown(*app_);
+  ASSERT_TRUE(recording_frames());
+  ASSERT_TRUE(app_->bundle_path.has_value());
+  const std::filesystem::path bundle = *app_->bundle_path;
+  click("bar-rerecord");
+  EXPECT_EQ(app_->phase, RecordPhase::Starting);
+  ASSERT_TRUE(recording_frames());
+  EXPECT_EQ(app_->bundle_path, bundle);
+  click("bar-discard-project");
+  EXPECT_TRUE(wait_for([&] { return app_->phase == RecordPhase::Idle; }, 10000));
+  EXPECT_TRUE(wait_for([&] { return !std::filesystem::exists(bundle); }, 10000));
 }
 
 }  // namespace view_test

@@ -129,6 +129,20 @@ TEST_F(WindowPicker, LightsTheFrontWindowAndReturnRecordsIt) {
   EXPECT_EQ(calls("start_or_countdown"), 1);
 }
 
+// The card's Start button records the lit window as Return does.
+TEST_F(WindowPicker, TheStartButtonRecordsTheLitWindow) {
+  open_with({window(1, "Files", "Home", 0, 0, 800, 600, 2),
+             window(2, "", "xterm", 100, 100, 400, 300, 1)});
+  ASSERT_NE(picker(), nullptr);
+  EXPECT_TRUE(wait_for([&] { return picker()->hovered() == std::optional<uint64_t>(2); }));
+  ASSERT_NE(picker()->start_button(), nullptr);
+  picker()->start_button()->click();
+  settle();
+  EXPECT_EQ(app_->settings.last_window, std::optional<uint64_t>(2));
+  EXPECT_EQ(calls("close_source_pickers"), 1);
+  EXPECT_EQ(calls("start_or_countdown"), 1);
+}
+
 TEST_F(WindowPicker, NoWindowsSaysWhyAndClicksDoNothing) {
   open_with({});
   ASSERT_NE(picker(), nullptr);
