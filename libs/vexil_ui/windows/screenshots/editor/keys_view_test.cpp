@@ -133,6 +133,9 @@ TEST_F(EditorKeysView, EscapeAndReturnInAPropertiesBoxStayThere) {
   QTest::mouseClick(view_->findChild<QWidget*>("props-tab-3"), Qt::LeftButton);
   auto* field = view_->findChild<QLineEdit*>("shot-watermark-field");
   ASSERT_NE(field, nullptr);
+  // Focus goes only to a box of the active window: a window an earlier test left may be active.
+  view_->window()->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(view_->window()));
   for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return}) {
     record().selected_layer = 0;
     field->setFocus();
