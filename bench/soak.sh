@@ -80,16 +80,27 @@ area_recording() {
   xdotool mousemove 770 629 click 1; sleep 2
   xdotool key Escape; sleep 1.5  # stopped: the playback window
 }
+# The pill's close, which asks about an unsaved clip, and Discard; its buttons stand right of
+# the pill's middle.
+close_pill() {
+  local w X Y WIDTH HEIGHT
+  w=$(shown 'Vexil Region Mini')
+  [ -n "$w" ] || return 0
+  eval "$(xdotool getwindowgeometry --shell "$w")"
+  xdotool mousemove $(( X + WIDTH / 2 + 76 )) $(( Y + HEIGHT / 2 )) click 1; sleep 0.6
+  xdotool mousemove $(( X + WIDTH / 2 + 130 )) $(( Y + HEIGHT / 2 )) click 1; sleep 1
+}
 recording_to_pill() {
   area_recording
   xdotool mousemove 600 400 click 1; sleep 0.3
   xdotool key Escape; sleep 1.2  # the pill
-  xdotool mousemove 1036 961 click 1; sleep 0.6  # its close asks
-  xdotool mousemove 1090 961 click 1; sleep 1  # Discard
+  close_pill
 }
+# The window manager's close steps the clip aside into the pill, as Escape does.
 recording_closed_by_wm() {
   area_recording
   close_named "Region Recording"
+  close_pill
 }
 shown() {  # waits up to 4 s for a shown window named $1; its id
   local w=
@@ -103,7 +114,7 @@ shown() {  # waits up to 4 s for a shown window named $1; its id
 into_editor() {  # a full-screen shot into the editor, closed with Ctrl+W
   link 'glimmet://capture-fullscreen?action=annotate'
   local w
-  w=$(shown '^Annotate$')
+  w=$(shown ' Annotate$')  # "<file> – Annotate"
   [ -n "$w" ] || return 0
   sleep 0.5
   xdotool windowactivate --sync "$w" 2>/dev/null; sleep 0.3
