@@ -4,17 +4,24 @@
 # Ctrl+W, pins closed with Escape, History and Settings opened and closed, area recordings ended
 # through Escape to the pill and its close, and by the window manager's close, and text read
 # from a line another program shows, timed from the link to the clipboard), a warm-up round count
-# first and then twice as many. From the warm-up's end
-# to the end: threads, descriptors and mapped windows of the agent back to their count, RSS
-# within 20 MB, text recognition within 20 % of its time in the first round after the warm-up
-# (the mean of a round's readings), and the wake-ups a second with the capture bar open
-# afterwards (target <= 2).
+# first and then twice as many. From the warm-up's end to the end: threads, descriptors and
+# mapped windows of the agent back to their count, RSS within 20 MB, text recognition within 20 %
+# of its time in the last warm-up round, and the wake-ups a second with the capture bar open
+# afterwards (target <= 2). Each round reads the line twice: the first reading may load the
+# recognition engines again (they are let go after a minute unused), the second finds them held;
+# the second readings are compared, the first ones shown.
 # Prints the figures per 100 captures and exits non-zero when a target is missed.
 #   bench/soak.sh [warm-up rounds, default 2] [build folder, default build]
-# SOAK_DISPLAY=N takes display :N instead of a free one. Needs Xvfb, openbox, xdotool, xmessage
-# and xclip.
+# SOAK_DISPLAY=N takes display :N instead of a free one. SOAK_SHORT=1 is the form the tests run:
+# one recording and two saves a round (the ways out by turns), no rest for the worker pool's idle
+# threads (the counts are waited for instead), and no figure of time or wake-ups is held against
+# a target.
+# Needs Xvfb, openbox, xdotool, xmessage and xclip.
 set -euo pipefail
 warm=${1:-2}
+short=${SOAK_SHORT:-0}
+saves=4
+[ "$short" = 1 ] && saves=2
 build=${2:-build}
 exe="$build/app/glimmet"
 [ -x "$exe" ] || { echo "soak: $exe not built" >&2; exit 1; }
@@ -60,7 +67,7 @@ done
 # The launcher execs the agent: the same process.
 agent=$launcher
 [ -d "/proc/$agent" ] || { echo "soak: the agent did not start" >&2; exit 1; }
-sleep 5  # the launch's one-off work ends
+sleep "$( [ "$short" = 1 ] && echo 2 || echo 5 )"  # the launch's one-off work ends
 
 link() { "$exe" "$1" >/dev/null 2>&1 || true; }
 close_named() {  # the window manager's close of the first shown window named $1
@@ -117,8 +124,14 @@ into_editor() {  # a full-screen shot into the editor, closed with Ctrl+W
   w=$(shown ' Annotate$')  # "<file> – Annotate"
   [ -n "$w" ] || return 0
   sleep 0.5
-  xdotool windowactivate --sync "$w" 2>/dev/null; sleep 0.3
-  xdotool key ctrl+w; sleep 1
+  # A key sent while the window manager still hands the focus over goes elsewhere: again.
+  for _ in 1 2 3; do
+    xdotool windowactivate --sync "$w" 2>/dev/null; sleep 0.3
+    xdotool key ctrl+w; sleep 1
+    { xdotool search --onlyvisible --name ' Annotate$' 2>/dev/null || true; } | grep -qx "$w" ||
+      break
+  done
+  return 0
 }
 pinned() {  # a full-screen shot pinned, pressed, and closed with Escape (a press may begin a
   # window manager's move, which an Escape ends first)
@@ -153,21 +166,29 @@ recognise() {  # the line read into the clipboard; its time in milliseconds join
   read_ms+=($(( (t1 - t0) / 1000000 )))
   sleep 0.3
 }
-mean_of_last() {  # the mean of the last $1 readings
-  printf '%s\n' "${read_ms[@]: -$1}" | awk '{s += $1} END {printf "%.0f", s / NR}'
+held_engine_read() {  # the second reading of the last round
+  echo "${read_ms[-1]}"
 }
 captures=0
+rounds=0
 round() {
   recognise
   recognise
   into_editor
   pinned
-  for _ in 1 2 3 4; do link 'glimmet://capture-fullscreen?action=save'; sleep 0.6; done
-  link 'glimmet://open-history'; sleep 1.2; close_named "History"
-  link 'glimmet://open-settings'; sleep 1.2; close_named "Settings"
-  recording_to_pill
-  recording_closed_by_wm
-  captures=$(( captures + 10 ))
+  for _ in $(seq "$saves"); do link 'glimmet://capture-fullscreen?action=save'; sleep 0.6; done
+  link 'glimmet://open-history'; shown 'History' >/dev/null; close_named "History"
+  link 'glimmet://open-settings'; shown 'Settings$' >/dev/null; close_named "Settings"
+  captures=$(( captures + 4 + saves ))
+  rounds=$(( rounds + 1 ))
+  if [ "$short" != 1 ] || [ $(( rounds % 2 )) = 1 ]; then
+    recording_to_pill
+    captures=$(( captures + 1 ))
+  fi
+  if [ "$short" != 1 ] || [ $(( rounds % 2 )) = 0 ]; then
+    recording_closed_by_wm
+    captures=$(( captures + 1 ))
+  fi
 }
 
 held() {  # threads descriptors mapped-windows rss-kB
@@ -191,18 +212,27 @@ wakeups() {  # wake-ups a second over $1 seconds, of the threads alive at both e
 }
 
 echo "soak: load $(cut -d' ' -f1-3 /proc/loadavg) (a shared machine: figures vary with it)"
+# The worker pool lets its threads (each with an eventfd) go after 30 s without work: the full
+# form rests that long before each count, the short form waits for the counts to come back.
 for _ in $(seq "$warm"); do round; done
-# The worker pool lets its threads (each with an eventfd) go after 30 s without work.
-sleep 35
+first_read=$(held_engine_read)
+[ "$short" = 1 ] || sleep 35
 read -r t0 f0 w0 r0 <<<"$(held)"
 c0=$captures
-round
-first_read=$(mean_of_last 2)
-for _ in $(seq $(( warm * 2 - 1 ))); do round; done
-last_read=$(mean_of_last 2)
-sleep 35
-read -r t1 f1 w1 r1 <<<"$(held)"
-idle=$(wakeups 20)
+for _ in $(seq $(( warm * 2 ))); do round; done
+last_read=$(held_engine_read)
+if [ "$short" = 1 ]; then
+  for _ in $(seq 90); do
+    read -r t1 f1 w1 r1 <<<"$(held)"
+    [ "$t1" -le "$t0" ] && [ "$f1" -le "$f0" ] && [ "$w1" -le "$w0" ] && break
+    sleep 0.5
+  done
+else
+  sleep 35
+  read -r t1 f1 w1 r1 <<<"$(held)"
+fi
+idle=n/a
+[ "$short" = 1 ] || idle=$(wakeups 20)
 per100() { awk -v d="$1" -v c=$(( captures - c0 )) 'BEGIN {printf "%+.1f", d * 100 / c}'; }
 echo "soak: $captures captures ($(( captures - c0 )) after the warm-up)"
 echo "  threads $t0 -> $t1 ($(per100 $(( t1 - t0 ))) per 100 captures)"
@@ -210,14 +240,15 @@ echo "  descriptors $f0 -> $f1 ($(per100 $(( f1 - f0 ))) per 100 captures)"
 echo "  mapped windows $w0 -> $w1 ($(per100 $(( w1 - w0 ))) per 100 captures)"
 echo "  RSS $(( r0 / 1024 )) MB -> $(( r1 / 1024 )) MB" \
   "($(awk -v d=$(( r1 - r0 )) -v c=$(( captures - c0 )) 'BEGIN {printf "%+.1f", d / 1024 * 100 / c}') MB per 100 captures)"
-echo "  text recognition: ${first_read} ms in the first round after the warm-up, ${last_read} ms" \
-  "in the last"
+echo "  text recognition with the engines held: ${first_read} ms in the last warm-up round," \
+  "${last_read} ms in the last round (every reading, two a round: ${read_ms[*]})"
 echo "  wake-ups with the capture bar open afterwards: $idle a second"
 fail=0
 [ "$t1" -le "$t0" ] || { echo "soak: threads grew" >&2; fail=1; }
 [ "$f1" -le "$f0" ] || { echo "soak: descriptors grew" >&2; fail=1; }
 [ "$w1" -le "$w0" ] || { echo "soak: windows grew" >&2; fail=1; }
 [ $(( r1 - r0 )) -le $(( 20 * 1024 )) ] || { echo "soak: RSS grew past 20 MB" >&2; fail=1; }
+[ "$short" = 1 ] && exit "$fail"
 awk -v w="$idle" 'BEGIN {exit !(w <= 2)}' || { echo "soak: idle wakes too often" >&2; fail=1; }
 awk -v a="$first_read" -v b="$last_read" 'BEGIN {exit !(b <= a * 1.2)}' ||
   { echo "soak: text recognition slowed down" >&2; fail=1; }
