@@ -13,15 +13,15 @@
 # Prints the figures per 100 captures and exits non-zero when a target is missed.
 #   bench/soak.sh [warm-up rounds, default 2] [build folder, default build]
 # SOAK_DISPLAY=N takes display :N instead of a free one. SOAK_SHORT=1 is the form the tests run:
-# one recording and two saves a round (the ways out by turns), no rest for the worker pool's idle
-# threads (the counts are waited for instead), and no figure of time or wake-ups is held against
-# a target.
+# one recording of a second and two saves a round (the ways out by turns), no rest for the worker
+# pool's idle threads (the counts are waited for instead), and no figure of time or wake-ups is
+# held against a target.
 # Needs Xvfb, openbox, xdotool, xmessage and xclip.
 set -euo pipefail
 warm=${1:-2}
 short=${SOAK_SHORT:-0}
-saves=4
-[ "$short" = 1 ] && saves=2
+saves=4 record_secs=2
+[ "$short" = 1 ] && saves=2 record_secs=1
 build=${2:-build}
 exe="$build/app/glimmet"
 [ -x "$exe" ] || { echo "soak: $exe not built" >&2; exit 1; }
@@ -54,8 +54,12 @@ wm=$!
 xmessage -geometry +300+200 "The quick brown fox jumps over 12345" >/dev/null 2>&1 &
 msg=$!
 
-mkdir -p "$home/config" "$home/data" "$home/run"
+mkdir -p "$home/config/Glimmet" "$home/data" "$home/run"
 chmod 700 "$home/run"
+# The one-time question about the screenshot keys answered before (left open it stands over the
+# windows the soak opens and may take their focus), and no update check over the network.
+echo '{"screenshot": {"takeover_prompted": true}, "general": {"auto_check_updates": false}}' \
+  >"$home/config/Glimmet/settings.json"
 export HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" \
   XDG_RUNTIME_DIR="$home/run"
 "$exe" >"$home/log" 2>&1 &
@@ -70,11 +74,23 @@ agent=$launcher
 sleep "$( [ "$short" = 1 ] && echo 2 || echo 5 )"  # the launch's one-off work ends
 
 link() { "$exe" "$1" >/dev/null 2>&1 || true; }
+is_shown() {  # whether window $1 is mapped
+  { xdotool search --onlyvisible --name . 2>/dev/null || true; } | grep -qx "$1"
+}
+gone() {  # waits up to $2 seconds (default 2) for window $1 to go
+  for _ in $(seq $(( ${2:-2} * 10 ))); do
+    is_shown "$1" || return 0
+    sleep 0.1
+  done
+  return 1
+}
 close_named() {  # the window manager's close of the first shown window named $1
   local w
   w=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1) || true
-  [ -n "$w" ] && xdotool windowactivate --sync "$w" key alt+F4 2>/dev/null
-  sleep 0.8
+  [ -n "$w" ] || return 0
+  xdotool windowactivate --sync "$w" key alt+F4 2>/dev/null
+  gone "$w" || true
+  sleep 0.2
 }
 # An area dragged with a rest before the release, its bar's record button, two seconds.
 area_recording() {
@@ -84,7 +100,7 @@ area_recording() {
   xdotool mousemove 600 400; sleep 0.2
   xdotool mousemove 800 600; sleep 1.2
   xdotool mouseup 1; sleep 0.5
-  xdotool mousemove 770 629 click 1; sleep 2
+  xdotool mousemove 770 629 click 1; sleep "$record_secs"
   xdotool key Escape; sleep 1.5  # stopped: the playback window
 }
 # The pill's close, which asks about an unsaved clip, and Discard; its buttons stand right of
@@ -127,10 +143,10 @@ into_editor() {  # a full-screen shot into the editor, closed with Ctrl+W
   # A key sent while the window manager still hands the focus over goes elsewhere: again.
   for _ in 1 2 3; do
     xdotool windowactivate --sync "$w" 2>/dev/null; sleep 0.3
-    xdotool key ctrl+w; sleep 1
-    { xdotool search --onlyvisible --name ' Annotate$' 2>/dev/null || true; } | grep -qx "$w" ||
-      break
+    xdotool key ctrl+w
+    gone "$w" 1 && break
   done
+  sleep 0.2
   return 0
 }
 pinned() {  # a full-screen shot pinned, pressed, and closed with Escape (a press may begin a
@@ -143,8 +159,11 @@ pinned() {  # a full-screen shot pinned, pressed, and closed with Escape (a pres
   sleep 0.7  # drawn and ready for the press
   xdotool mousemove 300 200 click 1; sleep 0.8
   for _ in 1 2 3; do
-    xdotool key Escape; sleep 0.8
-    [ "$(pins)" -le "$before" ] && break
+    xdotool key Escape
+    for _ in $(seq 8); do
+      sleep 0.1
+      [ "$(pins)" -le "$before" ] && return 0
+    done
   done
   return 0
 }
