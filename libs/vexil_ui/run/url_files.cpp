@@ -72,8 +72,8 @@ uint64_t recognition_bytes(uint32_t width, uint32_t height) {
 
 // One log line with the path (escaped) and the reason, and the toast that tells it.
 void refuse_picture(const std::string& file, const std::string& reason) {
-  shell::dlog::log_line("url scheme: picture refused: " + escape_controls(file) + ": " +
-                        escape_controls(reason));
+  shell::dlog::warn("url scheme: picture refused: " + escape_controls(file) + ": " +
+                    escape_controls(reason));
   toast(refusal_message_id(reason));
   shell::return_freed_memory();  // a decode may have come far before it was refused
 }
@@ -209,8 +209,8 @@ void image_from_clipboard() {
     return [shot = std::move(shot), too_large, size]() mutable {
       if (!state::has_app_state()) return;
       if (too_large)
-        shell::dlog::log_line("url scheme: clipboard picture refused: image too large: " + size +
-                              " pixels");
+        shell::dlog::warn("url scheme: clipboard picture refused: image too large: " + size +
+                          " pixels");
       if (!shot) {
         toast("shot-clipboard-no-image");
         return;
@@ -240,9 +240,8 @@ void package_flow(const std::filesystem::path& path) {
           if (!state::has_app_state() || !package) editor::end_opening(opening);
           if (!state::has_app_state()) return;
           if (!package) {
-            shell::dlog::log_line("url scheme: shot-package-open-failed " +
-                                  escape_controls(path.string()) +
-                                  ": err=" + escape_controls(error));
+            shell::dlog::warn("url scheme: shot-package-open-failed " +
+                              escape_controls(path.string()) + ": err=" + escape_controls(error));
             toast(error.starts_with("busy") ? "shot-picture-busy" : "shot-package-open-failed");
             return;
           }
