@@ -6,10 +6,11 @@
 # from a line another program shows, timed from the link to the clipboard), a warm-up round count
 # first and then twice as many. From the warm-up's end to the end: threads, descriptors and
 # mapped windows of the agent back to their count, RSS within 20 MB, text recognition within 20 %
-# of its time in the last warm-up round, and the wake-ups a second with the capture bar open
-# afterwards (target <= 2). Each round reads the line twice: the first reading may load the
-# recognition engines again (they are let go after a minute unused), the second finds them held;
-# the second readings are compared, the first ones shown.
+# of its time in the warm-up, and the wake-ups a second with the capture bar open afterwards
+# (target <= 2). Each round reads the line twice: the first reading may load the recognition
+# engines again (they are let go after a minute unused), the second finds them held; the mean of
+# the second readings of the warm-up rounds is compared with that of as many last rounds (one
+# reading varies by half on a busy machine), the first ones are shown.
 # Prints the figures per 100 captures and exits non-zero when a target is missed.
 #   bench/soak.sh [warm-up rounds, default 2] [build folder, default build]
 # SOAK_DISPLAY=N takes display :N instead of a free one. SOAK_SHORT=1 is the form the tests run:
@@ -185,14 +186,16 @@ recognise() {  # the line read into the clipboard; its time in milliseconds join
   read_ms+=($(( (t1 - t0) / 1000000 )))
   sleep 0.3
 }
-held_engine_read() {  # the second reading of the last round
-  echo "${read_ms[-1]}"
+held_ms=()  # the second reading of each round
+mean_held() {  # the mean of held_ms from index $1, $2 of them
+  printf '%s\n' "${held_ms[@]:$1:$2}" | awk '{s += $1} END {printf "%.0f", s / NR}'
 }
 captures=0
 rounds=0
 round() {
   recognise
   recognise
+  held_ms+=("${read_ms[-1]}")
   into_editor
   pinned
   for _ in $(seq "$saves"); do link 'glimmet://capture-fullscreen?action=save'; sleep 0.6; done
@@ -234,12 +237,12 @@ echo "soak: load $(cut -d' ' -f1-3 /proc/loadavg) (a shared machine: figures var
 # The worker pool lets its threads (each with an eventfd) go after 30 s without work: the full
 # form rests that long before each count, the short form waits for the counts to come back.
 for _ in $(seq "$warm"); do round; done
-first_read=$(held_engine_read)
+first_read=$(mean_held 0 "$warm")
 [ "$short" = 1 ] || sleep 35
 read -r t0 f0 w0 r0 <<<"$(held)"
 c0=$captures
 for _ in $(seq $(( warm * 2 ))); do round; done
-last_read=$(held_engine_read)
+last_read=$(mean_held $(( ${#held_ms[@]} - warm )) "$warm")
 if [ "$short" = 1 ]; then
   for _ in $(seq 90); do
     read -r t1 f1 w1 r1 <<<"$(held)"
@@ -259,8 +262,8 @@ echo "  descriptors $f0 -> $f1 ($(per100 $(( f1 - f0 ))) per 100 captures)"
 echo "  mapped windows $w0 -> $w1 ($(per100 $(( w1 - w0 ))) per 100 captures)"
 echo "  RSS $(( r0 / 1024 )) MB -> $(( r1 / 1024 )) MB" \
   "($(awk -v d=$(( r1 - r0 )) -v c=$(( captures - c0 )) 'BEGIN {printf "%+.1f", d / 1024 * 100 / c}') MB per 100 captures)"
-echo "  text recognition with the engines held: ${first_read} ms in the last warm-up round," \
-  "${last_read} ms in the last round (every reading, two a round: ${read_ms[*]})"
+echo "  text recognition with the engines held: ${first_read} ms in the warm-up rounds," \
+  "${last_read} ms in as many last rounds (every reading, two a round: ${read_ms[*]})"
 echo "  wake-ups with the capture bar open afterwards: $idle a second"
 fail=0
 [ "$t1" -le "$t0" ] || { echo "soak: threads grew" >&2; fail=1; }
