@@ -7,9 +7,9 @@
 # first and then twice as many. From the warm-up's end to the end: threads, descriptors and
 # mapped windows of the agent back to their count, RSS within 20 MB, text recognition within 20 %
 # of its time in the warm-up, and the wake-ups a second with the capture bar open afterwards
-# (target <= 2). Each round reads the line twice: the first reading may load the recognition
-# engines again (they are let go after a minute unused), the second finds them held; the mean of
-# the second readings of the warm-up rounds is compared with that of as many last rounds (one
+# (target <= 2). Each round reads the line four times: the first reading may load the recognition
+# engines again (they are let go after a minute unused), the others find them held; the median of
+# the held readings of the warm-up rounds is compared with that of as many last rounds (one
 # reading varies by half on a busy machine), the first ones are shown.
 # Prints the figures per 100 captures and exits non-zero when a target is missed.
 #   bench/soak.sh [warm-up rounds, default 2] [build folder, default build]
@@ -21,8 +21,8 @@
 set -euo pipefail
 warm=${1:-2}
 short=${SOAK_SHORT:-0}
-saves=4 record_secs=2
-[ "$short" = 1 ] && saves=2 record_secs=1
+saves=4 record_secs=2 held_reads=3
+[ "$short" = 1 ] && saves=2 record_secs=1 held_reads=1
 build=${2:-build}
 exe="$build/app/glimmet"
 [ -x "$exe" ] || { echo "soak: $exe not built" >&2; exit 1; }
@@ -186,22 +186,26 @@ recognise() {  # the line read into the clipboard; its time in milliseconds join
   read_ms+=($(( (t1 - t0) / 1000000 )))
   sleep 0.3
 }
-held_ms=()  # the second reading of each round
-mean_held() {  # the mean of held_ms from index $1, $2 of them
-  printf '%s\n' "${held_ms[@]:$1:$2}" | awk '{s += $1} END {printf "%.0f", s / NR}'
+held_ms=()  # the readings after the first of each round
+median_held() {  # the median of held_ms from index $1, $2 of them
+  printf '%s\n' "${held_ms[@]:$1:$2}" | sort -n |
+    awk '{v[NR] = $1}
+      END {printf "%.0f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'
 }
 captures=0
 rounds=0
 round() {
   recognise
-  recognise
-  held_ms+=("${read_ms[-1]}")
+  for _ in $(seq "$held_reads"); do
+    recognise
+    held_ms+=("${read_ms[-1]}")
+  done
   into_editor
   pinned
   for _ in $(seq "$saves"); do link 'glimmet://capture-fullscreen?action=save'; sleep 0.6; done
   link 'glimmet://open-history'; shown 'History' >/dev/null; close_named "History"
   link 'glimmet://open-settings'; shown 'Settings$' >/dev/null; close_named "Settings"
-  captures=$(( captures + 4 + saves ))
+  captures=$(( captures + 3 + held_reads + saves ))
   rounds=$(( rounds + 1 ))
   if [ "$short" != 1 ] || [ $(( rounds % 2 )) = 1 ]; then
     recording_to_pill
@@ -237,12 +241,12 @@ echo "soak: load $(cut -d' ' -f1-3 /proc/loadavg) (a shared machine: figures var
 # The worker pool lets its threads (each with an eventfd) go after 30 s without work: the full
 # form rests that long before each count, the short form waits for the counts to come back.
 for _ in $(seq "$warm"); do round; done
-first_read=$(mean_held 0 "$warm")
+first_read=$(median_held 0 $(( warm * held_reads )))
 [ "$short" = 1 ] || sleep 35
 read -r t0 f0 w0 r0 <<<"$(held)"
 c0=$captures
 for _ in $(seq $(( warm * 2 ))); do round; done
-last_read=$(mean_held $(( ${#held_ms[@]} - warm )) "$warm")
+last_read=$(median_held $(( ${#held_ms[@]} - warm * held_reads )) $(( warm * held_reads )))
 if [ "$short" = 1 ]; then
   for _ in $(seq 90); do
     read -r t1 f1 w1 r1 <<<"$(held)"
@@ -262,8 +266,8 @@ echo "  descriptors $f0 -> $f1 ($(per100 $(( f1 - f0 ))) per 100 captures)"
 echo "  mapped windows $w0 -> $w1 ($(per100 $(( w1 - w0 ))) per 100 captures)"
 echo "  RSS $(( r0 / 1024 )) MB -> $(( r1 / 1024 )) MB" \
   "($(awk -v d=$(( r1 - r0 )) -v c=$(( captures - c0 )) 'BEGIN {printf "%+.1f", d / 1024 * 100 / c}') MB per 100 captures)"
-echo "  text recognition with the engines held: ${first_read} ms in the warm-up rounds," \
-  "${last_read} ms in as many last rounds (every reading, two a round: ${read_ms[*]})"
+echo "  text recognition with the engines held (median): ${first_read} ms in the warm-up rounds," \
+  "${last_read} ms in as many last rounds (every reading: ${read_ms[*]})"
 echo "  wake-ups with the capture bar open afterwards: $idle a second"
 fail=0
 [ "$t1" -le "$t0" ] || { echo "soak: threads grew" >&2; fail=1; }
