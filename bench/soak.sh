@@ -4,17 +4,25 @@
 # Ctrl+W, pins closed with Escape, History and Settings opened and closed, area recordings ended
 # through Escape to the pill and its close, and by the window manager's close, and text read
 # from a line another program shows, timed from the link to the clipboard), a warm-up round count
-# first and then twice as many. From the warm-up's end
-# to the end: threads, descriptors and mapped windows of the agent back to their count, RSS
-# within 20 MB, text recognition within 20 % of its time in the first round after the warm-up
-# (the mean of a round's readings), and the wake-ups a second with the capture bar open
-# afterwards (target <= 2).
+# first and then twice as many. From the warm-up's end to the end: threads, descriptors and
+# mapped windows of the agent back to their count, RSS within 20 MB, text recognition within 20 %
+# of its time in the warm-up, and the wake-ups a second with the capture bar open afterwards
+# (target <= 2). Each round reads the line four times: the first reading may load the recognition
+# engines again (they are let go after a minute unused), the others find them held; the median of
+# the held readings of the warm-up rounds is compared with that of as many last rounds (one
+# reading varies by half on a busy machine), the first ones are shown.
 # Prints the figures per 100 captures and exits non-zero when a target is missed.
 #   bench/soak.sh [warm-up rounds, default 2] [build folder, default build]
-# SOAK_DISPLAY=N takes display :N instead of a free one. Needs Xvfb, openbox, xdotool, xmessage
-# and xclip.
+# SOAK_DISPLAY=N takes display :N instead of a free one. SOAK_SHORT=1 is the form the tests run:
+# one recording of a second and two saves a round (the ways out by turns), no rest for the worker
+# pool's idle threads (the counts are waited for instead), and no figure of time or wake-ups is
+# held against a target.
+# Needs Xvfb, openbox, xdotool, xmessage and xclip.
 set -euo pipefail
 warm=${1:-2}
+short=${SOAK_SHORT:-0}
+saves=4 record_secs=2 held_reads=3
+[ "$short" = 1 ] && saves=2 record_secs=1 held_reads=1
 build=${2:-build}
 exe="$build/app/glimmet"
 [ -x "$exe" ] || { echo "soak: $exe not built" >&2; exit 1; }
@@ -47,8 +55,12 @@ wm=$!
 xmessage -geometry +300+200 "The quick brown fox jumps over 12345" >/dev/null 2>&1 &
 msg=$!
 
-mkdir -p "$home/config" "$home/data" "$home/run"
+mkdir -p "$home/config/Glimmet" "$home/data" "$home/run"
 chmod 700 "$home/run"
+# The one-time question about the screenshot keys answered before (left open it stands over the
+# windows the soak opens and may take their focus), and no update check over the network.
+echo '{"screenshot": {"takeover_prompted": true}, "general": {"auto_check_updates": false}}' \
+  >"$home/config/Glimmet/settings.json"
 export HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" \
   XDG_RUNTIME_DIR="$home/run"
 "$exe" >"$home/log" 2>&1 &
@@ -60,14 +72,26 @@ done
 # The launcher execs the agent: the same process.
 agent=$launcher
 [ -d "/proc/$agent" ] || { echo "soak: the agent did not start" >&2; exit 1; }
-sleep 5  # the launch's one-off work ends
+sleep "$( [ "$short" = 1 ] && echo 2 || echo 5 )"  # the launch's one-off work ends
 
 link() { "$exe" "$1" >/dev/null 2>&1 || true; }
+is_shown() {  # whether window $1 is mapped
+  { xdotool search --onlyvisible --name . 2>/dev/null || true; } | grep -qx "$1"
+}
+gone() {  # waits up to $2 seconds (default 2) for window $1 to go
+  for _ in $(seq $(( ${2:-2} * 10 ))); do
+    is_shown "$1" || return 0
+    sleep 0.1
+  done
+  return 1
+}
 close_named() {  # the window manager's close of the first shown window named $1
   local w
   w=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1) || true
-  [ -n "$w" ] && xdotool windowactivate --sync "$w" key alt+F4 2>/dev/null
-  sleep 0.8
+  [ -n "$w" ] || return 0
+  xdotool windowactivate --sync "$w" key alt+F4 2>/dev/null
+  gone "$w" || true
+  sleep 0.2
 }
 # An area dragged with a rest before the release, its bar's record button, two seconds.
 area_recording() {
@@ -77,19 +101,30 @@ area_recording() {
   xdotool mousemove 600 400; sleep 0.2
   xdotool mousemove 800 600; sleep 1.2
   xdotool mouseup 1; sleep 0.5
-  xdotool mousemove 770 629 click 1; sleep 2
+  xdotool mousemove 770 629 click 1; sleep "$record_secs"
   xdotool key Escape; sleep 1.5  # stopped: the playback window
+}
+# The pill's close, which asks about an unsaved clip, and Discard; its buttons stand right of
+# the pill's middle.
+close_pill() {
+  local w X Y WIDTH HEIGHT
+  w=$(shown 'Vexil Region Mini')
+  [ -n "$w" ] || return 0
+  eval "$(xdotool getwindowgeometry --shell "$w")"
+  xdotool mousemove $(( X + WIDTH / 2 + 76 )) $(( Y + HEIGHT / 2 )) click 1; sleep 0.6
+  xdotool mousemove $(( X + WIDTH / 2 + 130 )) $(( Y + HEIGHT / 2 )) click 1; sleep 1
 }
 recording_to_pill() {
   area_recording
   xdotool mousemove 600 400 click 1; sleep 0.3
   xdotool key Escape; sleep 1.2  # the pill
-  xdotool mousemove 1036 961 click 1; sleep 0.6  # its close asks
-  xdotool mousemove 1090 961 click 1; sleep 1  # Discard
+  close_pill
 }
+# The window manager's close steps the clip aside into the pill, as Escape does.
 recording_closed_by_wm() {
   area_recording
   close_named "Region Recording"
+  close_pill
 }
 shown() {  # waits up to 4 s for a shown window named $1; its id
   local w=
@@ -103,11 +138,17 @@ shown() {  # waits up to 4 s for a shown window named $1; its id
 into_editor() {  # a full-screen shot into the editor, closed with Ctrl+W
   link 'glimmet://capture-fullscreen?action=annotate'
   local w
-  w=$(shown '^Annotate$')
+  w=$(shown ' Annotate$')  # "<file> – Annotate"
   [ -n "$w" ] || return 0
   sleep 0.5
-  xdotool windowactivate --sync "$w" 2>/dev/null; sleep 0.3
-  xdotool key ctrl+w; sleep 1
+  # A key sent while the window manager still hands the focus over goes elsewhere: again.
+  for _ in 1 2 3; do
+    xdotool windowactivate --sync "$w" 2>/dev/null; sleep 0.3
+    xdotool key ctrl+w
+    gone "$w" 1 && break
+  done
+  sleep 0.2
+  return 0
 }
 pinned() {  # a full-screen shot pinned, pressed, and closed with Escape (a press may begin a
   # window manager's move, which an Escape ends first)
@@ -119,8 +160,11 @@ pinned() {  # a full-screen shot pinned, pressed, and closed with Escape (a pres
   sleep 0.7  # drawn and ready for the press
   xdotool mousemove 300 200 click 1; sleep 0.8
   for _ in 1 2 3; do
-    xdotool key Escape; sleep 0.8
-    [ "$(pins)" -le "$before" ] && break
+    xdotool key Escape
+    for _ in $(seq 8); do
+      sleep 0.1
+      [ "$(pins)" -le "$before" ] && return 0
+    done
   done
   return 0
 }
@@ -142,21 +186,35 @@ recognise() {  # the line read into the clipboard; its time in milliseconds join
   read_ms+=($(( (t1 - t0) / 1000000 )))
   sleep 0.3
 }
-mean_of_last() {  # the mean of the last $1 readings
-  printf '%s\n' "${read_ms[@]: -$1}" | awk '{s += $1} END {printf "%.0f", s / NR}'
+held_ms=()  # the readings after the first of each round
+median_held() {  # the median of held_ms from index $1, $2 of them
+  printf '%s\n' "${held_ms[@]:$1:$2}" | sort -n |
+    awk '{v[NR] = $1}
+      END {printf "%.0f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'
 }
 captures=0
+rounds=0
 round() {
   recognise
-  recognise
+  for _ in $(seq "$held_reads"); do
+    recognise
+    held_ms+=("${read_ms[-1]}")
+  done
   into_editor
   pinned
-  for _ in 1 2 3 4; do link 'glimmet://capture-fullscreen?action=save'; sleep 0.6; done
-  link 'glimmet://open-history'; sleep 1.2; close_named "History"
-  link 'glimmet://open-settings'; sleep 1.2; close_named "Settings"
-  recording_to_pill
-  recording_closed_by_wm
-  captures=$(( captures + 10 ))
+  for _ in $(seq "$saves"); do link 'glimmet://capture-fullscreen?action=save'; sleep 0.6; done
+  link 'glimmet://open-history'; shown 'History' >/dev/null; close_named "History"
+  link 'glimmet://open-settings'; shown 'Settings$' >/dev/null; close_named "Settings"
+  captures=$(( captures + 3 + held_reads + saves ))
+  rounds=$(( rounds + 1 ))
+  if [ "$short" != 1 ] || [ $(( rounds % 2 )) = 1 ]; then
+    recording_to_pill
+    captures=$(( captures + 1 ))
+  fi
+  if [ "$short" != 1 ] || [ $(( rounds % 2 )) = 0 ]; then
+    recording_closed_by_wm
+    captures=$(( captures + 1 ))
+  fi
 }
 
 held() {  # threads descriptors mapped-windows rss-kB
@@ -180,18 +238,27 @@ wakeups() {  # wake-ups a second over $1 seconds, of the threads alive at both e
 }
 
 echo "soak: load $(cut -d' ' -f1-3 /proc/loadavg) (a shared machine: figures vary with it)"
+# The worker pool lets its threads (each with an eventfd) go after 30 s without work: the full
+# form rests that long before each count, the short form waits for the counts to come back.
 for _ in $(seq "$warm"); do round; done
-# The worker pool lets its threads (each with an eventfd) go after 30 s without work.
-sleep 35
+first_read=$(median_held 0 $(( warm * held_reads )))
+[ "$short" = 1 ] || sleep 35
 read -r t0 f0 w0 r0 <<<"$(held)"
 c0=$captures
-round
-first_read=$(mean_of_last 2)
-for _ in $(seq $(( warm * 2 - 1 ))); do round; done
-last_read=$(mean_of_last 2)
-sleep 35
-read -r t1 f1 w1 r1 <<<"$(held)"
-idle=$(wakeups 20)
+for _ in $(seq $(( warm * 2 ))); do round; done
+last_read=$(median_held $(( ${#held_ms[@]} - warm * held_reads )) $(( warm * held_reads )))
+if [ "$short" = 1 ]; then
+  for _ in $(seq 90); do
+    read -r t1 f1 w1 r1 <<<"$(held)"
+    [ "$t1" -le "$t0" ] && [ "$f1" -le "$f0" ] && [ "$w1" -le "$w0" ] && break
+    sleep 0.5
+  done
+else
+  sleep 35
+  read -r t1 f1 w1 r1 <<<"$(held)"
+fi
+idle=n/a
+[ "$short" = 1 ] || idle=$(wakeups 20)
 per100() { awk -v d="$1" -v c=$(( captures - c0 )) 'BEGIN {printf "%+.1f", d * 100 / c}'; }
 echo "soak: $captures captures ($(( captures - c0 )) after the warm-up)"
 echo "  threads $t0 -> $t1 ($(per100 $(( t1 - t0 ))) per 100 captures)"
@@ -199,14 +266,15 @@ echo "  descriptors $f0 -> $f1 ($(per100 $(( f1 - f0 ))) per 100 captures)"
 echo "  mapped windows $w0 -> $w1 ($(per100 $(( w1 - w0 ))) per 100 captures)"
 echo "  RSS $(( r0 / 1024 )) MB -> $(( r1 / 1024 )) MB" \
   "($(awk -v d=$(( r1 - r0 )) -v c=$(( captures - c0 )) 'BEGIN {printf "%+.1f", d / 1024 * 100 / c}') MB per 100 captures)"
-echo "  text recognition: ${first_read} ms in the first round after the warm-up, ${last_read} ms" \
-  "in the last"
+echo "  text recognition with the engines held (median): ${first_read} ms in the warm-up rounds," \
+  "${last_read} ms in as many last rounds (every reading: ${read_ms[*]})"
 echo "  wake-ups with the capture bar open afterwards: $idle a second"
 fail=0
 [ "$t1" -le "$t0" ] || { echo "soak: threads grew" >&2; fail=1; }
 [ "$f1" -le "$f0" ] || { echo "soak: descriptors grew" >&2; fail=1; }
 [ "$w1" -le "$w0" ] || { echo "soak: windows grew" >&2; fail=1; }
 [ $(( r1 - r0 )) -le $(( 20 * 1024 )) ] || { echo "soak: RSS grew past 20 MB" >&2; fail=1; }
+[ "$short" = 1 ] && exit "$fail"
 awk -v w="$idle" 'BEGIN {exit !(w <= 2)}' || { echo "soak: idle wakes too often" >&2; fail=1; }
 awk -v a="$first_read" -v b="$last_read" 'BEGIN {exit !(b <= a * 1.2)}' ||
   { echo "soak: text recognition slowed down" >&2; fail=1; }

@@ -14,7 +14,11 @@ bool OnceSink::set(Fn fn) {
 }
 
 void OnceSink::log(std::string_view line) const {
-  if (const Fn* fn = fn_.load(std::memory_order_acquire)) (*fn)(line);
+  if (const Fn* fn = fn_.load(std::memory_order_acquire)) (*fn)(Level::Info, line);
+}
+
+void OnceSink::warn(std::string_view line) const {
+  if (const Fn* fn = fn_.load(std::memory_order_acquire)) (*fn)(Level::Warning, line);
 }
 
 }  // namespace vexil_core::diag

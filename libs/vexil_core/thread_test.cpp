@@ -33,9 +33,10 @@ TEST(Thread, SpawnedThreadCarriesItsNameAndReportsThrows) {
 TEST(Diag, LinesAreDeliveredOnceTheSinkIsSet) {
   testing::start_log_capture();
   diag::SINK.log("one");
-  EXPECT_FALSE(diag::SINK.set([](std::string_view) {}));  // set once only
-  diag::SINK.log("two");
+  EXPECT_FALSE(diag::SINK.set([](diag::Level, std::string_view) {}));  // set once only
+  diag::SINK.warn("two");
   EXPECT_EQ(testing::captured_log(), (std::vector<std::string>{"one", "two"}));
+  EXPECT_EQ(testing::captured_warnings(), (std::vector<std::string>{"two"}));
 }
 
 }  // namespace

@@ -18,9 +18,9 @@ std::optional<std::uint64_t> checked_length(const vexil_app::bgra::Image& buffer
       vexil_app::bgra::byte_len(buffer.width, buffer.height);
   if (!length || buffer.width > INT_MAX || buffer.height > INT_MAX ||
       *length > static_cast<std::uint64_t>(buffer.pixels.size())) {
-    vexil_core::diag::SINK.log("render image: buffer of " + std::to_string(buffer.pixels.size()) +
-                               " bytes does not hold " + std::to_string(buffer.width) + "x" +
-                               std::to_string(buffer.height) + " pixels");
+    vexil_core::diag::SINK.warn("render image: buffer of " + std::to_string(buffer.pixels.size()) +
+                                " bytes does not hold " + std::to_string(buffer.width) + "x" +
+                                std::to_string(buffer.height) + " pixels");
     return std::nullopt;
   }
   return length;
@@ -53,9 +53,9 @@ std::shared_ptr<const RenderImage> render_shared_bgra(
   const std::optional<std::uint64_t> length =
       vexil_app::bgra::byte_len(width, height);
   if (!length || width > INT_MAX || height > INT_MAX || *length > pixels->size()) {
-    vexil_core::diag::SINK.log("render image: shared buffer of " +
-                               std::to_string(pixels->size()) + " bytes does not hold " +
-                               std::to_string(width) + "x" + std::to_string(height) + " pixels");
+    vexil_core::diag::SINK.warn("render image: shared buffer of " + std::to_string(pixels->size()) +
+                                " bytes does not hold " + std::to_string(width) + "x" +
+                                std::to_string(height) + " pixels");
     return wrap({}, 0, 0);
   }
   auto image = std::make_shared<RenderImage>();

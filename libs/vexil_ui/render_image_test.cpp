@@ -53,6 +53,8 @@ TEST(RenderImage, ShortOrHugeBufferIsLoggedAndEmpty) {
   EXPECT_TRUE(render_bgra(buffer(0xFFFFFFFFu, 0xFFFFFFFFu, {1, 2, 3, 4}))->image.isNull());
   EXPECT_TRUE(render_bgra(buffer(0x80000000u, 1, {}))->image.isNull());
   EXPECT_EQ(vexil_core::testing::captured_log().size(), 3u);
+  // Failures of the program's own: kept in the log file without verbose logging.
+  EXPECT_EQ(vexil_core::testing::captured_warnings().size(), 3u);
 }
 
 }  // namespace

@@ -147,7 +147,7 @@ TranslateOutcome logged(TranslateOutcome out, std::string_view detail = {}) {
     if (!detail.empty()) line += ": " + vexil_core::escape_controls(detail);
     if (out.error.message)
       line += " (service: " + vexil_core::escape_controls(*out.error.message) + ")";
-    shell::dlog::log_line(line);
+    shell::dlog::warn(line);
   }
   return out;
 }

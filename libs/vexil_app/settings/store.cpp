@@ -338,10 +338,10 @@ Settings salvage_text(const stdfs::path& file, const std::string& bytes) {
     migrate_old_keys(*doc, s);
     repair(s);
     for (const std::string& field : salvaged.reset)
-      vexil_core::diag::SINK.log("settings: " + field + " does not read; it takes its default");
+      vexil_core::diag::SINK.warn("settings: " + field + " does not read; it takes its default");
     notice.reset_fields = std::move(salvaged.reset);
   } else {
-    vexil_core::diag::SINK.log("settings: nothing of settings.json reads; every setting is reset");
+    vexil_core::diag::SINK.warn("settings: nothing of settings.json reads; every setting is reset");
     s = Settings::default_();
     repair(s);
     notice.all_reset = true;
@@ -399,10 +399,10 @@ namespace {
 // A settings file that exists and cannot be read is never written over: it is moved aside
 // (the user is told where), or, when it cannot be moved, saves are held back with the reason.
 Settings keep_unreadable(const stdfs::path& file, std::error_code error) {
-  vexil_core::diag::SINK.log("settings: settings.json could not be read: " + error.message());
+  vexil_core::diag::SINK.warn("settings: settings.json could not be read: " + error.message());
   if (is_link(file)) {
     // The user's link stays, and so does the file it leads to: nothing is written until it reads.
-    vexil_core::diag::SINK.log("settings: the link is kept; settings are not saved over it");
+    vexil_core::diag::SINK.warn("settings: the link is kept; settings are not saved over it");
     set_held(file, error);
     LoadNotice notice;
     notice.all_reset = true;
@@ -414,8 +414,8 @@ Settings keep_unreadable(const stdfs::path& file, std::error_code error) {
   std::error_code why;
   std::optional<stdfs::path> kept = keep_aside(file, nullptr, &why);
   if (!kept) {
-    vexil_core::diag::SINK.log("settings: settings.json could not be kept aside (" + why.message() +
-                               "); it is not saved over");
+    vexil_core::diag::SINK.warn("settings: settings.json could not be kept aside (" +
+                                why.message() + "); it is not saved over");
     set_held(file, why);
   }
   LoadNotice notice;
@@ -468,7 +468,7 @@ Settings Settings::load_from(const stdfs::path& file) {
   // device is left alone.
   const bool folder = S_ISDIR(st.st_mode);
   if (!folder && !S_ISREG(st.st_mode)) {
-    vexil_core::diag::SINK.log("settings: settings.json is no regular file; it is not saved over");
+    vexil_core::diag::SINK.warn("settings: settings.json is no regular file; it is not saved over");
     hold_notice(file, std::make_error_code(std::errc::invalid_argument), true);
     return Settings::default_();
   }
@@ -491,8 +491,8 @@ Settings Settings::load_from(const stdfs::path& file) {
   if (auto refused = refuses_save(file)) hold_notice(file, *refused, false);
   auto read = read_settings_json(*bytes);
   if (read.ok()) return std::move(*read);
-  vexil_core::diag::SINK.log("settings: settings.json does not read as a whole: " +
-                             read.error().to_string());
+  vexil_core::diag::SINK.warn("settings: settings.json does not read as a whole: " +
+                              read.error().to_string());
   return salvage_text(file, *bytes);
 }
 

@@ -353,7 +353,7 @@ void draw_layer(std::span<uint8_t> pixels, uint32_t width, uint32_t height, Over
     }
   } catch (const std::bad_alloc&) {
     // A working buffer (coverage mask, brush copy) that cannot be had: the layer is left out.
-    vexil_core::diag::SINK.log("rasteriser: layer skipped, out of memory");
+    vexil_core::diag::SINK.warn("rasteriser: layer skipped, out of memory");
   }
 }
 

@@ -174,7 +174,7 @@ void burn_watermark(std::span<uint8_t> pixels, uint32_t width, uint32_t height,
     blit_premultiplied(pixels, width, height, turned.image.pixels, turned.image.width,
                        turned.image.height, x, y, layout.opacity);
   } catch (const std::bad_alloc&) {
-    vexil_core::diag::SINK.log("watermark: skipped, out of memory");
+    vexil_core::diag::SINK.warn("watermark: skipped, out of memory");
   }
 }
 

@@ -139,7 +139,7 @@ ShotImage save_final_shot(ShotImage shot, const ShotLook& look,
                                                     std::max(work.height, 1u), look.bg,
                                                     look.out_size, look.three_d);
   if (!canvas) {
-    vexil_core::diag::SINK.log("shot default look: " + canvas.error());
+    vexil_core::diag::SINK.warn("shot default look: " + canvas.error());
     return shot;
   }
   // Only this capture's own unbaked PNG is replaced; a package, a baked file or any other file
@@ -156,7 +156,7 @@ ShotImage save_final_shot(ShotImage shot, const ShotLook& look,
       if (target->has_parent_path()) std::filesystem::create_directories(target->parent_path(), ec);
       auto png = vexil_render::write_png(*target, canvas->pixels, canvas->width, canvas->height);
       if (!png) {
-        vexil_core::diag::SINK.log("shot persist composed: " + png.error());
+        vexil_core::diag::SINK.warn("shot persist composed: " + png.error());
       } else {
         auto library = screenshot::ScreenshotLibrary::open(
             folder, std::max<uint32_t>(settings->screenshot.history_retention_days, 1));

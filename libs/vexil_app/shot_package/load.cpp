@@ -141,8 +141,8 @@ class Pictures {
     if (!image.ok()) {
       if (image.error().fault == shot_image_overlay::PictureFault::OutOfMemory)
         return Err{vexil_core::escape_controls(name) + ": " + image.error().text};
-      vexil_core::diag::SINK.log("package: " + vexil_core::escape_controls(name) +
-                                 " left out: " + image.error().text);
+      vexil_core::diag::SINK.warn("package: " + vexil_core::escape_controls(name) +
+                                  " left out: " + image.error().text);
       return std::optional<Picture>();
     }
     if (!fits(image->pixels.size())) return too_large();
@@ -322,7 +322,7 @@ void extract_named_wallpaper(const ZipArchiveReader& zip, const stdfs::path& pat
     use.use_wallpaper(*file);
     wallpaper = vexil_core::utf8::lossy(file->native());
   } else {
-    vexil_core::diag::SINK.log(
+    vexil_core::diag::SINK.warn(
         "package: wallpaper " + vexil_core::escape_controls(*wallpaper) +
         " dropped: " + (bytes.ok() ? std::string("cannot be extracted") : bytes.error()));
     wallpaper.reset();

@@ -184,6 +184,8 @@ TEST_F(HostilePackage, EntryNamesReachTheLogEscaped) {
   EXPECT_NE(std::find_if(lines.begin(), lines.end(),
                          [](const std::string& l) { return l.find("w\\nforged.png") != l.npos; }),
             lines.end());
+  // The entry left out is a warning, which the log file keeps without verbose logging.
+  EXPECT_EQ(vexil_core::testing::captured_warnings().size(), 1u);
 }
 
 }  // namespace

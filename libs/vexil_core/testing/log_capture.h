@@ -11,5 +11,7 @@ namespace vexil_core::testing {
 void start_log_capture();
 // The lines logged since the last start_log_capture().
 std::vector<std::string> captured_log();
+// Those of them logged as warnings.
+std::vector<std::string> captured_warnings();
 
 }  // namespace vexil_core::testing

@@ -48,15 +48,14 @@ void upload_pending(const std::vector<stdfs::path>& reports, const std::string& 
   // Reports go out encrypted; plain http only to a test server on this machine.
   if (!vexil_net::http::allowed_address(url)) {
     if (!reports.empty())
-      shell::dlog::log_line("crash: upload refused: not an https address: " +
-                            http::without_user_info(url));
+      shell::dlog::warn("crash: upload refused: not an https address: " +
+                        http::without_user_info(url));
     return;
   }
   for (const stdfs::path& path : reports) {
     auto bytes = vexil_core::fs::read_file(path);
     if (!bytes.ok()) {
-      shell::dlog::log_line("crash: upload " + path.string() +
-                            " failed: " + bytes.error().message());
+      shell::dlog::warn("crash: upload " + path.string() + " failed: " + bytes.error().message());
       continue;
     }
     std::string name = path.filename().string();
@@ -69,12 +68,12 @@ void upload_pending(const std::vector<stdfs::path>& reports, const std::string& 
             .read_at_most(kMaxAnswerBytes)
             .post_file(url, {"upload_file_minidump", name, "application/json", std::move(*bytes)});
     if (!sent.ok()) {
-      shell::dlog::log_line("crash: upload " + path.string() + " failed: " + sent.error());
+      shell::dlog::warn("crash: upload " + path.string() + " failed: " + sent.error());
       continue;
     }
     if (sent->status < 200 || sent->status > 299) {
-      shell::dlog::log_line("crash: upload " + path.string() + " failed: HTTP status " +
-                            std::to_string(sent->status));
+      shell::dlog::warn("crash: upload " + path.string() + " failed: HTTP status " +
+                        std::to_string(sent->status));
       continue;
     }
     const stdfs::path uploaded = root / "uploaded";

@@ -13,7 +13,7 @@ namespace vexil_ui::flow {
 namespace {
 
 void not_built(const char* function) {
-  shell::dlog::log_line(std::string(function) + ": not built yet");
+  shell::dlog::warn(std::string(function) + ": not built yet");
 }
 
 // The flow before the program installs its own: each screenshot-side call is logged, so the tray,

@@ -70,6 +70,11 @@ class IconWidget : public QWidget {
 
 }  // namespace
 
+int cached_icon_pixmaps() {
+  const std::lock_guard guard(cache_lock);
+  return int(pixmap_cache().size());
+}
+
 QPixmap icon_pixmap(Icon icon, const QColor& colour, int size, qreal pixel_ratio) {
   size = std::max(size, 1);
   const PixmapKey key{static_cast<int>(icon), colour.rgba(), size, pixel_ratio};
@@ -97,6 +102,7 @@ QPixmap icon_pixmap(Icon icon, const QColor& colour, int size, qreal pixel_ratio
   QPixmap pixmap = QPixmap::fromImage(std::move(image));
   pixmap.setDevicePixelRatio(pixel_ratio);
   const std::lock_guard guard(cache_lock);
+  if (pixmap_cache().size() >= kMaxCachedIconPixmaps) pixmap_cache().clear();
   pixmap_cache().insert(key, pixmap);
   return pixmap;
 }

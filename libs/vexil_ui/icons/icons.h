@@ -21,8 +21,13 @@ namespace vexil_ui::icons {
 using vexil_icons::Icon;
 
 // A pixmap of the icon, `size` logical pixels square at `pixel_ratio`, in `colour`. Pixmaps are
-// kept by icon, colour, size and ratio, so repainting costs a lookup.
+// kept by icon, colour, size and ratio, so repainting costs a lookup; at most
+// kMaxCachedIconPixmaps of them (colours picked by the user make new ones), past which the cache
+// starts again.
+inline constexpr int kMaxCachedIconPixmaps = 512;
 QPixmap icon_pixmap(Icon icon, const QColor& colour, int size, qreal pixel_ratio = 1.0);
+// How many pixmaps the cache holds now.
+int cached_icon_pixmaps();
 
 // Paints the icon into `bounds` (a square) in `colour`.
 void paint_icon(QPainter& painter, Icon icon, const QColor& colour, const QRectF& bounds);

@@ -80,6 +80,19 @@ TEST(IconPixmaps, ColouredAndCached) {
   EXPECT_NE(red.cacheKey(), icon_pixmap(Icon::Stop, QColor(0, 0, 255), 16, 2.0).cacheKey());
 }
 
+// Every colour a user picks makes pixmaps of its own: the cache stays within its bound and still
+// serves the pixmap just made.
+TEST(IconPixmaps, TheCacheKeepsItsBound) {
+  vexil_ui::testing::qt_app();
+  for (int i = 0; i < 3 * kMaxCachedIconPixmaps; ++i) {
+    const QColor colour(i % 256, (i / 256) % 256, 7);
+    const QPixmap made = icon_pixmap(Icon::Stop, colour, 12);
+    ASSERT_LE(cached_icon_pixmaps(), kMaxCachedIconPixmaps);
+    ASSERT_EQ(made.cacheKey(), icon_pixmap(Icon::Stop, colour, 12).cacheKey()) << i;
+  }
+  EXPECT_GT(cached_icon_pixmaps(), 0);
+}
+
 TEST(DrawnIcons, BoxIsAtLeastEightPixels) {
   for (const Icon icon : {Icon::BracketsDashLeft, Icon::Brackets, Icon::BracketsDashRight,
                           Icon::ArrowsVertical, Icon::Blur}) {

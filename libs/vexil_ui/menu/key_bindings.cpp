@@ -85,16 +85,16 @@ std::vector<KeyBinding> build_key_map(const vexil_app::settings::ShortcutSetting
     if (flow::is_double_tap_binding(row.text)) continue;  // the global hotkeys serve it
     const std::optional<QKeySequence> keys = keys::app_key_sequence(row.text);
     if (!keys) {
-      shell::dlog::log_line("key binding: skipped \"" + row.text + "\" for " +
-                            std::string(action.name()));
+      shell::dlog::warn("key binding: skipped \"" + row.text + "\" for " +
+                        std::string(action.name()));
       continue;
     }
     const bool taken = std::any_of(out.begin(), out.end(), [&](const KeyBinding& b) {
       return b.editor == row.editor && b.keys == *keys;
     });
     if (taken) {
-      shell::dlog::log_line("key binding: skipped \"" + row.text + "\" for " +
-                            std::string(action.name()) + ", keys already bound");
+      shell::dlog::warn("key binding: skipped \"" + row.text + "\" for " +
+                        std::string(action.name()) + ", keys already bound");
       continue;
     }
     out.push_back(KeyBinding{*keys, action, row.editor});

@@ -43,7 +43,7 @@ FinishedShot to_shot(screenshot::CapturedShot captured) {
 }
 
 void append_failed(state::AppState& app, const std::string& text) {
-  shell::dlog::log_line("shot append capture: err=" + text);
+  shell::dlog::warn("shot append capture: err=" + text);
   cancel_annotate_append(app);
   windows::open_shot_toast(i18n::manager::t("shot-failed"));
 }
@@ -140,7 +140,7 @@ void run_append_capture_from(state::AppState& app, const vexil_capture::CaptureT
                              flow::PickerStill still) {
   if (!windows::shot_services().screen_available()) {
     cancel_annotate_append(app);
-    shell::dlog::log_line("shot append capture: err=screen capture is not available");
+    shell::dlog::warn("shot append capture: err=screen capture is not available");
     return;
   }
   state::INCLUDE_OWN_WINDOWS.store(app.settings.screenshot.include_vexil,

@@ -132,7 +132,7 @@ void rewrite_saved_at_1x(const screenshot::CapturedShot& shot) {
   auto written =
       screenshot::save_image(*shot.saved_path, scaled.pixels, scaled.width, scaled.height,
                              vexil_app::settings::ShotExportFormat::Png, 90);
-  if (!written) shell::dlog::log_line("shot 1x rewrite: err=" + written.error().message());
+  if (!written) shell::dlog::warn("shot 1x rewrite: err=" + written.error().message());
 }
 
 // Guards that keep the program's own windows off the screen while a fresh capture runs, by run.

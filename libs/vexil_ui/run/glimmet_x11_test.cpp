@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -22,6 +23,7 @@
 #include "vexil_app/shot_bg_preset/shot_bg_preset.h"
 #include "vexil_app/testing/image_decode.h"
 #include "vexil_core/fs.h"
+#include "vexil_core/testing/poll.h"
 #include "vexil_ui/testing/program_home.h"
 #include "vexil_ui/testing/tray_host.h"
 #include "vexil_ui/testing/x11_app.h"
@@ -236,6 +238,27 @@ TEST(GlimmetProcessTest, DefaultBackgroundStylesALinkedAreaCapture) {
   EXPECT_EQ(clip->height, 375u);
   EXPECT_EQ(clip->bgra, image->bgra);
   terminate_and_check(home, a);
+}
+
+// Without verbose logging the log file keeps the program's own failures, marked as warnings, and
+// nothing else: a settings file of which a field does not read is one.
+TEST(GlimmetProcessTest, FailuresReachTheLogFileWithoutVerboseLogging) {
+  Home home;
+  home.write_settings(R"({"advanced": {"verbose_log": false}, "general": {"theme": 42}})");
+  pid_t pid = home.start({});
+  KillOnExit stop{pid};
+  std::vector<Home::LogLine> lines;
+  const auto has_warning = [&] {
+    lines = home.log_lines();
+    return std::any_of(lines.begin(), lines.end(), [](const Home::LogLine& l) {
+      return l.text.starts_with("warning: settings: ") && l.text.find("theme") != l.text.npos;
+    });
+  };
+  ASSERT_TRUE(vexil_core::testing::poll_until(has_warning, 20s)) << lines.size() << " lines";
+  for (const Home::LogLine& line : lines)
+    EXPECT_TRUE(line.text.starts_with("warning: ")) << line.text;
+  ::kill(pid, SIGTERM);
+  EXPECT_TRUE(wait_exit(pid, 10s));
 }
 
 TEST(GlimmetProcessTest, WithoutADisplayItSaysSoAndEnds) {

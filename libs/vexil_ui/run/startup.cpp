@@ -65,6 +65,15 @@ std::optional<shell::single_instance::Claim> inherited_claim() {
   return claim;
 }
 
+// The components' lines into the diagnostic log, their warnings as warnings.
+void log_component_line(vexil_core::diag::Level level, std::string_view line) {
+  if (level == vexil_core::diag::Level::Warning) {
+    shell::dlog::warn(line);
+  } else {
+    shell::dlog::log_line(line);
+  }
+}
+
 }  // namespace
 
 void open_urls(const std::vector<std::string>& urls) {
@@ -111,7 +120,7 @@ int run(int argc, char** argv, LaunchHooks hooks) {
   if (startup.advanced.verbose_log) shell::dlog::set_verbose(true);
   http::apply_proxy(startup.advanced.proxy);
   crash::init(startup.advanced);
-  (void)vexil_core::diag::SINK.set([](std::string_view line) { shell::dlog::log_line(line); });
+  (void)vexil_core::diag::SINK.set(log_component_line);
   vexil_core::timeline::set_gate([] { return shell::dlog::verbose(); });
 
   // 8.-9. The URL queue, with the URLs of the command line first.

@@ -87,7 +87,7 @@ uint64_t recognition_bytes(uint32_t width, uint32_t height) {
 
 // One log line with the path (escaped) and the reason, and the toast that tells it.
 void refuse_picture(const std::string& file, const PictureError& error) {
-  shell::dlog::log_line("url scheme: picture refused: " + escape_controls(file) + ": " +
+  shell::dlog::warn("url scheme: picture refused: " + escape_controls(file) + ": " +
                         escape_controls(error.text));
   toast(refusal_message_id(error));
   shell::return_freed_memory();  // a decode may have come far before it was refused
@@ -224,8 +224,8 @@ void image_from_clipboard() {
     return [shot = std::move(shot), too_large, size]() mutable {
       if (!state::has_app_state()) return;
       if (too_large)
-        shell::dlog::log_line("url scheme: clipboard picture refused: image too large: " + size +
-                              " pixels");
+        shell::dlog::warn("url scheme: clipboard picture refused: image too large: " + size +
+                          " pixels");
       if (!shot) {
         toast("shot-clipboard-no-image");
         return;
@@ -258,9 +258,8 @@ void package_flow(const std::filesystem::path& path) {
           if (!state::has_app_state() || !package) editor::end_opening(opening);
           if (!state::has_app_state()) return;
           if (!package) {
-            shell::dlog::log_line("url scheme: shot-package-open-failed " +
-                                  escape_controls(path.string()) +
-                                  ": err=" + escape_controls(error));
+            shell::dlog::warn("url scheme: shot-package-open-failed " +
+                              escape_controls(path.string()) + ": err=" + escape_controls(error));
             toast(busy ? "shot-picture-busy" : "shot-package-open-failed");
             return;
           }

@@ -86,7 +86,7 @@ void in_lane(Lane lane, BackgroundWork work, BackgroundFailure failed, int prior
         }
         work = nullptr;  // what the work captured goes now, on this thread
         if (!error.empty()) {
-          shell::dlog::log_line("background task failed: " + error);
+          shell::dlog::warn("background task failed: " + error);
           if (failed)
             to_main(weak_app,
                     [failed = std::move(failed), error = std::move(error)] { failed(error); });

@@ -50,7 +50,7 @@ void relaunch_if_requested() {
   // claims the instance afresh.
   ::unsetenv("VEXIL_INSTANCE_FD");
   auto ec = vexil_updater::installer::relaunch(target->first, target->second);
-  dlog::log_line("update: relaunch failed: " + ec.message());
+  dlog::warn("update: relaunch failed: " + ec.message());
 }
 
 namespace {
@@ -81,7 +81,7 @@ std::function<void()> show_update_notice(const std::string& version) {
   const int err = ::posix_spawn(&pid, agent.c_str(), nullptr, &attr, argv, environ);
   ::posix_spawnattr_destroy(&attr);
   if (err != 0) {
-    dlog::log_line("update: cannot show the update notice");
+    dlog::warn("update: cannot show the update notice");
     return nullptr;
   }
   return [pid] {
@@ -116,7 +116,7 @@ void settle_switch_at_start(char** argv) {
   if (!here.ok() || stdfs::exists(here->version_dir / "bin" / "glimmet", ec)) return;
   const std::string entry = (here->root / "current" / "bin" / "glimmet").string();
   ::execv(entry.c_str(), argv);
-  dlog::log_line("update: cannot start " + entry + ": " + std::string(std::strerror(errno)));
+  dlog::warn("update: cannot start " + entry + ": " + std::string(std::strerror(errno)));
 }
 
 }  // namespace vexil_ui::shell

@@ -242,7 +242,7 @@ void AppState::scan_incomplete_recordings() {
             },
             Qt::QueuedConnection);
       });
-  if (!worker.ok()) shell::dlog::log_line("state: the incomplete scan did not start");
+  if (!worker.ok()) shell::dlog::warn("state: the incomplete scan did not start");
 }
 
 void AppState::set_bar_style(settings::RecordBarStyle style) {

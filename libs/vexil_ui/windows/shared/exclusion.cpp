@@ -259,7 +259,7 @@ void StillExclusion::release() {
       if (w.isNull() || !w->isVisible() || !w->property(kHoldsKeyboardGrab).toBool()) continue;
       if (QWindow* handle = w->windowHandle();
           handle == nullptr || !handle->setKeyboardGrabEnabled(true))
-        shell::dlog::log_line("still exclusion: keyboard grab not taken back");
+        shell::dlog::warn("still exclusion: keyboard grab not taken back");
     }
   }
   state_->hidden.clear();

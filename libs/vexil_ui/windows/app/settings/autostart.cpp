@@ -69,14 +69,14 @@ bool enable(const stdfs::path& exe) {
     if (present == text) return true;
     // Someone else's entry of the same name (the user's own, say) is left as it is.
     if (!is_ours(present, exe)) {
-      shell::dlog::log_line("autostart: " + path.string() + " is not ours; left as it is");
+      shell::dlog::warn("autostart: " + path.string() + " is not ours; left as it is");
       return true;
     }
   }
   stdfs::create_directories(path.parent_path(), ec);
   auto written = vexil_core::fs::write_file_atomic(path, text, 0644);
   if (!written.ok()) {
-    shell::dlog::log_line("autostart: write failed: " + written.error().message());
+    shell::dlog::warn("autostart: write failed: " + written.error().message());
     return false;
   }
   return true;
@@ -88,7 +88,7 @@ bool disable(const stdfs::path& exe) {
   if (!stdfs::exists(path, ec)) return true;
   if (!is_ours(read_text(path), exe)) return true;  // not ours: kept
   if (!stdfs::remove(path, ec) && ec) {
-    shell::dlog::log_line("autostart: remove failed: " + ec.message());
+    shell::dlog::warn("autostart: remove failed: " + ec.message());
     return false;
   }
   return true;

@@ -49,7 +49,7 @@ SettingsView* open_settings(state::AppState& app) {
     return fresh;
   });
   if (view == nullptr) {
-    shell::dlog::log_line("open_settings: the window could not be made");
+    shell::dlog::warn("open_settings: the window could not be made");
     return nullptr;
   }
   if (made) activate_later(view);

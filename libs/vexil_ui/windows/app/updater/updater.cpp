@@ -169,7 +169,7 @@ void UpdaterView::set_state(UpdaterState s) {
 }
 
 void UpdaterView::fail(const UpdateError& error) {
-  shell::dlog::log_line("update: failed: " + error.display());
+  shell::dlog::warn("update: failed: " + error.display());
   set_state(Failed{error});
 }
 
@@ -531,7 +531,7 @@ void report_last_update(state::AppState& app) {
   if (last->reported || last->status == vexil_updater::update_state::kPending) return;
   last->reported = true;
   if (auto written = vexil_updater::update_state::write(*last); !written.ok())
-    shell::dlog::log_line("update: cannot write the update state: " + written.error().message());
+    shell::dlog::warn("update: cannot write the update state: " + written.error().message());
   if (last->status == vexil_updater::update_state::kInstalled &&
       last->target_version == vexil_updater::services()->current.version.to_string()) {
     open_shot_toast(QString::fromStdString(i18n::manager::lookup_message(

@@ -215,7 +215,7 @@ void save_picked_window(uint8_t number) {
   QPointer<QWidget> window = p.windows[index];
   end_pick();
   const auto fail = [number] {
-    shell::dlog::log_line("ui shot: capture " + std::to_string(number) + " failed");
+    shell::dlog::warn("ui shot: capture " + std::to_string(number) + " failed");
   };
   const auto folder = snapshot_services().desktop();
   if (!folder || window.isNull()) {

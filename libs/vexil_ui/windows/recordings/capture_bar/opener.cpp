@@ -20,7 +20,7 @@ CaptureBarView* open(state::AppState& app) {
   auto* bar = open_or_front<CaptureBarView>(app.capture_bar_window,
                                             [&app] { return new CaptureBarView(app); });
   if (bar == nullptr) {
-    shell::dlog::log_line("capture_control_bar: the window could not be made");
+    shell::dlog::warn("capture_control_bar: the window could not be made");
     return nullptr;
   }
   sync_capture_exclusion();

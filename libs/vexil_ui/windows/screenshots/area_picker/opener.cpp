@@ -195,8 +195,8 @@ void map_panels(state::AppState& app, state::ShotPickerMode mode,
       if (!owner.isNull()) close_area_pickers(*owner);
     };
     if (!picker_services().show_panel(view)) {
-      shell::dlog::log_line("shot area picker: panel of display " + std::to_string(display_id) +
-                            " could not be shown");
+      shell::dlog::warn("shot area picker: panel of display " + std::to_string(display_id) +
+                        " could not be shown");
       delete view;
       continue;
     }
@@ -249,7 +249,7 @@ PickerServices PickerServices::system() {
       backend.cache.store_shareable_content(std::move(*fresh));
     auto content = backend.cache.cached_shareable_content();
     if (!content) {
-      shell::dlog::log_line("shot area picker: err=" + content.error().message());
+      shell::dlog::warn("shot area picker: err=" + content.error().message());
       return result;
     }
     vexil_capture::CaptureFilterOptions options;
@@ -281,8 +281,8 @@ PickerServices PickerServices::system() {
             });
         display.still = std::move(frozen);
       } else {
-        shell::dlog::log_line("shot area picker: still of display " + std::to_string(i) +
-                              ": err=" + still.error().message());
+        shell::dlog::warn("shot area picker: still of display " + std::to_string(i) +
+                          ": err=" + still.error().message());
       }
       result.push_back(std::move(display));
     }

@@ -238,7 +238,7 @@ bool ShotAreaPickerView::grab_keys() {
       if (++grab_tries_ >= kGrabTries) {
         grab_retry_->stop();
         picker_monitors::keyboard_grab_result(this, false);
-        shell::dlog::log_line("shot area picker: keyboard grab failed");
+        shell::dlog::warn("shot area picker: keyboard grab failed");
       }
     });
   }

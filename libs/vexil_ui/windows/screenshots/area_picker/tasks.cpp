@@ -30,7 +30,7 @@ constexpr std::chrono::milliseconds kSaveDialogPause{120};
 constexpr int kHandoverMs = 32;
 
 void fail(const std::string& step, const std::string& text) {
-  shell::dlog::log_line(step + ": err=" + text);
+  shell::dlog::warn(step + ": err=" + text);
   open_shot_toast(i18n::manager::t("shot-failed"));
 }
 

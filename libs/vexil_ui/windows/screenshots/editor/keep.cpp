@@ -41,11 +41,11 @@ uint64_t now_s() { return now_ms() / 1000; }
 bool write_copy(const stdfs::path& path, const package::ShotPackageInput& input,
                 package::EncodedPictures* pictures = nullptr) {
   if (auto made = vexil_core::xdg::create_private_folder(path.parent_path()); !made) {
-    shell::dlog::log_line("shot annotate: keep: err=" + made.error().message());
+    shell::dlog::warn("shot annotate: keep: err=" + made.error().message());
     return false;
   }
   auto saved = package::save_shot_package_at(path, input, true, now_s(), pictures);
-  if (!saved) shell::dlog::log_line("shot annotate: keep: err=" + saved.error());
+  if (!saved) shell::dlog::warn("shot annotate: keep: err=" + saved.error());
   return saved.ok();
 }
 
@@ -103,7 +103,7 @@ void keep_closed(KeepSlot& slot, const package::ShotPackageInput* input) {
     }
   } else if (slot.written) {
     stdfs::rename(open, closed, ec);
-    if (ec) shell::dlog::log_line("shot annotate: keep on close: err=" + ec.message());
+    if (ec) shell::dlog::warn("shot annotate: keep on close: err=" + ec.message());
   }
   kept::prune_closed(slot.folder);
 }
@@ -143,8 +143,8 @@ bool restore_kept_work(state::AppState& app) {
     shell::in_background([weak, file]() -> std::function<void()> {
       auto loaded = package::load_shot_package(file);
       if (!loaded) {
-        shell::dlog::log_line("shot annotate: restore " + file.string() +
-                              ": err=" + loaded.error().text);
+        shell::dlog::warn("shot annotate: restore " + file.string() +
+                          ": err=" + loaded.error().text);
         return {};
       }
       // The copy is the editor's, not a file of the user's: saving asks where.
@@ -180,7 +180,7 @@ bool kept_work_to_offer() {
   if (!fresh) return false;
   if (auto written = vexil_core::fs::write_file_atomic(marker, std::span<const uint8_t>());
       !written)
-    shell::dlog::log_line("shot annotate: kept work offered: err=" + written.error().message());
+    shell::dlog::warn("shot annotate: kept work offered: err=" + written.error().message());
   return true;
 }
 

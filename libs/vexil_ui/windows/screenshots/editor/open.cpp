@@ -276,7 +276,7 @@ void show_built_window(ShotAnnotateView* view) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
   prefault_backing_store(view);
   if (!view->isVisible()) {
-    shell::dlog::log_line("shot annotate: open: err=the window could not be shown");
+    shell::dlog::warn("shot annotate: open: err=the window could not be shown");
     view->record().closed = true;
     view->deleteLater();
     return;
@@ -378,7 +378,7 @@ void open_chosen_file(state::AppState& app, const std::filesystem::path& path) {
       if (weak.isNull()) return;
       if (package) return open_package(*weak, package);
       if (image) return open_for_image(*weak, std::move(*image));
-      shell::dlog::log_line("shot annotate: open " + path.string() + ": err=" + error);
+      shell::dlog::warn("shot annotate: open " + path.string() + ": err=" + error);
       open_shot_toast(i18n::manager::t("shot-failed"));
     };
   });

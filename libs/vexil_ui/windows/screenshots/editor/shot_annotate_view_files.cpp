@@ -71,7 +71,7 @@ void ShotAnnotateView::copy_picture() {
           if (self.isNull()) return;
           self->state_.saving = false;
           if (!png) {
-            shell::dlog::log_line("shot annotate: copy: err=composition failed");
+            shell::dlog::warn("shot annotate: copy: err=composition failed");
             open_shot_toast(i18n::manager::t("shot-failed"));
             return;
           }
@@ -132,7 +132,7 @@ void ShotAnnotateView::save_package_to(const std::filesystem::path& path, bool r
           auto recorded = vexil_app::screenshot::ScreenshotPipeline::record_saved(
               *written, input.width, input.height, input.mode, input.capture_rect, settings);
           if (!recorded)
-            shell::dlog::log_line("shot annotate: history of " + written->string() + " failed");
+            shell::dlog::warn("shot annotate: history of " + written->string() + " failed");
         } else {
           error = saved.error();
         }
@@ -141,7 +141,7 @@ void ShotAnnotateView::save_package_to(const std::filesystem::path& path, bool r
           auto& st = self->state_;
           st.saving = false;
           if (!written) {
-            shell::dlog::log_line("shot annotate: save package: err=" + error);
+            shell::dlog::warn("shot annotate: save package: err=" + error);
             open_shot_toast(i18n::manager::t("shot-failed"));
             return self->sync();
           }
@@ -238,14 +238,14 @@ void ShotAnnotateView::share() {
           if (written)
             path = std::move(*written);
           else
-            shell::dlog::log_line("shot annotate: share: err=" + written.error());
+            shell::dlog::warn("shot annotate: share: err=" + written.error());
         } else {
-          shell::dlog::log_line("shot annotate: share: err=composition failed");
+          shell::dlog::warn("shot annotate: share: err=composition failed");
         }
         return [done, path = std::move(path)] { done(path); };
       },
       [done](const std::string& why) {
-        shell::dlog::log_line("shot annotate: share: err=" + why);
+        shell::dlog::warn("shot annotate: share: err=" + why);
         done(std::nullopt);
       });
   sync();
@@ -291,7 +291,7 @@ void ShotAnnotateView::recognize_text() {
         return [app, finish, source, result = std::move(result)]() mutable {
           finish();
           if (!result) {
-            shell::dlog::log_line("annotate ocr: capture failed: " + result.error().message());
+            shell::dlog::warn("annotate ocr: capture failed: " + result.error().message());
             open_shot_toast(i18n::manager::t("shot-failed"));
             return;
           }
@@ -305,7 +305,7 @@ void ShotAnnotateView::recognize_text() {
       },
       [finish](const std::string& why) {
         finish();
-        shell::dlog::log_line("annotate ocr: " + why);
+        shell::dlog::warn("annotate ocr: " + why);
         open_shot_toast(i18n::manager::t("shot-failed"));
       });
   sync();
@@ -331,7 +331,7 @@ void ShotAnnotateView::pin() {
         return [self, app, shot = std::move(shot)]() mutable {
           if (!self.isNull()) self->state_.saving = false;
           if (!shot) {
-            shell::dlog::log_line("shot annotate: pin: err=composition failed");
+            shell::dlog::warn("shot annotate: pin: err=composition failed");
             open_shot_toast(i18n::manager::t("shot-failed"));
             return;
           }
@@ -438,7 +438,7 @@ void ShotAnnotateView::start_export(const output::ExportChoices& choices) {
                   renamed] {
             if (self.isNull()) return;
             self->state_.saving = false;
-            if (!ok) shell::dlog::log_line("shot annotate: export: err=" + error);
+            if (!ok) shell::dlog::warn("shot annotate: export: err=" + error);
             open_shot_toast(renamed ? i18n::manager::t_arg("shot-exported-as", "name",
                                                            renamed->filename().string())
                                     : i18n::manager::t(ok ? "shot-exported" : "shot-failed"));

@@ -54,7 +54,7 @@ void ShotAnnotateView::refresh_picture() {
           }
           AnnotateState& s = self->state_;
           if (result->failed && result->generation == s.working_generation) {
-            shell::dlog::log_line("shot annotate: picture: err=allocation failed");
+            shell::dlog::warn("shot annotate: picture: err=allocation failed");
             open_shot_toast(i18n::manager::t("shot-failed"));
             return;
           }

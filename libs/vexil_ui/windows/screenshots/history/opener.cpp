@@ -19,7 +19,7 @@ ShotHistoryView* open_shot_history(state::AppState& app) {
   auto* view = open_dialog<ShotHistoryView>(app.shot_history_window,
                                             [&app] { return new ShotHistoryView(app); });
   if (view == nullptr) {
-    shell::dlog::log_line("open screenshot history failed: the window could not be made");
+    shell::dlog::warn("open screenshot history failed: the window could not be made");
     return nullptr;
   }
   view->activateWindow();

@@ -179,7 +179,7 @@ void open_entry(state::AppState& app, OpenRequest request, OpenTarget target,
       if (result)
         pkg = std::make_shared<const flow::ShotPackage>(std::move(result.value()));
       else
-        shell::dlog::log_line("shot history open package: err=" + result.error().text);
+        shell::dlog::warn("shot history open package: err=" + result.error().text);
       return [app, pkg, loaded] {
         if (loaded) loaded();
         if (app.isNull()) return;
@@ -218,7 +218,7 @@ void copy_entry(state::AppState& app, const Path& path) {
     return [app, shot = std::move(shot), path]() mutable {
       if (app.isNull()) return;
       if (!shot) {
-        shell::dlog::log_line("shot history copy: err=cannot read " + path.string());
+        shell::dlog::warn("shot history copy: err=cannot read " + path.string());
         open_shot_toast(i18n::manager::t("shot-failed"));
         return;
       }

@@ -107,7 +107,7 @@ OcrResult recognize_job(const Settings& settings, const CaptureTarget& target,
 void finish_ocr(state::AppState& app, OcrResult result, bool qr, bool to_clipboard,
                 screenshot::ShotCaptureMode mode) {
   if (!result.ok()) {
-    shell::dlog::log_line("shot recognize: err=" + result.error());
+    shell::dlog::warn("shot recognize: err=" + result.error());
     toast("shot-failed");
     return;
   }
@@ -254,7 +254,7 @@ void run_shot_translate(state::AppState& app, const CaptureTarget& target,
       guard->release();
       if (app.isNull()) return;
       if (!result->ok()) {
-        shell::dlog::log_line("shot translate capture: err=" + result->error());
+        shell::dlog::warn("shot translate capture: err=" + result->error());
         toast("shot-failed");
         return;
       }

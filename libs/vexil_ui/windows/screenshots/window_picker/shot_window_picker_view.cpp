@@ -362,7 +362,7 @@ void open_window_picker_panels(state::AppState& app,
       view->setAttribute(Qt::WA_TranslucentBackground, true);
     } else if (size_t(i) < stills.size()) {
       if (stills[size_t(i)].isNull())
-        shell::dlog::log_line("shot window picker: no still of display " + std::to_string(i));
+        shell::dlog::warn("shot window picker: no still of display " + std::to_string(i));
       view->set_still(std::move(stills[size_t(i)]));
     }
     view->setGeometry(g);

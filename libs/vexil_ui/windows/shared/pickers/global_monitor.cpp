@@ -73,7 +73,7 @@ void run_watch(const std::string& display, std::shared_ptr<std::atomic<bool>> st
                std::shared_ptr<std::atomic<bool>> running, int wake_fd) {
   auto opened = x11::KeyWatch::open(/*buttons=*/true, display);
   if (!opened) {
-    shell::dlog::log_line("picker monitor: no global watch: " + opened.error());
+    shell::dlog::warn("picker monitor: no global watch: " + opened.error());
     return;
   }
   std::unique_ptr<x11::KeyWatch> watch = std::move(opened).value();
@@ -146,7 +146,7 @@ void start_global_monitor() {
       "vexil-picker-keys", [display = std::move(display), stop = r.stop, running = r.running,
                             wake = r.wake_fd] { run_watch(display, stop, running, wake); });
   if (!spawned) {
-    shell::dlog::log_line("picker monitor: no global watch: " + spawned.error());
+    shell::dlog::warn("picker monitor: no global watch: " + spawned.error());
     return;
   }
   r.thread = std::move(spawned).value();

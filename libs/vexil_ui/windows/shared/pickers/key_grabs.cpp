@@ -53,9 +53,9 @@ void release_all() {
         return g.held == Modifiers{} &&
                std::find(escape.begin(), escape.end(), g.keycode) != escape.end();
       });
-  shell::dlog::log_line("picker keys: another program holds " +
-                        std::to_string(back.refused.size()) + " of " + std::to_string(back.grabs) +
-                        " key grabs" + (escape_refused ? ", plain Escape among them" : ""));
+  shell::dlog::warn("picker keys: another program holds " + std::to_string(back.refused.size()) +
+                    " of " + std::to_string(back.grabs) + " key grabs" +
+                    (escape_refused ? ", plain Escape among them" : ""));
 }
 
 void take(KeyGrab keys) {

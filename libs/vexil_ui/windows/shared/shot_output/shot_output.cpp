@@ -113,7 +113,7 @@ const char* save_failure_message(std::error_code error) {
 }
 
 void report_shot_failure(const char* step, const std::string& text, std::string_view toast_id) {
-  shell::dlog::log_line(std::string(step) + ": err=" + vexil_core::escape_controls(text));
+  shell::dlog::warn(std::string(step) + ": err=" + vexil_core::escape_controls(text));
   open_shot_toast(i18n::manager::t(toast_id));
 }
 
@@ -252,7 +252,7 @@ void copy_gif_file(const std::filesystem::path& path, std::function<void(std::st
     auto bytes = delivery::read_gif_file(path);
     return [path, bytes = std::move(bytes), done = std::move(done)] {
       auto finish = [&](std::string error) {
-        if (!error.empty()) shell::dlog::log_line("copy gif: err=" + error);
+        if (!error.empty()) shell::dlog::warn("copy gif: err=" + error);
         if (done) done(std::move(error));
       };
       if (!bytes) return finish(bytes.error());

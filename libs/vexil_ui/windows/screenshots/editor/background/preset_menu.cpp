@@ -33,7 +33,7 @@ struct Stored {
 Stored read_store() { return {store::list_presets(), store::load_index().default_id}; }
 
 void log_store_error(const char* what, const std::error_code& error) {
-  vexil_core::diag::SINK.log(std::string("background preset ") + what + ": " + error.message());
+  vexil_core::diag::SINK.warn(std::string("background preset ") + what + ": " + error.message());
 }
 
 class PresetMenu : public QFrame {

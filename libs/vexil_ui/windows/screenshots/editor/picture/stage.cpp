@@ -63,7 +63,7 @@ StageResult tilted(const StageJob& job) {
       r.picture_size.width, r.picture_size.height, job.background,
       vexil_app::shot_package::OutSize{canvas->first, canvas->second}, job.three_d);
   if (!composed) {
-    vexil_core::diag::SINK.log("annotate compose preview: " + composed.error());
+    vexil_core::diag::SINK.warn("annotate compose preview: " + composed.error());
     return flat(job);
   }
   bg::ComposedShot shot = std::move(composed.value());
@@ -158,7 +158,7 @@ StageResult compose_stage(const StageJob& job, StageCache& cache) {
         bare.width, bare.height, job.background,
         vexil_app::shot_package::OutSize{canvas->first, canvas->second}, std::nullopt);
     if (!composed) {
-      vexil_core::diag::SINK.log("annotate compose preview: " + composed.error());
+      vexil_core::diag::SINK.warn("annotate compose preview: " + composed.error());
       return flat(job);
     }
     bg::ComposedShot shot = std::move(composed.value());
