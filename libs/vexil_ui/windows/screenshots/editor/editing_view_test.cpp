@@ -215,6 +215,83 @@ TEST_F(EditorEditingView, ReturnOpensATextLayerButNotAnArrow) {
   EXPECT_EQ(rec().doc.layers()[1].layer.content().text, "日本ご");
 }
 
+// The panel's Edit Text starts typing the selected text layer; while it is typed, Ctrl+A, Ctrl+C,
+// Ctrl+X and Ctrl+V work on its text through the system clipboard, and the footer's Delete
+// removes the layer.
+TEST_F(EditorEditingView, EditTextTypesTheLayerAndTheClipboardKeysWorkOnItsText) {
+  ShotLayer text;
+  text.mode = OverlayMode::text;
+  text.layer = OverlayLayer::for_mode(text.mode);
+  text.layer.content_mut().text = "Note";
+  rec().doc.layers_mut() = {text};
+  rec().selected_layer = 0;
+  view_->sync();
+  QCoreApplication::processEvents();
+  QWidget* edit = view_->findChild<QWidget*>("shot-edit-text");
+  ASSERT_NE(edit, nullptr);
+  QTest::mouseClick(edit, Qt::LeftButton);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(rec().text_edit.has_value());
+  EXPECT_EQ(rec().text_edit->buffer, "Note");
+
+  QGuiApplication::clipboard()->clear();
+  key(Qt::Key_A, "a", Qt::ControlModifier);
+  key(Qt::Key_C, "c", Qt::ControlModifier);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "Note");
+  EXPECT_EQ(rec().text_edit->buffer, "Note");
+  key(Qt::Key_X, "x", Qt::ControlModifier);
+  EXPECT_EQ(rec().text_edit->buffer, "");
+  key(Qt::Key_V, "v", Qt::ControlModifier);
+  key(Qt::Key_V, "v", Qt::ControlModifier);
+  EXPECT_EQ(rec().text_edit->buffer, "NoteNote");
+  key(Qt::Key_Return);
+  EXPECT_FALSE(rec().text_edit.has_value());
+  EXPECT_EQ(rec().doc.layers()[0].layer.content().text, "NoteNote");
+
+  rec().selected_layer = 0;
+  view_->sync();
+  QCoreApplication::processEvents();
+  QWidget* remove = view_->findChild<QWidget*>("shot-delete-layer");
+  ASSERT_NE(remove, nullptr);
+  QTest::mouseClick(remove, Qt::LeftButton);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(rec().doc.layers().empty());
+  EXPECT_FALSE(rec().selected_layer);
+}
+
+// Alt held at the press of a layer move duplicates the layer once the pointer moves: the copy is
+// dragged and selected, the original stays, and the whole drag is one undo step.
+TEST_F(EditorEditingView, AnAltDragOnALayerMovesACopy) {
+  ShotLayer box;
+  box.mode = OverlayMode::outline;
+  box.layer = OverlayLayer::for_mode(box.mode);
+  box.layer.shape = vexil_app::overlay::OverlayShape::rectangle;
+  box.layer.center = {0.3f, 0.5f};
+  box.layer.size = 0.2f;
+  box.layer.aspect = 1;
+  rec().doc.layers_mut() = {box};
+  rec().selected_layer = 0;
+  view_->sync();
+  QWidget* c = view_->canvas();
+  const QPointF a = canvas_px(0.3f, 0.5f), b = canvas_px(0.6f, 0.5f);
+  QTest::mousePress(c, Qt::LeftButton, Qt::AltModifier, a.toPoint());
+  for (const QPointF p : {(a + b) / 2, b}) {
+    QMouseEvent move(QEvent::MouseMove, p, c->mapToGlobal(p), Qt::NoButton, Qt::LeftButton,
+                     Qt::AltModifier);
+    QApplication::sendEvent(c, &move);
+  }
+  QTest::mouseRelease(c, Qt::LeftButton, Qt::AltModifier, b.toPoint());
+  QCoreApplication::processEvents();
+  const auto& layers = rec().doc.layers();
+  ASSERT_EQ(layers.size(), 2u);
+  EXPECT_NEAR(layers[0].layer.center.x, 0.3f, 1e-4);
+  EXPECT_NEAR(layers[1].layer.center.x, 0.6f, 0.01f);
+  EXPECT_EQ(rec().selected_layer, std::optional<std::size_t>(1));
+  EXPECT_EQ(rec().undo_stack.size(), 1u);
+  ASSERT_TRUE(undo(rec()));
+  EXPECT_EQ(rec().doc.layers().size(), 1u);
+}
+
 TEST_F(EditorEditingView, CopyAndPasteCarryLayersBetweenEditors) {
   layers::clear_layer_clipboard();
   // Ctrl+V takes a picture on the system clipboard first (an overlay): an earlier test's copy

@@ -177,10 +177,15 @@ void CropBar::build_popover(QWidget* parent) {
   {
     auto* glyph = new QHBoxLayout(lock_);
     glyph->setContentsMargins(0, 0, 0, 0);
-    QWidget* mark =
-        icons::icon(icons::Icon::Lock, theme::to_qcolor(palette_[Role::Accent]), 12, lock_);
-    mark->setAttribute(Qt::WA_TransparentForMouseEvents);
-    glyph->addWidget(mark, 0, Qt::AlignCenter);
+    // The lock shows in the accent while the aspect is kept, muted otherwise.
+    for (int on = 0; on < 2; ++on) {
+      const Role tone = on != 0 ? Role::Accent : Role::TextMuted;
+      QWidget* mark = icons::icon(icons::Icon::Lock, theme::to_qcolor(palette_[tone]), 12, lock_);
+      mark->setObjectName(on != 0 ? "locked" : "unlocked");
+      mark->setAttribute(Qt::WA_TransparentForMouseEvents);
+      glyph->addWidget(mark, 0, Qt::AlignCenter);
+      lock_marks_[on] = mark;
+    }
   }
   lock_->set_padding(0);
   lock_->setToolTip(t("shot-crop-lock-aspect"));
@@ -267,6 +272,8 @@ void CropBar::sync() {
     size_chip_->setFixedWidth(w);
   }
   lock_->set_on(state_.crop_lock_aspect);
+  lock_marks_[1]->setVisible(state_.crop_lock_aspect);
+  lock_marks_[0]->setVisible(!state_.crop_lock_aspect);
   units_[0]->set_on(!state_.crop_percent);
   units_[1]->set_on(state_.crop_percent);
   for (int axis = 0; axis < 2; ++axis) {

@@ -51,6 +51,7 @@ class CropBar : public QWidget {
   QWidget* popover_ = nullptr;
   QLineEdit* boxes_[2] = {nullptr, nullptr};
   kit::TabChip* lock_ = nullptr;
+  QWidget* lock_marks_[2] = {nullptr, nullptr};  // unlocked, locked
   kit::TabChip* units_[2] = {nullptr, nullptr};
 };
 

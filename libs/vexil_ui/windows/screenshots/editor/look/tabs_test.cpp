@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
 #include <QTest>
@@ -104,6 +105,17 @@ TEST_F(TabsTest, TransformTabTurnsThePicture) {
   EXPECT_EQ(blue(before, 0, 0), 0);
   EXPECT_EQ(blue(after, 0, 0), 255);
   EXPECT_EQ(blue(after, after.picture_size.width - 1, 0), 0);
+  // The flip chips turn their flip on and off again and light with it.
+  for (const char* id : {"shot-xform-flip-h", "shot-xform-flip-v"}) {
+    const bool horizontal = std::string(id).back() == 'h';
+    bool& flip = horizontal ? state.transform.flip_h : state.transform.flip_v;
+    QTest::mouseClick(find(id), Qt::LeftButton);
+    EXPECT_TRUE(flip) << id;
+    EXPECT_TRUE(find<kit::TabChip>(id)->on()) << id;
+    QTest::mouseClick(find(id), Qt::LeftButton);
+    EXPECT_FALSE(flip) << id;
+    EXPECT_FALSE(find<kit::TabChip>(id)->on()) << id;
+  }
   delete panel;
 }
 
@@ -125,6 +137,45 @@ TEST_F(TabsTest, WatermarkTabShowsTheBuiltInValuesAndBoldTurnsItOn) {
   QTest::mouseClick(find("shot-wm-dig"), Qt::LeftButton);
   EXPECT_TRUE(state.watermark->digital);
   EXPECT_FALSE(find("shot-wm-slider-0")->isVisibleTo(panel));
+  delete panel;
+}
+
+// The watermark's text field and position chips: typing sets the text, a double click takes the
+// whole text (not one word) so the next letter replaces it, Return ends the typing with one undo
+// step, and each position chip moves the mark and lights alone.
+TEST_F(TabsTest, WatermarkFieldAndPositionChips) {
+  panel = make_watermark_tab(host(), nullptr);
+  panel->resize(300, 800);
+  panel->show();
+  auto* field = find<QLineEdit>("shot-watermark-field");
+  QTest::mouseClick(field, Qt::LeftButton);
+  QTest::keyClicks(field, "two words");
+  ASSERT_TRUE(state.watermark);
+  EXPECT_EQ(state.watermark->text, "two words");
+  EXPECT_TRUE(state.watermark_editing);
+  QTest::mouseDClick(field, Qt::LeftButton, {}, QPoint(field->width() - 20, field->height() / 2));
+  EXPECT_EQ(field->selectedText(), "two words");
+  QTest::keyClicks(field, "X");
+  EXPECT_EQ(state.watermark->text, "X");
+  const auto steps = state.undo_stack.size();
+  QTest::keyClick(field, Qt::Key_Return);
+  EXPECT_FALSE(state.watermark_editing);
+  EXPECT_EQ(state.watermark->text, "X");
+  EXPECT_LE(state.undo_stack.size(), steps + 1);
+
+  const std::pair<const char*, WatermarkAnchor> anchors[] = {
+      {"shot-wm-TopLeft", WatermarkAnchor::TopLeft},
+      {"shot-wm-TopRight", WatermarkAnchor::TopRight},
+      {"shot-wm-BottomLeft", WatermarkAnchor::BottomLeft},
+      {"shot-wm-BottomRight", WatermarkAnchor::BottomRight},
+      {"shot-wm-Tile", WatermarkAnchor::Tile},
+  };
+  for (const auto& [id, anchor] : anchors) {
+    QTest::mouseClick(find(id), Qt::LeftButton);
+    EXPECT_EQ(state.watermark->anchor, anchor) << id;
+    for (const auto& [other, unused] : anchors)
+      EXPECT_EQ(find<kit::TabChip>(other)->on(), std::string(other) == id) << id << " " << other;
+  }
   delete panel;
 }
 
