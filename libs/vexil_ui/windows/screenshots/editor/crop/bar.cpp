@@ -126,6 +126,30 @@ CropBar::CropBar(AnnotateState& state, const theme::ThemePalette& palette,
   hide();
 }
 
+// The aspect lock: a chip holding the lock, in the accent while the aspect is kept.
+void CropBar::build_lock() {
+  lock_ = new kit::TabChip(
+      "shot-crop-lock", QString(), palette_,
+      [this] {
+        state_.crop_lock_aspect = !state_.crop_lock_aspect;
+        done(redraw());
+      },
+      popover_, 28);
+  lock_->setFixedWidth(28);
+  auto* glyph = new QHBoxLayout(lock_);
+  glyph->setContentsMargins(0, 0, 0, 0);
+  for (int on = 0; on < 2; ++on) {
+    const Role shade = on != 0 ? Role::Accent : Role::TextMuted;
+    QWidget* mark = icons::icon(icons::Icon::Lock, theme::to_qcolor(palette_[shade]), 12, lock_);
+    mark->setObjectName(on != 0 ? "locked" : "unlocked");
+    mark->setAttribute(Qt::WA_TransparentForMouseEvents);
+    glyph->addWidget(mark, 0, Qt::AlignCenter);
+    lock_marks_[on] = mark;
+  }
+  lock_->set_padding(0);
+  lock_->setToolTip(t("shot-crop-lock-aspect"));
+}
+
 void CropBar::build_popover(QWidget* parent) {
   popover_ = new QWidget(parent);
   popover_->setObjectName("shot-crop-pop");
@@ -166,29 +190,7 @@ void CropBar::build_popover(QWidget* parent) {
     box->addWidget(edit);
     sizes->addLayout(box);
   }
-  lock_ = new kit::TabChip(
-      "shot-crop-lock", QString(), palette_,
-      [this] {
-        state_.crop_lock_aspect = !state_.crop_lock_aspect;
-        done(redraw());
-      },
-      popover_, 28);
-  lock_->setFixedWidth(28);
-  {
-    auto* glyph = new QHBoxLayout(lock_);
-    glyph->setContentsMargins(0, 0, 0, 0);
-    // The lock shows in the accent while the aspect is kept, muted otherwise.
-    for (int on = 0; on < 2; ++on) {
-      const Role tone = on != 0 ? Role::Accent : Role::TextMuted;
-      QWidget* mark = icons::icon(icons::Icon::Lock, theme::to_qcolor(palette_[tone]), 12, lock_);
-      mark->setObjectName(on != 0 ? "locked" : "unlocked");
-      mark->setAttribute(Qt::WA_TransparentForMouseEvents);
-      glyph->addWidget(mark, 0, Qt::AlignCenter);
-      lock_marks_[on] = mark;
-    }
-  }
-  lock_->set_padding(0);
-  lock_->setToolTip(t("shot-crop-lock-aspect"));
+  build_lock();
   sizes->addWidget(lock_, 0, Qt::AlignBottom);
   sizes->addStretch(1);
   col->addLayout(sizes);

@@ -35,6 +35,7 @@ class CropBar : public QWidget {
 
  private:
   void build_popover(QWidget* parent);
+  void build_lock();
   void edited(bool axis, const QString& text);
   void done(const Effects& effects);
 
