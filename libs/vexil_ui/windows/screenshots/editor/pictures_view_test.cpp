@@ -14,6 +14,7 @@
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/windows/screenshots/editor/kit/bar_button.h"
 #include "vexil_ui/windows/screenshots/editor/captures/append_start.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/canvas_view.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/geometry.h"
@@ -168,6 +169,23 @@ TEST_F(EditorPictures, PasteOfAPngIsAnOverlayAndTheLimitStillTakesThePaste) {
   EXPECT_EQ(st.notice_n, 8u);
   EXPECT_EQ(st.overlays.size(), kMaxOverlays);
   EXPECT_EQ(st.doc.layers().size(), layers);
+  // The layer panel's add button sleeps at the limit: no chooser opens.
+  auto* add = view->findChild<kit::BarButton*>("shot-overlay-add");
+  ASSERT_NE(add, nullptr);
+  view->sync();
+  EXPECT_FALSE(add->on());
+  const std::size_t asked = requests_.size();
+  QTest::mouseClick(add, Qt::LeftButton);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(requests_.size(), asked);
+  // Below it, the button asks for a picture and adds it.
+  st.overlays.resize(2);
+  view->sync();
+  EXPECT_TRUE(add->on());
+  answer_ = fixture("small.png");
+  QTest::mouseClick(add, Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return st.overlays.size() == 3; }, 5000));
+  EXPECT_EQ(requests_.back().kind, choosers::Kind::OpenImage);
 
   // A clipboard whose picture is broken: the bad-image notice.
   st.overlays.resize(1);
