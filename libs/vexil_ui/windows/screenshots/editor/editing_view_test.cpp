@@ -161,6 +161,39 @@ TEST_F(EditorEditingView, VariantsMarkTheCurrentOneAndChangeOnlyMosaics) {
   EXPECT_EQ(rec().undo_stack.size(), 1u);
 }
 
+// Every tool is reached by its button and, but the crop, by its letter.
+TEST_F(EditorEditingView, EachToolIsChosenByItsButtonAndItsLetter) {
+  const struct {
+    const char* tool;
+    Qt::Key key;  // Qt::Key_unknown: no letter
+    const char* text;
+  } tools[] = {{"arrow", Qt::Key_A, "a"},       {"rectangle", Qt::Key_R, "r"},
+               {"ellipse", Qt::Key_E, "e"},     {"polygon", Qt::Key_P, "p"},
+               {"highlighter", Qt::Key_H, "h"}, {"spotlight", Qt::Key_O, "o"},
+               {"magnifier", Qt::Key_M, "m"},   {"mosaic", Qt::Key_G, "g"},
+               {"text", Qt::Key_T, "t"},        {"step", Qt::Key_B, "b"},
+               {"pen", Qt::Key_D, "d"},         {"crop", Qt::Key_unknown, ""},
+               {"select", Qt::Key_V, "v"}};
+  for (const auto& c : tools) {
+    key(Qt::Key_Escape);  // an open variant row closes first
+    key(Qt::Key_Escape);
+    rec().tool = c.tool == std::string("select") ? "pen" : "select";
+    view_->sync();
+    QWidget* button = view_->findChild<QWidget*>(QString("shot-tool-") + c.tool);
+    ASSERT_NE(button, nullptr) << c.tool;
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(rec().tool, c.tool) << "button of " << c.tool;
+    if (c.key == Qt::Key_unknown) continue;
+    key(Qt::Key_Escape);
+    key(Qt::Key_Escape);
+    rec().tool = c.tool == std::string("select") ? "pen" : "select";
+    view_->sync();
+    view_->setFocus();
+    key(c.key, c.text);
+    EXPECT_EQ(rec().tool, c.tool) << "letter of " << c.tool;
+  }
+}
+
 TEST_F(EditorEditingView, LettersChooseToolsAndADragDraws) {
   key(Qt::Key_R, "r");
   EXPECT_EQ(rec().tool, "rectangle");
