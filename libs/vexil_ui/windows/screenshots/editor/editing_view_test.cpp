@@ -10,6 +10,7 @@
 #include <QTest>
 #include <vector>
 
+#include "vexil_app/shot_annotate/edit_geometry.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/qt_app.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/geometry.h"
@@ -201,6 +202,28 @@ TEST_F(EditorEditingView, LettersChooseToolsAndADragDraws) {
   ASSERT_EQ(rec().doc.layers().size(), 1u);
   EXPECT_EQ(rec().doc.layers()[0].mode, OverlayMode::outline);
   EXPECT_EQ(rec().undo_stack.size(), 1u);
+}
+
+// Shift or Alt held through a rectangle drag on the canvas squares it.
+TEST_F(EditorEditingView, ShiftOrAltSquaresARectangleDrawnOnTheCanvas) {
+  for (Qt::KeyboardModifier held : {Qt::ShiftModifier, Qt::AltModifier}) {
+    rec().doc.layers_mut().clear();
+    view_->choose_tool(AnnotateTool::rectangle);
+    QWidget* c = view_->canvas();
+    const QPointF a = canvas_px(0.2f, 0.2f), b = canvas_px(0.6f, 0.35f);
+    QTest::mousePress(c, Qt::LeftButton, held, a.toPoint());
+    for (const QPointF p : {(a + b) / 2, b}) {
+      QMouseEvent move(QEvent::MouseMove, p, c->mapToGlobal(p), Qt::NoButton, Qt::LeftButton,
+                       held);
+      QApplication::sendEvent(c, &move);
+    }
+    QTest::mouseRelease(c, Qt::LeftButton, held, b.toPoint());
+    ASSERT_EQ(rec().doc.layers().size(), 1u) << held;
+    const auto box =
+        vexil_app::shot_annotate::layer_pixel_box(rec().doc.layers()[0].layer, 400, 200);
+    EXPECT_NEAR(box.width, box.height, 2) << held;
+    EXPECT_NEAR(box.width, 160, 3) << held;  // the longer side of the 160 x 30 drag
+  }
 }
 
 TEST_F(EditorEditingView, EscapeClosesOneThingAtATime) {
