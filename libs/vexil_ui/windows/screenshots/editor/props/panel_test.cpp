@@ -240,8 +240,9 @@ TEST_F(PropsPanelTest, StepMarkersTakeShapeSizeFormatAndStart) {
 }
 
 // The steppers of the step and polygon sections: the marker's number, the first number of the
-// list and the polygon's sides move by one a click, each click one undo step.
-TEST_F(PropsPanelTest, SteppersMoveTheirValueByOneAClick) {
+// list and the polygon's sides move by one a click, each click one undo step; the fill chips
+// turn their layer's fill over.
+TEST_F(PropsPanelTest, SteppersAndFillChipsChangeTheirLayer) {
   state_.selected_layer = add(OverlayMode::step);
   add(OverlayMode::step);
   state_.doc.renumber_steps();
@@ -273,6 +274,23 @@ TEST_F(PropsPanelTest, SteppersMoveTheirValueByOneAClick) {
   click("chip-poly-sides-dec");
   EXPECT_EQ(state_.doc.layers()[box].layer.polygon_sides, 4);
   EXPECT_EQ(state_.undo_stack.size(), 8u);
+
+  // The fill chips: an outline becomes a filled box and back; a marker's fill flips its style.
+  state_.doc.layers_mut()[box].layer.shape = vexil_app::overlay::OverlayShape::rectangle;
+  state_.doc.layers_mut()[box].mode = OverlayMode::outline;
+  sync();
+  click("shot-fill-toggle");
+  EXPECT_EQ(state_.doc.layers()[box].mode, OverlayMode::box);
+  click("shot-fill-toggle");
+  EXPECT_EQ(state_.doc.layers()[box].mode, OverlayMode::outline);
+  state_.selected_layer = 0;
+  sync();
+  const auto style = state_.doc.layers()[0].layer.content().step_style;
+  click("shot-step-fill");
+  EXPECT_NE(state_.doc.layers()[0].layer.content().step_style, style);
+  click("shot-step-fill");
+  EXPECT_EQ(state_.doc.layers()[0].layer.content().step_style, style);
+  EXPECT_EQ(state_.undo_stack.size(), 12u);
 }
 
 TEST_F(PropsPanelTest, TheStepLabelFieldTypesTwelveCharactersAndReturnAppliesThem) {
