@@ -226,6 +226,46 @@ TEST_F(EditorEditingView, ShiftOrAltSquaresARectangleDrawnOnTheCanvas) {
   }
 }
 
+// Shift held through an arrow drag keeps the arrow level or upright, whichever the drag is
+// nearer to; a step drag from a marker links the new one on the marker's row or column.
+TEST_F(EditorEditingView, ShiftKeepsArrowsAndStepLinksLevelOrUpright) {
+  const auto shift_drag = [&](QPointF a, QPointF b) {
+    QWidget* c = view_->canvas();
+    QTest::mousePress(c, Qt::LeftButton, Qt::ShiftModifier, a.toPoint());
+    for (const QPointF p : {(a + b) / 2, b}) {
+      QMouseEvent move(QEvent::MouseMove, p, c->mapToGlobal(p), Qt::NoButton, Qt::LeftButton,
+                       Qt::ShiftModifier);
+      QApplication::sendEvent(c, &move);
+    }
+    QTest::mouseRelease(c, Qt::LeftButton, Qt::ShiftModifier, b.toPoint());
+  };
+  view_->choose_tool(AnnotateTool::arrow);
+  shift_drag(canvas_px(0.2f, 0.5f), canvas_px(0.6f, 0.6f));  // 160 px across, 20 down
+  ASSERT_EQ(rec().doc.layers().size(), 1u);
+  const auto& level = rec().doc.layers()[0].layer.content();
+  EXPECT_NEAR(level.to.y, level.from.y, 1e-4);
+  EXPECT_NEAR(level.to.x, 0.6f, 0.01f);
+  shift_drag(canvas_px(0.5f, 0.2f), canvas_px(0.52f, 0.8f));  // 8 px across, 120 down
+  ASSERT_EQ(rec().doc.layers().size(), 2u);
+  const auto& upright = rec().doc.layers()[1].layer.content();
+  EXPECT_NEAR(upright.to.x, upright.from.x, 1e-4);
+  EXPECT_NEAR(upright.to.y, 0.8f, 0.01f);
+
+  // Without Shift the arrow goes where it was drawn.
+  drag(canvas_px(0.2f, 0.5f), canvas_px(0.6f, 0.6f));
+  ASSERT_EQ(rec().doc.layers().size(), 3u);
+  EXPECT_NEAR(rec().doc.layers()[2].layer.content().to.y, 0.6f, 0.01f);
+
+  rec().doc.layers_mut().clear();
+  view_->choose_tool(AnnotateTool::step);
+  QTest::mouseClick(view_->canvas(), Qt::LeftButton, {}, canvas_px(0.3f, 0.4f));
+  ASSERT_EQ(rec().doc.layers().size(), 1u);
+  const float marker_y = rec().doc.layers()[0].layer.center.y;
+  shift_drag(canvas_px(0.3f, 0.4f), canvas_px(0.7f, 0.45f));
+  ASSERT_GE(rec().doc.layers().size(), 2u);
+  EXPECT_NEAR(rec().doc.layers().back().layer.center.y, marker_y, 1e-3);
+}
+
 TEST_F(EditorEditingView, EscapeClosesOneThingAtATime) {
   key(Qt::Key_A, "a");
   EXPECT_EQ(rec().variant_row, uint8_t(AnnotateTool::arrow));
