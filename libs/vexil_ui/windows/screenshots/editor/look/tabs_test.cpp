@@ -142,7 +142,8 @@ TEST_F(TabsTest, WatermarkTabShowsTheBuiltInValuesAndBoldTurnsItOn) {
 
 // The watermark's text field and position chips: typing sets the text, a double click takes the
 // whole text (not one word) so the next letter replaces it, Return ends the typing with one undo
-// step, and each position chip moves the mark and lights alone.
+// step, each position chip moves the mark and lights alone, and a slider is live until its
+// release.
 TEST_F(TabsTest, WatermarkFieldAndPositionChips) {
   panel = make_watermark_tab(host(), nullptr);
   panel->resize(300, 800);
@@ -176,6 +177,17 @@ TEST_F(TabsTest, WatermarkFieldAndPositionChips) {
     for (const auto& [other, unused] : anchors)
       EXPECT_EQ(find<kit::TabChip>(other)->on(), std::string(other) == id) << id << " " << other;
   }
+
+  // The angle slider: live while held, stored at the release with one undo step.
+  auto* angle = find<kit::TabSlider>("shot-wm-slider-3");
+  const float before = wm_field(*state.watermark, 3);
+  const auto undo_before = state.undo_stack.size();
+  QTest::mousePress(angle, Qt::LeftButton, {}, QPoint(angle->width() - 1, angle->height() / 2));
+  EXPECT_EQ(find<QLabel>("shot-wm-value-3")->text(), "60°");
+  EXPECT_FLOAT_EQ(wm_field(*state.watermark, 3), before);
+  QTest::mouseRelease(angle, Qt::LeftButton, {}, QPoint(angle->width() - 1, angle->height() / 2));
+  EXPECT_FLOAT_EQ(wm_field(*state.watermark, 3), 60);
+  EXPECT_EQ(state.undo_stack.size(), undo_before + 1);
   delete panel;
 }
 
