@@ -85,6 +85,32 @@ TEST_F(TabsTest, ThreeDTabChipsAndALiveSliderDrag) {
   delete panel;
 }
 
+// Every preset, lens and bokeh chip of the 3D tab takes its choice and lights alone in its row.
+TEST_F(TabsTest, ThreeDTabEveryChipTakesItsChoice) {
+  panel = make_shot3d_tab(host(), nullptr);
+  panel->resize(300, 900);
+  panel->show();
+  for (std::size_t i = 0; i < kD3Presets.size(); ++i) {
+    QTest::mouseClick(find(kD3Presets[i].id), Qt::LeftButton);
+    EXPECT_EQ(active_preset(state), i) << kD3Presets[i].id;
+    for (std::size_t j = 0; j < kD3Presets.size(); ++j)
+      EXPECT_EQ(find<kit::TabChip>(kD3Presets[j].id)->on(), i == j) << kD3Presets[j].id;
+  }
+  for (std::size_t i = 0; i < kD3Lenses.size(); ++i) {
+    QTest::mouseClick(find(kD3Lenses[i].id), Qt::LeftButton);
+    EXPECT_EQ(active_lens(state), std::optional<std::size_t>(i)) << kD3Lenses[i].id;
+    for (std::size_t j = 0; j < kD3Lenses.size(); ++j)
+      EXPECT_EQ(find<kit::TabChip>(kD3Lenses[j].id)->on(), i == j) << kD3Lenses[j].id;
+  }
+  for (std::size_t i = 0; i < kD3Bokeh.size(); ++i) {
+    QTest::mouseClick(find(kD3Bokeh[i].id), Qt::LeftButton);
+    EXPECT_EQ(active_bokeh(state), std::optional<uint8_t>(uint8_t(i))) << kD3Bokeh[i].id;
+    for (std::size_t j = 0; j < kD3Bokeh.size(); ++j)
+      EXPECT_EQ(find<kit::TabChip>(kD3Bokeh[j].id)->on(), i == j) << kD3Bokeh[j].id;
+  }
+  delete panel;
+}
+
 TEST_F(TabsTest, TransformTabTurnsThePicture) {
   panel = make_transform_tab(host(), nullptr);
   panel->show();
