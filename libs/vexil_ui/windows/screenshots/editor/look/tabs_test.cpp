@@ -131,6 +131,18 @@ TEST_F(TabsTest, TransformTabTurnsThePicture) {
   EXPECT_EQ(blue(before, 0, 0), 0);
   EXPECT_EQ(blue(after, 0, 0), 255);
   EXPECT_EQ(blue(after, after.picture_size.width - 1, 0), 0);
+  // Each rotation chip turns the picture there and lights alone; the lit one does nothing.
+  for (uint16_t r : {180, 270, 0, 90}) {
+    const std::string id = "shot-xform-rot-" + std::to_string(r);
+    QTest::mouseClick(find(id.c_str()), Qt::LeftButton);
+    EXPECT_EQ(state.transform.rotate, r);
+    for (uint16_t other : {0, 90, 180, 270})
+      EXPECT_EQ(find<kit::TabChip>(("shot-xform-rot-" + std::to_string(other)).c_str())->on(),
+                other == r);
+  }
+  const auto steps = state.undo_stack.size();
+  QTest::mouseClick(find("shot-xform-rot-90"), Qt::LeftButton);
+  EXPECT_EQ(state.undo_stack.size(), steps);
   // The flip chips turn their flip on and off again and light with it.
   for (const char* id : {"shot-xform-flip-h", "shot-xform-flip-v"}) {
     const bool horizontal = std::string(id).back() == 'h';
