@@ -42,7 +42,6 @@ LONG_FUNCTIONS = {
     ("libs/vexil_ui/windows/app/settings/screenshot_page.cpp", "screenshot_page"): 113,
     ("libs/vexil_app/shot_annotate/edit_geometry.cpp", "apply_box_resize"): 106,
     ("libs/vexil_ui/windows/screenshots/area_picker/dwell_menu/menu.cpp", "apply_dwell"): 105,
-    ("libs/vexil_ui/windows/screenshots/editor/crop/bar.cpp", "build_popover"): 103,
     ("libs/vexil_core/json/reader.cpp", "number"): 102,
     ("libs/vexil_ui/windows/app/settings/recording_page.cpp", "recording_page"): 102,
 }

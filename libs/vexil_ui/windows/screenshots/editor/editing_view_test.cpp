@@ -10,6 +10,7 @@
 #include <QTest>
 #include <vector>
 
+#include "vexil_app/shot_annotate/edit_geometry.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/qt_app.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/geometry.h"
@@ -161,6 +162,39 @@ TEST_F(EditorEditingView, VariantsMarkTheCurrentOneAndChangeOnlyMosaics) {
   EXPECT_EQ(rec().undo_stack.size(), 1u);
 }
 
+// Every tool is reached by its button and, but the crop, by its letter.
+TEST_F(EditorEditingView, EachToolIsChosenByItsButtonAndItsLetter) {
+  const struct {
+    const char* tool;
+    Qt::Key key;  // Qt::Key_unknown: no letter
+    const char* text;
+  } tools[] = {{"arrow", Qt::Key_A, "a"},       {"rectangle", Qt::Key_R, "r"},
+               {"ellipse", Qt::Key_E, "e"},     {"polygon", Qt::Key_P, "p"},
+               {"highlighter", Qt::Key_H, "h"}, {"spotlight", Qt::Key_O, "o"},
+               {"magnifier", Qt::Key_M, "m"},   {"mosaic", Qt::Key_G, "g"},
+               {"text", Qt::Key_T, "t"},        {"step", Qt::Key_B, "b"},
+               {"pen", Qt::Key_D, "d"},         {"crop", Qt::Key_unknown, ""},
+               {"select", Qt::Key_V, "v"}};
+  for (const auto& c : tools) {
+    key(Qt::Key_Escape);  // an open variant row closes first
+    key(Qt::Key_Escape);
+    rec().tool = c.tool == std::string("select") ? "pen" : "select";
+    view_->sync();
+    QWidget* button = view_->findChild<QWidget*>(QString("shot-tool-") + c.tool);
+    ASSERT_NE(button, nullptr) << c.tool;
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(rec().tool, c.tool) << "button of " << c.tool;
+    if (c.key == Qt::Key_unknown) continue;
+    key(Qt::Key_Escape);
+    key(Qt::Key_Escape);
+    rec().tool = c.tool == std::string("select") ? "pen" : "select";
+    view_->sync();
+    view_->setFocus();
+    key(c.key, c.text);
+    EXPECT_EQ(rec().tool, c.tool) << "letter of " << c.tool;
+  }
+}
+
 TEST_F(EditorEditingView, LettersChooseToolsAndADragDraws) {
   key(Qt::Key_R, "r");
   EXPECT_EQ(rec().tool, "rectangle");
@@ -168,6 +202,68 @@ TEST_F(EditorEditingView, LettersChooseToolsAndADragDraws) {
   ASSERT_EQ(rec().doc.layers().size(), 1u);
   EXPECT_EQ(rec().doc.layers()[0].mode, OverlayMode::outline);
   EXPECT_EQ(rec().undo_stack.size(), 1u);
+}
+
+// Shift or Alt held through a rectangle drag on the canvas squares it.
+TEST_F(EditorEditingView, ShiftOrAltSquaresARectangleDrawnOnTheCanvas) {
+  for (Qt::KeyboardModifier held : {Qt::ShiftModifier, Qt::AltModifier}) {
+    rec().doc.layers_mut().clear();
+    view_->choose_tool(AnnotateTool::rectangle);
+    QWidget* c = view_->canvas();
+    const QPointF a = canvas_px(0.2f, 0.2f), b = canvas_px(0.6f, 0.35f);
+    QTest::mousePress(c, Qt::LeftButton, held, a.toPoint());
+    for (const QPointF p : {(a + b) / 2, b}) {
+      QMouseEvent move(QEvent::MouseMove, p, c->mapToGlobal(p), Qt::NoButton, Qt::LeftButton,
+                       held);
+      QApplication::sendEvent(c, &move);
+    }
+    QTest::mouseRelease(c, Qt::LeftButton, held, b.toPoint());
+    ASSERT_EQ(rec().doc.layers().size(), 1u) << held;
+    const auto box =
+        vexil_app::shot_annotate::layer_pixel_box(rec().doc.layers()[0].layer, 400, 200);
+    EXPECT_NEAR(box.width, box.height, 2) << held;
+    EXPECT_NEAR(box.width, 160, 3) << held;  // the longer side of the 160 x 30 drag
+  }
+}
+
+// Shift held through an arrow drag keeps the arrow level or upright, whichever the drag is
+// nearer to; a step drag from a marker links the new one on the marker's row or column.
+TEST_F(EditorEditingView, ShiftKeepsArrowsAndStepLinksLevelOrUpright) {
+  const auto shift_drag = [&](QPointF a, QPointF b) {
+    QWidget* c = view_->canvas();
+    QTest::mousePress(c, Qt::LeftButton, Qt::ShiftModifier, a.toPoint());
+    for (const QPointF p : {(a + b) / 2, b}) {
+      QMouseEvent move(QEvent::MouseMove, p, c->mapToGlobal(p), Qt::NoButton, Qt::LeftButton,
+                       Qt::ShiftModifier);
+      QApplication::sendEvent(c, &move);
+    }
+    QTest::mouseRelease(c, Qt::LeftButton, Qt::ShiftModifier, b.toPoint());
+  };
+  view_->choose_tool(AnnotateTool::arrow);
+  shift_drag(canvas_px(0.2f, 0.5f), canvas_px(0.6f, 0.6f));  // 160 px across, 20 down
+  ASSERT_EQ(rec().doc.layers().size(), 1u);
+  const auto& level = rec().doc.layers()[0].layer.content();
+  EXPECT_NEAR(level.to.y, level.from.y, 1e-4);
+  EXPECT_NEAR(level.to.x, 0.6f, 0.01f);
+  shift_drag(canvas_px(0.5f, 0.2f), canvas_px(0.52f, 0.8f));  // 8 px across, 120 down
+  ASSERT_EQ(rec().doc.layers().size(), 2u);
+  const auto& upright = rec().doc.layers()[1].layer.content();
+  EXPECT_NEAR(upright.to.x, upright.from.x, 1e-4);
+  EXPECT_NEAR(upright.to.y, 0.8f, 0.01f);
+
+  // Without Shift the arrow goes where it was drawn.
+  drag(canvas_px(0.2f, 0.5f), canvas_px(0.6f, 0.6f));
+  ASSERT_EQ(rec().doc.layers().size(), 3u);
+  EXPECT_NEAR(rec().doc.layers()[2].layer.content().to.y, 0.6f, 0.01f);
+
+  rec().doc.layers_mut().clear();
+  view_->choose_tool(AnnotateTool::step);
+  QTest::mouseClick(view_->canvas(), Qt::LeftButton, {}, canvas_px(0.3f, 0.4f));
+  ASSERT_EQ(rec().doc.layers().size(), 1u);
+  const float marker_y = rec().doc.layers()[0].layer.center.y;
+  shift_drag(canvas_px(0.3f, 0.4f), canvas_px(0.7f, 0.45f));
+  ASSERT_GE(rec().doc.layers().size(), 2u);
+  EXPECT_NEAR(rec().doc.layers().back().layer.center.y, marker_y, 1e-3);
 }
 
 TEST_F(EditorEditingView, EscapeClosesOneThingAtATime) {
@@ -213,6 +309,83 @@ TEST_F(EditorEditingView, ReturnOpensATextLayerButNotAnArrow) {
   key(Qt::Key_Return);
   EXPECT_FALSE(rec().text_edit.has_value());
   EXPECT_EQ(rec().doc.layers()[1].layer.content().text, "日本ご");
+}
+
+// The panel's Edit Text starts typing the selected text layer; while it is typed, Ctrl+A, Ctrl+C,
+// Ctrl+X and Ctrl+V work on its text through the system clipboard, and the footer's Delete
+// removes the layer.
+TEST_F(EditorEditingView, EditTextTypesTheLayerAndTheClipboardKeysWorkOnItsText) {
+  ShotLayer text;
+  text.mode = OverlayMode::text;
+  text.layer = OverlayLayer::for_mode(text.mode);
+  text.layer.content_mut().text = "Note";
+  rec().doc.layers_mut() = {text};
+  rec().selected_layer = 0;
+  view_->sync();
+  QCoreApplication::processEvents();
+  QWidget* edit = view_->findChild<QWidget*>("shot-edit-text");
+  ASSERT_NE(edit, nullptr);
+  QTest::mouseClick(edit, Qt::LeftButton);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(rec().text_edit.has_value());
+  EXPECT_EQ(rec().text_edit->buffer, "Note");
+
+  QGuiApplication::clipboard()->clear();
+  key(Qt::Key_A, "a", Qt::ControlModifier);
+  key(Qt::Key_C, "c", Qt::ControlModifier);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "Note");
+  EXPECT_EQ(rec().text_edit->buffer, "Note");
+  key(Qt::Key_X, "x", Qt::ControlModifier);
+  EXPECT_EQ(rec().text_edit->buffer, "");
+  key(Qt::Key_V, "v", Qt::ControlModifier);
+  key(Qt::Key_V, "v", Qt::ControlModifier);
+  EXPECT_EQ(rec().text_edit->buffer, "NoteNote");
+  key(Qt::Key_Return);
+  EXPECT_FALSE(rec().text_edit.has_value());
+  EXPECT_EQ(rec().doc.layers()[0].layer.content().text, "NoteNote");
+
+  rec().selected_layer = 0;
+  view_->sync();
+  QCoreApplication::processEvents();
+  QWidget* remove = view_->findChild<QWidget*>("shot-delete-layer");
+  ASSERT_NE(remove, nullptr);
+  QTest::mouseClick(remove, Qt::LeftButton);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(rec().doc.layers().empty());
+  EXPECT_FALSE(rec().selected_layer);
+}
+
+// Alt held at the press of a layer move duplicates the layer once the pointer moves: the copy is
+// dragged and selected, the original stays, and the whole drag is one undo step.
+TEST_F(EditorEditingView, AnAltDragOnALayerMovesACopy) {
+  ShotLayer box;
+  box.mode = OverlayMode::outline;
+  box.layer = OverlayLayer::for_mode(box.mode);
+  box.layer.shape = vexil_app::overlay::OverlayShape::rectangle;
+  box.layer.center = {0.3f, 0.5f};
+  box.layer.size = 0.2f;
+  box.layer.aspect = 1;
+  rec().doc.layers_mut() = {box};
+  rec().selected_layer = 0;
+  view_->sync();
+  QWidget* c = view_->canvas();
+  const QPointF a = canvas_px(0.3f, 0.5f), b = canvas_px(0.6f, 0.5f);
+  QTest::mousePress(c, Qt::LeftButton, Qt::AltModifier, a.toPoint());
+  for (const QPointF p : {(a + b) / 2, b}) {
+    QMouseEvent move(QEvent::MouseMove, p, c->mapToGlobal(p), Qt::NoButton, Qt::LeftButton,
+                     Qt::AltModifier);
+    QApplication::sendEvent(c, &move);
+  }
+  QTest::mouseRelease(c, Qt::LeftButton, Qt::AltModifier, b.toPoint());
+  QCoreApplication::processEvents();
+  const auto& layers = rec().doc.layers();
+  ASSERT_EQ(layers.size(), 2u);
+  EXPECT_NEAR(layers[0].layer.center.x, 0.3f, 1e-4);
+  EXPECT_NEAR(layers[1].layer.center.x, 0.6f, 0.01f);
+  EXPECT_EQ(rec().selected_layer, std::optional<std::size_t>(1));
+  EXPECT_EQ(rec().undo_stack.size(), 1u);
+  ASSERT_TRUE(undo(rec()));
+  EXPECT_EQ(rec().doc.layers().size(), 1u);
 }
 
 TEST_F(EditorEditingView, CopyAndPasteCarryLayersBetweenEditors) {

@@ -18,6 +18,7 @@
 #include "vexil_ui/windows/screenshots/editor/canvas/canvas_view.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/geometry.h"
 #include "vexil_ui/windows/screenshots/editor/captures/captures.h"
+#include "vexil_ui/windows/screenshots/editor/kit/bar_button.h"
 #include "vexil_ui/windows/screenshots/editor/open.h"
 #include "vexil_ui/windows/screenshots/editor/overlays/overlays.h"
 #include "vexil_ui/windows/screenshots/editor/props/panel.h"
@@ -168,6 +169,23 @@ TEST_F(EditorPictures, PasteOfAPngIsAnOverlayAndTheLimitStillTakesThePaste) {
   EXPECT_EQ(st.notice_n, 8u);
   EXPECT_EQ(st.overlays.size(), kMaxOverlays);
   EXPECT_EQ(st.doc.layers().size(), layers);
+  // The layer panel's add button sleeps at the limit: no chooser opens.
+  auto* add = view->findChild<kit::BarButton*>("shot-overlay-add");
+  ASSERT_NE(add, nullptr);
+  view->sync();
+  EXPECT_FALSE(add->on());
+  const std::size_t asked = requests_.size();
+  QTest::mouseClick(add, Qt::LeftButton);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(requests_.size(), asked);
+  // Below it, the button asks for a picture and adds it.
+  st.overlays.resize(2);
+  view->sync();
+  EXPECT_TRUE(add->on());
+  answer_ = fixture("small.png");
+  QTest::mouseClick(add, Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return st.overlays.size() == 3; }, 5000));
+  EXPECT_EQ(requests_.back().kind, choosers::Kind::OpenImage);
 
   // A clipboard whose picture is broken: the bad-image notice.
   st.overlays.resize(1);
@@ -196,9 +214,15 @@ TEST_F(EditorPictures, FlashAlternatesAndStopsWithTheLastOverlay) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return st.overlay_play_phase != first; }, 2000));
   ASSERT_TRUE(QTest::qWaitFor([&] { return st.overlay_play_phase == first; }, 2000));
 
-  // Delete of the selected (last) overlay: stacked and stopped.
+  // Delete of the selected (last) overlay: stacked and stopped; a layer selected with it stays.
+  vexil_app::shot_annotate::ShotLayer box;
+  box.mode = vexil_app::overlay::OverlayMode::box;
+  box.layer = vexil_app::overlay::OverlayLayer::for_mode(box.mode);
+  st.doc.layers_mut().push_back(box);
+  st.selected_layer = 0;
   view->setFocus();
   QTest::keyClick(view, Qt::Key_Delete);
+  EXPECT_EQ(st.doc.layers().size(), 1u);
   EXPECT_TRUE(st.overlays.empty());
   EXPECT_FALSE(st.overlays_playing);
   EXPECT_EQ(st.overlay_compare, 0);
@@ -290,6 +314,12 @@ TEST_F(EditorPictures, AddCaptureHidesTheEditorAndStartsTheAppendRoad) {
   QTest::keyClick(view, Qt::Key_Delete);
   EXPECT_EQ(view->record().captures.size(), 1u);
 
+  // The top bar's button starts the road as the keys do.
+  QTest::mouseClick(view->findChild<QWidget*>("shot-annotate-add-capture"), Qt::LeftButton);
+  EXPECT_FALSE(view->isVisible());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return started.size() == 2; }, 2000));
+  view->show();
+
   // Refusals: at 12 the notice and the window stays; busy does nothing.
   auto& st = view->record();
   while (st.captures.size() < kMaxCaptures) st.captures.push_back(st.captures[0]);
@@ -301,7 +331,7 @@ TEST_F(EditorPictures, AddCaptureHidesTheEditorAndStartsTheAppendRoad) {
   view->add_capture();
   EXPECT_TRUE(view->isVisible());
   QTest::qWait(20);
-  EXPECT_EQ(started.size(), 1u);
+  EXPECT_EQ(started.size(), 2u);  // the keys' road and the button's
 }
 
 }  // namespace

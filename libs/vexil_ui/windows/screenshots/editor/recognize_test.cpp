@@ -77,7 +77,10 @@ class EditorRecognize : public ::testing::Test {
 
 TEST_F(EditorRecognize, ASecondPressWhileReadingDoesNothingAndBlankTextIsAToast) {
   answer_ = OcrLayout{{{"   ", 0, 0, 10, 10}, {"\t", 0, 20, 10, 10}}};
-  view_->recognize_text();
+  // The top bar's button starts the reading.
+  QWidget* button = view_->findChild<QWidget*>("shot-annotate-ocr");
+  ASSERT_NE(button, nullptr);
+  QTest::mouseClick(button, Qt::LeftButton);
   EXPECT_TRUE(view_->record().saving);
   EXPECT_EQ(view_->record().notice, std::optional<std::string>("shot-annotate-working"));
   view_->recognize_text();

@@ -278,6 +278,13 @@ TEST_F(BackgroundTabX11, PictureFromAFileThroughTheChooser) {
   ASSERT_TRUE(wait_for([&] { return tab->findChild<QWidget*>("shot-bg-remove-img") != nullptr; }));
   settle();
   keep_picture(*tab, "bg-tab-image-light-en");
+  // The fit chips switch between filling and showing the whole picture, lighting the chosen one.
+  for (const auto& [id, fit] : {std::pair{"chip-fit-contain", BackgroundImageFit::Contain},
+                                std::pair{"chip-fit-cover", BackgroundImageFit::Cover}}) {
+    QTest::mouseClick(tab->findChild<QPushButton*>(id), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(state.background->image_fit, fit) << id;
+  }
 
   QTest::mouseClick(tab->findChild<QPushButton*>("shot-bg-remove-img"), Qt::LeftButton);
   settle();

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "vexil_app/shot_annotate/edit_geometry.h"
+#include "vexil_ui/windows/screenshots/editor/canvas/drag_kinds.h"
+#include "vexil_ui/windows/screenshots/editor/tools/switching.h"
 
 namespace vexil_ui::windows::screenshots::editor::canvas {
 
@@ -313,6 +315,24 @@ bool drag_moved(const AnnotateDrag& drag, uint32_t image_width, uint32_t image_h
   const float h = float(std::max<uint32_t>(image_height, 1));
   return std::hypot(w * (drag.current.x - drag.start.x), h * (drag.current.y - drag.start.y)) >
          2.5f;
+}
+
+Point axis_locked(const AnnotateState& state, Point p, bool shift) {
+  if (!shift || !state.drag) return p;
+  const AnnotateDrag& drag = *state.drag;
+  const bool arrow = drag.kind == kNewShape && tools::current_tool(state) == AnnotateTool::arrow;
+  if (!arrow && drag.kind != kStepDrag) return p;
+  Point anchor = drag.start;
+  const auto& layers = state.doc.layers();
+  if (drag.kind == kStepDrag && drag.index < layers.size())
+    anchor = {layers[drag.index].layer.center.x, layers[drag.index].layer.center.y};
+  const float w = float(std::max<uint32_t>(state.image.width, 1));
+  const float h = float(std::max<uint32_t>(state.image.height, 1));
+  if (std::abs(p.x - anchor.x) * w < std::abs(p.y - anchor.y) * h)
+    p.x = anchor.x;
+  else
+    p.y = anchor.y;
+  return p;
 }
 
 CanvasHit hit_test_at(const AnnotateState& state, Point p) {

@@ -56,6 +56,11 @@ CursorKind handle_cursor(uint8_t handle);
 // True once the pointer went more than 2.5 image px from where the drag began.
 bool drag_moved(const AnnotateDrag& drag, uint32_t image_width, uint32_t image_height);
 
+// Where a new arrow or a step-marker drag goes with Shift held: on the horizontal or vertical line
+// through its anchor (the marker the drag began on, else the drag's start), whichever is nearer
+// in pixels. Other drags, and drags without Shift, keep `p`.
+Point axis_locked(const AnnotateState& state, Point p, bool shift);
+
 // What lies under a point (image fractions); the first match wins: the selected overlay's and
 // capture's handles, the selected layers' handles, layer bodies from the top, visible overlay
 // bodies, capture bodies (only with two or more captures).

@@ -40,7 +40,7 @@ PointerOutcome move(AnnotateState& state, const PointerInput& in) {
   }
   state.alt_held = in.shift || in.alt;
   AnnotateDrag& drag = *state.drag;
-  drag.current = in.image;
+  drag.current = axis_locked(state, in.image, in.shift);
   // The crop rectangle and the slice band change apart from the document: only a redraw.
   if (crop_or_slice_move(state, in.shift)) return {true, true, false};
   const uint32_t W = std::max<uint32_t>(state.image.width, 1);
@@ -59,7 +59,7 @@ PointerOutcome move(AnnotateState& state, const PointerInput& in) {
     case kStepDrag:
       drag.moved = drag.moved || moved_now;
       grow_stroke_band(state, in.image);
-      state.drag_points.push_back(in.image);
+      state.drag_points.push_back(drag.current);
       return out;
     case kStroke:
       drag.moved = drag.moved || moved_now;

@@ -100,7 +100,7 @@ DragSpec current_drag_spec(const AnnotateState& state, std::vector<OverlayPoint>
 PointerOutcome release(AnnotateState& state, const PointerInput& in) {
   if (!state.drag) return {};
   state.alt_held = in.shift || in.alt;
-  state.drag->current = in.image;
+  state.drag->current = axis_locked(state, in.image, in.shift);
   const AnnotateDrag drag = *state.drag;
   if (crop_or_slice_release(state)) {
     state.drag.reset();

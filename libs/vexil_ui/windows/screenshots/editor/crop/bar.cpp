@@ -126,6 +126,30 @@ CropBar::CropBar(AnnotateState& state, const theme::ThemePalette& palette,
   hide();
 }
 
+// The aspect lock: a chip holding the lock, in the accent while the aspect is kept.
+void CropBar::build_lock() {
+  lock_ = new kit::TabChip(
+      "shot-crop-lock", QString(), palette_,
+      [this] {
+        state_.crop_lock_aspect = !state_.crop_lock_aspect;
+        done(redraw());
+      },
+      popover_, 28);
+  lock_->setFixedWidth(28);
+  auto* glyph = new QHBoxLayout(lock_);
+  glyph->setContentsMargins(0, 0, 0, 0);
+  for (int on = 0; on < 2; ++on) {
+    const Role shade = on != 0 ? Role::Accent : Role::TextMuted;
+    QWidget* mark = icons::icon(icons::Icon::Lock, theme::to_qcolor(palette_[shade]), 12, lock_);
+    mark->setObjectName(on != 0 ? "locked" : "unlocked");
+    mark->setAttribute(Qt::WA_TransparentForMouseEvents);
+    glyph->addWidget(mark, 0, Qt::AlignCenter);
+    lock_marks_[on] = mark;
+  }
+  lock_->set_padding(0);
+  lock_->setToolTip(t("shot-crop-lock-aspect"));
+}
+
 void CropBar::build_popover(QWidget* parent) {
   popover_ = new QWidget(parent);
   popover_->setObjectName("shot-crop-pop");
@@ -166,24 +190,7 @@ void CropBar::build_popover(QWidget* parent) {
     box->addWidget(edit);
     sizes->addLayout(box);
   }
-  lock_ = new kit::TabChip(
-      "shot-crop-lock", QString(), palette_,
-      [this] {
-        state_.crop_lock_aspect = !state_.crop_lock_aspect;
-        done(redraw());
-      },
-      popover_, 28);
-  lock_->setFixedWidth(28);
-  {
-    auto* glyph = new QHBoxLayout(lock_);
-    glyph->setContentsMargins(0, 0, 0, 0);
-    QWidget* mark =
-        icons::icon(icons::Icon::Lock, theme::to_qcolor(palette_[Role::Accent]), 12, lock_);
-    mark->setAttribute(Qt::WA_TransparentForMouseEvents);
-    glyph->addWidget(mark, 0, Qt::AlignCenter);
-  }
-  lock_->set_padding(0);
-  lock_->setToolTip(t("shot-crop-lock-aspect"));
+  build_lock();
   sizes->addWidget(lock_, 0, Qt::AlignBottom);
   sizes->addStretch(1);
   col->addLayout(sizes);
@@ -267,6 +274,8 @@ void CropBar::sync() {
     size_chip_->setFixedWidth(w);
   }
   lock_->set_on(state_.crop_lock_aspect);
+  lock_marks_[1]->setVisible(state_.crop_lock_aspect);
+  lock_marks_[0]->setVisible(!state_.crop_lock_aspect);
   units_[0]->set_on(!state_.crop_percent);
   units_[1]->set_on(state_.crop_percent);
   for (int axis = 0; axis < 2; ++axis) {

@@ -35,6 +35,7 @@ class CropBar : public QWidget {
 
  private:
   void build_popover(QWidget* parent);
+  void build_lock();
   void edited(bool axis, const QString& text);
   void done(const Effects& effects);
 
@@ -51,6 +52,7 @@ class CropBar : public QWidget {
   QWidget* popover_ = nullptr;
   QLineEdit* boxes_[2] = {nullptr, nullptr};
   kit::TabChip* lock_ = nullptr;
+  QWidget* lock_marks_[2] = {nullptr, nullptr};  // unlocked, locked
   kit::TabChip* units_[2] = {nullptr, nullptr};
 };
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QTest>
 
@@ -79,6 +80,77 @@ TEST_F(EditorCropBar, TypedWidthCropsWithOneUndoStep) {
   EXPECT_EQ(st.image.height, 200u);
   EXPECT_EQ(st.undo_stack.size(), 1u);
   EXPECT_EQ(st.tool, "select");
+  EXPECT_FALSE(view_->crop_bar()->isVisible());
+}
+
+// The popover's own controls: the size chip opens and closes it (dropping a typed size), the lock
+// flips the aspect lock and its mark, a unit chip applies what was typed before switching,
+// Resize with nothing typed only closes, Cancel drops a typed size, and the bar's Cancel leaves
+// the crop tool.
+TEST_F(EditorCropBar, PopoverControlsDoWhatTheySay) {
+  auto& st = view_->record();
+  view_->choose_tool(AnnotateTool::crop);
+  QWidget* pop = view_->crop_bar()->popover();
+  auto* w = pop->findChild<QLineEdit*>("w");
+  ASSERT_NE(w, nullptr);
+  const auto type_width = [&](const char* text) {
+    w->setFocus();
+    w->selectAll();
+    QTest::keyClicks(w, text);
+  };
+  const auto click = [&](const char* id) {
+    QWidget* in_pop = pop->findChild<QWidget*>(id);  // the unit chips are named px and pct
+    QTest::mouseClick(in_pop != nullptr ? in_pop : find(id), Qt::LeftButton);
+    QCoreApplication::processEvents();
+  };
+
+  click("shot-crop-size");
+  ASSERT_TRUE(pop->isVisible());
+  type_width("300");
+  click("shot-crop-size");  // closes and drops the typed width
+  EXPECT_FALSE(pop->isVisible());
+  EXPECT_FALSE(st.crop_size_input);
+  ASSERT_TRUE(st.pending_crop);  // the crop tool starts on the whole picture
+  EXPECT_FLOAT_EQ(st.pending_crop->width, 1.0f);
+
+  click("shot-crop-size");
+  const bool locked = st.crop_lock_aspect;
+  click("shot-crop-lock");
+  EXPECT_NE(st.crop_lock_aspect, locked);
+  EXPECT_EQ(find("shot-crop-lock")->findChild<QWidget*>("locked")->isVisible(), !locked);
+  EXPECT_EQ(find("shot-crop-lock")->findChild<QWidget*>("unlocked")->isVisible(), locked);
+  click("shot-crop-lock");
+  EXPECT_EQ(st.crop_lock_aspect, locked);
+  EXPECT_TRUE(pop->isVisible());
+
+  // Pixels to percent with 800 typed: 800 px is applied, then the size reads in percent.
+  type_width("800");
+  click("pct");
+  EXPECT_TRUE(st.crop_percent);
+  EXPECT_TRUE(pop->isVisible());
+  ASSERT_TRUE(st.pending_crop);
+  EXPECT_FLOAT_EQ(st.pending_crop->width, 0.8f);
+  EXPECT_EQ(w->text(), "80");
+  click("px");
+  EXPECT_FALSE(st.crop_percent);
+  EXPECT_EQ(w->text(), "800");
+
+  const Rect before = *st.pending_crop;
+  click("shot-crop-pop-apply");  // nothing typed: only closes
+  EXPECT_FALSE(pop->isVisible());
+  EXPECT_FLOAT_EQ(st.pending_crop->width, before.width);
+
+  click("shot-crop-size");
+  type_width("500");
+  click("shot-crop-pop-cancel");
+  EXPECT_FALSE(pop->isVisible());
+  EXPECT_FLOAT_EQ(st.pending_crop->width, before.width);
+
+  click("shot-crop-cancel");  // leaves the crop tool without cutting
+  EXPECT_EQ(st.tool, "select");
+  EXPECT_FALSE(st.pending_crop);
+  EXPECT_EQ(st.image.width, 1000u);
+  EXPECT_TRUE(st.undo_stack.empty());
   EXPECT_FALSE(view_->crop_bar()->isVisible());
 }
 

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
 #include <QTest>
@@ -84,6 +85,32 @@ TEST_F(TabsTest, ThreeDTabChipsAndALiveSliderDrag) {
   delete panel;
 }
 
+// Every preset, lens and bokeh chip of the 3D tab takes its choice and lights alone in its row.
+TEST_F(TabsTest, ThreeDTabEveryChipTakesItsChoice) {
+  panel = make_shot3d_tab(host(), nullptr);
+  panel->resize(300, 900);
+  panel->show();
+  for (std::size_t i = 0; i < kD3Presets.size(); ++i) {
+    QTest::mouseClick(find(kD3Presets[i].id), Qt::LeftButton);
+    EXPECT_EQ(active_preset(state), i) << kD3Presets[i].id;
+    for (std::size_t j = 0; j < kD3Presets.size(); ++j)
+      EXPECT_EQ(find<kit::TabChip>(kD3Presets[j].id)->on(), i == j) << kD3Presets[j].id;
+  }
+  for (std::size_t i = 0; i < kD3Lenses.size(); ++i) {
+    QTest::mouseClick(find(kD3Lenses[i].id), Qt::LeftButton);
+    EXPECT_EQ(active_lens(state), std::optional<std::size_t>(i)) << kD3Lenses[i].id;
+    for (std::size_t j = 0; j < kD3Lenses.size(); ++j)
+      EXPECT_EQ(find<kit::TabChip>(kD3Lenses[j].id)->on(), i == j) << kD3Lenses[j].id;
+  }
+  for (std::size_t i = 0; i < kD3Bokeh.size(); ++i) {
+    QTest::mouseClick(find(kD3Bokeh[i].id), Qt::LeftButton);
+    EXPECT_EQ(active_bokeh(state), std::optional<uint8_t>(uint8_t(i))) << kD3Bokeh[i].id;
+    for (std::size_t j = 0; j < kD3Bokeh.size(); ++j)
+      EXPECT_EQ(find<kit::TabChip>(kD3Bokeh[j].id)->on(), i == j) << kD3Bokeh[j].id;
+  }
+  delete panel;
+}
+
 TEST_F(TabsTest, TransformTabTurnsThePicture) {
   panel = make_transform_tab(host(), nullptr);
   panel->show();
@@ -104,6 +131,29 @@ TEST_F(TabsTest, TransformTabTurnsThePicture) {
   EXPECT_EQ(blue(before, 0, 0), 0);
   EXPECT_EQ(blue(after, 0, 0), 255);
   EXPECT_EQ(blue(after, after.picture_size.width - 1, 0), 0);
+  // Each rotation chip turns the picture there and lights alone; the lit one does nothing.
+  for (uint16_t r : {180, 270, 0, 90}) {
+    const std::string id = "shot-xform-rot-" + std::to_string(r);
+    QTest::mouseClick(find(id.c_str()), Qt::LeftButton);
+    EXPECT_EQ(state.transform.rotate, r);
+    for (uint16_t other : {0, 90, 180, 270})
+      EXPECT_EQ(find<kit::TabChip>(("shot-xform-rot-" + std::to_string(other)).c_str())->on(),
+                other == r);
+  }
+  const auto steps = state.undo_stack.size();
+  QTest::mouseClick(find("shot-xform-rot-90"), Qt::LeftButton);
+  EXPECT_EQ(state.undo_stack.size(), steps);
+  // The flip chips turn their flip on and off again and light with it.
+  for (const char* id : {"shot-xform-flip-h", "shot-xform-flip-v"}) {
+    const bool horizontal = std::string(id).back() == 'h';
+    bool& flip = horizontal ? state.transform.flip_h : state.transform.flip_v;
+    QTest::mouseClick(find(id), Qt::LeftButton);
+    EXPECT_TRUE(flip) << id;
+    EXPECT_TRUE(find<kit::TabChip>(id)->on()) << id;
+    QTest::mouseClick(find(id), Qt::LeftButton);
+    EXPECT_FALSE(flip) << id;
+    EXPECT_FALSE(find<kit::TabChip>(id)->on()) << id;
+  }
   delete panel;
 }
 
@@ -125,6 +175,57 @@ TEST_F(TabsTest, WatermarkTabShowsTheBuiltInValuesAndBoldTurnsItOn) {
   QTest::mouseClick(find("shot-wm-dig"), Qt::LeftButton);
   EXPECT_TRUE(state.watermark->digital);
   EXPECT_FALSE(find("shot-wm-slider-0")->isVisibleTo(panel));
+  delete panel;
+}
+
+// The watermark's text field and position chips: typing sets the text, a double click takes the
+// whole text (not one word) so the next letter replaces it, Return ends the typing with one undo
+// step, each position chip moves the mark and lights alone, and a slider is live until its
+// release.
+TEST_F(TabsTest, WatermarkFieldAndPositionChips) {
+  panel = make_watermark_tab(host(), nullptr);
+  panel->resize(300, 800);
+  panel->show();
+  auto* field = find<QLineEdit>("shot-watermark-field");
+  QTest::mouseClick(field, Qt::LeftButton);
+  QTest::keyClicks(field, "two words");
+  ASSERT_TRUE(state.watermark);
+  EXPECT_EQ(state.watermark->text, "two words");
+  EXPECT_TRUE(state.watermark_editing);
+  QTest::mouseDClick(field, Qt::LeftButton, {}, QPoint(field->width() - 20, field->height() / 2));
+  EXPECT_EQ(field->selectedText(), "two words");
+  QTest::keyClicks(field, "X");
+  EXPECT_EQ(state.watermark->text, "X");
+  const auto steps = state.undo_stack.size();
+  QTest::keyClick(field, Qt::Key_Return);
+  EXPECT_FALSE(state.watermark_editing);
+  EXPECT_EQ(state.watermark->text, "X");
+  EXPECT_LE(state.undo_stack.size(), steps + 1);
+
+  const std::pair<const char*, WatermarkAnchor> anchors[] = {
+      {"shot-wm-TopLeft", WatermarkAnchor::TopLeft},
+      {"shot-wm-TopRight", WatermarkAnchor::TopRight},
+      {"shot-wm-BottomLeft", WatermarkAnchor::BottomLeft},
+      {"shot-wm-BottomRight", WatermarkAnchor::BottomRight},
+      {"shot-wm-Tile", WatermarkAnchor::Tile},
+  };
+  for (const auto& [id, anchor] : anchors) {
+    QTest::mouseClick(find(id), Qt::LeftButton);
+    EXPECT_EQ(state.watermark->anchor, anchor) << id;
+    for (const auto& [other, unused] : anchors)
+      EXPECT_EQ(find<kit::TabChip>(other)->on(), std::string(other) == id) << id << " " << other;
+  }
+
+  // The angle slider: live while held, stored at the release with one undo step.
+  auto* angle = find<kit::TabSlider>("shot-wm-slider-3");
+  const float before = wm_field(*state.watermark, 3);
+  const auto undo_before = state.undo_stack.size();
+  QTest::mousePress(angle, Qt::LeftButton, {}, QPoint(angle->width() - 1, angle->height() / 2));
+  EXPECT_EQ(find<QLabel>("shot-wm-value-3")->text(), "60°");
+  EXPECT_FLOAT_EQ(wm_field(*state.watermark, 3), before);
+  QTest::mouseRelease(angle, Qt::LeftButton, {}, QPoint(angle->width() - 1, angle->height() / 2));
+  EXPECT_FLOAT_EQ(wm_field(*state.watermark, 3), 60);
+  EXPECT_EQ(state.undo_stack.size(), undo_before + 1);
   delete panel;
 }
 

@@ -252,8 +252,13 @@ class WatermarkTab : public kit::TabPanel {
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (watched == field_ && event->type() == QEvent::MouseButtonPress)
       host_.apply(click_wm_field(*host_.state, 1, remembered()));
-    else if (watched == field_ && event->type() == QEvent::MouseButtonDblClick)
+    else if (watched == field_ && event->type() == QEvent::MouseButtonDblClick) {
+      // A double click takes the whole text, not the word under the pointer.
       host_.apply(click_wm_field(*host_.state, 2, remembered()));
+      field_->setFocus(Qt::MouseFocusReason);
+      field_->selectAll();
+      return true;
+    }
     return kit::TabPanel::eventFilter(watched, event);
   }
 

@@ -375,8 +375,11 @@ TEST_F(EditorFileCommands, PinOpensThePictureAndClosesWithoutCopying) {
   QGuiApplication::clipboard()->setText("before");
   QPointer<ShotAnnotateView> view = make_view(grey_shot(80, 60));
   view->record().doc.replace_layers({arrow()});
+  // The top bar's pin button; a second press while the first runs does nothing.
+  QWidget* pin = view->findChild<QWidget*>("shot-annotate-pin");
+  ASSERT_NE(pin, nullptr);
+  QTest::mouseClick(pin, Qt::LeftButton);
   view->pin();
-  view->pin();  // a second press while the first runs does nothing
   EXPECT_TRUE(QTest::qWaitFor([&] { return view.isNull() || !view->isVisible(); }, 5000));
   ASSERT_EQ(pins.size(), 1u);
   EXPECT_EQ(pins[0].width, 80u);

@@ -18,6 +18,7 @@
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/windows/screenshots/editor/output/export_dialog.h"
 #include "vexil_ui/windows/screenshots/editor/output/file_menu.h"
 #include "vexil_ui/windows/screenshots/editor/output/share_file.h"
 #include "vexil_ui/windows/screenshots/editor/shot_annotate_view.h"
@@ -141,6 +142,39 @@ TEST_F(EditorShare, TheShareRowOffersTheFlattenedPictureThreeWays) {
   EXPECT_TRUE(mime->hasFormat("image/png"));
   EXPECT_TRUE(mime->data("text/uri-list").startsWith("file://"));
   EXPECT_TRUE(mime->data("x-special/gnome-copied-files").startsWith("copy\nfile://"));
+}
+
+// The File menu's rows run their commands: Export opens the export sheet, Copy puts the finished
+// picture on the clipboard, Close closes the editor.
+TEST_F(EditorShare, FileMenuRowsExportCopyAndClose) {
+  view_->show();
+  const auto trigger = [this](const char* id) {
+    view_->open_file_menu();
+    QMenu* file = menu("shot-annotate-file-pop");
+    ASSERT_NE(file, nullptr);
+    file->findChild<QAction*>(id)->trigger();
+    file->close();
+  };
+  trigger("shot-file-export");
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return view_->export_sheet() != nullptr && view_->export_sheet()->isVisible(); },
+      5000));
+  view_->export_sheet()->close();
+
+  QGuiApplication::clipboard()->clear();
+  trigger("shot-file-copy");
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+        return mime != nullptr && mime->hasFormat("image/png");
+      },
+      5000));
+  EXPECT_EQ(QImage::fromData(QGuiApplication::clipboard()->mimeData()->data("image/png")).size(),
+            QSize(64, 48));
+
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !view_->record().saving; }, 5000));
+  trigger("shot-file-close");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return view_.isNull() || !view_->isVisible(); }, 5000));
 }
 
 TEST_F(EditorShare, AFolderThatCannotBeMadeIsAToastAndBusyBlocksASecondShare) {

@@ -239,6 +239,60 @@ TEST_F(PropsPanelTest, StepMarkersTakeShapeSizeFormatAndStart) {
   EXPECT_EQ(panel_->findChild<QLineEdit*>("shot-step-label")->text(), "II");
 }
 
+// The steppers of the step and polygon sections: the marker's number, the first number of the
+// list and the polygon's sides move by one a click, each click one undo step; the fill chips
+// turn their layer's fill over.
+TEST_F(PropsPanelTest, SteppersAndFillChipsChangeTheirLayer) {
+  state_.selected_layer = add(OverlayMode::step);
+  add(OverlayMode::step);
+  state_.doc.renumber_steps();
+  sync();
+  const auto label = [&](std::size_t i) { return state_.doc.layers()[i].layer.content().text; };
+  ASSERT_EQ(label(0), "1");
+  click("chip-step-num-inc");
+  EXPECT_EQ(label(0), "2");
+  click("chip-step-num-dec");
+  EXPECT_EQ(label(0), "1");
+  EXPECT_EQ(state_.undo_stack.size(), 2u);
+  click("chip-step-start-inc");
+  click("chip-step-start-inc");
+  EXPECT_EQ(state_.doc.step_start, 3u);
+  click("chip-step-start-dec");
+  EXPECT_EQ(state_.doc.step_start, 2u);
+  EXPECT_EQ(panel_->findChild<QLabel*>("shot-step-start")->text(), "2");
+  EXPECT_EQ(state_.undo_stack.size(), 5u);
+
+  const std::size_t box = add(OverlayMode::box);
+  state_.doc.layers_mut()[box].layer.shape = vexil_app::overlay::OverlayShape::polygon;
+  state_.doc.layers_mut()[box].layer.polygon_sides = 5;
+  state_.selected_layer = box;
+  sync();
+  click("chip-poly-sides-inc");
+  EXPECT_EQ(state_.doc.layers()[box].layer.polygon_sides, 6);
+  EXPECT_EQ(panel_->findChild<QLabel*>("shot-poly-sides")->text(), "6");
+  click("chip-poly-sides-dec");
+  click("chip-poly-sides-dec");
+  EXPECT_EQ(state_.doc.layers()[box].layer.polygon_sides, 4);
+  EXPECT_EQ(state_.undo_stack.size(), 8u);
+
+  // The fill chips: an outline becomes a filled box and back; a marker's fill flips its style.
+  state_.doc.layers_mut()[box].layer.shape = vexil_app::overlay::OverlayShape::rectangle;
+  state_.doc.layers_mut()[box].mode = OverlayMode::outline;
+  sync();
+  click("shot-fill-toggle");
+  EXPECT_EQ(state_.doc.layers()[box].mode, OverlayMode::box);
+  click("shot-fill-toggle");
+  EXPECT_EQ(state_.doc.layers()[box].mode, OverlayMode::outline);
+  state_.selected_layer = 0;
+  sync();
+  const auto style = state_.doc.layers()[0].layer.content().step_style;
+  click("shot-step-fill");
+  EXPECT_NE(state_.doc.layers()[0].layer.content().step_style, style);
+  click("shot-step-fill");
+  EXPECT_EQ(state_.doc.layers()[0].layer.content().step_style, style);
+  EXPECT_EQ(state_.undo_stack.size(), 12u);
+}
+
 TEST_F(PropsPanelTest, TheStepLabelFieldTypesTwelveCharactersAndReturnAppliesThem) {
   state_.selected_layer = add(OverlayMode::step);
   state_.doc.renumber_steps();
