@@ -33,6 +33,17 @@ std::string window_role_of(const x11::Connection& c, uint32_t window) {
   return role->text();
 }
 
+std::string window_role_of(xcb_connection_t* c, uint32_t window) {
+  auto role_atom =
+      x11::reply(xcb_intern_atom_reply, c, xcb_intern_atom(c, 0, 14, "WM_WINDOW_ROLE"));
+  if (!role_atom) return {};
+  auto r = x11::reply(xcb_get_property_reply, c,
+                      xcb_get_property(c, 0, window, role_atom->atom, XCB_ATOM_STRING, 0, 64));
+  if (!r || xcb_get_property_value_length(r.get()) <= 0) return {};
+  return std::string(static_cast<const char*>(xcb_get_property_value(r.get())),
+                     size_t(xcb_get_property_value_length(r.get())));
+}
+
 std::vector<FoundWindow> find_titled(const x11::Connection& c, const std::string& title) {
   std::vector<FoundWindow> out;
   auto consider = [&](xcb_window_t w, xcb_window_t top) {

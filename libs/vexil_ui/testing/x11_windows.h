@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+struct xcb_connection_t;
+
 namespace vexil_capture::x11 {
 class Connection;
 }
@@ -25,6 +27,7 @@ bool viewable(const vexil_capture::x11::Connection& c, uint32_t window);
 bool title_matches(const std::string& title, const std::string& wanted);
 // The window's WM_WINDOW_ROLE: the name the program's own windows are known by.
 std::string window_role_of(const vexil_capture::x11::Connection& c, uint32_t window);
+std::string window_role_of(xcb_connection_t* c, uint32_t window);
 // The viewable windows titled `title` (as `title_matches` says), or with the role `title`, among
 // the root's children and their children.
 std::vector<FoundWindow> find_titled(const vexil_capture::x11::Connection& c,

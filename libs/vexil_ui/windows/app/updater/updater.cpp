@@ -75,6 +75,17 @@ QPushButton* button(const char* key, const char* id, const Colours& c, bool prim
   return b;
 }
 
+// "Current version: …" as text the user can select and copy.
+QWidget* current_version_label(const Colours& c) {
+  const auto current = vexil_updater::services()->current;
+  auto* version = selectable_label(
+      i18n::manager::t_version_build("updater-current-version", current.version.to_string(),
+                                     std::to_string(current.build)),
+      12, 400, c.secondary);
+  version->setObjectName("updater-current-version");
+  return version;
+}
+
 void centre_on_primary_screen(QWidget* view) {
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
     QRect frame = view->frameGeometry();
@@ -359,14 +370,8 @@ void UpdaterView::render_state(QVBoxLayout* block, QHBoxLayout* buttons) {
   if (std::holds_alternative<Checking>(state_)) {
     status("updater-checking");
   } else if (std::holds_alternative<UpToDate>(state_)) {
-    const auto current = vexil_updater::services()->current;
     block->addWidget(text(t("updater-up-to-date"), 15, 500, c.text));
-    auto* version = selectable_label(
-        i18n::manager::t_version_build("updater-current-version", current.version.to_string(),
-                                       std::to_string(current.build)),
-        12, 400, c.secondary);
-    version->setObjectName("updater-current-version");
-    block->addWidget(version);
+    block->addWidget(current_version_label(c));
     close_button();
   } else if (auto* a = std::get_if<Available>(&state_)) {
     render_available(*a, block, buttons);
@@ -491,13 +496,7 @@ void UpdaterView::render_rolled_back(const RolledBack& rb, QVBoxLayout* block) {
   block->addWidget(text(QString::fromStdString(i18n::manager::lookup_message(
                             "updater-rolled-back-hint", {i18n::Arg("version", rb.version)})),
                         12, 400, c.secondary));
-  const auto current = vexil_updater::services()->current;
-  auto* version = selectable_label(
-      i18n::manager::t_version_build("updater-current-version", current.version.to_string(),
-                                     std::to_string(current.build)),
-      12, 400, c.secondary);
-  version->setObjectName("updater-current-version");
-  block->addWidget(version);
+  block->addWidget(current_version_label(c));
   auto* reason = selectable_label(rollback_reason_text(rb.reason), 12, 400, c.secondary);
   reason->setObjectName("updater-error");
   block->addWidget(reason);

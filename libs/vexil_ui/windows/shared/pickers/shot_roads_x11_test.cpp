@@ -72,21 +72,9 @@ std::string window_name(xcb_connection_t* c, xcb_window_t w) {
   return {};
 }
 
-// The role our own windows are known by (WM_WINDOW_ROLE); empty for other windows.
-std::string window_role(xcb_connection_t* c, xcb_window_t w) {
-  auto* r = xcb_get_property_reply(
-      c, xcb_get_property(c, 0, w, intern(c, "WM_WINDOW_ROLE"), XCB_ATOM_STRING, 0, 64), nullptr);
-  std::string role;
-  if (r != nullptr && xcb_get_property_value_length(r) > 0)
-    role.assign(static_cast<const char*>(xcb_get_property_value(r)),
-                size_t(xcb_get_property_value_length(r)));
-  std::free(r);
-  return role;
-}
-
 // Whether `w` is named `name`: by its title, or by its role for our own windows.
 bool named(xcb_connection_t* c, xcb_window_t w, const std::string& name) {
-  return vt::title_matches(window_name(c, w), name) || window_role(c, w) == name;
+  return vt::title_matches(window_name(c, w), name) || vt::window_role_of(c, w) == name;
 }
 
 bool viewable(xcb_connection_t* c, xcb_window_t w) {
