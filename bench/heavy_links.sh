@@ -50,7 +50,11 @@ latency=$(echo "$(date +%s.%N) - $start" | bc)
 # The pictures are done when their cards have closed (they close by themselves after a few
 # seconds; a card holds its shot for pin, copy and drag) and the agent's size holds still for five
 # seconds (at most 3 minutes).
-cards() { xdotool search --role 'Vexil Shot Overlay' 2>/dev/null | wc -l; }
+cards() {  # the result cards, by their role
+  xwininfo -root -tree 2>/dev/null | awk '/"Glimmet"/ {print $1}' |
+    while read -r w; do xprop -id "$w" WM_WINDOW_ROLE 2>/dev/null; done |
+    grep -c '"Vexil Shot Overlay"'
+}
 for _ in $(seq 60); do [ "$(cards)" -gt 0 ] && break; sleep 0.5; done
 for _ in $(seq 240); do [ "$(cards)" -eq 0 ] && break; sleep 1; done
 last=0 still=0

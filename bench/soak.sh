@@ -108,7 +108,7 @@ area_recording() {
 # the pill's middle.
 close_pill() {
   local w X Y WIDTH HEIGHT
-  w=$(shown 'Vexil Region Mini' --role)
+  w=$(shown 'Vexil Region Mini' with_role)
   [ -n "$w" ] || return 0
   eval "$(xdotool getwindowgeometry --shell "$w")"
   xdotool mousemove $(( X + WIDTH / 2 + 76 )) $(( Y + HEIGHT / 2 )) click 1; sleep 0.6
@@ -126,10 +126,19 @@ recording_closed_by_wm() {
   close_named "Region Recording"
   close_pill
 }
-shown() {  # waits up to 4 s for a shown window named $1 (with --role: of that role); its id
+named() {  # the shown windows named $1
+  xdotool search --onlyvisible --name "$1" 2>/dev/null || true
+}
+with_role() {  # the shown windows of ours whose role is $1
+  local w
+  for w in $(xdotool search --onlyvisible --name . 2>/dev/null); do
+    xprop -id "$w" WM_WINDOW_ROLE 2>/dev/null | grep -qF "= \"$1\"" && echo "$w"
+  done
+}
+shown() {  # waits up to 4 s for a shown window named $1 (found by $2, else by name); its id
   local w=
   for _ in $(seq 40); do
-    w=$(xdotool search --onlyvisible "${2:---name}" "$1" 2>/dev/null | head -n 1) || true
+    w=$("${2:-named}" "$1" | head -n 1) || true
     [ -n "$w" ] && break
     sleep 0.1
   done
