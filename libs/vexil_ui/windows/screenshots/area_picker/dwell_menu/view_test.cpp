@@ -357,9 +357,13 @@ TEST_F(DwellView, EveryRowReachesItsAction) {
   for (const int letter : {0, int(Qt::Key_R), int(Qt::Key_B), int(Qt::Key_M), int(Qt::Key_H)}) {
     handover_.reset();
     open_menu();
+    // The point first: the move lays the menu out again, which replaces its items.
+    std::optional<QPointF> ocr_row;
     for (const MenuItem& item : view_->dwell_menu_items())
       if (item.id == "dwell-ocr")
-        move_to(QPointF(item.rect.x + 20, item.rect.y + item.rect.height / 2));
+        ocr_row = QPointF(item.rect.x + 20, item.rect.y + item.rect.height / 2);
+    ASSERT_TRUE(ocr_row) << letter;
+    move_to(*ocr_row);
     ASSERT_TRUE(view_->picker().dwell_flyout) << letter;
     if (letter == 0)
       click_item("dwell-ocr-text");
