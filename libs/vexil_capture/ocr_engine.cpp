@@ -130,26 +130,9 @@ std::vector<uint8_t> resample(const layout::PreparedImage& image, Region box, do
 
 // The characters of `text` but its blanks.
 std::u32string characters_of(std::string_view text) {
-  std::u32string out;
-  for (const vexil_core::utf8::Scalar& s : vexil_core::utf8::decode(text))
-    if (!vexil_core::utf8::is_white_space(s.cp)) out.push_back(s.cp);
+  std::u32string out = vexil_core::utf8::code_points(text);
+  std::erase_if(out, vexil_core::utf8::is_white_space);
   return out;
-}
-
-// The characters to change, add or take away to turn `a` into `b`.
-std::size_t edits(const std::u32string& a, const std::u32string& b) {
-  std::vector<std::size_t> row(b.size() + 1);
-  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
-  for (std::size_t i = 1; i <= a.size(); ++i) {
-    std::size_t diagonal = row[0];
-    row[0] = i;
-    for (std::size_t j = 1; j <= b.size(); ++j) {
-      const std::size_t above = row[j];
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-      diagonal = above;
-    }
-  }
-  return row[b.size()];
 }
 
 std::string trimmed(const char* text) {
@@ -265,7 +248,7 @@ TextEngine::Reading TextEngine::read_again(const layout::PreparedImage& image, R
   for (std::size_t i = 0; i < readings.size(); ++i) {
     std::size_t distance = 0;
     for (std::size_t j = 0; j < readings.size(); ++j)
-      if (j != i) distance += edits(characters[i], characters[j]);
+      if (j != i) distance += vexil_core::utf8::edit_distance(characters[i], characters[j]);
     // The first reading stands against one as close; of two others the surer is kept.
     if (distance < best_distance || (distance == best_distance && best != 0 &&
                                      readings[i].confidence > readings[best].confidence)) {

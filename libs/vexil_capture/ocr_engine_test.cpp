@@ -96,19 +96,8 @@ TEST(RecognizeLayout, ChineseComesBackInTheReadingScript) {
 
 // Edits (characters put in, left out or changed) from `read` to `truth`.
 std::size_t edits(std::string_view read, std::string_view truth) {
-  const auto a = vexil_core::utf8::decode(read), b = vexil_core::utf8::decode(truth);
-  std::vector<std::size_t> row(b.size() + 1);
-  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
-  for (std::size_t i = 1; i <= a.size(); ++i) {
-    std::size_t diagonal = row[0];
-    row[0] = i;
-    for (std::size_t j = 1; j <= b.size(); ++j) {
-      const std::size_t up = row[j];
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1].cp != b[j - 1].cp)});
-      diagonal = up;
-    }
-  }
-  return row[b.size()];
+  return vexil_core::utf8::edit_distance(vexil_core::utf8::code_points(read),
+                                         vexil_core::utf8::code_points(truth));
 }
 
 // One plain reading of the canvas, as the tesseract command reads a screenshot: the page as it

@@ -263,28 +263,6 @@ TEST(OcrParallel, AFailingRunEngineGivesTheFallbackPassNotAPartialResult) {
             "encoder error: OCR failed: cannot load the Tesseract language data eng");
 }
 
-// Levenshtein distance over code points.
-std::size_t edit_distance(const std::u32string& a, const std::u32string& b) {
-  std::vector<std::size_t> row(b.size() + 1);
-  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
-  for (std::size_t i = 1; i <= a.size(); ++i) {
-    std::size_t diagonal = row[0];
-    row[0] = i;
-    for (std::size_t j = 1; j <= b.size(); ++j) {
-      const std::size_t up = row[j];
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1])});
-      diagonal = up;
-    }
-  }
-  return row[b.size()];
-}
-
-std::u32string code_points(std::string_view s) {
-  std::u32string out;
-  for (const auto& scalar : vexil_core::utf8::decode(s)) out.push_back(scalar.cp);
-  return out;
-}
-
 TEST(OcrParallel, CharacterErrorRateOfAFullScreenIsNoWorse) {
   std::string truth;
   const Canvas c = two_column_screen(truth);
@@ -292,9 +270,9 @@ TEST(OcrParallel, CharacterErrorRateOfAFullScreenIsNoWorse) {
     const auto layout = recognize_layout_with(c.bgra, c.width, c.height, {path, {}});
     EXPECT_TRUE(layout.ok());
     if (!layout.ok()) return 1.0;
-    const auto expected = code_points(truth);
-    const auto got = code_points(layout->text());
-    return double(edit_distance(expected, got)) / double(expected.size());
+    const auto expected = vexil_core::utf8::code_points(truth);
+    const auto got = vexil_core::utf8::code_points(layout->text());
+    return double(vexil_core::utf8::edit_distance(expected, got)) / double(expected.size());
   };
   const double single = cer(Path::Single);
   const double parallel = cer(Path::Parallel);

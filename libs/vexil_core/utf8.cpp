@@ -1,5 +1,7 @@
 #include "vexil_core/utf8.h"
 
+#include <algorithm>
+
 namespace vexil_core::utf8 {
 
 size_t sequence_length(std::string_view s, size_t i) {
@@ -176,6 +178,28 @@ std::string lossy(std::string_view bytes) {
     }
   }
   return out;
+}
+
+std::u32string code_points(std::string_view text) {
+  std::u32string out;
+  for (const Scalar& s : decode(text)) out.push_back(s.cp);
+  return out;
+}
+
+size_t edit_distance(std::u32string_view a, std::u32string_view b) {
+  // One row of the distance table at a time.
+  std::vector<size_t> row(b.size() + 1);
+  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    size_t diagonal = row[0];
+    row[0] = i;
+    for (size_t j = 1; j <= b.size(); ++j) {
+      const size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
 }
 
 }  // namespace vexil_core::utf8

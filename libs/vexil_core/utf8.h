@@ -42,4 +42,9 @@ std::string_view trim(std::string_view text);
 // bytes that could still have completed it) becomes one U+FFFD.
 std::string lossy(std::string_view bytes);
 
+// The code points of `text` (U+FFFD for each malformed byte).
+std::u32string code_points(std::string_view text);
+// The characters to put in, leave out or change to turn `a` into `b` (the Levenshtein distance).
+size_t edit_distance(std::u32string_view a, std::u32string_view b);
+
 }  // namespace vexil_core::utf8

@@ -54,5 +54,24 @@ TEST(Utf8, LossyReplacesEachMaximalInvalidSubsequence) {
   for (const auto& c : cases) EXPECT_EQ(lossy(c.in), c.out) << c.in;
 }
 
+// Characters put in, left out or changed, counted by code point (a CJK character is one).
+TEST(Utf8, EditDistanceCountsCharactersNotBytes) {
+  struct Case {
+    const char* a;
+    const char* b;
+    size_t distance;
+  };
+  const Case cases[] = {
+      {"", "", 0},         {"abc", "", 3},
+      {"", "abc", 3},      {"kitten", "sitting", 3},
+      {"截图", "蕉图", 1}, {"识别中文", "识别文", 1},
+      {"点击", "Ath", 3},  {"same", "same", 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(edit_distance(code_points(c.a), code_points(c.b)), c.distance) << c.a << " / " << c.b;
+    EXPECT_EQ(edit_distance(code_points(c.b), code_points(c.a)), c.distance) << c.b << " / " << c.a;
+  }
+}
+
 }  // namespace
 }  // namespace vexil_core::utf8
