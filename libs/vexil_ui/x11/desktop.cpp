@@ -157,7 +157,10 @@ RootRect room_beside_docks(RootRect screen) {
   for (xcb_window_t top_level : children_of(c, root)) {
     if (!viewable(c, top_level)) continue;
     windows.push_back(top_level);
-    for (xcb_window_t inner : children_of(c, top_level)) windows.push_back(inner);
+    // A client its program unmapped reserves nothing, though its manager's frame may stand a
+    // moment longer.
+    for (xcb_window_t inner : children_of(c, top_level))
+      if (viewable(c, inner)) windows.push_back(inner);
   }
   for (xcb_window_t w : windows) {
     const auto s = struts_of(c, w);
