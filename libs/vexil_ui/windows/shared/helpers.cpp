@@ -50,6 +50,22 @@ QWidget* selectable_label(const QString& text, int pixels, int weight, const QCo
                          colour);
 }
 
+text::selectable::SelectableText* selectable_line(const QFont& font, const QColor& colour,
+                                                  QWidget* parent) {
+  auto* line = new text::selectable::SelectableText({}, parent);
+  line->set_word_wrap(false);
+  line->setFont(font);
+  line->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  set_text_colour(line, colour);
+  return line;
+}
+
+void set_text_colour(QWidget* label, const QColor& colour) {
+  QPalette p = label->palette();
+  p.setColor(QPalette::WindowText, colour);
+  label->setPalette(p);
+}
+
 void mask_rounded(QWidget* window, double radius) {
   QPainterPath path;
   path.addRoundedRect(QRectF(window->rect()), radius, radius);

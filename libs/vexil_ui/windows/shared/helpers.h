@@ -7,10 +7,15 @@
 #include <optional>
 
 class QColor;
+class QFont;
 class QLabel;
 class QMouseEvent;
 class QString;
 class QWidget;
+
+namespace vexil_ui::text::selectable {
+class SelectableText;
+}
 
 namespace vexil_ui::windows {
 
@@ -27,6 +32,12 @@ bool drag_window_on_press(QMouseEvent* event, QWidget* window);
 QLabel* styled_label(const QString& text, int pixels, int weight, const QColor& colour);
 // The same look for a label the user can select and copy (Ctrl+C).
 QWidget* selectable_label(const QString& text, int pixels, int weight, const QColor& colour);
+// A label of one line the user can select and copy, in `font` and `colour`: as high as its text,
+// it stands centred upright in a taller row.
+text::selectable::SelectableText* selectable_line(const QFont& font, const QColor& colour,
+                                                  QWidget* parent = nullptr);
+// Paints the text of a label (or of a selectable label) in `colour` from now on.
+void set_text_colour(QWidget* label, const QColor& colour);
 
 // Cuts `window` to a rectangle with rounded corners of `radius` (a window without a compositing
 // manager cannot show transparent corners).

@@ -248,12 +248,14 @@ void PermissionsView::rebuild_rows(const vexil_capture::permissions::PermissionS
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
     texts->addWidget(text(i18n::manager::t(r.title_key), 14, p[Role::Text], row, 500));
-    texts->addWidget(text(i18n::manager::t(r.desc_key), 12, p[Role::TextSecondary], row));
-    auto* check = text(i18n::manager::t(r.check_key), 11, p[Role::TextMuted], row);
+    // What a row explains and what was checked can be selected and copied, as the intro can.
+    texts->addWidget(selectable(i18n::manager::t(r.desc_key), 12, p[Role::TextSecondary], row));
+    auto* check = selectable(i18n::manager::t(r.check_key), 11, p[Role::TextMuted], row);
     check->setObjectName(QStringLiteral("perm-check-%1").arg(static_cast<int>(r.kind)));
     texts->addWidget(check);
     if (!granted) {
-      auto* status_line = text(i18n::manager::t(status_label_key(r.state)), 11, dot_colour, row);
+      auto* status_line =
+          selectable(i18n::manager::t(status_label_key(r.state)), 11, dot_colour, row);
       status_line->setObjectName(QStringLiteral("perm-status-%1").arg(static_cast<int>(r.kind)));
       texts->addWidget(status_line);
     }

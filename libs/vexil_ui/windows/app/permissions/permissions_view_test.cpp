@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <future>
 #include <memory>
@@ -23,6 +24,7 @@
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/capture_flow_fake.h"
+#include "vexil_ui/testing/label_mouse.h"
 #include "vexil_ui/testing/qt_app.h"
 #include "vexil_ui/testing/wait.h"
 #include "vexil_ui/text/selectable.h"
@@ -32,6 +34,7 @@ namespace vexil_ui::windows::app::permissions {
 namespace {
 
 using vexil_ui::testing::settle;
+using vexil_ui::text::selectable::SelectableText;
 
 TEST(PermissionRows, FourRowsWithTheirButtonsAndStates) {
   PermissionStatus s;
@@ -204,14 +207,23 @@ TEST_F(Permissions, RowsSayWhatWasCheckedAndCheckAgainProbes) {
   app_->refresh_permissions();
   flow::open_permissions(*app_, false);
   ASSERT_NE(view(), nullptr);
-  EXPECT_EQ(view()->findChild<QLabel*>(QStringLiteral("perm-check-1"))->text(),
-            i18n::manager::t("perm-x11-mic-check"));
-  EXPECT_EQ(view()->findChild<QLabel*>(QStringLiteral("perm-status-1"))->text(),
-            QStringLiteral("Access not detected. Try again."));
+  auto* check = view()->findChild<SelectableText*>(QStringLiteral("perm-check-1"));
+  ASSERT_NE(check, nullptr);
+  EXPECT_EQ(QString::fromStdString(check->text()), i18n::manager::t("perm-x11-mic-check"));
+  auto* status = view()->findChild<SelectableText*>(QStringLiteral("perm-status-1"));
+  ASSERT_NE(status, nullptr);
+  EXPECT_EQ(status->text(), "Access not detected. Try again.");
+  // What was checked is copied as it reads; the row's button still probes beside it.
+  (void)QTest::qWaitForWindowExposed(view());
+  testing::double_click(check, QPoint(2, 2));
+  EXPECT_EQ(testing::copy_with_keys(check), i18n::manager::t("perm-x11-mic-check"));
+  testing::double_click(status, QPoint(2, 2));
+  EXPECT_EQ(testing::copy_with_keys(status), QStringLiteral("Access not detected. Try again."));
   answer_->microphone = PermissionState::Granted;
-  button("grant-mic")->click();
+  QTest::mouseClick(button("grant-mic"), Qt::LeftButton);
   settle();
   EXPECT_EQ(app_->permissions.microphone, PermissionState::Granted);
+  EXPECT_FALSE(vexil_ui::text::selectable::selected_label().has_value());
   EXPECT_EQ(button("grant-mic"), nullptr);
 }
 

@@ -89,11 +89,11 @@ class CaptureBarView : public QWidget {
   QVBoxLayout* column_ = nullptr;
   QWidget* tray_ = nullptr;
   QWidget* banner_ = nullptr;
-  QLabel* banner_body_ = nullptr;
+  text::selectable::SelectableText* banner_body_ = nullptr;
   QWidget* error_ = nullptr;  // the error line: its selectable text, with the rows' margins
   text::selectable::SelectableText* error_text_ = nullptr;
-  QLabel* disk_ = nullptr;
-  QLabel* bluetooth_ = nullptr;
+  QWidget* disk_ = nullptr;  // the warning rows: a selectable text with the rows' margins
+  QWidget* bluetooth_ = nullptr;
   bool translucent_ = false;
   uint32_t exposed_fill_ = 0;  // ARGB handed to the X server; 0 before the first
   bool drop_highlight_ = false;

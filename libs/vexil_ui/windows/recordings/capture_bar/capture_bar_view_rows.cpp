@@ -107,10 +107,9 @@ void CaptureBarView::sync_rows() {
     title->setStyleSheet(QStringLiteral("font-size:12px;font-weight:600;color:%1;border:none;")
                              .arg(theme::css_color(p[Role::Text])));
     box->addWidget(title);
-    banner_body_ = new QLabel(banner_);
-    banner_body_->setWordWrap(true);
-    banner_body_->setStyleSheet(QStringLiteral("font-size:11px;color:%1;border:none;")
-                                    .arg(theme::css_color(p[Role::TextSecondary])));
+    banner_body_ = qobject_cast<text::selectable::SelectableText*>(
+        selectable_label(QString(), kRowFontPx, 400, theme::to_qcolor(p[Role::TextSecondary])));
+    banner_body_->setObjectName(QStringLiteral("crash-recovery-text"));
     box->addWidget(banner_body_);
     auto* buttons = new QHBoxLayout();
     buttons->addStretch(1);
@@ -155,26 +154,27 @@ void CaptureBarView::sync_rows() {
     banner_body_ = nullptr;
   }
   if (banner_body_ != nullptr && app_.incomplete) {
-    banner_body_->setText(banner_text());
+    banner_body_->set_text(banner_text().toStdString());
     banner_->setFixedHeight(kBannerHeight + static_cast<int>(banner_growth(wanted_size().width)));
   }
 
-  auto line = [&](QLabel*& label, const char* id, bool present, const QString& text, Role colour) {
-    if (present && label == nullptr) {
-      label = new QLabel(this);
-      label->setObjectName(QString::fromLatin1(id));
-      label->setWordWrap(true);
-      label->setContentsMargins(12, 0, 12, 8);
-      label->setStyleSheet(
-          QStringLiteral("font-size:11px;color:%1;").arg(theme::css_color(p[colour])));
-      column_->addWidget(label);
+  // The warnings can be selected and copied, like the error line.
+  auto line = [&](QWidget*& row, const char* id, bool present, const QString& text, Role colour) {
+    if (present && row == nullptr) {
+      row = new QWidget(this);
+      row->setObjectName(QString::fromLatin1(id));
+      auto* margins = new QHBoxLayout(row);
+      margins->setContentsMargins(12, 0, 12, 8);
+      margins->addWidget(selectable_label(QString(), kRowFontPx, 400, theme::to_qcolor(p[colour])));
+      column_->addWidget(row);
     }
-    if (!present && label != nullptr) {
-      label->hide();
-      label->deleteLater();
-      label = nullptr;
+    if (!present && row != nullptr) {
+      row->hide();
+      row->deleteLater();
+      row = nullptr;
     }
-    if (label != nullptr) label->setText(text);
+    if (row != nullptr)
+      row->findChild<text::selectable::SelectableText*>()->set_text(text.toStdString());
   };
   line(disk_, "disk-warn", disk_row(),
        disk_row() ? QString::fromStdString(app_.disk_warning->message()) : QString(),

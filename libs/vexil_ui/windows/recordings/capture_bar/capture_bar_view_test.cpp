@@ -32,6 +32,7 @@
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/capture_flow_fake.h"
+#include "vexil_ui/testing/label_mouse.h"
 #include "vexil_ui/testing/log.h"
 #include "vexil_ui/testing/no_animations.h"
 #include "vexil_ui/testing/qt_app.h"
@@ -441,9 +442,10 @@ TEST_F(CaptureBar, LongRowsWrapAndTheBarGrowsToShowThemWhole) {
     const SizeF wanted = bar()->wanted_size();
     EXPECT_EQ(bar()->size(), QSize(int(wanted.width), int(wanted.height))) << language;
     EXPECT_GT(bar()->height(), 64 + 26 + 116 + 28) << language;
-    auto* disk = bar()->findChild<QLabel*>(QStringLiteral("disk-warn"));
+    auto* disk = bar()->findChild<QWidget*>(QStringLiteral("disk-warn"));
     ASSERT_NE(disk, nullptr);
-    EXPECT_TRUE(disk->wordWrap());
+    EXPECT_TRUE(
+        disk->findChild<vexil_ui::text::selectable::SelectableText*>()->hasHeightForWidth());
     EXPECT_LE(disk->heightForWidth(disk->width()), disk->height()) << language;
     auto* error = bar()->findChild<QWidget*>(QStringLiteral("bar-error"));
     ASSERT_NE(error, nullptr);
@@ -481,7 +483,7 @@ TEST_F(CaptureBar, RecordingWarningsShowOnlyInTheRecordMode) {
     ASSERT_NE(bar(), nullptr);
     EXPECT_TRUE(wait_for([&] { return at_wanted_size(); }));
     for (const char* id : {"disk-warn", "bt-mic-warn"}) {
-      auto* label = bar()->findChild<QLabel*>(QString::fromLatin1(id));
+      auto* label = bar()->findChild<QWidget*>(QString::fromLatin1(id));
       EXPECT_EQ(label != nullptr && label->isVisibleTo(bar()), c.warnings)
           << id << " mode " << int(c.mode);
     }
@@ -518,6 +520,54 @@ TEST_F(CaptureBar, TheErrorLineIsSelectedAndCopied) {
   settle();
   auto* gone = bar()->findChild<QWidget*>(QStringLiteral("bar-error"));
   EXPECT_TRUE(gone == nullptr || !gone->isVisibleTo(bar()));
+  close(*app_);
+  settle();
+}
+
+// The warnings and the text of the recovery banner are selected and copied as the error line
+// is; one selection at a time, and the banner's buttons still work beside the selected text.
+TEST_F(CaptureBar, TheWarningsAndTheRecoveryTextAreSelectedAndCopied) {
+  using vexil_ui::text::selectable::SelectableText;
+  app_->capture_bar_mode = state::CaptureBarMode::Recording;
+  app_->disk_warning = state::DiskWarning{"120.0 MB", 2, false};
+  app_->bluetooth_mic_warning = true;
+  app_->incomplete =
+      state::IncompleteRecording{dir_.path() / "gone.quorrel", "Take 1", 247000, 2048};
+  ASSERT_NE(open(*app_), nullptr);
+  bar()->show();
+  (void)QTest::qWaitForWindowExposed(bar());
+  EXPECT_TRUE(wait_for([&] { return at_wanted_size(); }));
+  auto text_of = [&](const char* id) {
+    auto* row = bar()->findChild<QWidget*>(QString::fromLatin1(id));
+    return row ? row->findChild<SelectableText*>() : nullptr;
+  };
+  SelectableText* disk = text_of("disk-warn");
+  SelectableText* mic = text_of("bt-mic-warn");
+  auto* body = bar()->findChild<SelectableText*>(QStringLiteral("crash-recovery-text"));
+  ASSERT_TRUE(disk && mic && body);
+  vexil_ui::testing::double_click(disk, QPoint(2, 2));
+  EXPECT_EQ(vexil_ui::testing::copy_with_keys(disk).toStdString(), app_->disk_warning->message());
+  vexil_ui::testing::double_click(mic, QPoint(2, 2));
+  EXPECT_EQ(vexil_ui::testing::copy_with_keys(mic), i18n::manager::t("error-bluetooth-mic"));
+  EXPECT_TRUE(disk->highlight().empty()) << "selecting the second drops the first";
+  // A drag from the start of the banner's text over its first word.
+  const QString whole = QString::fromStdString(body->text());
+  const QString word = whole.section(QLatin1Char(' '), 0, 0);
+  const int y = QFontMetrics(body->font()).height() / 2;
+  vexil_ui::testing::drag_over(body, QPoint(0, y),
+                               QPoint(QFontMetrics(body->font()).horizontalAdvance(word), y));
+  EXPECT_EQ(vexil_ui::testing::copy_with_keys(body), word);
+  auto* restore = bar()->findChild<QAbstractButton*>(QStringLiteral("recovery-restore"));
+  ASSERT_NE(restore, nullptr);
+  QTest::mouseClick(restore, Qt::LeftButton);
+  settle();
+  EXPECT_FALSE(app_->incomplete.has_value());
+  EXPECT_FALSE(vexil_ui::text::selectable::selected_label().has_value())
+      << "a press on a button drops the selection";
+  vexil_ui::text::selectable::clear_label_selection();
+  app_->disk_warning.reset();
+  app_->bluetooth_mic_warning = false;
+  app_->last_error.reset();
   close(*app_);
   settle();
 }

@@ -25,6 +25,7 @@
 #include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/state/recording.h"
 #include "vexil_ui/state/state.h"
+#include "vexil_ui/text/selectable.h"
 #include "vexil_ui/theme/theme.h"
 #include "vexil_ui/widgets/widgets.h"
 #include "vexil_ui/windows/shared/exclusion.h"
@@ -71,12 +72,8 @@ QFont mono(int pixels, int weight = QFont::Normal) {
 }
 
 // The label is as wide as `widest` in its font, whatever it shows.
-void hold_width(QLabel* label, const QString& widest) {
+void hold_width(QWidget* label, const QString& widest) {
   label->setMinimumWidth(QFontMetrics(label->font()).horizontalAdvance(widest) + 1);
-}
-
-QString colour_css(const QString& colour, int pixels) {
-  return QStringLiteral("color:%1;font-size:%2px;background:transparent;").arg(colour).arg(pixels);
 }
 
 }  // namespace
@@ -224,7 +221,8 @@ void RecordBarView::build() {
     content_->hide();
     content_->deleteLater();
   }
-  countdown_ = clock_ = bytes_ = fps_ = disk_text_ = nullptr;
+  countdown_ = nullptr;
+  clock_ = bytes_ = fps_ = disk_text_ = nullptr;
   disk_row_ = nullptr;
   take_width_ = 0;
   content_ = new QWidget(this);
@@ -292,7 +290,6 @@ QWidget* RecordBarView::build_centre(QWidget* tray, BarPhase phase) {
   auto* centre_row = new QHBoxLayout(centre);
   centre_row->setContentsMargins(0, 0, 0, 0);
   centre_row->setSpacing(big ? 10 : 8);
-  const QString secondary = css(p[Role::TextSecondary]);
   if (phase == BarPhase::Countdown) {
     countdown_ = new QLabel(centre);
     countdown_->setObjectName(QStringLiteral("record-bar-countdown"));
@@ -302,25 +299,24 @@ QWidget* RecordBarView::build_centre(QWidget* tray, BarPhase phase) {
     centre_row->addWidget(countdown_);
   } else if (phase == BarPhase::Starting) {
     centre_row->addWidget(record_bar_parts::dot(8, p[Role::Accent], centre));
-    auto* text = new QLabel(t("record-preparing"), centre);
+    QFont f = font();
+    f.setPixelSize(12);
+    auto* text = selectable_line(f, theme::to_qcolor(p[Role::TextSecondary]), centre);
     text->setObjectName(QStringLiteral("record-bar-preparing"));
-    text->setStyleSheet(colour_css(secondary, 12));
+    text->set_text(t("record-preparing").toStdString());
     centre_row->addWidget(text);
   } else if (phase == BarPhase::Recording || phase == BarPhase::Paused) {
     const theme::Rgba& dot_colour =
         p[phase == BarPhase::Recording ? Role::Danger : Role::TextMuted];
     centre_row->addWidget(record_bar_parts::dot(big ? 10 : 8, dot_colour, centre));
-    clock_ = new QLabel(centre);
+    // The counters can be selected and copied (the length or size of a take, for a report).
+    const QColor secondary_ink = theme::to_qcolor(p[Role::TextSecondary]);
+    clock_ = selectable_line(mono(big ? 20 : 15), theme::to_qcolor(p[Role::Text]), centre);
     clock_->setObjectName(QStringLiteral("record-bar-clock"));
-    clock_->setFont(mono(big ? 20 : 15));
-    clock_->setStyleSheet(
-        QStringLiteral("color:%1;background:transparent;").arg(css(p[Role::Text])));
-    bytes_ = new QLabel(centre);
+    bytes_ = selectable_line(mono(big ? 10 : 11), secondary_ink, centre);
     bytes_->setObjectName(QStringLiteral("record-bar-bytes"));
-    bytes_->setFont(mono(big ? 10 : 11));
-    fps_ = new QLabel(centre);
+    fps_ = selectable_line(mono(big ? 10 : 11), secondary_ink, centre);
     fps_->setObjectName(QStringLiteral("record-bar-fps"));
-    fps_->setFont(mono(big ? 10 : 11));
     // Each counter keeps the room of its widest text, so that no digit moves the others.
     hold_width(clock_, QStringLiteral("00:00:00"));
     hold_width(bytes_, QStringLiteral("9999.9 MB"));
@@ -409,8 +405,9 @@ QWidget* RecordBarView::build_disk_row() {
   icon->setPixmap(icons::icon_pixmap(Icon::Warning, theme::to_qcolor(p[Role::Warning]), 14,
                                      devicePixelRatioF()));
   warn_row->addWidget(icon);
-  disk_text_ = new QLabel(disk_row_);
-  disk_text_->setStyleSheet(colour_css(css(p[Role::Warning]), 11));
+  QFont f = font();
+  f.setPixelSize(11);
+  disk_text_ = selectable_line(f, theme::to_qcolor(p[Role::Warning]), disk_row_);
   warn_row->addWidget(disk_text_, 1);
   return disk_row_;
 }
@@ -420,26 +417,25 @@ void RecordBarView::update_texts() {
   const BarPhase phase = bar_phase(app_);
   const auto t = now();
   if (countdown_ != nullptr) countdown_->setText(QString::number(app_.countdown_left));
-  if (clock_ != nullptr) clock_->setText(QString::fromStdString(state::format_elapsed(app_, t)));
+  if (clock_ != nullptr) clock_->set_text(state::format_elapsed(app_, t));
   if (bytes_ != nullptr) {
-    bytes_->setText(QString::fromStdString(state::format_bytes(app_.recorded_bytes)));
-    bytes_->setStyleSheet(
-        QStringLiteral("color:%1;background:transparent;").arg(css(p[Role::TextSecondary])));
+    bytes_->set_text(state::format_bytes(app_.recorded_bytes));
+    set_text_colour(bytes_, theme::to_qcolor(p[Role::TextSecondary]));
   }
   if (fps_ != nullptr) {
     const vexil_app::live::LiveTelemetry t =
         app_.live ? app_.live->telemetry() : vexil_app::live::LiveTelemetry{};
     // A lowered rate shows in the warning colour and says why in its tip: the line itself keeps
     // the length the bar was built for.
-    fps_->setText(QString::fromStdString(fps_line(app_.live_fps, t.dropped_frames)));
+    fps_->set_text(fps_line(app_.live_fps, t.dropped_frames));
     fps_->setToolTip(QString::fromStdString(fps_tip(t.lowered_fps, t.configured_fps)));
     const bool warn = fps_low(app_.live_fps) || t.lowered_fps.has_value();
     const Role ink = warn ? Role::Warning : Role::TextSecondary;
-    fps_->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css(p[ink])));
+    set_text_colour(fps_, theme::to_qcolor(p[ink]));
     fps_->setProperty("warning", warn);
   }
   if (disk_text_ != nullptr && app_.disk_warning)
-    disk_text_->setText(QString::fromStdString(app_.disk_warning->message()));
+    disk_text_->set_text(app_.disk_warning->message());
   meter_visible_ = meter_shown(phase);
   meter_ = meter_fraction(state::elapsed_ms(app_, t), app_.estimated_minutes());
   tone_ = meter_tone(meter_);

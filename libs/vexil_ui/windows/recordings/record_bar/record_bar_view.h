@@ -18,6 +18,10 @@ class QTimer;
 class QHBoxLayout;
 class QVBoxLayout;
 
+namespace vexil_ui::text::selectable {
+class SelectableText;
+}
+
 namespace vexil_ui::state {
 class AppState;
 }
@@ -73,10 +77,10 @@ class RecordBarView : public QWidget {
   QVBoxLayout* column_ = nullptr;
   QWidget* content_ = nullptr;
   QLabel* countdown_ = nullptr;
-  QLabel* clock_ = nullptr;
-  QLabel* bytes_ = nullptr;
-  QLabel* fps_ = nullptr;
-  QLabel* disk_text_ = nullptr;
+  text::selectable::SelectableText* clock_ = nullptr;
+  text::selectable::SelectableText* bytes_ = nullptr;
+  text::selectable::SelectableText* fps_ = nullptr;
+  text::selectable::SelectableText* disk_text_ = nullptr;
   QWidget* disk_row_ = nullptr;
   float meter_ = 0;
   MeterTone tone_ = MeterTone::Accent;

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QScreen>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
@@ -24,10 +25,12 @@
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/capture_flow_fake.h"
+#include "vexil_ui/testing/label_mouse.h"
 #include "vexil_ui/testing/log.h"
 #include "vexil_ui/testing/no_animations.h"
 #include "vexil_ui/testing/qt_app.h"
 #include "vexil_ui/testing/wait.h"
+#include "vexil_ui/text/selectable.h"
 #include "vexil_ui/widgets/widgets.h"
 #include "vexil_ui/windows/recordings/record_bar/opener.h"
 
@@ -36,6 +39,7 @@ namespace {
 namespace view_test {
 
 using state::RecordPhase;
+using text::selectable::SelectableText;
 using Clock = std::chrono::steady_clock;
 
 using vexil_ui::testing::settle;
@@ -70,6 +74,9 @@ class RecordBar : public ::testing::Test {
   }
 
   RecordBarView* bar() { return qobject_cast<RecordBarView*>(app_->record_bar_window.data()); }
+  SelectableText* counter(const char* id) {
+    return bar() ? bar()->findChild<SelectableText*>(QString::fromLatin1(id)) : nullptr;
+  }
   QToolButton* button(const char* id) {
     return bar() ? bar()->findChild<QToolButton*>(QString::fromLatin1(id)) : nullptr;
   }
@@ -146,12 +153,12 @@ TEST_F(RecordBar, LabeledStyleWidensTheBarAndATakesBarHoldsStill) {
   const QSize take = bar()->size();
   EXPECT_GE(take.width(), 480);
   EXPECT_EQ(take.height(), 56);
-  auto* clock = bar()->findChild<QLabel*>(QStringLiteral("record-bar-clock"));
+  auto* clock = counter("record-bar-clock");
   ASSERT_NE(clock, nullptr);
-  EXPECT_EQ(clock->text(), QStringLiteral("00:05"));
-  auto* fps = bar()->findChild<QLabel*>(QStringLiteral("record-bar-fps"));
+  EXPECT_EQ(clock->text(), "00:05");
+  auto* fps = counter("record-bar-fps");
   ASSERT_NE(fps, nullptr);
-  EXPECT_EQ(fps->text(), QStringLiteral("35.9 fps"));
+  EXPECT_EQ(fps->text(), "35.9 fps");
   EXPECT_TRUE(fps->property("warning").toBool());
   EXPECT_TRUE(bar()->meter_visible());
   EXPECT_NE(button("bar-left"), nullptr);
@@ -159,7 +166,7 @@ TEST_F(RecordBar, LabeledStyleWidensTheBarAndATakesBarHoldsStill) {
 
   // The counters change, the bar and its controls hold still: past an hour, at a slow rate with
   // frames dropped, past a gigabyte. The counters are shown whole.
-  auto* bytes = bar()->findChild<QLabel*>(QStringLiteral("record-bar-bytes"));
+  auto* bytes = counter("record-bar-bytes");
   ASSERT_NE(bytes, nullptr);
   const auto where = [&](const char* id) { return button(id)->mapTo(bar(), QPoint(0, 0)); };
   const QPoint stop = where("bar-stop"), pause = where("bar-pause");
@@ -174,9 +181,10 @@ TEST_F(RecordBar, LabeledStyleWidensTheBarAndATakesBarHoldsStill) {
     EXPECT_EQ(where("bar-stop"), stop) << ms;
     EXPECT_EQ(where("bar-pause"), pause) << ms;
     EXPECT_EQ(fps->mapTo(bar(), QPoint(0, 0)).x(), fps_x) << ms;
-    for (QLabel* label : {clock, bytes, fps}) {
-      EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()))
-          << label->objectName().toStdString() << " " << label->text().toStdString();
+    for (SelectableText* label : {clock, bytes, fps}) {
+      EXPECT_GE(label->width(),
+                label->fontMetrics().horizontalAdvance(QString::fromStdString(label->text())))
+          << label->objectName().toStdString() << " " << label->text();
       EXPECT_LE(label->mapTo(bar(), QPoint(label->width(), 0)).x(), stop.x())
           << label->objectName().toStdString();
     }
@@ -290,6 +298,52 @@ TEST_F(RecordBar, StopAddsTheRunningIntervalOnlyWhileRecording) {
   click("bar-stop");
   EXPECT_EQ(calls("begin_save"), 2);
   EXPECT_EQ(app_->active_ms, 6500u);
+}
+
+// The take's counters and the disk warning can be selected and copied: a drag over the clock
+// selects from where it began, a double click takes a whole counter, one selection at a time. A
+// press on the bar's free part drops it, and the buttons still do what they did.
+TEST_F(RecordBar, TheCountersAreSelectedAndCopiedAndTheButtonsStillWork) {
+  app_->phase = RecordPhase::Paused;
+  app_->active_ms = 3'723'000;
+  app_->recorded_bytes = 2'500'000'000ull;
+  app_->disk_warning = state::DiskWarning{"200.0 MB", 1, true};
+  flow::spawn_record_bar(*app_);
+  ASSERT_NE(bar(), nullptr);
+  bar()->show();
+  (void)QTest::qWaitForWindowExposed(bar());
+  settle();
+  SelectableText* clock = counter("record-bar-clock");
+  SelectableText* bytes = counter("record-bar-bytes");
+  SelectableText* disk =
+      bar()->findChild<QWidget*>(QStringLiteral("disk-warn"))->findChild<SelectableText*>();
+  ASSERT_TRUE(clock && bytes && disk);
+  ASSERT_EQ(clock->text(), "01:02:03");
+  // From the right end back to the middle of the clock: its last half.
+  const QFontMetrics m(clock->font());
+  const int y = clock->height() / 2;
+  testing::drag_over(clock, QPoint(clock->width() - 1, y),
+                     QPoint(m.horizontalAdvance(QStringLiteral("01:02")) + 1, y));
+  EXPECT_EQ(testing::copy_with_keys(clock), QStringLiteral(":03"));
+  EXPECT_FALSE(clock->highlight().empty());
+
+  testing::double_click(bytes, QPoint(2, bytes->height() / 2));
+  EXPECT_EQ(testing::copy_with_keys(bytes), QString::fromStdString(bytes->text()));
+  EXPECT_TRUE(clock->highlight().empty()) << "one selection in the whole program";
+  testing::double_click(disk, QPoint(2, disk->height() / 2));
+  EXPECT_EQ(testing::copy_with_keys(disk).toStdString(), app_->disk_warning->message());
+
+  // A press on the tray beside the counters drops the selection (and moves the bar).
+  QWidget* tray = bar()->findChild<QWidget*>(QStringLiteral("record-bar-tray"));
+  QTest::mousePress(tray, Qt::LeftButton, {}, QPoint(tray->width() / 2, 1));
+  QTest::mouseRelease(tray, Qt::LeftButton, {}, QPoint(tray->width() / 2, 1));
+  EXPECT_FALSE(text::selectable::selected_label().has_value());
+  EXPECT_TRUE(disk->highlight().empty());
+  QTest::mouseClick(button("bar-stop"), Qt::LeftButton);
+  settle();
+  EXPECT_EQ(calls("begin_save"), 1);
+  text::selectable::clear_label_selection();
+  app_->disk_warning.reset();
 }
 
 TEST_F(RecordBar, FirstSavingTickClosesTheHelpersOnce) {

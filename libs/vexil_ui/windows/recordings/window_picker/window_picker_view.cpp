@@ -2,7 +2,6 @@
 
 #include <QCursor>
 #include <QFontDatabase>
-#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
@@ -11,7 +10,9 @@
 
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/state/state.h"
+#include "vexil_ui/text/selectable.h"
 #include "vexil_ui/theme/theme.h"
+#include "vexil_ui/windows/shared/helpers.h"
 #include "vexil_ui/windows/shared/pickers/start_button.h"
 #include "vexil_ui/windows/shared/pickers/window_pointing.h"
 #include "vexil_ui/x11/win.h"
@@ -22,13 +23,12 @@ namespace {
 
 using theme::Role;
 
-QLabel* label(QWidget* parent, const QString& name, const QFont& font, const theme::Rgba& colour) {
-  auto* l = new QLabel(parent);
+// A line of the card the user can select and copy (the name, title or size of the lit window);
+// a press on it selects, a press anywhere else still records.
+text::selectable::SelectableText* label(QWidget* parent, const QString& name, const QFont& font,
+                                        const theme::Rgba& colour) {
+  auto* l = selectable_line(font, theme::to_qcolor(colour), parent);
   l->setObjectName(name);
-  l->setFont(font);
-  l->setAlignment(Qt::AlignCenter);
-  l->setStyleSheet(
-      QStringLiteral("color:%1;background:transparent;border:none;").arg(theme::css_color(colour)));
   return l;
 }
 
@@ -71,9 +71,7 @@ WindowPickerView::WindowPickerView(state::AppState& app, QPointF display_origin,
   QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   mono.setPixelSize(12);
   size_ = label(card, QStringLiteral("win-size"), mono, p[Role::TextSecondary]);
-  lines->addWidget(headline_);
-  lines->addWidget(subtitle_);
-  lines->addWidget(size_);
+  for (QWidget* line : {headline_, subtitle_, size_}) lines->addWidget(line, 0, Qt::AlignHCenter);
   column->addWidget(card, 0, Qt::AlignHCenter);
   start_ = pickers::start_button(card_box_, p, QStringLiteral("win-start"));
   column->addWidget(start_, 0, Qt::AlignHCenter);
@@ -123,10 +121,10 @@ void WindowPickerView::sync_card() {
     return;
   }
   const WindowCard card = window_card(*w);
-  headline_->setText(QString::fromStdString(card.headline));
+  headline_->set_text(card.headline);
   subtitle_->setVisible(card.subtitle.has_value());
-  subtitle_->setText(QString::fromStdString(card.subtitle.value_or(std::string())));
-  size_->setText(QString::fromStdString(card.size));
+  subtitle_->set_text(card.subtitle.value_or(std::string()));
+  size_->set_text(card.size);
   card_box_->adjustSize();
   const QRectF frame(w->x - origin_.x(), w->y - origin_.y(), w->width, w->height);
   const QSize s = card_box_->sizeHint();

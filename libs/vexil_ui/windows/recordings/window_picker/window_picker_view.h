@@ -1,7 +1,8 @@
 // The recording window picker: one override-redirect window per screen that dims everything but
 // the window under the pointer, frames it and names it on a card with a Start button
-// ("win-start"). A click, Return or Start records that window; Escape or a right click asks the
-// picker watch to cancel. Without a compositor the dimming goes over a still of the screen.
+// ("win-start"). A click (off the card's lines, which select text), Return or Start records that
+// window; Escape or a right click asks the picker watch to cancel. Without a compositor the
+// dimming goes over a still of the screen.
 #pragma once
 
 #include <QImage>
@@ -13,9 +14,12 @@
 #include "vexil_ui/windows/shared/pickers/source_picker.h"
 #include "vexil_ui/windows/shared/pickers/window_pointing.h"
 
-class QLabel;
 class QTimer;
 class QToolButton;
+
+namespace vexil_ui::text::selectable {
+class SelectableText;
+}
 
 namespace vexil_ui::windows::recordings::window_picker {
 
@@ -55,9 +59,9 @@ class WindowPickerView : public pickers::SourcePickerView {
   std::vector<WindowSource> windows_;
   std::optional<uint64_t> hovered_;
   QWidget* card_box_ = nullptr;
-  QLabel* headline_ = nullptr;
-  QLabel* subtitle_ = nullptr;
-  QLabel* size_ = nullptr;
+  text::selectable::SelectableText* headline_ = nullptr;
+  text::selectable::SelectableText* subtitle_ = nullptr;
+  text::selectable::SelectableText* size_ = nullptr;
   QToolButton* start_ = nullptr;
   QTimer* tick_ = nullptr;
   QImage still_;

@@ -7,7 +7,6 @@
 
 #include <QEventLoop>
 #include <QGuiApplication>
-#include <QLabel>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -18,8 +17,10 @@
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/capture_flow_fake.h"
+#include "vexil_ui/testing/label_mouse.h"
 #include "vexil_ui/testing/qt_app.h"
 #include "vexil_ui/testing/wait.h"
+#include "vexil_ui/text/selectable.h"
 #include "vexil_ui/windows/recordings/window_picker/opener.h"
 #include "vexil_ui/windows/shared/exclusion.h"
 #include "vexil_ui/windows/shared/pickers/key_chain.h"
@@ -84,9 +85,10 @@ class WindowPicker : public ::testing::Test {
                ? nullptr
                : qobject_cast<WindowPickerView*>(app_->window_pickers.front().data());
   }
-  QString text(const char* id) {
-    return picker()->findChild<QLabel*>(QString::fromLatin1(id))->text();
+  text::selectable::SelectableText* line(const char* id) {
+    return picker()->findChild<text::selectable::SelectableText*>(QString::fromLatin1(id));
   }
+  QString text(const char* id) { return QString::fromStdString(line(id)->text()); }
   int calls(const std::string& name) {
     return int(std::count(flow_.calls().begin(), flow_.calls().end(), name));
   }
@@ -141,6 +143,38 @@ TEST_F(WindowPicker, TheStartButtonRecordsTheLitWindow) {
   EXPECT_EQ(app_->settings.last_window, std::optional<uint64_t>(2));
   EXPECT_EQ(calls("close_source_pickers"), 1);
   EXPECT_EQ(calls("start_or_countdown"), 1);
+}
+
+// The card's lines can be selected and copied: a press on a line selects and does not record;
+// Ctrl+C reaches the line through the picker, which holds the keyboard. A click off the card
+// still records the lit window.
+TEST_F(WindowPicker, TheCardsLinesAreSelectedAndAClickElsewhereStillRecords) {
+  open_with({window(2, "Files", "Home", 100, 100, 400, 300, 1)});
+  ASSERT_NE(picker(), nullptr);
+  picker()->show();
+  (void)QTest::qWaitForWindowExposed(picker());
+  EXPECT_TRUE(wait_for([&] { return picker()->hovered() == std::optional<uint64_t>(2); }));
+  auto* size = line("win-size");
+  ASSERT_TRUE(size != nullptr && size->isVisible());
+  ASSERT_EQ(size->text(), "400\u00D7300");
+  const int y = size->height() / 2;
+  testing::drag_over(
+      size, QPoint(0, y),
+      QPoint(QFontMetrics(size->font()).horizontalAdvance(QStringLiteral("400")), y));
+  EXPECT_EQ(testing::copy_with_keys(picker()), QStringLiteral("400"));
+  auto* title = line("win-title");
+  testing::double_click(title, QPoint(2, title->height() / 2));
+  EXPECT_EQ(testing::copy_with_keys(picker()), QStringLiteral("Home"));
+  settle();
+  EXPECT_EQ(calls("start_or_countdown"), 0) << "selecting records nothing";
+  EXPECT_NE(picker(), nullptr);
+
+  QTest::mouseClick(picker(), Qt::LeftButton, {}, QPoint(120, 120));
+  settle();
+  EXPECT_FALSE(text::selectable::selected_label().has_value());
+  EXPECT_EQ(app_->settings.last_window, std::optional<uint64_t>(2));
+  EXPECT_EQ(calls("start_or_countdown"), 1);
+  text::selectable::clear_label_selection();
 }
 
 TEST_F(WindowPicker, NoWindowsSaysWhyAndClicksDoNothing) {

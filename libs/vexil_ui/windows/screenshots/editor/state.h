@@ -116,13 +116,12 @@ struct AnnotateDrag {
   vexil_app::shot_annotate::LayerSnapshot layers_at_press;
 };
 
-// A 3D pose drag: where it began, offset mode (Shift or the right button), the pose at its start
-// and whether 3D was off then.
+// A 3D pose drag: where it began, offset mode (Shift or the right button) and the pose at its
+// start (the start pose when the press turned 3D on).
 struct PoseDrag {
   Point start;
   bool offset_mode = false;
   vexil_app::shot_3d::Shot3d pose_at_start;
-  bool was_off = false;
 };
 
 struct PanDrag {

@@ -1,5 +1,6 @@
 #include "vexil_ui/windows/shared/pickers/source_picker.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
@@ -8,6 +9,7 @@
 #include "vexil_ui/flow/flow.h"
 #include "vexil_ui/shell/defer.h"
 #include "vexil_ui/state/state.h"
+#include "vexil_ui/text/selectable.h"
 #include "vexil_ui/windows/shared/pickers/key_chain.h"
 
 namespace vexil_ui::windows::pickers {
@@ -64,8 +66,17 @@ void SourcePickerView::keyPressEvent(QKeyEvent* event) {
       cancel_request();
       return;
     default:
-      event->ignore();
+      break;
   }
+  // The picker holds the keyboard: Ctrl+C and the other keys a selected line of its own takes
+  // (copy, drop the selection) go to that line.
+  for (auto* line : findChildren<text::selectable::SelectableText*>()) {
+    if (line->owns_selection() && line->isVisible()) {
+      QCoreApplication::sendEvent(line, event);
+      return;
+    }
+  }
+  event->ignore();
 }
 
 void SourcePickerView::mousePressEvent(QMouseEvent* event) {

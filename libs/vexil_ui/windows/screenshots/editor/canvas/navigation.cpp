@@ -86,10 +86,9 @@ bool end_pan(AnnotateState& state) {
 vexil_app::shot_3d::Shot3d start_pose() { return vexil_app::shot_3d::starting_look(); }
 
 void begin_pose_drag(AnnotateState& state, Point pointer, bool offset_mode) {
-  const bool was_off = !state.shot3d;
-  const auto pose = was_off ? start_pose() : *state.shot3d;
+  const auto pose = state.shot3d ? *state.shot3d : start_pose();
   state.shot3d = pose;
-  state.pose_drag = PoseDrag{pointer, offset_mode, pose, was_off};
+  state.pose_drag = PoseDrag{pointer, offset_mode, pose};
 }
 
 bool move_pose_drag(AnnotateState& state, Point pointer) {
@@ -105,19 +104,17 @@ bool finish_pose_drag(AnnotateState& state) {
   if (!state.pose_drag) return false;
   const PoseDrag drag = *state.pose_drag;
   state.pose_drag.reset();
-  const auto now = state.shot3d.value_or(drag.pose_at_start);
+  if (!state.shot3d) return true;
+  const auto now = *state.shot3d;
   const auto& from = drag.pose_at_start;
   const bool still = std::abs(now.yaw_deg - from.yaw_deg) <= 0.2f &&
                      std::abs(now.pitch_deg - from.pitch_deg) <= 0.2f &&
                      std::abs(now.offset_x - from.offset_x) <= 0.002f &&
                      std::abs(now.offset_y - from.offset_y) <= 0.002f;
-  std::optional<vexil_app::shot_3d::Shot3d> before;
-  if (!drag.was_off) before = from;
-  if (still) {
-    state.shot3d = before;
-  } else {
-    // The undo step holds the look from before the drag, 3D off included.
-    state.shot3d = before;
+  // A drag that hardly moved leaves the pose it began with (the start pose when the press turned
+  // 3D on) and no undo step; else the undo step holds that pose.
+  state.shot3d = from;
+  if (!still) {
     push_undo(state);
     state.shot3d = now;
     state.changed = true;

@@ -87,23 +87,28 @@ TEST(CanvasNavigation, PoseOffsetsStopAtTheirBounds) {
 
 TEST(CanvasNavigation, PoseDragBegunWithThreeDOff) {
   AnnotateState s = canvas();
-  // A click that hardly turns: taken back, 3D off again, no undo step.
+  // A click that hardly turns: 3D is on with the start pose, and no undo step.
   begin_pose_drag(s, {100, 100}, false);
   ASSERT_TRUE(s.shot3d);
   move_pose_drag(s, {100.5f, 100});
   EXPECT_TRUE(finish_pose_drag(s));
-  EXPECT_FALSE(s.shot3d);
+  ASSERT_TRUE(s.shot3d);
+  EXPECT_FLOAT_EQ(s.shot3d->yaw_deg, start_pose().yaw_deg);
+  EXPECT_FLOAT_EQ(s.shot3d->pitch_deg, start_pose().pitch_deg);
   EXPECT_TRUE(s.undo_stack.empty());
-  // A real turn is kept; its undo step puts 3D off back.
+  // A real turn from 3D off is kept; its undo step holds the start pose.
+  s.shot3d.reset();
   begin_pose_drag(s, {100, 100}, false);
   move_pose_drag(s, {150, 100});
   finish_pose_drag(s);
   ASSERT_TRUE(s.shot3d);
   EXPECT_FLOAT_EQ(s.shot3d->yaw_deg, 22 + 9);
   ASSERT_EQ(s.undo_stack.size(), 1u);
-  EXPECT_FALSE(s.undo_stack.back().shot3d);
+  ASSERT_TRUE(s.undo_stack.back().shot3d);
+  EXPECT_FLOAT_EQ(s.undo_stack.back().shot3d->yaw_deg, 22);
   ASSERT_TRUE(undo(s));
-  EXPECT_FALSE(s.shot3d);
+  ASSERT_TRUE(s.shot3d);
+  EXPECT_FLOAT_EQ(s.shot3d->yaw_deg, 22);
 }
 
 }  // namespace navigation_test

@@ -1,7 +1,7 @@
 // The 3D tab's canvas gestures in a running editor: the tab chosen by its button, a left drag
-// turns the shot, Shift or the right button shifts it, a drag that hardly moved is taken back,
-// the wheel changes the lift, "Tap to focus" then a click sets the focus point, and outside the
-// tab a drag is the tool's again.
+// turns the shot, Shift or the right button shifts it, a drag that hardly moved is taken back, a
+// plain click with 3D off turns it on with the start pose, the wheel changes the lift, "Tap to
+// focus" then a click sets the focus point, and outside the tab a drag is the tool's again.
 #include "vexil_ui/windows/screenshots/editor/look/shot3d_gestures.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +17,7 @@
 #include "vexil_ui/testing/qt_app.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/canvas_view.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/geometry.h"
+#include "vexil_ui/windows/screenshots/editor/kit/tabs.h"
 #include "vexil_ui/windows/screenshots/editor/look/shot3d.h"
 #include "vexil_ui/windows/screenshots/editor/shot_annotate_view.h"
 
@@ -117,6 +118,45 @@ TEST_F(Shot3dGesturesTest, ATinyDragIsTakenBackWithNoUndoStep) {
   EXPECT_EQ(record().undo_stack.size(), undos);
   // No layer was drawn by any of these drags.
   EXPECT_TRUE(record().doc.layers().empty());
+}
+
+// A plain click on the canvas (press and release in place) with 3D off turns 3D on with the start
+// pose, which the tab shows as its look, and takes no undo step; with 3D on a click changes
+// nothing. A drag begun with 3D off undoes back to the start pose.
+TEST_F(Shot3dGesturesTest, APlainClickWith3dOffTurnsItOnWithTheStartPose) {
+  ASSERT_FALSE(record().shot3d);
+  const std::size_t undos = record().undo_stack.size();
+  const QPointF centre = at({0.5f, 0.5f});
+  QTest::mouseClick(canvas(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+  ASSERT_TRUE(record().shot3d);
+  const auto start = vexil_app::shot_3d::starting_look();
+  EXPECT_FLOAT_EQ(record().shot3d->yaw_deg, start.yaw_deg);
+  EXPECT_FLOAT_EQ(record().shot3d->pitch_deg, start.pitch_deg);
+  EXPECT_FLOAT_EQ(record().shot3d->height, start.height);
+  EXPECT_EQ(record().undo_stack.size(), undos);
+  EXPECT_FALSE(record().pose_drag);
+  // The tab drawn again for the new look: its chips of before go.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  auto* hero = view_->findChild<kit::TabChip*>("d3-preset-hero");
+  ASSERT_NE(hero, nullptr);
+  EXPECT_TRUE(hero->on());
+  EXPECT_TRUE(record().doc.layers().empty());
+
+  QTest::mouseClick(canvas(), Qt::LeftButton, Qt::NoModifier, at({0.3f, 0.6f}).toPoint());
+  ASSERT_TRUE(record().shot3d);
+  EXPECT_FLOAT_EQ(record().shot3d->yaw_deg, start.yaw_deg);
+  EXPECT_FLOAT_EQ(record().shot3d->offset_x, 0);
+  EXPECT_EQ(record().undo_stack.size(), undos);
+
+  // Back to flat, then a real turn from 3D off: its undo step is the start pose.
+  click_widget("d3-preset-flat");
+  ASSERT_FALSE(record().shot3d);
+  drag(centre, QPointF(40, 0));
+  ASSERT_TRUE(record().shot3d);
+  EXPECT_NEAR(record().shot3d->yaw_deg, start.yaw_deg + 0.18f * 40, 1e-3);
+  QTest::keyClick(view_, Qt::Key_Z, Qt::ControlModifier);
+  ASSERT_TRUE(record().shot3d);
+  EXPECT_FLOAT_EQ(record().shot3d->yaw_deg, start.yaw_deg);
 }
 
 TEST_F(Shot3dGesturesTest, TheWheelChangesTheLiftOnlyWhile3dIsOn) {
