@@ -318,12 +318,12 @@ TEST_F(RecordBar, TheCountersAreSelectedAndCopiedAndTheButtonsStillWork) {
   SelectableText* disk =
       bar()->findChild<QWidget*>(QStringLiteral("disk-warn"))->findChild<SelectableText*>();
   ASSERT_TRUE(clock && bytes && disk);
-  ASSERT_EQ(clock->text(), "01:02:03");
+  ASSERT_EQ(clock->text(), "1:02:03");
   // From the right end back to the middle of the clock: its last half.
   const QFontMetrics m(clock->font());
   const int y = clock->height() / 2;
   testing::drag_over(clock, QPoint(clock->width() - 1, y),
-                     QPoint(m.horizontalAdvance(QStringLiteral("01:02")) + 1, y));
+                     QPoint(m.horizontalAdvance(QStringLiteral("1:02")) + 1, y));
   EXPECT_EQ(testing::copy_with_keys(clock), QStringLiteral(":03"));
   EXPECT_FALSE(clock->highlight().empty());
 
