@@ -190,8 +190,9 @@ void AboutView::render_licences(QWidget* root, const QColor& primary, const QCol
   header->addWidget(heading);
   header->addStretch(1);
   column->addLayout(header);
-  auto* intro = styled_label(i18n::manager::t("about-licences-intro"), 12, 400, secondary);
-  intro->setWordWrap(true);
+  // The explanation wraps and can be selected and copied, as the version can.
+  auto* intro = selectable_label(i18n::manager::t("about-licences-intro"), 12, 400, secondary);
+  intro->setObjectName("about-licences-intro");
   column->addWidget(intro);
 
   auto* body = new QHBoxLayout;

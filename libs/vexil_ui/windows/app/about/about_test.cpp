@@ -12,6 +12,7 @@
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/app_state.h"
+#include "vexil_ui/testing/label_mouse.h"
 #include "vexil_ui/testing/qt_app.h"
 #include "vexil_ui/text/selectable.h"
 #include "vexil_ui/windows/app/about/licences.h"
@@ -70,6 +71,39 @@ TEST_F(AboutWindow, TheVersionIsSelectedAndCopied) {
   QTest::mouseRelease(label, Qt::LeftButton, {}, label->rect().center());
   QTest::keyClick(label, Qt::Key_C, Qt::ControlModifier);
   EXPECT_EQ(QApplication::clipboard()->text(), "Version 0.3.0 (935)");
+  vexil_ui::text::selectable::clear_label_selection();
+}
+
+// The Licences view's explanation is selected by a drag or a double click and copied with Ctrl+C;
+// a click on a library beside it still shows that library's texts and drops the selection.
+TEST_F(AboutWindow, TheLicencesIntroIsSelectedAndCopied) {
+  vexil_ui::i18n::manager::init("en-US");
+  auto* view = about::open(*app_);
+  ASSERT_NE(view, nullptr);
+  (void)QTest::qWaitForWindowExposed(view);
+  emit view->findChild<QLabel*>("about-licences")->linkActivated("#");
+  ASSERT_TRUE(view->showing_licences());
+  QCoreApplication::processEvents();
+  auto* intro = view->findChild<QWidget*>("about-licences-intro");
+  ASSERT_NE(intro, nullptr);
+  const QString whole = vexil_ui::i18n::manager::t("about-licences-intro");
+  const QString word = whole.section(QLatin1Char(' '), 0, 0);
+  const int y = QFontMetrics(intro->font()).height() / 2;
+  vexil_ui::testing::drag_over(intro, QPoint(0, y),
+                               QPoint(QFontMetrics(intro->font()).horizontalAdvance(word), y));
+  EXPECT_EQ(vexil_ui::testing::copy_with_keys(intro), word);
+  vexil_ui::testing::double_click(intro, QPoint(2, y));
+  EXPECT_EQ(vexil_ui::testing::copy_with_keys(intro), whole);
+  auto* list = view->findChild<QListWidget*>("about-licences-list");
+  ASSERT_NE(list, nullptr);
+  const QRect row = list->visualItemRect(list->item(1));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
+  EXPECT_EQ(list->currentRow(), 1);
+  const QString page = view->findChild<QPlainTextEdit*>("about-licence-text")->toPlainText();
+  EXPECT_TRUE(page.startsWith(
+      QString::fromUtf8(about::libraries()[1].name.data(), int(about::libraries()[1].name.size()))))
+      << page.left(40).toStdString();
+  EXPECT_FALSE(vexil_ui::text::selectable::selected_label().has_value());
   vexil_ui::text::selectable::clear_label_selection();
 }
 
