@@ -14,11 +14,13 @@
 #include "vexil_ui/flow/hotkeys.h"
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/run/tray_task.h"
+#include "vexil_ui/state/dock.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/capture_flow_fake.h"
 #include "vexil_ui/testing/qt_app.h"
 #include "vexil_ui/testing/status_item_scope.h"
+#include "vexil_ui/windows/recordings/capture_bar/opener.h"
 
 namespace {
 namespace status_item_test {
@@ -156,6 +158,53 @@ TEST_F(StatusItem, CaptureTextAndPrivacySettingsAreInTheMenu) {
   task->tick();
   ASSERT_FALSE(app->permissions_window.isNull());
   delete app->permissions_window.data();
+  delete task;
+}
+
+// "About Glimmet" opens the About window; choosing it again fronts that window, not a second.
+TEST_F(StatusItem, AboutOpensOneWindow) {
+  auto* task = new vexil_ui::run::TrayTask(*app, si::install(*app));
+  auto choose_about = [&] {
+    for (QAction* a : si::current_menu()->actions())
+      if (a->objectName() == "menu-about") a->trigger();
+    task->tick();
+  };
+  ASSERT_TRUE(app->about_window.isNull());
+  choose_about();
+  ASSERT_FALSE(app->about_window.isNull());
+  QWidget* first = app->about_window.data();
+  EXPECT_TRUE(first->isVisible());
+  choose_about();
+  EXPECT_EQ(app->about_window.data(), first);
+  EXPECT_EQ(app->app_window_count, 1u);
+  delete first;
+  delete task;
+}
+
+// A second start of the program (the launcher's icon) asks for a reveal: the woken task brings
+// back the capture bar the user had hidden, but leaves a picker on screen undisturbed.
+TEST_F(StatusItem, ASecondStartRevealsTheHiddenBarUnlessAPickerIsUp) {
+  auto* task = new vexil_ui::run::TrayTask(*app, si::install(*app));
+  task->start();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+  auto reveal = [] {
+    vexil_ui::state::REVEAL_REQUESTED.store(true);
+    vexil_ui::state::wake_dock_task();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+  };
+  auto* picker = new QWidget;
+  app->shot_area_pickers.emplace_back(picker);
+  app->bars_hidden = true;
+  reveal();
+  EXPECT_FALSE(vexil_ui::state::REVEAL_REQUESTED.load()) << "the request was taken";
+  EXPECT_TRUE(app->capture_bar_window.isNull());
+  EXPECT_TRUE(app->bars_hidden);
+  app->shot_area_pickers.clear();
+  delete picker;
+  reveal();
+  EXPECT_FALSE(app->capture_bar_window.isNull());
+  EXPECT_FALSE(app->bars_hidden);
+  vexil_ui::windows::recordings::capture_bar::close(*app);
   delete task;
 }
 

@@ -11,6 +11,7 @@
 
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/text/input_line.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/canvas_view.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/geometry.h"
 #include "vexil_ui/windows/screenshots/editor/shot_annotate_view.h"
@@ -131,7 +132,7 @@ TEST_F(EditorKeysView, EscapeAndReturnInAPropertiesBoxStayThere) {
   box.layer = OverlayLayer::for_mode(OverlayMode::box);
   record().doc.layers_mut().push_back(box);
   QTest::mouseClick(view_->findChild<QWidget*>("props-tab-3"), Qt::LeftButton);
-  auto* field = view_->findChild<QLineEdit*>("shot-watermark-field");
+  auto* field = view_->findChild<text::InputLine*>("shot-watermark-field");
   ASSERT_NE(field, nullptr);
   // Focus goes only to a box of the active window: a window an earlier test left may be active.
   view_->window()->activateWindow();

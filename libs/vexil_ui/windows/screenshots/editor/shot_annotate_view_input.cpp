@@ -9,17 +9,18 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPalette>
 #include <QPointer>
 #include <QTimer>
-#include <QLayout>
 #include <algorithm>
 
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/keys/key_name.h"
 #include "vexil_ui/shell/defer.h"
 #include "vexil_ui/text/ime.h"
+#include "vexil_ui/text/input_line.h"
 #include "vexil_ui/text/textinput.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/canvas_view.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/color_readout.h"
@@ -105,9 +106,10 @@ bool ShotAnnotateView::copy_picked_color() {
 
 bool ShotAnnotateView::focusNextPrevChild(bool next) {
   // Tab over the canvas copies the colour under the pointer; in a text box it moves on.
-  if (next && !state_.text_edit && !qobject_cast<QLineEdit*>(QApplication::focusWidget()) &&
-      copy_picked_color())
-    return true;
+  QWidget* focused = QApplication::focusWidget();
+  const bool in_box = qobject_cast<QLineEdit*>(focused) != nullptr ||
+                      qobject_cast<text::InputLine*>(focused) != nullptr;
+  if (next && !state_.text_edit && !in_box && copy_picked_color()) return true;
   return QWidget::focusNextPrevChild(next);
 }
 

@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QTest>
+#include <QToolTip>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "vexil_app/testing/settings_fixtures.h"
+#include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/capture_flow_fake.h"
@@ -94,6 +96,27 @@ class DwellView : public ::testing::Test {
   QPointer<ShotAreaPickerView> view_;
   std::optional<Handover> handover_;
 };
+
+// Resting on the annotate chip or the fixed size's pencil shows its tip from the catalogue; off
+// them the tip goes.
+TEST_F(DwellView, ThePencilChipsShowTheirTipsOnHover) {
+  open_menu();
+  const std::pair<const char*, const char*> cases[] = {
+      {"dwell-annotate", "shot-dwell-annotate-tip"},
+      {"dwell-fixed-edit", "shot-fixed-edit-tip"},
+  };
+  for (const auto& [id, message] : cases) {
+    const MenuItem* item = nullptr;
+    for (const MenuItem& it : view_->dwell_menu_items())
+      if (it.id == id) item = &it;
+    ASSERT_NE(item, nullptr) << id;
+    move_to(QPointF(item->rect.x + item->rect.width / 2, item->rect.y + item->rect.height / 2));
+    ASSERT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 2000)) << id;
+    EXPECT_EQ(QToolTip::text(), i18n::manager::t(message)) << id;
+  }
+  move_to({4, 4});
+  EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
+}
 
 TEST_F(DwellView, DelayChipOpensThePageAndItsRowTimesTheShot) {
   open_menu();

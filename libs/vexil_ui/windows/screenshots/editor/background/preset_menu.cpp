@@ -4,7 +4,6 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -13,6 +12,8 @@
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/icons/icons.h"
 #include "vexil_ui/shell/defer.h"
+#include "vexil_ui/text/input_line.h"
+#include "vexil_ui/text/textinput.h"
 #include "vexil_ui/windows/screenshots/editor/background/kit.h"
 #include "vexil_ui/windows/screenshots/editor/background/presets.h"
 
@@ -136,6 +137,37 @@ class PresetMenu : public QFrame {
         });
   }
 
+  // The name being typed, in a box whose border takes the accent colour: Return saves, Escape
+  // closes the menu; line breaks become spaces, at most 48 characters.
+  QWidget* make_name_field() {
+    auto* box = new QWidget;
+    box->setObjectName("shot-bg-preset-name-box");
+    box->setAttribute(Qt::WA_StyledBackground);
+    box->setFixedHeight(26);
+    box->setCursor(Qt::IBeamCursor);
+    box->setStyleSheet(QString("#shot-bg-preset-name-box { background: %1; border: 1px solid %2;"
+                               " border-radius: 6px; }")
+                           .arg(colour(colours()[Role::Text], 0.06f).name(QColor::HexArgb),
+                                colour(colours()[Role::Accent]).name(QColor::HexArgb)));
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(8, 0, 8, 0);
+    name_field_ = new text::InputLine(box, kPresetNameLimit);
+    name_field_->setObjectName("shot-bg-preset-name");
+    QPalette text_palette = name_field_->palette();
+    text_palette.setColor(QPalette::Text, colour(colours()[Role::Text]));
+    name_field_->setPalette(text_palette);
+    name_field_->set_colors(colour(colours()[Role::Accent]), colour(colours()[Role::Accent], 0.3f));
+    name_field_->set_placeholder(i18n::manager::lookup_message("shot-bg-preset-name"));
+    name_field_->set_filter([](std::string_view typed) { return preset_name_input("", typed); });
+    name_field_->set_text(name_text_);
+    QObject::connect(name_field_, &text::InputLine::edited, name_field_,
+                     [this] { name_text_ = name_field_->text(); });
+    QObject::connect(name_field_, &text::InputLine::committed, name_field_, [this] { save(); });
+    QObject::connect(name_field_, &text::InputLine::cancelled, this, &QWidget::close);
+    row->addWidget(name_field_, 1, Qt::AlignVCenter);
+    return box;
+  }
+
   void start_naming() {
     if (state().preset_name_open) return;
     // The proposal is a name no listed preset has.
@@ -146,14 +178,15 @@ class PresetMenu : public QFrame {
     state().default_chooser_open = false;
     rebuild();
     // The field is shown after this event; it takes the keyboard then.
-    QPointer<QLineEdit> field(name_field_);
+    // (A rebuild before then makes a new field: the one shown then takes it.)
     QMetaObject::invokeMethod(
         this,
-        [this, field] {
-          if (!field) return;
+        [this] {
+          if (!name_field_) return;
           activateWindow();
-          field->setFocus(Qt::PopupFocusReason);
-          field->selectAll();
+          name_field_->setFocus(Qt::PopupFocusReason);
+          const auto all = text::textinput::InputSel::all(name_field_->text());
+          name_field_->set_input_sel(all.anchor, all.caret);
         },
         Qt::QueuedConnection);
   }
@@ -241,6 +274,9 @@ class PresetMenu : public QFrame {
   }
 
   void rebuild() {
+    // A name being typed goes on in the new field, with its caret where it was.
+    const bool typing = name_field_ != nullptr && name_field_->hasFocus();
+    const text::textinput::InputSel typed_sel = typing ? name_field_->sel() : text::textinput::InputSel{};
     auto* column = static_cast<QVBoxLayout*>(layout());
     while (QLayoutItem* item = column->takeAt(0)) {
       if (QWidget* w = item->widget()) {
@@ -283,25 +319,24 @@ class PresetMenu : public QFrame {
     column->addWidget(list);
 
     if (state().preset_name_open) {
-      auto* naming = new QHBoxLayout;
+      // One widget for the row, so that a rebuild while naming takes the field away with it.
+      auto* naming_row = new QWidget;
+      auto* naming = new QHBoxLayout(naming_row);
+      naming->setContentsMargins(0, 0, 0, 0);
       naming->setSpacing(6);
-      name_field_ = new QLineEdit(QString::fromStdString(name_text_));
-      name_field_->setObjectName("shot-bg-preset-name");
-      name_field_->setPlaceholderText(i18n::manager::t("shot-bg-preset-name"));
-      name_field_->setFixedHeight(26);
-      QObject::connect(name_field_, &QLineEdit::textEdited, name_field_,
-                       [this](const QString& text) {
-                         // Line breaks become spaces; at most 48 characters.
-                         const std::string kept = preset_name_input("", text.toStdString());
-                         name_text_ = kept;
-                         if (QString::fromStdString(kept) != text)
-                           name_field_->setText(QString::fromStdString(kept));
-                       });
-      QObject::connect(name_field_, &QLineEdit::returnPressed, name_field_, [this] { save(); });
-      naming->addWidget(name_field_, 1);
+      naming->addWidget(make_name_field(), 1);
       naming->addWidget(chip(colours(), "shot-bg-preset-save",
                              i18n::manager::t("shot-bg-preset-save"), true, [this] { save(); }));
-      column->addLayout(naming);
+      column->addWidget(naming_row);
+      if (typing)
+        QMetaObject::invokeMethod(
+            this,
+            [this, typed_sel] {
+              if (!name_field_) return;
+              name_field_->setFocus(Qt::PopupFocusReason);
+              name_field_->set_input_sel(typed_sel.anchor, typed_sel.caret);
+            },
+            Qt::QueuedConnection);
     } else {
       column->addWidget(chip(colours(), "shot-bg-preset-add",
                              QStringLiteral("+ ") + i18n::manager::t("shot-bg-preset-add"), false,
@@ -346,7 +381,7 @@ class PresetMenu : public QFrame {
   Stored stored_;
   uint64_t generation_ = 0;
   std::string name_text_;
-  QLineEdit* name_field_ = nullptr;
+  text::InputLine* name_field_ = nullptr;
 };
 
 }  // namespace

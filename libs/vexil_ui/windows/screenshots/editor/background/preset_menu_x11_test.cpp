@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
-#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -14,6 +14,7 @@
 #include "vexil_core/testing/temp_dir.h"
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/testing/x11_app.h"
+#include "vexil_ui/text/input_line.h"
 #include "vexil_ui/windows/screenshots/editor/background/ops.h"
 #include "vexil_ui/windows/screenshots/editor/background/preset_menu.h"
 
@@ -85,8 +86,10 @@ TEST_F(PresetMenuX11, SaveApplyPlainDefaultAndDelete) {
   ASSERT_TRUE(find(menu, "shot-bg-pre-none"));
   // Naming proposes the look's own name; Save stores it and closes the menu.
   QTest::mouseClick(find(menu, "shot-bg-preset-add"), Qt::LeftButton);
-  ASSERT_TRUE(wait_for([&] { return find<QLineEdit>(menu, "shot-bg-preset-name") != nullptr; }));
-  const QString proposed = find<QLineEdit>(menu, "shot-bg-preset-name")->text();
+  ASSERT_TRUE(
+      wait_for([&] { return find<text::InputLine>(menu, "shot-bg-preset-name") != nullptr; }));
+  const QString proposed =
+      QString::fromStdString(find<text::InputLine>(menu, "shot-bg-preset-name")->text());
   EXPECT_FALSE(proposed.isEmpty());
   EXPECT_TRUE(state.preset_name_open);
   QTest::mouseClick(find(menu, "shot-bg-preset-save"), Qt::LeftButton);
@@ -155,9 +158,10 @@ TEST_F(PresetMenuX11, ABlankNameSavesUnderTheLooksNameAndTakenNamesGetANumber) {
   for (int round = 0; round < 2; ++round) {
     QPointer<QWidget> menu = open(state);
     QTest::mouseClick(find(menu, "shot-bg-preset-add"), Qt::LeftButton);
-    ASSERT_TRUE(wait_for([&] { return find<QLineEdit>(menu, "shot-bg-preset-name") != nullptr; }));
-    auto* field = find<QLineEdit>(menu, "shot-bg-preset-name");
-    field->selectAll();
+    ASSERT_TRUE(
+        wait_for([&] { return find<text::InputLine>(menu, "shot-bg-preset-name") != nullptr; }));
+    auto* field = find<text::InputLine>(menu, "shot-bg-preset-name");
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(field, "   ");
     QTest::keyClick(field, Qt::Key_Return);
     ASSERT_TRUE(wait_for([&] { return !menu; }));
@@ -168,6 +172,54 @@ TEST_F(PresetMenuX11, ABlankNameSavesUnderTheLooksNameAndTakenNamesGetANumber) {
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names[0], "Solid");
   EXPECT_EQ(names[1], "Solid 2");
+}
+
+// The name field is the program's own single-line field: it opens with the proposal selected,
+// a pasted text comes in as one line, the keys edit it, at most 48 characters fit, Escape closes
+// the menu without saving and Return saves what the field shows.
+TEST_F(PresetMenuX11, TheNameFieldEditsByKeysAndPastesOneLine) {
+  AnnotateState state;
+  state.background = new_background();
+  state.background->fill = BackgroundFill::Solid;
+  QPointer<QWidget> menu = open(state);
+  QTest::mouseClick(find(menu, "shot-bg-preset-add"), Qt::LeftButton);
+  text::InputLine* field = nullptr;
+  ASSERT_TRUE(wait_for([&] {
+    field = find<text::InputLine>(menu, "shot-bg-preset-name");
+    return field != nullptr && !field->text().empty() &&
+           field->sel() == text::textinput::InputSel::all(field->text());
+  })) << "the proposal is selected";
+  QApplication::clipboard()->setText("Sea\tside\r\nblue");
+  QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(field->text(), "Sea side  blue");
+  QTest::keyClick(field, Qt::Key_Home);
+  QTest::keyClick(field, Qt::Key_Right, Qt::ControlModifier);  // one char, not a word
+  QTest::keyClick(field, Qt::Key_Delete);
+  QTest::keyClick(field, Qt::Key_End);
+  QTest::keyClick(field, Qt::Key_Backspace);
+  EXPECT_EQ(field->text(), "Sa side  blu");
+  QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(2, field->height() / 2));
+  EXPECT_EQ(field->sel(), (text::textinput::InputSel{0, 0})) << "a click places the caret";
+  QApplication::clipboard()->setText(QString(60, QLatin1Char('x')));
+  QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(text::textinput::char_count(field->text()), 48u);
+  QTest::keyClick(field, Qt::Key_Escape);
+  ASSERT_TRUE(wait_for([&] { return !menu; }));
+  EXPECT_TRUE(store::list_presets().empty()) << "Escape saved nothing";
+
+  menu = open(state);
+  QTest::mouseClick(find(menu, "shot-bg-preset-add"), Qt::LeftButton);
+  ASSERT_TRUE(wait_for([&] {
+    field = find<text::InputLine>(menu, "shot-bg-preset-name");
+    return field != nullptr && !field->text().empty() &&
+           field->sel() == text::textinput::InputSel::all(field->text());
+  }));
+  QTest::keyClicks(field, "Harbour");
+  QTest::keyClick(field, Qt::Key_Return);
+  ASSERT_TRUE(wait_for([&] { return !menu; }));
+  auto presets = store::list_presets();
+  ASSERT_EQ(presets.size(), 1u);
+  EXPECT_EQ(presets[0].name, "Harbour");
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <mutex>
 
 #include "vexil_ui/shell/defer.h"
+#include "vexil_ui/text/input_line.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/color_readout.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/crop_drag.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/geometry.h"
@@ -349,8 +350,10 @@ void CanvasView::wheelEvent(QWheelEvent* event) {
 void CanvasView::mousePressEvent(QMouseEvent* event) {
   // A press on the canvas ends typing in a size box (leaving it applies what was typed), and
   // the keys are the editor's again.
-  if (auto* box = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-      box != nullptr && window()->isAncestorOf(box)) {
+  if (QWidget* box = QApplication::focusWidget();
+      (qobject_cast<QLineEdit*>(box) != nullptr ||
+       qobject_cast<text::InputLine*>(box) != nullptr) &&
+      window()->isAncestorOf(box)) {
     box->clearFocus();
     window()->setFocus();
   }

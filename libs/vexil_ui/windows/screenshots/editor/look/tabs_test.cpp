@@ -3,13 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
-#include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
 #include <QTest>
 
 #include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/text/input_line.h"
 #include "vexil_ui/windows/screenshots/editor/look/shot3d.h"
 #include "vexil_ui/windows/screenshots/editor/look/shot3d_tab.h"
 #include "vexil_ui/windows/screenshots/editor/look/transform_tab.h"
@@ -186,20 +187,25 @@ TEST_F(TabsTest, WatermarkFieldAndPositionChips) {
   panel = make_watermark_tab(host(), nullptr);
   panel->resize(300, 800);
   panel->show();
-  auto* field = find<QLineEdit>("shot-watermark-field");
+  auto* field = find<text::InputLine>("shot-watermark-field");
   QTest::mouseClick(field, Qt::LeftButton);
   QTest::keyClicks(field, "two words");
   ASSERT_TRUE(state.watermark);
   EXPECT_EQ(state.watermark->text, "two words");
   EXPECT_TRUE(state.watermark_editing);
   QTest::mouseDClick(field, Qt::LeftButton, {}, QPoint(field->width() - 20, field->height() / 2));
-  EXPECT_EQ(field->selectedText(), "two words");
+  EXPECT_EQ(field->sel(), text::textinput::InputSel::all(field->text()));
   QTest::keyClicks(field, "X");
   EXPECT_EQ(state.watermark->text, "X");
+  // A pasted text comes in as one line; the typing's end trims it.
+  QApplication::clipboard()->setText("\tY\r\n");
+  QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(field->text(), "X Y  ");
+  EXPECT_EQ(state.watermark->text, "X Y  ");
   const auto steps = state.undo_stack.size();
   QTest::keyClick(field, Qt::Key_Return);
   EXPECT_FALSE(state.watermark_editing);
-  EXPECT_EQ(state.watermark->text, "X");
+  EXPECT_EQ(state.watermark->text, "X Y");
   EXPECT_LE(state.undo_stack.size(), steps + 1);
 
   const std::pair<const char*, WatermarkAnchor> anchors[] = {

@@ -5,16 +5,18 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <array>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "vexil_ui/i18n/i18n.h"
+#include "vexil_ui/text/input_line.h"
+#include "vexil_ui/text/textinput.h"
 #include "vexil_ui/windows/screenshots/editor/look/watermark.h"
 #include "vexil_ui/windows/screenshots/editor/props/colors.h"
 #include "vexil_ui/windows/screenshots/editor/props/font_menu.h"
@@ -63,27 +65,7 @@ class WatermarkTab : public kit::TabPanel {
     col->addWidget(hint_);
 
     col->addWidget(kit::section_label(t("shot-watermark-text"), pal, this));
-    field_ = new QLineEdit(this);
-    field_->setObjectName("shot-watermark-field");
-    field_->setPlaceholderText(t("shot-watermark-placeholder"));
-    field_->setMaxLength(int(kWatermarkMaxChars));
-    field_->setFixedHeight(32);
-    field_->setStyleSheet(QString("QLineEdit { background: %1; color: %2; border: 1px solid %3;"
-                                  " border-radius: 8px; padding: 0 10px; }"
-                                  " QLineEdit:focus { border-color: %4; }")
-                              .arg(css(pal[theme::Role::FillSubtle]), css(pal[theme::Role::Text]),
-                                   css(pal[theme::Role::Border]), css(pal[theme::Role::Accent])));
-    field_->installEventFilter(this);
-    // Typed text goes through the record's own editing (one line, at most 80 characters).
-    connect(field_, &QLineEdit::textEdited, this, [this](const QString& text) {
-      AnnotateState& s = *host_.state;
-      if (!s.watermark_editing) host_.apply(click_wm_field(s, 1, remembered()));
-      s.wm_sel = text::textinput::InputSel::all(s.watermark ? s.watermark->text : std::string());
-      host_.apply(ime_replace_watermark(s, std::nullopt, text.toStdString(), false));
-    });
-    connect(field_, &QLineEdit::editingFinished, this,
-            [this] { host_.apply(commit_watermark_text(*host_.state)); });
-    col->addWidget(field_);
+    col->addWidget(make_field(pal));
     digital_chip_ = kit::section_label(t("shot-watermark-digital-on"), pal, this);
     digital_chip_->setObjectName("shot-wm-digital-chip");
     digital_chip_->setStyleSheet(
@@ -177,7 +159,7 @@ class WatermarkTab : public kit::TabPanel {
     const ShotWatermark wm = shown_watermark(s);
     hint_->setText(t(wm.digital ? "shot-watermark-digital-hint" : "shot-watermark-hint"));
     const QString text = QString::fromStdString(wm.text);
-    if (!field_->hasFocus() && field_->text() != text) field_->setText(text);
+    if (!field_->hasFocus() && field_->text() != wm.text) field_->set_text(wm.text);
     digital_chip_->setVisible(wm.digital && !text.trimmed().isEmpty());
     visible_->set_on(!wm.digital);
     invisible_->set_on(wm.digital);
@@ -250,19 +232,67 @@ class WatermarkTab : public kit::TabPanel {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == field_ && event->type() == QEvent::MouseButtonPress)
+    if (watched == field_ && event->type() == QEvent::MouseButtonPress) {
       host_.apply(click_wm_field(*host_.state, 1, remembered()));
-    else if (watched == field_ && event->type() == QEvent::MouseButtonDblClick) {
+      field_->setFocus(Qt::MouseFocusReason);
+    } else if (watched == field_ && event->type() == QEvent::MouseButtonDblClick) {
       // A double click takes the whole text, not the word under the pointer.
       host_.apply(click_wm_field(*host_.state, 2, remembered()));
       field_->setFocus(Qt::MouseFocusReason);
-      field_->selectAll();
+      const auto all = text::textinput::InputSel::all(field_->text());
+      field_->set_input_sel(all.anchor, all.caret);
       return true;
+    } else if (watched == field_ && event->type() == QEvent::FocusOut) {
+      host_.apply(commit_watermark_text(*host_.state));
     }
     return kit::TabPanel::eventFilter(watched, event);
   }
 
  private:
+  // The text: one line of at most 80 characters, typed through the record's own editing. Return
+  // and Escape end the typing and hand the keys back to the editor.
+  QWidget* make_field(const theme::ThemePalette& pal) {
+    auto* box = new QWidget(this);
+    box->setObjectName("shot-watermark-box");
+    box->setAttribute(Qt::WA_StyledBackground);
+    box->setFixedHeight(32);
+    box->setCursor(Qt::IBeamCursor);
+    box->setStyleSheet(
+        QString("#shot-watermark-box { background: %1; border: 1px solid %2; border-radius: 8px; }")
+            .arg(css(pal[theme::Role::FillSubtle]), css(pal[theme::Role::Border])));
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(10, 0, 10, 0);
+    field_ = new text::InputLine(box, kWatermarkMaxChars);
+    field_->setObjectName("shot-watermark-field");
+    QPalette text_palette = field_->palette();
+    text_palette.setColor(QPalette::Text, theme::to_qcolor(pal[theme::Role::Text]));
+    field_->setPalette(text_palette);
+    field_->set_colors(theme::to_qcolor(pal[theme::Role::Accent]),
+                       theme::to_qcolor(pal[theme::Role::AccentSoft]));
+    field_->set_placeholder(i18n::manager::lookup_message("shot-watermark-placeholder"));
+    field_->set_filter([](std::string_view typed) {
+      std::string line(typed);
+      std::replace(line.begin(), line.end(), '\n', ' ');
+      std::replace(line.begin(), line.end(), '\r', ' ');
+      return line;
+    });
+    field_->installEventFilter(this);
+    connect(field_, &text::InputLine::edited, this, [this] {
+      AnnotateState& s = *host_.state;
+      if (!s.watermark_editing) host_.apply(click_wm_field(s, 1, remembered()));
+      s.wm_sel = text::textinput::InputSel::all(s.watermark ? s.watermark->text : std::string());
+      host_.apply(ime_replace_watermark(s, std::nullopt, field_->text(), false));
+    });
+    for (auto done : {&text::InputLine::committed, &text::InputLine::cancelled})
+      connect(field_, done, this, [this] {
+        host_.apply(commit_watermark_text(*host_.state));
+        field_->clearFocus();
+        if (QWidget* editor = window()) editor->setFocus(Qt::OtherFocusReason);
+      });
+    row->addWidget(field_, 1, Qt::AlignVCenter);
+    return box;
+  }
+
   std::optional<ShotWatermark> remembered() const {
     return host_.remembered_watermark ? host_.remembered_watermark() : std::nullopt;
   }
@@ -282,7 +312,7 @@ class WatermarkTab : public kit::TabPanel {
 
   kit::TabHost host_;
   QLabel* hint_ = nullptr;
-  QLineEdit* field_ = nullptr;
+  text::InputLine* field_ = nullptr;
   QLabel* digital_chip_ = nullptr;
   kit::TabChip* visible_ = nullptr;
   kit::TabChip* invisible_ = nullptr;
