@@ -272,7 +272,7 @@ void set_lead_entries(std::function<std::vector<LeadEntry>()> entries) {
 void forget_sender() { sender().reset(); }
 
 void send_command(TrayCommand code) {
-  if (sender() && sender()->send(code)) state::wake_dock_task();
+  if (sender() && sender()->send(code)) state::dock_requests().wake();
 }
 
 void set_current(std::function<void()> remove) { cell() = std::move(remove); }

@@ -138,8 +138,8 @@ void system_terminate() {
 
 void begin_native_quit() {
   if (vexil_core::QUITTING.exchange(true, std::memory_order_acq_rel)) return;
-  state::REVEAL_SUPPRESSED.store(true);
-  state::REVEAL_REQUESTED.store(false);
+  state::dock_requests().set_reveals_suppressed(true);
+  (void)state::dock_requests().take_reveal();
   x11::shut_down_hotkeys();
   status_item::remove();
   g_watchdogs.fetch_add(1);

@@ -52,7 +52,7 @@ TEST(NativeQuitTest, QuitCommandThenObserverQuitsOnce) {
     static int removed = 0;
     vexil_ui::status_item::set_current([] { ++removed; });
     actions::set_watchdog_exit([](int) {});
-    state::REVEAL_REQUESTED.store(true);
+    state::dock_requests().request_reveal();
     const int begun_before = count_crumbs("quit: begin");
     actions::quit_app();
     actions::on_application_quit();
@@ -60,7 +60,7 @@ TEST(NativeQuitTest, QuitCommandThenObserverQuitsOnce) {
     if (count_crumbs("quit: begin") != begun_before + 1) failures |= 1;
     if (actions::watchdog_starts() != 1) failures |= 2;
     if (removed != 1 || vexil_ui::status_item::present()) failures |= 4;
-    if (!vexil_core::QUITTING.load() || state::REVEAL_REQUESTED.load()) failures |= 8;
+    if (!vexil_core::QUITTING.load() || state::dock_requests().take_reveal()) failures |= 8;
     return failures;
   });
   ASSERT_TRUE(WIFEXITED(status));
@@ -114,11 +114,11 @@ TEST(NativeQuitTest, OnceQuittingActivationIsSilentAndTerminationEndsNow) {
     int failures = 0;
     if (!actions::should_terminate()) ++failures;
     if (!vexil_core::QUITTING.load()) ++failures;
-    state::REVEAL_REQUESTED.store(false);
+    (void)state::dock_requests().take_reveal();
     app->picker_activation = true;
     state::on_application_active(true);
-    if (state::REVEAL_REQUESTED.load() ||
-        state::ACTIVATION_CHANGE.load() != state::ActivationChange::None)
+    if (state::dock_requests().take_reveal() ||
+        state::dock_requests().take_activation() != state::ActivationChange::None)
       ++failures;
     return failures;
   });

@@ -143,8 +143,8 @@ void run_append_capture_from(state::AppState& app, const vexil_capture::CaptureT
     shell::dlog::warn("shot append capture: err=screen capture is not available");
     return;
   }
-  state::INCLUDE_OWN_WINDOWS.store(app.settings.screenshot.include_vexil,
-                                   std::memory_order_release);
+  app.sharing.include_own_windows.store(app.settings.screenshot.include_vexil,
+                                        std::memory_order_release);
   windows::apply_window_sharing();
   auto settings = append_settings(app.settings);
   const std::optional<uint64_t> at_start = app.append_target;

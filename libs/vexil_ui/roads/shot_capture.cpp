@@ -313,7 +313,8 @@ void run_shot_capture(state::AppState& app, const CaptureTarget& target, flow::P
                 settings = std::move(settings), user_retina,
                 intent](CaptureLine::Turn turn) mutable {
     if (app.isNull()) return;
-    state::INCLUDE_OWN_WINDOWS.store(settings.screenshot.include_vexil, std::memory_order_release);
+    app->sharing.include_own_windows.store(settings.screenshot.include_vexil,
+                                           std::memory_order_release);
     windows::apply_window_sharing();
     start_capture_job(*app, std::move(target), std::move(still), std::move(settings), user_retina,
                       intent, std::move(turn));

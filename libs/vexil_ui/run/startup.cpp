@@ -139,7 +139,6 @@ int run(int argc, char** argv, LaunchHooks hooks) {
   QApplication::setDesktopFileName("glimmet");
   app.setQuitOnLastWindowClosed(false);
   x11::follow_screen_scales();
-  state::DOCK_ICON_HIDDEN.store(startup.general.hide_dock_icon);
 
   // 13. The open-URL handler: URLs handed over by later starts.
   {
@@ -150,10 +149,7 @@ int run(int argc, char** argv, LaunchHooks hooks) {
   if (claim.kind == shell::single_instance::Claim::Kind::Listening)
     server = std::make_unique<shell::single_instance::Server>(
         claim.listen_fd, [](const std::string& url) { open_urls({url}); },
-        [] {
-          state::REVEAL_REQUESTED.store(true);
-          state::wake_dock_task();
-        });
+        [] { state::dock_requests().request_reveal(); });
   if (server)
     server->set_on_refused(
         [] { windows::open_shot_toast(i18n::manager::t("error-link-refused")); });

@@ -27,7 +27,7 @@ TrayTask::~TrayTask() {
 }
 
 void TrayTask::start() {
-  state::set_dock_task_wake([target = target_] {
+  state::dock_requests().set_wake([target = target_] {
     std::lock_guard lock(target->mu);
     if (target->task != nullptr) target->task->wake();
   });
@@ -44,12 +44,13 @@ void TrayTask::tick() {
   std::vector<status_item::TrayCommand> codes;
   for (auto next = codes_.try_recv(); next.ok(); next = codes_.try_recv())
     codes.push_back(next.value());
-  bool reveal = state::REVEAL_REQUESTED.exchange(false);
-  if (vexil_core::QUITTING.load(std::memory_order_acquire) || state::REVEAL_SUPPRESSED.load()) {
+  state::DockRequests& requests = state::dock_requests();
+  bool reveal = requests.take_reveal();
+  if (vexil_core::QUITTING.load(std::memory_order_acquire) || requests.reveals_suppressed()) {
     reveal = false;
   }
   using state::ActivationChange;
-  const ActivationChange activation = state::ACTIVATION_CHANGE.exchange(ActivationChange::None);
+  const ActivationChange activation = requests.take_activation();
   if (activation != ActivationChange::None)
     flow::region_playback_app_active(activation == ActivationChange::Gained);
   if (reveal) windows::reveal_from_dock();

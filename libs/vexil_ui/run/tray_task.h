@@ -1,7 +1,7 @@
 // The status-item task: on the main thread it performs the codes the status item's menu and
 // double click sent, the reveal request of a reopen and the activation change an area-recording
-// playback waits for. It has no timer: each sender wakes it (state::wake_dock_task) with a queued
-// call, so an idle program does not wake for it.
+// playback waits for. It has no timer: each sender wakes it (state::dock_requests().wake) with a
+// queued call, so an idle program does not wake for it.
 #pragma once
 
 #include <QObject>

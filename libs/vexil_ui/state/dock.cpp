@@ -10,25 +10,44 @@
 
 namespace vexil_ui::state {
 
-namespace {
-
-std::mutex g_wake_mu;
-std::function<void()> g_wake;
-
-}  // namespace
-
-void set_dock_task_wake(std::function<void()> wake) {
-  std::lock_guard lock(g_wake_mu);
-  g_wake = std::move(wake);
+DockRequests& dock_requests() {
+  static DockRequests requests;
+  return requests;
 }
 
-void wake_dock_task() {
-  std::lock_guard lock(g_wake_mu);
-  if (g_wake) g_wake();
+void DockRequests::request_reveal() {
+  reveal_.store(true, std::memory_order_release);
+  wake();
 }
 
-void set_dock_icon_hidden(bool hidden) {
-  DOCK_ICON_HIDDEN.store(hidden, std::memory_order_release);
+bool DockRequests::take_reveal() { return reveal_.exchange(false, std::memory_order_acq_rel); }
+
+void DockRequests::set_reveals_suppressed(bool suppressed) {
+  suppressed_.store(suppressed, std::memory_order_release);
+}
+
+bool DockRequests::reveals_suppressed() const {
+  return suppressed_.load(std::memory_order_acquire);
+}
+
+void DockRequests::record_activation(bool active) {
+  activation_.store(active ? ActivationChange::Gained : ActivationChange::Lost,
+                    std::memory_order_release);
+  wake();
+}
+
+ActivationChange DockRequests::take_activation() {
+  return activation_.exchange(ActivationChange::None, std::memory_order_acq_rel);
+}
+
+void DockRequests::set_wake(std::function<void()> wake) {
+  std::lock_guard lock(wake_mu_);
+  wake_ = std::move(wake);
+}
+
+void DockRequests::wake() {
+  std::lock_guard lock(wake_mu_);
+  if (wake_) wake_();
 }
 
 void install_dock_reveal_hook() {
@@ -45,8 +64,7 @@ void on_application_active(bool active) {
   if (vexil_core::QUITTING.load(std::memory_order_acquire)) return;
   const bool picker_activation = has_app_state() && app_state().picker_activation;
   if (!picker_activation) return;
-  ACTIVATION_CHANGE.store(active ? ActivationChange::Gained : ActivationChange::Lost);
-  wake_dock_task();
+  dock_requests().record_activation(active);
 }
 
 }  // namespace vexil_ui::state

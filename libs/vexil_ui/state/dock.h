@@ -1,40 +1,52 @@
-// The Dock and the program's activation, as this program keeps them on X11: the Dock-icon flag
-// (recorded as the windows change it; X11 has no Dock and no activation policy to guard, so
-// nothing acts on it), the reveal requests a second start, a
-// reopen or an activation raises, and the hook that watches the application's activation for
-// them and for the area picker.
+// The Dock and the program's activation, as this program keeps them on X11: the reveal requests
+// a second start, a reopen or an activation raises, and the hook that watches the application's
+// activation for them and for the area picker. X11 has no Dock and no activation policy to guard.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 
 namespace vexil_ui::state {
 
-// True while the Dock icon is to stay hidden.
-inline std::atomic<bool> DOCK_ICON_HIDDEN{false};
-// While set, the status-item task drops reveal requests.
-inline std::atomic<bool> REVEAL_SUPPRESSED{false};
-// A request to bring the program's windows to the front (a second start, a reopen).
-inline std::atomic<bool> REVEAL_REQUESTED{false};
-
-// The name the window functions use for the Dock-icon flag.
-inline std::atomic<bool>& DOCK_HIDDEN = DOCK_ICON_HIDDEN;
-// The name the capture flow uses for the reveal request.
-inline std::atomic<bool>& dock_reveal_request = REVEAL_REQUESTED;
-// A change of the program's active state not yet taken by the status-item task; written only
+// A change of the program's active state not yet taken by the status-item task; recorded only
 // while the area picker needs the program active (`picker_activation`).
 enum class ActivationChange : uint8_t { None = 0, Lost = 1, Gained = 2 };
-inline std::atomic<ActivationChange> ACTIVATION_CHANGE{ActivationChange::None};
 
-// The status-item task's wake: whoever sets REVEAL_REQUESTED or ACTIVATION_CHANGE calls
-// `wake_dock_task` (any thread) so the task takes them at once; it keeps no timer. The task sets
-// the wake while it lives and clears it (empty function) when it goes.
-void set_dock_task_wake(std::function<void()> wake);
-void wake_dock_task();
+// What is asked of the status-item task: bring the windows to the front, or hear of an activation
+// change. Raised from any thread (the single-instance server's, the main one); the task takes
+// them on the main thread. Release stores, acquire loads, acq_rel exchanges. The task keeps no
+// timer: whoever raises a request wakes it through the wake the task set while it lives (an empty
+// function when it goes).
+class DockRequests {
+ public:
+  // A second start or a reopen: bring the program's windows to the front; wakes the task.
+  void request_reveal();
+  // The pending reveal request, taken.
+  bool take_reveal();
+  // While suppressed (quitting, a picker up), the task drops reveal requests.
+  void set_reveals_suppressed(bool suppressed);
+  bool reveals_suppressed() const;
+  // Records a change of the active state; wakes the task.
+  void record_activation(bool active);
+  // The pending change, taken (None: nothing pending).
+  ActivationChange take_activation();
 
-// Stores the flag only: there is no Dock and no activation policy to change.
-void set_dock_icon_hidden(bool hidden);
+  void set_wake(std::function<void()> wake);
+  void wake();
+
+ private:
+  std::atomic<bool> reveal_{false};
+  std::atomic<bool> suppressed_{false};
+  std::atomic<ActivationChange> activation_{ActivationChange::None};
+  std::mutex wake_mu_;
+  std::function<void()> wake_;
+};
+
+// The program's requests: one per process, as the activation, the second starts and the status
+// item they come from.
+DockRequests& dock_requests();
 
 // Observes the application's activation (once per process; main thread): while
 // `picker_activation` is set, becoming active records Gained and losing it Lost. Silent once the

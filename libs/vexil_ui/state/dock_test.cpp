@@ -13,23 +13,24 @@ namespace {
 TEST(DockTest, ActivationReportsToTheAreaPickerAndAsksForNoReveal) {
   vexil_ui::testing::qt_app();
   vexil_ui::testing::ScopedAppState app;
-  REVEAL_REQUESTED.store(false);
-  ACTIVATION_CHANGE.store(ActivationChange::None);
+  DockRequests& dock = dock_requests();
+  (void)dock.take_reveal();
+  (void)dock.take_activation();
   on_application_active(false);
-  EXPECT_FALSE(REVEAL_REQUESTED.load());
-  EXPECT_EQ(ACTIVATION_CHANGE.load(), ActivationChange::None);
+  EXPECT_FALSE(dock.take_reveal());
+  EXPECT_EQ(dock.take_activation(), ActivationChange::None);
   on_application_active(true);
-  EXPECT_FALSE(REVEAL_REQUESTED.load());
-  EXPECT_EQ(ACTIVATION_CHANGE.load(), ActivationChange::None) << "only while the picker needs it";
+  EXPECT_FALSE(dock.take_reveal());
+  EXPECT_EQ(dock.take_activation(), ActivationChange::None) << "only while the picker needs it";
 
   app->picker_activation = true;
   on_application_active(false);
-  EXPECT_EQ(ACTIVATION_CHANGE.load(), ActivationChange::Lost);
+  EXPECT_EQ(dock.take_activation(), ActivationChange::Lost);
   on_application_active(true);
-  EXPECT_EQ(ACTIVATION_CHANGE.load(), ActivationChange::Gained);
-  EXPECT_FALSE(REVEAL_REQUESTED.load());
-  REVEAL_REQUESTED.store(false);
-  ACTIVATION_CHANGE.store(ActivationChange::None);
+  on_application_active(true);
+  EXPECT_EQ(dock.take_activation(), ActivationChange::Gained);
+  EXPECT_EQ(dock.take_activation(), ActivationChange::None) << "taken once";
+  EXPECT_FALSE(dock.take_reveal());
 }
 
 }  // namespace

@@ -146,7 +146,7 @@ AppState::AppState(StateServices services, QObject* parent)
     settings.recording.camera = false;
     writer_->save(settings, /*quiet=*/true);
   }
-  INCLUDE_OWN_WINDOWS.store(settings.screenshot.include_vexil, std::memory_order_release);
+  sharing.include_own_windows.store(settings.screenshot.include_vexil, std::memory_order_release);
   shell::dlog::log_line("state: settings+i18n ready");
 
   permissions = services_.probe_fast();

@@ -45,8 +45,19 @@ enum class RecordPhase : uint8_t { Idle, Countdown, Starting, Recording, Paused,
 // "Idle", "Countdown", "Starting", "Recording", "Paused", "Saving".
 const char* phase_name(RecordPhase phase);
 
-// Screenshots may include the program's own windows (screenshot.include_vexil).
-inline std::atomic<bool> INCLUDE_OWN_WINDOWS{false};
+// Which of our windows captures may see, as the main thread last set it
+// (windows/shared/exclusion.h decides and reads it). Atomic: a capture's own thread reads it.
+// Release stores, acquire loads.
+struct CaptureSharing {
+  // A recording is in an active phase (Countdown to Saving): the capture-UI windows may be seen.
+  std::atomic<bool> recording_active{false};
+  // The bar window (and the record bar, the area guide, small untitled panels) may be seen.
+  std::atomic<bool> bar_shareable{false};
+  // Screenshots may include the program's own windows (the copy of screenshot.include_vexil).
+  std::atomic<bool> include_own_windows{false};
+  // X window id of the window most recently styled as a bar; below 1: none yet.
+  std::atomic<int64_t> bar_window{0};
+};
 
 // "0 B", "1023 B", "1.5 KB", "1024.0 KB", "3.2 MB", "1.0 GB": powers of 1024, one decimal.
 std::string format_bytes(uint64_t bytes);
@@ -127,6 +138,8 @@ class AppState : public QObject,
   bool live_mic = false;
   // The take's rate was lowered to keep up and the user was told (once a take).
   bool rate_lowered_told = false;
+  // What captures may see of our windows.
+  CaptureSharing sharing;
   // The global hotkeys, while they are to work.
   std::unique_ptr<x11::GlobalHotkeys> hotkeys;
 

@@ -48,9 +48,15 @@ struct WindowHandles {
 
   // Open windows that need the Dock icon (the dialog windows); never below 0, never wraps.
   uint32_t app_window_count = 0;
+  // Whether the Dock icon is to stay hidden, as `refresh_dock_icon` last decided. X11 has no
+  // Dock, so nothing acts on it.
+  bool dock_icon_hidden = false;
   // Set by the area picker while it needs the program active (a region recording held for
   // playback).
   bool picker_activation = false;
+  // A region recording of the area picker plays back; `picker_activation` follows it except while
+  // a save panel is up.
+  bool region_playback = false;
 };
 
 }  // namespace vexil_ui::state

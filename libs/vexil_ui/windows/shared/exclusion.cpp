@@ -97,22 +97,29 @@ CaptureExclusion capture_exclusion(state::RecordPhase phase,
 
 void sync_capture_exclusion() {
   if (!state::has_app_state()) return;
-  const state::AppState& s = state::app_state();
+  state::AppState& s = state::app_state();
   const CaptureExclusion e = capture_exclusion(
       s.phase, s.settings.last_source, s.settings.last_window,
-      bar_window_number.load(std::memory_order_acquire), s.settings.recording.hide_vexil);
-  recording_active_flag.store(e.recording_active ? 1 : 0, std::memory_order_release);
-  bar_shareable_flag.store(e.bar_shareable ? 1 : 0, std::memory_order_release);
+      s.sharing.bar_window.load(std::memory_order_acquire), s.settings.recording.hide_vexil);
+  s.sharing.recording_active.store(e.recording_active, std::memory_order_release);
+  s.sharing.bar_shareable.store(e.bar_shareable, std::memory_order_release);
   apply_window_sharing();
 }
 
 SharingFlags current_sharing_flags() {
   SharingFlags f;
-  f.recording_active = recording_active_flag.load(std::memory_order_acquire) != 0;
-  f.bar_shareable = bar_shareable_flag.load(std::memory_order_acquire) != 0;
-  f.include_own_windows = state::INCLUDE_OWN_WINDOWS.load(std::memory_order_acquire);
-  f.bar_window_number = bar_window_number.load(std::memory_order_acquire);
+  if (!state::has_app_state()) return f;
+  const state::CaptureSharing& s = state::app_state().sharing;
+  f.recording_active = s.recording_active.load(std::memory_order_acquire);
+  f.bar_shareable = s.bar_shareable.load(std::memory_order_acquire);
+  f.include_own_windows = s.include_own_windows.load(std::memory_order_acquire);
+  f.bar_window_number = s.bar_window.load(std::memory_order_acquire);
   return f;
+}
+
+void note_bar_window(int64_t window) {
+  if (state::has_app_state())
+    state::app_state().sharing.bar_window.store(window, std::memory_order_release);
 }
 
 bool is_settings_title(const QString& title) {

@@ -7,7 +7,6 @@
 #include <QRect>
 #include <QSizeF>
 #include <QString>
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -26,13 +25,6 @@ enum class RecordPhase : uint8_t;
 }  // namespace vexil_ui::state
 
 namespace vexil_ui::windows {
-
-// A recording is in an active phase (Countdown to Saving): the capture-UI windows may be seen.
-inline std::atomic<uint8_t> recording_active_flag{0};
-// The bar window (and the record bar, the area guide, small untitled panels) may be seen.
-inline std::atomic<uint8_t> bar_shareable_flag{0};
-// X window id of the window most recently styled as a bar; below 1: none yet.
-inline std::atomic<int64_t> bar_window_number{0};
 
 enum class SharingType : uint8_t { None = 0, ReadOnly = 1 };
 
@@ -58,11 +50,15 @@ CaptureExclusion capture_exclusion(state::RecordPhase phase,
                                    std::optional<uint64_t> last_window, int64_t bar_window,
                                    bool hide_vexil);
 
-// Computes the flags from the state, stores them and marks the windows again. Main thread.
+// Computes the flags from the state, stores them in its `sharing` and marks the windows again.
+// Main thread.
 void sync_capture_exclusion();
 
-// The flags as they are now (include_own_windows from the screenshot setting's copy).
+// The flags as the application state holds them now (include_own_windows from the screenshot
+// setting's copy); all off without a state.
 SharingFlags current_sharing_flags();
+// Records `window` as the bar window (the last one styled as a bar).
+void note_bar_window(int64_t window);
 
 // Whether `title` is the Settings window's title in either catalogue language ("Settings",
 // looked up again whenever the catalogues change).

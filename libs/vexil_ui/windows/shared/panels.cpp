@@ -55,7 +55,7 @@ void place_toast_window(QWidget* window) {
   if (!native(window) || window->screen() == nullptr) return;
   const QPointF at = placement::toast_in_visible_frame(visible_frame(window), window->size());
   window->move(static_cast<int>(std::lround(at.x())), static_cast<int>(std::lround(at.y())));
-  mark_sharing(window, recording_active_flag.load(std::memory_order_acquire) != 0);
+  mark_sharing(window, current_sharing_flags().recording_active);
   x11::set_window_level(window, x11::kPanelLevel);
 }
 
@@ -66,7 +66,7 @@ void place_overlay_window(QWidget* window, vexil_app::settings::ShotOverlayCorne
       placement::overlay_origin(visible_frame(window), window->size(), corner, offset);
   window->move(static_cast<int>(std::lround(at.x())), static_cast<int>(std::lround(at.y())));
   set_window_kind(window, vexil_capture::own_windows::Kind::ShotOverlay);
-  mark_sharing(window, recording_active_flag.load(std::memory_order_acquire) != 0);
+  mark_sharing(window, current_sharing_flags().recording_active);
   x11::set_window_level(window, x11::kPanelLevel);
 }
 
@@ -74,7 +74,7 @@ void setup_badge_window(QWidget* window, const QRectF& target) {
   if (!native(window)) return;
   window->setGeometry(placement::badge_frame(target).toRect());
   set_window_kind(window, vexil_capture::own_windows::Kind::Shot);
-  mark_sharing(window, recording_active_flag.load(std::memory_order_acquire) != 0);
+  mark_sharing(window, current_sharing_flags().recording_active);
   x11::set_window_level(window, x11::kPanelLevel);
 }
 
@@ -89,8 +89,8 @@ void style_bar_window(QWidget* window, float width, float height) {
                         g.y() + (g.height() - wanted.height()) / 2, wanted.width(),
                         wanted.height());
   }
-  bar_window_number.store(static_cast<int64_t>(window->winId()), std::memory_order_release);
-  mark_sharing(window, bar_shareable_flag.load(std::memory_order_acquire) != 0);
+  note_bar_window(static_cast<int64_t>(window->winId()));
+  mark_sharing(window, current_sharing_flags().bar_shareable);
   x11::set_window_level(window, x11::kBarLevel);
 }
 

@@ -39,9 +39,8 @@ bool dock_icon_hidden(bool hide_setting, uint32_t app_window_count, bool picker_
 }
 
 void refresh_dock_icon(state::AppState& app) {
-  state::set_dock_icon_hidden(dock_icon_hidden(app.settings.general.hide_dock_icon,
-                                               app.app_window_count, app.picker_activation,
-                                               app.annotate_windows.size()));
+  app.dock_icon_hidden = dock_icon_hidden(app.settings.general.hide_dock_icon, app.app_window_count,
+                                          app.picker_activation, app.annotate_windows.size());
 }
 
 void track_dialog_window(state::AppState& app, QWidget* view) {

@@ -21,7 +21,7 @@ namespace vexil_ui::windows {
 bool dock_icon_hidden(bool hide_setting, uint32_t app_window_count, bool picker_activation,
                       std::size_t annotate_windows);
 
-// Applies the rule to the state through `set_dock_icon_hidden`.
+// Applies the rule to the state (`dock_icon_hidden`).
 void refresh_dock_icon(state::AppState& app);
 
 // A step of every dialog window's constructor: the count rises (saturating) and the rule is

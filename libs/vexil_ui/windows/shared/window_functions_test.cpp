@@ -160,45 +160,44 @@ TEST_F(WindowFunctions, DockRuleAtEveryPoint) {
   EXPECT_FALSE(dock_icon_hidden(true, 0, true, 0));
   EXPECT_FALSE(dock_icon_hidden(true, 0, false, 1));
 
-  auto& hidden = state::DOCK_HIDDEN;
+  const auto hidden = [this] { return app_->dock_icon_hidden; };
   // Setting off: no window event ever hides the icon.
   app_->settings.general.hide_dock_icon = false;
   refresh_dock_icon(*app_);
   StubDialog* s = open_settings_stub();
-  EXPECT_FALSE(hidden.load());
+  EXPECT_FALSE(hidden());
   s->close();
   turn_event_loop();
-  EXPECT_FALSE(hidden.load());
+  EXPECT_FALSE(hidden());
 
   // Setting on: shown from the first dialog to the release of the last one.
   app_->settings.general.hide_dock_icon = true;
   refresh_dock_icon(*app_);
-  EXPECT_TRUE(hidden.load());
+  EXPECT_TRUE(hidden());
   StubDialog* settings = open_settings_stub();
-  EXPECT_FALSE(hidden.load());
+  EXPECT_FALSE(hidden());
   StubDialog* about =
       open_dialog<StubDialog>(app_->updater_window, [this] { return new StubDialog(*app_); });
   settings->close();
   turn_event_loop();
-  EXPECT_FALSE(hidden.load());
+  EXPECT_FALSE(hidden());
   // An editor window keeps it while the last dialog closes.
   auto* editor = new OtherView;
   app_->annotate_windows.emplace_back(editor);
   about->close();
   turn_event_loop();
-  EXPECT_FALSE(hidden.load());
+  EXPECT_FALSE(hidden());
   app_->annotate_windows.clear();
   delete editor;
   refresh_dock_icon(*app_);
-  EXPECT_TRUE(hidden.load());
+  EXPECT_TRUE(hidden());
   // So does an area picker that needs the program active.
   app_->picker_activation = true;
   refresh_dock_icon(*app_);
-  EXPECT_FALSE(hidden.load());
+  EXPECT_FALSE(hidden());
   app_->picker_activation = false;
   refresh_dock_icon(*app_);
-  EXPECT_TRUE(hidden.load());
-  hidden.store(false);
+  EXPECT_TRUE(hidden());
 }
 
 TEST_F(WindowFunctions, DialogListKeepsOneEntryPerWindowInOrder) {

@@ -300,7 +300,7 @@ QWidget* screenshot_page(SettingsView& view) {
   c->add(setting_row(
       Icon::AppWindow, message("shot-set-include-vexil"), message("shot-set-include-vexil-hint"),
       flag_switch(app, "shot-include-vexil", &ScreenshotSettings::include_vexil, [&app] {
-        state::INCLUDE_OWN_WINDOWS = app.settings.screenshot.include_vexil;
+        app.sharing.include_own_windows = app.settings.screenshot.include_vexil;
         apply_window_sharing();
       })));
   c->add(setting_row(

@@ -33,7 +33,7 @@ class AreaPicker : public ::testing::Test {
   void SetUp() override { i18n::manager::init(std::string("en-US")); }
   void TearDown() override {
     close_recording_pickers(*app_);
-    picker_monitors::PICKER_CANCEL.store(false);
+    picker_monitors::key_chain().cancel.store(false);
     run_for(5);
   }
   AreaPickerView* picker() {
@@ -96,14 +96,14 @@ TEST_F(AreaPicker, ConfirmStoresTheAreaAndStartsOnce) {
 TEST_F(AreaPicker, EscapeAndRightClickAskTheWatchWhileTheMonitorsAreArmed) {
   flow::open_area_picker(*app_);
   ASSERT_NE(picker(), nullptr);
-  picker_monitors::MONITORS_ARMED.store(true);
-  picker_monitors::PICKER_CANCEL.store(false);
+  picker_monitors::key_chain().armed.store(true);
+  picker_monitors::key_chain().cancel.store(false);
   QTest::keyClick(picker(), Qt::Key_Escape);
-  EXPECT_TRUE(picker_monitors::PICKER_CANCEL.exchange(false));
+  EXPECT_TRUE(picker_monitors::key_chain().cancel.exchange(false));
   QTest::mouseClick(picker(), Qt::RightButton, {}, QPoint(50, 50));
-  EXPECT_TRUE(picker_monitors::PICKER_CANCEL.exchange(false));
+  EXPECT_TRUE(picker_monitors::key_chain().cancel.exchange(false));
   QTest::mouseClick(picker(), Qt::MiddleButton, {}, QPoint(50, 50));
-  EXPECT_FALSE(picker_monitors::PICKER_CANCEL.load());
+  EXPECT_FALSE(picker_monitors::key_chain().cancel.load());
   // A second open replaces the picker.
   const QPointer<AreaPickerView> first = picker();
   flow::open_area_picker(*app_);

@@ -49,7 +49,7 @@ ExportDialogLayout layout_export_dialog(
       ToolbarItem c;
       c.id = id;
       c.text = text;
-      c.kind = kind;
+      c.action = kind;
       c.arg = arg;
       c.active = on;
       const float w = text_width(text, 12) + 20;
@@ -59,7 +59,7 @@ ExportDialogLayout layout_export_dialog(
     }
     y += kSection + kGap;
   };
-  using Chip = std::tuple<std::string, std::string, uint8_t, uint8_t, bool>;
+  using Chip = std::tuple<std::string, std::string, PlayActionKind, uint8_t, bool>;
   std::vector<Chip> formats;
   for (uint8_t f = 0; f < 3; ++f) {
     const auto format = static_cast<RegionRecordFormat>(f);
@@ -86,11 +86,11 @@ ExportDialogLayout layout_export_dialog(
   // The buttons, right-aligned: Cancel then Save.
   out.save.id = "region-export-go";
   out.save.text = label("shot-region-save");
-  out.save.kind = kConfirmExport;
+  out.save.action = kConfirmExport;
   out.save.active = true;
   out.cancel.id = "region-export-cancel";
   out.cancel.text = label("common-cancel");
-  out.cancel.kind = kCloseExport;
+  out.cancel.action = kCloseExport;
   const float save_w = text_width(out.save.text, 13) + 28;
   const float cancel_w = text_width(out.cancel.text, 13) + 28;
   const float right = out.card.x + kCardWidth - kPad;
@@ -100,10 +100,14 @@ ExportDialogLayout layout_export_dialog(
 }
 
 DialogPress export_dialog_press(const ExportDialogLayout& layout, float x, float y) {
+  const auto kind_of = [](const ToolbarItem& item) {
+    const auto* kind = std::get_if<PlayActionKind>(&item.action);
+    return kind != nullptr ? *kind : kCloseExport;
+  };
   for (const ToolbarItem* b : {&layout.cancel, &layout.save})
-    if (b->rect.contains(x, y)) return {b->kind, 0, true};
+    if (b->rect.contains(x, y)) return {kind_of(*b), 0, true};
   for (const auto& c : layout.chips)
-    if (c.rect.contains(x, y)) return {c.kind, c.arg, true};
+    if (c.rect.contains(x, y)) return {kind_of(c), c.arg, true};
   if (layout.card.contains(x, y)) return {};
   return {kCloseExport, 0, true};
 }

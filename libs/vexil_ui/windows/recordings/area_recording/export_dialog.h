@@ -42,7 +42,7 @@ ExportDialogLayout layout_export_dialog(
 // What a press at (x, y) does while the dialog shows: a chip or button's action, the scrim's
 // close, or nothing (inside the card).
 struct DialogPress {
-  uint8_t kind = 0;
+  PlayActionKind kind = kCloseExport;
   uint8_t arg = 0;
   bool act = false;
 };

@@ -32,7 +32,7 @@ TEST(RegionExportDialog, FrameRateChipsFollowTheFormat) {
   EXPECT_TRUE(chip(d, "export-fps-24")->active);
   // MP4 at 24, then GIF: 15, and no 24 chip.
   const auto* gif = chip(d, "export-fmt-gif");
-  run_region_play_action(s, PlayActionKind(gif->kind), 0, kNow, gif->arg);
+  run_region_play_action(s, std::get<PlayActionKind>(gif->action), 0, kNow, gif->arg);
   d = lay(s);
   EXPECT_EQ(s.options.fps, 15u);
   EXPECT_EQ(chip(d, "export-fps-24"), nullptr);

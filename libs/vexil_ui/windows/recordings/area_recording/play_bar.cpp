@@ -95,13 +95,13 @@ PlayBarLayout layout_play_bar(const BarRect& selection, const RegionRecordState&
     out.items.push_back(std::move(item));
   };
   auto button = [&](const char* id, const char* icon, const char* key, const char* tip,
-                    uint8_t kind, bool active) {
+                    PlayActionKind kind, bool active) {
     ToolbarItem b;
     b.id = id;
     b.icon = icon;
     b.key = key;
     b.tip = tip;
-    b.kind = kind;
+    b.action = kind;
     b.active = active;
     return b;
   };
@@ -134,7 +134,7 @@ PlayBarLayout layout_play_bar(const BarRect& selection, const RegionRecordState&
   add(std::move(divider), 1, 20);
   const bool exporting = s.exp.exporting;
   auto export_button = [&](const char* id, const char* icon, const char* key, const char* tip,
-                           uint8_t kind) {
+                           PlayActionKind kind) {
     ToolbarItem b = button(id, icon, key, tip, kind, false);
     if (exporting) {
       b.opacity = 0.35f;
@@ -308,12 +308,12 @@ std::optional<PlayPopover> layout_play_popover(
   PlayPopover out;
   const float top = at.y - kPopoverRise;
   float x = at.x + 6;
-  auto add = [&](std::string id, std::string text, uint8_t kind, uint8_t arg, bool on,
+  auto add = [&](std::string id, std::string text, PlayActionKind kind, uint8_t arg, bool on,
                  float speed = 0) {
     PopoverItem p;
     p.item.id = std::move(id);
     p.item.text = std::move(text);
-    p.item.kind = kind;
+    p.item.action = kind;
     p.item.arg = arg;
     p.item.active = on;
     p.speed = speed;

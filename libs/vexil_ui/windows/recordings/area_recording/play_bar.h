@@ -15,38 +15,6 @@
 
 namespace vexil_ui::windows::recordings::area_recording {
 
-// Kinds of the playback bar's packed action.
-enum PlayActionKind : uint8_t {
-  kSeek = 0,
-  kGrabTrimStart = 1,
-  kGrabTrimEnd = 2,
-  kEndScrub = 3,
-  kTogglePlayback = 4,
-  kToggleSpeedMenu = 5,
-  kSetSpeed = 6,
-  kMouseMenu = 7,
-  kToggleLeftClicks = 8,
-  kToggleRightClicks = 9,
-  kToggleScrollWheel = 10,
-  kKeysMenu = 11,
-  kSetKeyFilter = 12,
-  kToggleProgress = 13,
-  kToggleFormatMenu = 14,
-  kSetFormat = 15,
-  // The export dialog's.
-  kSetExportFps = 16,
-  kSetQuality = 17,
-  kCloseExport = 18,
-  kConfirmExport = 19,
-  // The mini window stands in for the pickers (no control sends it).
-  kOpenMini = 22,
-  kOpenExport = 23,
-  kQuickSave = 24,
-  kCopyGif = 25,
-  kPlayMoveBox = 26,
-  kPlayRecordAgain = 27,
-};
-
 enum PlayScrub : uint8_t {
   kScrubNone = 0,
   kScrubPlayhead = 1,

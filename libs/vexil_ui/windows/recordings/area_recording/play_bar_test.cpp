@@ -200,7 +200,7 @@ TEST(RegionPlayPopover, MouseRowStaysOpenKeysRowTurnsTheOverlayOn) {
   for (int i = 0; i < 2; ++i) {
     const auto menu = popover_of(s);
     const auto* left = item(menu, "mouse-left");
-    run_region_play_action(s, PlayActionKind(left->item.kind), 0, kNow, left->item.arg);
+    run_region_play_action(s, std::get<PlayActionKind>(left->item.action), 0, kNow, left->item.arg);
     EXPECT_EQ(s.open_menu, RegionMenu::Mouse);
     EXPECT_FALSE(s.composed);  // recomposed at the next tick
     compose_playhead_frame(s);
@@ -213,7 +213,8 @@ TEST(RegionPlayPopover, MouseRowStaysOpenKeysRowTurnsTheOverlayOn) {
   const auto keys = popover_of(s);
   const auto* letters = item(keys, "keys-letters");
   EXPECT_TRUE(letters->item.active);
-  run_region_play_action(s, PlayActionKind(letters->item.kind), 0, kNow, letters->item.arg);
+  run_region_play_action(s, std::get<PlayActionKind>(letters->item.action), 0, kNow,
+                         letters->item.arg);
   EXPECT_TRUE(s.options.show_keys);
   EXPECT_EQ(s.open_menu, RegionMenu::None);
 }
@@ -226,7 +227,8 @@ TEST(RegionPlayPopover, GifFormatSnapsTheRateDown) {
   const auto formats = popover_of(s);
   const auto* gif = item(formats, "GIF");
   ASSERT_NE(gif, nullptr);
-  const auto fx = run_region_play_action(s, PlayActionKind(gif->item.kind), 0, kNow, gif->item.arg);
+  const auto fx =
+      run_region_play_action(s, std::get<PlayActionKind>(gif->item.action), 0, kNow, gif->item.arg);
   EXPECT_TRUE(fx.persist);
   EXPECT_EQ(s.options.format, vexil_app::settings::RegionRecordFormat::Gif);
   EXPECT_EQ(s.options.fps, 15u);

@@ -267,25 +267,26 @@ bool RegionRecorder::press(float x, float y) {
   }
   if (s.phase != RegionPhase::Playback && in_record_toolbar_zone(*sel, x, y, vw, vh)) {
     if (const auto hit = toolbar_hit(toolbar_, x, y)) {
-      if (hit->kind >= kToggleDelayMenu && hit->kind <= kRecordAgain) {
-        const auto kind = static_cast<RecordActionKind>(hit->kind);
-        dispatch(kind, kind == kSetDelay || kind == kSetFps ? hit->value : 0);
-      } else if (hooks_.annotate) {
-        hooks_.annotate(hit->kind, hit->arg);
+      if (const auto* kind = std::get_if<RecordActionKind>(&hit->action)) {
+        dispatch(*kind, *kind == kSetDelay || *kind == kSetFps ? hit->value : 0);
+      } else if (const auto* annotate = std::get_if<AnnotateAction>(&hit->action);
+                 annotate != nullptr && hooks_.annotate) {
+        hooks_.annotate(annotate->kind, hit->arg);
       }
     }
     return true;
   }
   if (dialog_) {
     const DialogPress p = export_dialog_press(*dialog_, x, y);
-    if (p.act) play(static_cast<PlayActionKind>(p.kind), 0, p.arg);
+    if (p.act) play(p.kind, 0, p.arg);
     return true;
   }
   if (s.phase == RegionPhase::Playback) {
     if (popover_) {
       for (const auto& p : popover_->items)
         if (p.item.rect.contains(x, y)) {
-          play(static_cast<PlayActionKind>(p.item.kind), p.speed, p.item.arg);
+          if (const auto* kind = std::get_if<PlayActionKind>(&p.item.action))
+            play(*kind, p.speed, p.item.arg);
           return true;
         }
       if (popover_->frame.contains(x, y)) return true;
@@ -293,7 +294,7 @@ bool RegionRecorder::press(float x, float y) {
     if (play_bar_) {
       for (const auto& it : play_bar_->items)
         if (it.clickable && !it.divider && it.rect.contains(x, y)) {
-          play(static_cast<PlayActionKind>(it.kind));
+          if (const auto* kind = std::get_if<PlayActionKind>(&it.action)) play(*kind);
           return true;
         }
     }
@@ -441,10 +442,11 @@ bool RegionRecorder::key(char32_t key) {
   }
   const auto action = toolbar_key_action(key);
   if (!action) return false;
-  if (action->kind >= kToggleDelayMenu) {
-    dispatch(static_cast<RecordActionKind>(action->kind), 0);
-  } else if (hooks_.annotate) {
-    hooks_.annotate(action->kind, action->arg);
+  if (const auto* kind = std::get_if<RecordActionKind>(&action->action)) {
+    dispatch(*kind, 0);
+  } else if (const auto* annotate = std::get_if<AnnotateAction>(&action->action);
+             annotate != nullptr && hooks_.annotate) {
+    hooks_.annotate(annotate->kind, action->arg);
   }
   return true;
 }

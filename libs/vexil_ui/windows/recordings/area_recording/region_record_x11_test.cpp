@@ -342,10 +342,9 @@ TEST_F(RegionRecordX11, PlaybackMakesThePanelAMovableWindowThatCoversTheDisplayA
   EXPECT_EQ(view->geometry(), QRect(196, 160, 609, 434));
   EXPECT_EQ(sap::selection_rect(view->picker()), (sap::RectF{104, 40, 400, 300}));
   EXPECT_FALSE(view->windowFlags().testFlag(Qt::X11BypassWindowManagerHint));
-  EXPECT_NE(REGION_PANEL_NUMBER.load(), 0);
   EXPECT_TRUE(app_->picker_activation);
-  EXPECT_TRUE(REGION_PLAYBACK_ACTIVE.load());
-  EXPECT_FALSE(state::DOCK_HIDDEN.load());  // shown while a recording plays back
+  EXPECT_TRUE(app_->region_playback);
+  EXPECT_FALSE(app_->dock_icon_hidden);  // shown while a recording plays back
   // The play bar lies inside the window.
   ASSERT_TRUE(r->play_bar());
   const BarRect track = r->play_bar()->track;
@@ -364,10 +363,9 @@ TEST_F(RegionRecordX11, PlaybackMakesThePanelAMovableWindowThatCoversTheDisplayA
   EXPECT_EQ(vexil_ui::windows::window_role(view).toStdString(), role);
   EXPECT_TRUE(view->windowFlags().testFlag(Qt::X11BypassWindowManagerHint));
   EXPECT_EQ(sap::selection_rect(view->picker()), (sap::RectF{450, 280, 400, 300}));
-  EXPECT_EQ(REGION_PANEL_NUMBER.load(), 0);
-  EXPECT_FALSE(REGION_PLAYBACK_ACTIVE.load());
+  EXPECT_FALSE(app_->region_playback);
   EXPECT_FALSE(app_->picker_activation);
-  EXPECT_TRUE(state::DOCK_HIDDEN.load());
+  EXPECT_TRUE(app_->dock_icon_hidden);
   app_->settings.general.hide_dock_icon = false;
 }
 

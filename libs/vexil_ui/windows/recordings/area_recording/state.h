@@ -34,8 +34,9 @@ enum class RegionMenu : uint8_t {
   Format = 6
 };
 
-// The picker's bar actions of area recording (the kinds of its packed action).
-enum RecordActionKind : uint8_t {
+// The recording toolbar's actions. Their codes are those of the picker's actions of area
+// recording, which the area picker hands on to the recorder.
+enum class RecordActionKind : uint8_t {
   kToggleDelayMenu = 17,
   kSetDelay = 18,
   kToggleFpsMenu = 19,
@@ -47,6 +48,41 @@ enum RecordActionKind : uint8_t {
   kExitRegionRecording = 25,
   kRecordAgain = 26,
 };
+using enum RecordActionKind;
+
+// The playback bar's actions, its menus' and the export dialog's (their own codes, apart from
+// the recording toolbar's).
+enum class PlayActionKind : uint8_t {
+  kSeek = 0,
+  kGrabTrimStart = 1,
+  kGrabTrimEnd = 2,
+  kEndScrub = 3,
+  kTogglePlayback = 4,
+  kToggleSpeedMenu = 5,
+  kSetSpeed = 6,
+  kMouseMenu = 7,
+  kToggleLeftClicks = 8,
+  kToggleRightClicks = 9,
+  kToggleScrollWheel = 10,
+  kKeysMenu = 11,
+  kSetKeyFilter = 12,
+  kToggleProgress = 13,
+  kToggleFormatMenu = 14,
+  kSetFormat = 15,
+  // The export dialog's.
+  kSetExportFps = 16,
+  kSetQuality = 17,
+  kCloseExport = 18,
+  kConfirmExport = 19,
+  // The mini window stands in for the pickers (no control sends it).
+  kOpenMini = 22,
+  kOpenExport = 23,
+  kQuickSave = 24,
+  kCopyGif = 25,
+  kPlayMoveBox = 26,
+  kPlayRecordAgain = 27,
+};
+using enum PlayActionKind;
 
 // The recorded area in global points.
 struct CaptureRect {

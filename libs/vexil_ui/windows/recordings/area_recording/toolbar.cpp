@@ -19,10 +19,10 @@ constexpr float kRowPad = 6;
 constexpr float kChipHeight = 26;
 constexpr float kChipPad = 8;
 
-constexpr uint8_t kChooseTool = 1;
-constexpr uint8_t kToggleColorPanel = 2;
-constexpr uint8_t kUndo = 11;
-constexpr uint8_t kRedo = 12;
+constexpr AnnotateAction kChooseTool{1};
+constexpr AnnotateAction kToggleColorPanel{2};
+constexpr AnnotateAction kUndo{11};
+constexpr AnnotateAction kRedo{12};
 
 struct ToolButton {
   Tool tool;
@@ -88,13 +88,13 @@ ToolbarLayout layout_record_toolbar(
     out.items.push_back(std::move(item));
   };
   auto button = [](std::string id, const char* icon, const char* key, const char* tip,
-                   uint8_t kind) {
+                   BarAction action) {
     ToolbarItem b;
     b.id = std::move(id);
     b.icon = icon;
     b.key = key;
     b.tip = tip;
-    b.kind = kind;
+    b.action = action;
     return b;
   };
 
@@ -103,7 +103,7 @@ ToolbarLayout layout_record_toolbar(
   clock.text = record_clock_text(s);
   clock.key = "W";
   clock.tip = "shot-region-record-time";
-  clock.kind = kToggleDelayMenu;
+  clock.action = kToggleDelayMenu;
   clock.clickable = before_start;
   add(std::move(clock), 56);
   ToolbarItem fps;
@@ -111,7 +111,7 @@ ToolbarLayout layout_record_toolbar(
   fps.text = fps_chip_text(s.options.fps);
   fps.key = "F";
   fps.tip = "shot-region-record-fps";
-  fps.kind = kToggleFpsMenu;
+  fps.action = kToggleFpsMenu;
   fps.clickable = before_start;
   add(std::move(fps), 54);
 
@@ -189,7 +189,7 @@ ToolbarLayout layout_record_toolbar(
       chip.text =
           delay ? label(v == 0 ? "shot-region-record-delay-none" : "shot-region-record-delay", v)
                 : std::to_string(v);
-      chip.kind = delay ? kSetDelay : kSetFps;
+      chip.action = delay ? kSetDelay : kSetFps;
       chip.value = v;
       chip.active = v == selected;
       const float w = text_width(chip.text) + 2 * kChipPad;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "vexil_ui/windows/recordings/area_recording/placement.h"
@@ -24,11 +25,22 @@ struct ToolSummary {
   bool can_redo = false;
 };
 
+// An action of the picker's annotation that the recording toolbar carries (choose a tool, the
+// colour panel, undo, redo): its code among the picker's actions, handed on through the
+// recorder's annotate hook.
+struct AnnotateAction {
+  uint8_t kind = 0;
+  friend bool operator==(const AnnotateAction&, const AnnotateAction&) = default;
+};
+// What a control sends: nothing, an annotation action, a recording action (the recording
+// toolbar) or a playback action (the playback bar, its menus, the export dialog).
+using BarAction = std::variant<std::monostate, AnnotateAction, RecordActionKind, PlayActionKind>;
+
 // One control of the toolbar or its menu row.
 struct ToolbarItem {
   std::string id;    // empty for the divider
   BarRect rect;      // view points
-  uint8_t kind = 0;  // the picker action it sends (0: none)
+  BarAction action;  // what it sends
   uint8_t arg = 0;
   uint32_t value = 0;
   std::string text;  // chips: their text
@@ -72,9 +84,9 @@ ToolbarLayout layout_record_toolbar(
 // The clickable control under (x, y), on the bar or its menu row.
 std::optional<ToolbarItem> toolbar_hit(const ToolbarLayout& layout, float x, float y);
 
-// A single key while the toolbar shows: the action kind and argument it sends, if any.
+// A single key while the toolbar shows: the action and argument it sends, if any.
 struct KeyAction {
-  uint8_t kind = 0;
+  BarAction action;
   uint8_t arg = 0;
 };
 std::optional<KeyAction> toolbar_key_action(char32_t key);

@@ -147,7 +147,7 @@ TEST(RegionToolbar, ControlsInOrderAtTheirColumns) {
   const auto* pen = Fixture::find(lay.items, "region-tool-pen");
   const auto hit = toolbar_hit(lay, pen->rect.x + 4, pen->rect.y + 4);
   ASSERT_TRUE(hit);
-  EXPECT_EQ(hit->kind, 1);
+  EXPECT_EQ(hit->action, BarAction(AnnotateAction{1}));
   EXPECT_EQ(hit->arg, 11);
 }
 
@@ -175,7 +175,7 @@ TEST(RegionToolbar, MenusMarkTheSnappedValueAndThePanelWins) {
   EXPECT_EQ(Fixture::find(lay.menu_items, "delay-5")->text, "shot-region-record-delay:5");
   const auto hit = toolbar_hit(lay, none->rect.x + 2, none->rect.y + 2);
   ASSERT_TRUE(hit);
-  EXPECT_EQ(hit->kind, kSetDelay);
+  EXPECT_EQ(hit->action, BarAction(kSetDelay));
 
   // The text panel beats the delay menu; closing it brings the menu back.
   f.tools.flyout = picker_tools::BarMenu::text_style;
@@ -191,18 +191,14 @@ TEST(RegionToolbar, MenusMarkTheSnappedValueAndThePanelWins) {
 }
 
 TEST(RegionToolbar, KeysSendTheButtonsActions) {
-  const std::pair<char32_t, uint8_t> keys[] = {{'w', kToggleDelayMenu},
-                                               {'F', kToggleFpsMenu},
-                                               {' ', kStartStop},
-                                               {'p', kPauseResume},
-                                               {'I', kToggleRecordInput},
-                                               {'z', 11},
-                                               {'x', 12},
-                                               {'n', kRecordAgain}};
-  for (auto [key, kind] : keys) {
+  const std::pair<char32_t, BarAction> keys[] = {
+      {'w', kToggleDelayMenu},   {'F', kToggleFpsMenu},     {' ', kStartStop},
+      {'p', kPauseResume},       {'I', kToggleRecordInput}, {'z', AnnotateAction{11}},
+      {'x', AnnotateAction{12}}, {'n', kRecordAgain}};
+  for (const auto& [key, action] : keys) {
     const auto got = toolbar_key_action(key);
     ASSERT_TRUE(got) << char(key);
-    EXPECT_EQ(got->kind, kind) << char(key);
+    EXPECT_EQ(got->action, action) << char(key);
   }
   EXPECT_EQ(toolbar_key_action('a')->arg, 1);
   EXPECT_EQ(toolbar_key_action('D')->arg, 11);

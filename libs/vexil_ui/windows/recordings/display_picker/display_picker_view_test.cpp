@@ -96,11 +96,11 @@ TEST_F(DisplayPicker, TheCardNamesTheDisplayAndStartRecordsIt) {
 TEST_F(DisplayPicker, ReturnConfirmsEscapeAndRightClickOnlyAskToCancel) {
   open_one(0);
   ASSERT_NE(picker(), nullptr);
-  picker_monitors::PICKER_CANCEL = false;
+  picker_monitors::key_chain().cancel = false;
   QTest::keyClick(picker(), Qt::Key_Escape);
-  EXPECT_TRUE(picker_monitors::PICKER_CANCEL.exchange(false));
+  EXPECT_TRUE(picker_monitors::key_chain().cancel.exchange(false));
   QTest::mouseClick(picker(), Qt::RightButton, {}, QPoint(5, 5));
-  EXPECT_TRUE(picker_monitors::PICKER_CANCEL.exchange(false));
+  EXPECT_TRUE(picker_monitors::key_chain().cancel.exchange(false));
   EXPECT_EQ(app_->settings.last_display, 7u) << "cancelling stores nothing";
   QTest::keyClick(picker(), Qt::Key_Return);
   run_for(10);

@@ -119,9 +119,9 @@ TEST_F(WindowPicker, LightsTheFrontWindowAndReturnRecordsIt) {
   EXPECT_EQ(text("win-headline"), QStringLiteral("Files"));
   EXPECT_EQ(text("win-title"), QStringLiteral("Home"));
 
-  picker_monitors::PICKER_CANCEL = false;
+  picker_monitors::key_chain().cancel = false;
   QTest::keyClick(picker(), Qt::Key_Escape);
-  EXPECT_TRUE(picker_monitors::PICKER_CANCEL.exchange(false));
+  EXPECT_TRUE(picker_monitors::key_chain().cancel.exchange(false));
   EXPECT_EQ(app_->settings.last_window, std::optional<uint64_t>(5)) << "Escape leaves it";
   QTest::keyClick(picker(), Qt::Key_Return);
   settle();

@@ -345,25 +345,25 @@ TEST_F(AreaPickerX11, ClicksInTheHoleReachTheWindowBelow) {
 TEST_F(AreaPickerX11, EscapeThroughTheWatchClosesAllAndEndsIt) {
   namespace monitors = picker_monitors;
   open_pickers(1);
-  EXPECT_TRUE(monitors::MONITORS_ARMED.load());
-  EXPECT_TRUE(picker_watch::PICKER_WATCH_RUNNING.load());
+  EXPECT_TRUE(monitors::key_chain().armed.load());
+  EXPECT_TRUE(picker_watch::picker_watch_running(*app_));
   // A second opening starts no second watch.
   open_pickers(1);
   int watches = 0;
   for (QTimer* timer : app_->findChildren<QTimer*>(Qt::FindDirectChildrenOnly))
     watches += timer->interval() == 32 && timer->isActive() ? 1 : 0;
   EXPECT_EQ(watches, 1);
-  monitors::PICKER_NAV_KEY = 3;
+  monitors::key_chain().nav_key = 3;
   input_.key_down(kXK_Escape);
   input_.key_up(kXK_Escape);
   input_.sync();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !picker_watch::PICKER_WATCH_RUNNING.load(); }, 10000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !picker_watch::picker_watch_running(*app_); }, 10000));
   EXPECT_TRUE(app_->shot_area_pickers.empty());
-  EXPECT_FALSE(monitors::MONITORS_ARMED.load());
-  EXPECT_FALSE(monitors::PICKER_CANCEL.load());
-  EXPECT_EQ(monitors::PICKER_NAV_KEY.load(), 0u);
-  EXPECT_EQ(monitors::PICKER_LETTER_KEY.load(), 0u);
-  EXPECT_EQ(monitors::PICKER_HOTKEY_HIT.load(), 0u);
+  EXPECT_FALSE(monitors::key_chain().armed.load());
+  EXPECT_FALSE(monitors::key_chain().cancel.load());
+  EXPECT_EQ(monitors::key_chain().nav_key.load(), 0u);
+  EXPECT_EQ(monitors::key_chain().letter_key.load(), 0u);
+  EXPECT_EQ(monitors::key_chain().hotkey_hit.load(), 0u);
   EXPECT_EQ(app_->shot_intent, state::ShotIntent::Default);
 }
 
@@ -383,10 +383,10 @@ TEST_F(AreaPickerX11, AMovableWindowHidesTheOtherPanelsUntilItReturns) {
   EXPECT_TRUE(second->hidden_by_window_mode);
   // Showing the panels around a dialog leaves the hidden one hidden.
   hide_picker_windows(*app_);
-  EXPECT_TRUE(picker_monitors::MONITORS_PAUSED.load());
+  EXPECT_TRUE(picker_monitors::key_chain().paused.load());
   EXPECT_TRUE(QTest::qWaitFor([&] { return !mapped(first_id); }, 10000));
   show_picker_windows(*app_);
-  EXPECT_FALSE(picker_monitors::MONITORS_PAUSED.load());
+  EXPECT_FALSE(picker_monitors::key_chain().paused.load());
   EXPECT_TRUE(QTest::qWaitFor([&] { return mapped(first_id); }, 10000));
   ASSERT_TRUE(await_map_marker());
   EXPECT_FALSE(mapped(second_id));
@@ -419,10 +419,10 @@ TEST_F(AreaPickerX11, TheWatchHandsKeysToThePickersWhenNoPanelHadThem) {
   s.anchor = PointF{100, 100};
   s.cursor = PointF{500, 400};
   s.settled = true;
-  monitors::PICKER_NAV_KEY = 2;  // right
+  monitors::key_chain().nav_key = 2;  // right
   EXPECT_TRUE(QTest::qWaitFor([&] { return selection_rect(s)->x == 108; }, 10000));
   s.annotation_on = true;
-  monitors::PICKER_LETTER_KEY = 'r';
+  monitors::key_chain().letter_key = 'r';
   EXPECT_TRUE(QTest::qWaitFor([&] { return s.annotate.tool == annotate::Tool::rectangle; }, 10000));
 }
 

@@ -41,7 +41,7 @@ bool ShotAreaPickerView::take_key(const QKeyEvent& event) {
   key.control = mods & Qt::MetaModifier;
   key.alt = mods & Qt::AltModifier;
   if (key.key != "escape" && take_dwell_key(event)) return true;
-  const bool monitors = picker_monitors::MONITORS_ARMED.load(std::memory_order_acquire);
+  const bool monitors = picker_monitors::key_chain().armed.load(std::memory_order_acquire);
   Effects effects = key_down(state_, key, float(width()), float(height()), monitors, clock());
   const bool taken = effects.taken;
   perform(std::move(effects));

@@ -283,7 +283,8 @@ bool region_take_action(ShotAreaPickerView& view, const PickerAction& action) {
     view.update();
     return true;
   }
-  if (action.kind < srr::kToggleDelayMenu || action.kind > srr::kRecordAgain) return false;
+  if (action.kind < uint8_t(srr::kToggleDelayMenu) || action.kind > uint8_t(srr::kRecordAgain))
+    return false;
   if (srr::RegionRecorder* r = region_recorder(view))
     r->dispatch(static_cast<srr::RecordActionKind>(action.kind), action.value);
   return true;
@@ -443,7 +444,6 @@ void ShotAreaPickerView::switch_region_window(bool to_region) {
   if (!to_region) {
     const auto size = w.saved_size;
     if (!playback::leave_region_window(state_, on_screen)) return;
-    REGION_PANEL_NUMBER.store(0, std::memory_order_release);
     reflag(Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint |
            Qt::WindowStaysOnTopHint);
     sync_title();
@@ -476,7 +476,6 @@ void ShotAreaPickerView::switch_region_window(bool to_region) {
     show();
     raise();
     activateWindow();
-    REGION_PANEL_NUMBER.store(int64_t(winId()), std::memory_order_release);
     // The other displays' panels leave until this one covers its display again.
     if (!app_.isNull()) hide_other_area_pickers(*app_, this);
   }

@@ -139,10 +139,10 @@ TEST_F(PickerPaint, TinyDragHandsOverNothingAndEscapeAsksTheMonitorsToCancel) {
   QTest::keyClick(view_.get(), Qt::Key_Escape);
   vexil_ui::testing::settle();
   EXPECT_FALSE(dismissed);
-  picker_monitors::MONITORS_ARMED.store(true);
+  picker_monitors::key_chain().armed.store(true);
   QTest::keyClick(view_.get(), Qt::Key_Escape);
-  EXPECT_TRUE(picker_monitors::PICKER_CANCEL.exchange(false));
-  picker_monitors::MONITORS_ARMED.store(false);
+  EXPECT_TRUE(picker_monitors::key_chain().cancel.exchange(false));
+  picker_monitors::key_chain().armed.store(false);
   EXPECT_FALSE(handed);
 }
 

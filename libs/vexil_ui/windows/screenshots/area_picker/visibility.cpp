@@ -40,12 +40,10 @@ QPointer<QWidget>& bar_hidden_with_panels() {
 
 void pause_picker_monitors() {
   using namespace picker_monitors;
-  MONITORS_PAUSED.store(true, std::memory_order_release);
+  key_chain().paused.store(true, std::memory_order_release);
   pause_picker_keys();
   // Keys seen before the pause are not served after it.
-  PICKER_LETTER_KEY.store(0, std::memory_order_release);
-  PICKER_HOTKEY_HIT.store(0, std::memory_order_release);
-  PICKER_NAV_KEY.store(0, std::memory_order_release);
+  key_chain().drop_keys();
 }
 
 void hide_picker_windows(state::AppState& app) {
@@ -76,7 +74,7 @@ void show_picker_windows(state::AppState& app) {
   }
   // Unmapping ended the keyboard grab; the panel under the pointer takes it again.
   if (keys != nullptr) keys->grab_keys();
-  picker_monitors::MONITORS_PAUSED.store(false, std::memory_order_release);
+  picker_monitors::key_chain().paused.store(false, std::memory_order_release);
   picker_monitors::resume_picker_keys();
 }
 

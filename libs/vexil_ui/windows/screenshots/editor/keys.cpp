@@ -63,7 +63,7 @@ KeyOutcome key_action(const AnnotateState& state, const KeyInput& k) {
     if (state.drag && tools::current_tool(state) != AnnotateTool::crop && !state.slice_band)
       return {KeyAction::ClearSelection};
     if (state.variant_row != uint8_t(AnnotateTool::none)) return {KeyAction::CloseVariantRow};
-    if (state.open_menu || state.popover != 9 || state.preset_name_open)
+    if (state.open_menu || state.popover.has_value() || state.preset_name_open)
       return {KeyAction::ClosePopup};
     if (tools::current_tool(state) == AnnotateTool::crop) return {KeyAction::CancelCrop};
     if (state.slice_band) return {KeyAction::CancelSlice};
@@ -217,7 +217,7 @@ KeyEffects press_key(AnnotateState& state, const KeyInput& key) {
       return redraw();
     case KeyAction::ClosePopup:
       state.open_menu = false;
-      state.popover = 9;
+      state.popover.reset();
       state.preset_name_open = false;
       state.default_chooser_open = false;
       return redraw();

@@ -184,10 +184,10 @@ TEST(EditorKeys, EscapeAndDeleteChangeTheRecordAndAskForADraw) {
   KeyEffects e = press_key(s, key("escape"));
   EXPECT_TRUE(e.redraw);
   EXPECT_EQ(s.variant_row, uint8_t(AnnotateTool::none));
-  s.popover = 5;
+  s.popover = Popover::Font;
   s.open_menu = true;
   press_key(s, key("escape"));
-  EXPECT_EQ(s.popover, 9);
+  EXPECT_EQ(s.popover, std::nullopt);
   EXPECT_FALSE(s.open_menu);
 
   s.doc.layers_mut() = {layer_of(OverlayMode::box)};

@@ -213,7 +213,7 @@ TEST_F(EditorOpenTest, RegistryCloseForgetAndDockIcon) {
   close_annotate_window(*app_, a->annotate_seq(), 2);
   ASSERT_EQ(app_->annotate_windows.size(), 1u);
   EXPECT_EQ(app_->annotate_windows[0].data(), b);
-  EXPECT_FALSE(state::DOCK_ICON_HIDDEN.load());
+  EXPECT_FALSE(app_->dock_icon_hidden);
   (void)QTest::qWaitFor([&] { return weak_a.isNull(); }, 2000);
 
   // A dead handle stays through the retries; the last attempt drops it and hides the icon.
@@ -225,7 +225,7 @@ TEST_F(EditorOpenTest, RegistryCloseForgetAndDockIcon) {
   EXPECT_EQ(app_->annotate_windows.size(), 2u);  // both dead, kept for the retries
   (void)QTest::qWaitFor([&] { return app_->annotate_windows.empty(); }, 2000);
   EXPECT_TRUE(app_->annotate_windows.empty());
-  EXPECT_TRUE(state::DOCK_ICON_HIDDEN.load());
+  EXPECT_TRUE(app_->dock_icon_hidden);
 }
 
 TEST_F(EditorOpenTest, FrontAdoptsAnUnregisteredEditorAndCloseButtonUnregisters) {

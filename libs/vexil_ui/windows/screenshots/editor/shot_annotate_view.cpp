@@ -444,7 +444,7 @@ void ShotAnnotateView::sync() {
   ocr_->set_on(buttons.ocr);
   undo_->set_on(buttons.undo);
   redo_->set_on(buttons.redo);
-  menu_->set_active(state_.popover == 8);
+  menu_->set_active(state_.popover == Popover::Menu);
 
   // A look opened with only its preset's id: the name is read from the preset's file, once.
   if (state_.chosen_bg_preset && state_.chosen_bg_preset_name.empty() &&
@@ -544,7 +544,7 @@ void ShotAnnotateView::apply_effects(const Effects& effects) {
   if (effects.start_append) {
     layers::commit_text(state_);
     state_.open_menu = false;
-    state_.popover = 9;
+    state_.popover.reset();
     window()->hide();
     // The road starts after the current event, as the window has gone by then.
     QPointer<ShotAnnotateView> self(this);

@@ -177,8 +177,8 @@ void ShotAnnotateView::open_file() {
 }
 
 void ShotAnnotateView::open_file_menu() {
-  if (state_.popover == 8) return;
-  state_.popover = 8;
+  if (state_.popover == Popover::Menu) return;
+  state_.popover = Popover::Menu;
   // Every command runs after the menu closed.
   QPointer<ShotAnnotateView> self(this);
   auto later = [self](void (ShotAnnotateView::*command)()) {
@@ -200,7 +200,7 @@ void ShotAnnotateView::open_file_menu() {
        }},
       this);
   connect(menu, &QMenu::aboutToHide, this, [this] {
-    if (state_.popover == 8) state_.popover = 9;
+    if (state_.popover == Popover::Menu) state_.popover.reset();
     sync();
   });
   menu->popup(menu_->mapToGlobal(QPoint(0, 36)));

@@ -95,11 +95,20 @@ struct TextEdit {
   bool created = false;
 };
 
+// Box handles: 0 top-left, 1 top-right, 2 bottom-left, 3 bottom-right, 4 top, 5 bottom,
+// 6 right, 7 left; kNoHandle for a drag or hit without one.
+inline constexpr uint8_t kNoHandle = 8;
+
+// The popovers of the editor, at most one open at a time: the dropdowns of the properties panel
+// (line style, arrow head, mosaic, step, highlighter brush, font, path), the crop size and the
+// toolbar's menu.
+enum class Popover : uint8_t { Stroke, Head, Mosaic, Step, Highlight, Font, Path, Crop, Menu };
+
 // The pointer drag in progress (kinds: 0 drawing, 1 moving the selection, ... 20; see geometry).
 struct AnnotateDrag {
   std::optional<vexil_app::overlay::OverlayLayer> layer_before;
   uint8_t kind = 0;
-  uint8_t handle = 8;
+  uint8_t handle = kNoHandle;  // the box handle a resize drag holds
   uint8_t knot = 0;
   std::size_t index = 0;
   std::size_t aux = 0;
@@ -240,11 +249,12 @@ struct AnnotateState {
   std::optional<Rect> preview_card;
   std::optional<std::array<Point, 4>> preview_quad;
   Rect canvas_bounds_slot;
-  // Menus and notices.
-  uint8_t popover = 9;
+  // Menus and notices: the open popover, none when empty.
+  std::optional<Popover> popover;
   uint8_t props_tab = 1;
-  // The style slider being dragged (8: none), the layer it edits and its value meanwhile.
-  uint8_t style_drag_slider = 8;
+  // The style slider being dragged (a props::SliderKind; none between drags), the layer it edits
+  // and its value meanwhile.
+  std::optional<uint8_t> style_drag_slider;
   std::size_t style_drag_layer = 0;
   float style_drag_value = 0;
   // The record as the slider drag found it: the one undo step its release takes.

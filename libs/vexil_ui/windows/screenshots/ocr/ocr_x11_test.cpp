@@ -69,7 +69,7 @@ class OcrEndToEndX11 : public ::testing::Test {
     app_->settings.screenshot.clean_desktop = false;
     // The text window below belongs to this process: captures keep it only when asked to.
     app_->settings.screenshot.include_vexil = true;
-    state::INCLUDE_OWN_WINDOWS = true;  // as the settings page does with the switch
+    app_->sharing.include_own_windows = true;  // as the settings page does with the switch
     translate_base_url() = [this] { return server_.url("/"); };
 
     text_ = std::make_unique<QLabel>(QStringLiteral("GLIMMET 2048"));
@@ -89,7 +89,7 @@ class OcrEndToEndX11 : public ::testing::Test {
     screenshots::area_picker::close_area_pickers(*app_);
     flow::install_capture_flow(std::move(previous_));
     delete task_;
-    state::INCLUDE_OWN_WINDOWS = false;
+    app_->sharing.include_own_windows = false;
     i18n::manager::init(std::string("en-US"));
     QTest::qWait(50);
   }

@@ -35,8 +35,8 @@ void close_shot_ocr(state::AppState& app) {
 }
 
 void open_shot_ocr(state::AppState& app, FinishedShot shot, vexil_capture::OcrLayout layout) {
-  state::INCLUDE_OWN_WINDOWS.store(app.settings.screenshot.include_vexil,
-                                   std::memory_order_release);
+  app.sharing.include_own_windows.store(app.settings.screenshot.include_vexil,
+                                        std::memory_order_release);
   apply_window_sharing();
   close_shot_ocr(app);
   app.ocr_shot = std::make_shared<const FinishedShot>(shot);

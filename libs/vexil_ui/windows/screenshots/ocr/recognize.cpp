@@ -67,8 +67,8 @@ FinishedShot shot_of(Still still, screenshot::ShotCaptureMode mode) {
 }
 
 void set_exclusion(state::AppState& app) {
-  state::INCLUDE_OWN_WINDOWS.store(app.settings.screenshot.include_vexil,
-                                   std::memory_order_release);
+  app.sharing.include_own_windows.store(app.settings.screenshot.include_vexil,
+                                        std::memory_order_release);
   apply_window_sharing();
 }
 

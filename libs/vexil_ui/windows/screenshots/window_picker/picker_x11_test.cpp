@@ -228,8 +228,8 @@ TEST_F(WindowPickerX11, EscapeAndRightClickCancelThroughThePickerWatch) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return staged == press + 1; }, 10000));
     EXPECT_TRUE(icons_hidden);
     ASSERT_FALSE(app->shot_window_pickers.empty());
-    EXPECT_TRUE(picker_monitors::MONITORS_ARMED.load());
-    EXPECT_TRUE(picker_watch::PICKER_WATCH_RUNNING.load());
+    EXPECT_TRUE(picker_monitors::key_chain().armed.load());
+    EXPECT_TRUE(picker_watch::picker_watch_running(*app));
     auto* view = qobject_cast<ShotWindowPickerView*>(app->shot_window_pickers.front().data());
     ASSERT_NE(view, nullptr);
     app->shot_intent = state::ShotIntent::Pin;
@@ -238,11 +238,11 @@ TEST_F(WindowPickerX11, EscapeAndRightClickCancelThroughThePickerWatch) {
     else
       QTest::mouseClick(view, Qt::RightButton, {}, QPoint(20, 20));
     // The request is served by the watch: every picker closes, the monitors go, the intent resets.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !picker_watch::PICKER_WATCH_RUNNING.load(); }, 10000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !picker_watch::picker_watch_running(*app); }, 10000))
         << press;
     EXPECT_TRUE(app->shot_window_pickers.empty());
-    EXPECT_FALSE(picker_monitors::MONITORS_ARMED.load());
-    EXPECT_FALSE(picker_monitors::PICKER_CANCEL.load());
+    EXPECT_FALSE(picker_monitors::key_chain().armed.load());
+    EXPECT_FALSE(picker_monitors::key_chain().cancel.load());
     EXPECT_EQ(app->shot_intent, state::ShotIntent::Default);
     EXPECT_EQ(restored, press + 1) << "the cancel puts the desktop back";
   }
@@ -266,12 +266,12 @@ TEST_F(WindowPickerX11, TheWindowPickerReplacesAnOpenAreaPicker) {
   ASSERT_FALSE(app->shot_window_pickers.empty());
   EXPECT_TRUE(app->shot_area_pickers.empty());
   EXPECT_EQ(area_pickers_shown(), 0) << "no area picker stays behind, unwatched";
-  EXPECT_TRUE(picker_monitors::MONITORS_ARMED.load());
+  EXPECT_TRUE(picker_monitors::key_chain().armed.load());
 
   auto* view = qobject_cast<ShotWindowPickerView*>(app->shot_window_pickers.front().data());
   ASSERT_NE(view, nullptr);
   QTest::keyClick(view, Qt::Key_Escape);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !picker_watch::PICKER_WATCH_RUNNING.load(); }, 10000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !picker_watch::picker_watch_running(*app); }, 10000));
   EXPECT_TRUE(app->shot_window_pickers.empty());
   EXPECT_EQ(area_pickers_shown(), 0);
 }

@@ -217,10 +217,10 @@ TEST_F(WindowPickerDwell, ALetterTheWatchCaughtRunsTheMenusAction) {
   roads::install_app_watch_target();
   QPointer<ShotWindowPickerView> view = rest();
   picker_watch::start_picker_watch_once(*app);
-  picker_monitors::PICKER_LETTER_KEY.store('a');
+  picker_monitors::key_chain().letter_key.store('a');
   ASSERT_TRUE(QTest::qWaitFor([&] { return !flow.calls().empty(); }, 5000));
   EXPECT_EQ(flow.calls()[0], "run_shot_capture_from window 11 intent 2");
-  EXPECT_EQ(picker_monitors::PICKER_LETTER_KEY.load(), 0u);
+  EXPECT_EQ(picker_monitors::key_chain().letter_key.load(), 0u);
   settle();
   EXPECT_TRUE(view.isNull());
 }

@@ -81,7 +81,7 @@ void run_watch(const std::string& display, std::shared_ptr<std::atomic<bool>> st
   x11::KeyWatch::Handlers handlers;
   handlers.on_key = [&](const x11::WatchedKey& key) {
     // Disarmed, every key of the session passes here: no round trips to the server for them.
-    if (!key.down || !MONITORS_ARMED.load(std::memory_order_acquire)) return;
+    if (!key.down || !key_chain().armed.load(std::memory_order_acquire)) return;
     KeyRoute route;
     route.own_grab = keyboard_holds() > 0;
     route.own_focus = !route.own_grab && keyboard_grab_failures() == 0 && watch->focus_is_ours();

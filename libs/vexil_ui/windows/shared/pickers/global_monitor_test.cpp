@@ -34,7 +34,7 @@ class PickerGlobalMonitor : public ::testing::Test {
  protected:
   void SetUp() override {
     remove_event_monitors();
-    MONITORS_ARMED = true;
+    key_chain().armed = true;
     set_picker_chords("cmd-shift-4", "");
   }
   void TearDown() override {
@@ -50,29 +50,29 @@ TEST_F(PickerGlobalMonitor, ActsOnlyOnKeysThatReachNoWindowOfOurs) {
   // The local chain took these already: the global watch leaves them.
   EXPECT_FALSE(picker_global_key(down("escape"), kOurGrab));
   EXPECT_FALSE(picker_global_key(down("s"), kOurFocus));
-  EXPECT_FALSE(PICKER_CANCEL);
-  EXPECT_EQ(PICKER_LETTER_KEY, 0u);
+  EXPECT_FALSE(key_chain().cancel);
+  EXPECT_EQ(key_chain().letter_key, 0u);
   // A key for another program: Escape cancels.
   EXPECT_TRUE(picker_global_key(down("escape"), kElsewhere));
-  EXPECT_TRUE(PICKER_CANCEL);
+  EXPECT_TRUE(key_chain().cancel);
 }
 
 TEST_F(PickerGlobalMonitor, RaisesTheSameRequestsAsTheLocalChain) {
   // Super or Ctrl with Shift and 4: the first chord, before any letter.
   EXPECT_TRUE(picker_global_key(down("4", {.shift = true, .super = true}), kElsewhere));
-  EXPECT_EQ(PICKER_HOTKEY_HIT, 1u);
-  PICKER_HOTKEY_HIT = 0;
+  EXPECT_EQ(key_chain().hotkey_hit, 1u);
+  key_chain().hotkey_hit = 0;
   EXPECT_TRUE(picker_global_key(down("4", {.shift = true, .ctrl = true}), kElsewhere));
-  EXPECT_EQ(PICKER_HOTKEY_HIT, 1u);
+  EXPECT_EQ(key_chain().hotkey_hit, 1u);
   EXPECT_TRUE(picker_global_key(down("s", {.shift = true}), kElsewhere));
-  EXPECT_EQ(PICKER_LETTER_KEY, uint32_t('s'));
+  EXPECT_EQ(key_chain().letter_key, uint32_t('s'));
   EXPECT_TRUE(picker_global_key(down("left", {.shift = true}), kElsewhere));
-  EXPECT_EQ(PICKER_NAV_KEY, 257u);
+  EXPECT_EQ(key_chain().nav_key, 257u);
   // Ctrl-left is no navigation; x is no letter.
-  PICKER_NAV_KEY = 0;
+  key_chain().nav_key = 0;
   EXPECT_FALSE(picker_global_key(down("left", {.ctrl = true}), kElsewhere));
   EXPECT_FALSE(picker_global_key(down("x"), kElsewhere));
-  EXPECT_EQ(PICKER_NAV_KEY, 0u);
+  EXPECT_EQ(key_chain().nav_key, 0u);
 }
 
 TEST_F(PickerGlobalMonitor, KeyUpsRepeatsAndDisarmedMonitorsRaiseNothing) {
@@ -80,20 +80,20 @@ TEST_F(PickerGlobalMonitor, KeyUpsRepeatsAndDisarmedMonitorsRaiseNothing) {
   up.down = false;
   EXPECT_FALSE(picker_global_key(up, kElsewhere));
   EXPECT_FALSE(picker_global_key(down("s", {}, true), kElsewhere));  // a held letter repeats
-  EXPECT_EQ(PICKER_LETTER_KEY, 0u);
+  EXPECT_EQ(key_chain().letter_key, 0u);
   EXPECT_TRUE(picker_global_key(down("down", {}, true), kElsewhere));  // a held arrow keeps going
-  EXPECT_EQ(PICKER_NAV_KEY, 4u);
+  EXPECT_EQ(key_chain().nav_key, 4u);
   remove_event_monitors();
   EXPECT_FALSE(picker_global_key(down("escape"), kElsewhere));
   EXPECT_FALSE(picker_global_button(3));
-  EXPECT_FALSE(PICKER_CANCEL);
+  EXPECT_FALSE(key_chain().cancel);
 }
 
 TEST_F(PickerGlobalMonitor, RightClickAnywhereCancels) {
   EXPECT_FALSE(picker_global_button(1));
-  EXPECT_FALSE(PICKER_CANCEL);
+  EXPECT_FALSE(key_chain().cancel);
   EXPECT_TRUE(picker_global_button(3));
-  EXPECT_TRUE(PICKER_CANCEL);
+  EXPECT_TRUE(key_chain().cancel);
 }
 
 TEST(PickerKeyboardHolds, CountedOncePerWindowUntilItGoes) {

@@ -99,8 +99,8 @@ TEST_F(PickerGlobalMonitorX11, GrabNeverHadEscapeStillClosesThePickers) {
   ASSERT_TRUE(QTest::qWaitFor([] { return global_monitor_running(); }, 2000));
   tap(kXK_Escape);
   EXPECT_TRUE(QTest::qWaitFor([&] { return app_->shot_area_pickers.empty(); }, 1000));
-  EXPECT_FALSE(MONITORS_ARMED.load());
-  EXPECT_FALSE(PICKER_CANCEL.load());
+  EXPECT_FALSE(key_chain().armed.load());
+  EXPECT_FALSE(key_chain().cancel.load());
 }
 
 TEST_F(PickerGlobalMonitorX11, KeysOfOtherProgramsCountAndOursAreLeftToUs) {
@@ -110,11 +110,11 @@ TEST_F(PickerGlobalMonitorX11, KeysOfOtherProgramsCountAndOursAreLeftToUs) {
   other.focus();
   QTest::qWait(50);
   tap(kXK_s);
-  EXPECT_TRUE(QTest::qWaitFor([] { return PICKER_LETTER_KEY.load() == uint32_t('s'); }, 1000));
+  EXPECT_TRUE(QTest::qWaitFor([] { return key_chain().letter_key.load() == uint32_t('s'); }, 1000));
 
   // A window of ours with the focus: its key reaches our chain, the watch leaves it. (A panel
   // title keeps the local monitor away too, so nothing at all may raise the letter.)
-  PICKER_LETTER_KEY = 0;
+  key_chain().letter_key = 0;
   QWidget ours;
   ours.setWindowTitle(QStringLiteral("Vexil Overlay 9"));
   ours.setGeometry(600, 300, 200, 200);
@@ -131,12 +131,12 @@ TEST_F(PickerGlobalMonitorX11, KeysOfOtherProgramsCountAndOursAreLeftToUs) {
   // window manager takes it for a click to focus nothing and moves the focus off our window,
   // maybe before the watch has asked where the key went.
   input_.move_pointer(700, 400);
-  PICKER_CANCEL = false;
+  key_chain().cancel = false;
   input_.button(3);
   input_.sync();
-  ASSERT_TRUE(QTest::qWaitFor([] { return PICKER_CANCEL.load(); }, 10000));
-  PICKER_CANCEL = false;
-  EXPECT_EQ(PICKER_LETTER_KEY.load(), 0u);
+  ASSERT_TRUE(QTest::qWaitFor([] { return key_chain().cancel.load(); }, 10000));
+  key_chain().cancel = false;
+  EXPECT_EQ(key_chain().letter_key.load(), 0u);
 }
 
 // A window of ours that keeps the keys it is given.
@@ -195,10 +195,12 @@ TEST_F(PickerGlobalMonitorX11, PickerKeysNeverReachAnotherProgramWhileArmed) {
     std::function<bool()> raised;
   };
   const Case cases[] = {
-      {"escape", {kXK_Escape}, [] { return PICKER_CANCEL.exchange(false); }},
-      {"shift-escape", {kXK_Shift_L, kXK_Escape}, [] { return PICKER_CANCEL.exchange(false); }},
-      {"s", {kXK_s}, [] { return PICKER_LETTER_KEY.exchange(0) == uint32_t('s'); }},
-      {"left", {kXK_Left}, [] { return PICKER_NAV_KEY.exchange(0) == 1u; }},
+      {"escape", {kXK_Escape}, [] { return key_chain().cancel.exchange(false); }},
+      {"shift-escape",
+       {kXK_Shift_L, kXK_Escape},
+       [] { return key_chain().cancel.exchange(false); }},
+      {"s", {kXK_s}, [] { return key_chain().letter_key.exchange(0) == uint32_t('s'); }},
+      {"left", {kXK_Left}, [] { return key_chain().nav_key.exchange(0) == 1u; }},
   };
   for (const Case& c : cases) {
     input_.chord(c.chord);
@@ -230,7 +232,7 @@ TEST_F(PickerGlobalMonitorX11, PickerKeysNeverReachAnotherProgramWhileArmed) {
         return ours.keys == std::vector<int>{Qt::Key_Escape, Qt::Key_Left};
       },
       1000));
-  PICKER_CANCEL = false;
+  key_chain().cancel = false;
 
   // A pause gives the keys back, and the end of the monitors for good.
   other.focus();

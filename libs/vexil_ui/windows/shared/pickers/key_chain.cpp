@@ -79,6 +79,25 @@ std::string parse_hotkey_parts(std::string_view binding) {
          (shift ? "shift-" : "") + key;
 }
 
+KeyChain& key_chain() {
+  static KeyChain chain;
+  return chain;
+}
+
+void KeyChain::drop_keys() {
+  hotkey_hit.store(0, std::memory_order_release);
+  nav_key.store(0, std::memory_order_release);
+  letter_key.store(0, std::memory_order_release);
+}
+
+void KeyChain::reset() {
+  armed.store(false, std::memory_order_release);
+  cancel.store(false, std::memory_order_release);
+  escape_alone.store(false, std::memory_order_release);
+  paused.store(false, std::memory_order_release);
+  drop_keys();
+}
+
 void set_picker_chords(std::string first, std::string second) {
   std::lock_guard lock(chords().mu);
   chords().first = std::move(first);
@@ -88,21 +107,21 @@ void set_picker_chords(std::string first, std::string second) {
 bool match_picker_chord(const PickerKey& key) {
   std::lock_guard lock(chords().mu);
   if (chord_matches(chords().first, key)) {
-    PICKER_HOTKEY_HIT.store(1, std::memory_order_release);
+    key_chain().hotkey_hit.store(1, std::memory_order_release);
     return true;
   }
   if (chord_matches(chords().second, key)) {
-    PICKER_HOTKEY_HIT.store(2, std::memory_order_release);
+    key_chain().hotkey_hit.store(2, std::memory_order_release);
     return true;
   }
   return false;
 }
 
 bool match_picker_letter(const PickerKey& key) {
-  if (!plain(key) || PICKER_KEYBOARD.load(std::memory_order_acquire) != 0) return false;
+  if (!plain(key)) return false;
   for (const char& letter : kPickerLetters)
     if (key.code == code_of(std::string_view(&letter, 1))) {
-      PICKER_LETTER_KEY.store(uint32_t(letter), std::memory_order_release);
+      key_chain().letter_key.store(uint32_t(letter), std::memory_order_release);
       return true;
     }
   return false;
@@ -112,21 +131,21 @@ bool match_picker_nav(const PickerKey& key) {
   if (!plain(key)) return false;
   for (uint32_t i = 0; i < std::size(kPickerNavNames); ++i)
     if (key.code == code_of(kPickerNavNames[i])) {
-      PICKER_NAV_KEY.store((i + 1) + (key.shift ? 256 : 0), std::memory_order_release);
+      key_chain().nav_key.store((i + 1) + (key.shift ? 256 : 0), std::memory_order_release);
       return true;
     }
   return false;
 }
 
 bool picker_key(const PickerKey& key) {
-  if (!MONITORS_ARMED.load(std::memory_order_acquire) ||
-      MONITORS_PAUSED.load(std::memory_order_acquire))
+  if (!key_chain().armed.load(std::memory_order_acquire) ||
+      key_chain().paused.load(std::memory_order_acquire))
     return false;
   if (key.code == code_of("escape")) {
-    PICKER_CANCEL.store(true, std::memory_order_release);
+    key_chain().cancel.store(true, std::memory_order_release);
     return true;
   }
-  if (PICKER_ESCAPE_ALONE.load(std::memory_order_acquire)) return false;
+  if (key_chain().escape_alone.load(std::memory_order_acquire)) return false;
   return match_picker_chord(key) || match_picker_letter(key) || match_picker_nav(key);
 }
 
@@ -149,11 +168,11 @@ std::vector<uint8_t> app_keycodes(std::string_view name) {
 }
 
 bool picker_right_click() {
-  if (!MONITORS_ARMED.load(std::memory_order_acquire) ||
-      MONITORS_PAUSED.load(std::memory_order_acquire) ||
-      PICKER_ESCAPE_ALONE.load(std::memory_order_acquire))
+  if (!key_chain().armed.load(std::memory_order_acquire) ||
+      key_chain().paused.load(std::memory_order_acquire) ||
+      key_chain().escape_alone.load(std::memory_order_acquire))
     return false;
-  PICKER_CANCEL.store(true, std::memory_order_release);
+  key_chain().cancel.store(true, std::memory_order_release);
   return true;
 }
 

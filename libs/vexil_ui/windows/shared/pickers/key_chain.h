@@ -14,20 +14,36 @@ class QKeyEvent;
 
 namespace vexil_ui::windows::picker_monitors {
 
-inline std::atomic<bool> MONITORS_ARMED{false};
-inline std::atomic<bool> MONITORS_PAUSED{false};
-inline std::atomic<bool> PICKER_CANCEL{false};
-// The chain answers to Escape alone (KeyGrab::EscapeAlone).
-inline std::atomic<bool> PICKER_ESCAPE_ALONE{false};
-// 1 or 2: the first or second picker chord was pressed.
-inline std::atomic<uint32_t> PICKER_HOTKEY_HIT{0};
-// A navigation key (1 left, 2 right, 3 up, 4 down, 5 backspace, 6 delete, 7 tab), + 256 with
-// Shift.
-inline std::atomic<uint32_t> PICKER_NAV_KEY{0};
-// The character code of c, d, f, q, s or t.
-inline std::atomic<uint32_t> PICKER_LETTER_KEY{0};
-// Raised while a text field of a picker takes typed text: letters are text then.
-inline std::atomic<uint32_t> PICKER_KEYBOARD{0};
+// What the chain keeps between a key and the watch's next tick: whether it answers (armed,
+// paused, Escape alone) and the requests it raised. The monitors write it, from the global
+// monitor's thread and the main thread; the watch takes the requests on the main thread. Stores
+// are release, loads acquire, and a request is taken with an acq_rel exchange.
+struct KeyChain {
+  // Installed monitors answer (`install_picker_monitors`).
+  std::atomic<bool> armed{false};
+  // A picker's own text field or playback has the keys for now.
+  std::atomic<bool> paused{false};
+  // Escape or a right click asked to cancel.
+  std::atomic<bool> cancel{false};
+  // The chain answers to Escape alone (KeyGrab::EscapeAlone).
+  std::atomic<bool> escape_alone{false};
+  // 1 or 2: the first or second picker chord was pressed.
+  std::atomic<uint32_t> hotkey_hit{0};
+  // A navigation key (1 left, 2 right, 3 up, 4 down, 5 backspace, 6 delete, 7 tab), + 256 with
+  // Shift.
+  std::atomic<uint32_t> nav_key{0};
+  // The character code of c, d, f, q, s or t.
+  std::atomic<uint32_t> letter_key{0};
+
+  // Drops the pending chord, letter and navigation requests (not the cancel).
+  void drop_keys();
+  // Disarms and drops every request.
+  void reset();
+};
+
+// The chain of the program's pickers. One per process, as the keyboard it serves: the global
+// monitor's thread, the application-wide event filter and every picker feed the same chain.
+KeyChain& key_chain();
 
 // The plain letters and the navigation keys (by key name) the chain answers to.
 inline constexpr std::string_view kPickerLetters = "cdfqst";

@@ -52,8 +52,9 @@ LocalMonitor*& local_monitor() {
 
 void install_picker_monitors(KeyGrab keys) {
   remove_event_monitors();
-  MONITORS_ARMED.store(true, std::memory_order_release);
-  PICKER_ESCAPE_ALONE.store(keys == KeyGrab::EscapeAlone, std::memory_order_release);
+  KeyChain& chain = key_chain();
+  chain.armed.store(true, std::memory_order_release);
+  chain.escape_alone.store(keys == KeyGrab::EscapeAlone, std::memory_order_release);
   start_global_monitor();
   grab_picker_keys(keys);
   if (qApp != nullptr && local_monitor() == nullptr) {
@@ -63,13 +64,7 @@ void install_picker_monitors(KeyGrab keys) {
 }
 
 void remove_event_monitors() {
-  MONITORS_ARMED.store(false, std::memory_order_release);
-  PICKER_CANCEL.store(false, std::memory_order_release);
-  PICKER_ESCAPE_ALONE.store(false, std::memory_order_release);
-  MONITORS_PAUSED.store(false, std::memory_order_release);
-  PICKER_HOTKEY_HIT.store(0, std::memory_order_release);
-  PICKER_NAV_KEY.store(0, std::memory_order_release);
-  PICKER_LETTER_KEY.store(0, std::memory_order_release);
+  key_chain().reset();
   end_picker_key_grab();
   if (LocalMonitor* monitor = local_monitor()) {
     if (qApp != nullptr) qApp->removeEventFilter(monitor);

@@ -20,13 +20,12 @@ class PickerMonitors : public ::testing::Test {
  protected:
   void SetUp() override {
     remove_event_monitors();
-    MONITORS_ARMED = true;
+    key_chain().armed = true;
     set_picker_chords("shift-c", "cmd-2");
   }
   void TearDown() override {
     remove_event_monitors();
     set_picker_chords("", "");
-    PICKER_KEYBOARD = 0;
   }
 };
 
@@ -49,48 +48,44 @@ TEST_F(PickerMonitors, ShiftArrowsStoreTheirCodesPlus256) {
       {"left", 257}, {"right", 258}, {"up", 259}, {"down", 260}};
   for (const auto& [name, code] : arrows) {
     EXPECT_TRUE(picker_key(key(name, true)));
-    EXPECT_EQ(PICKER_NAV_KEY.exchange(0), code) << name;
+    EXPECT_EQ(key_chain().nav_key.exchange(0), code) << name;
   }
   EXPECT_TRUE(picker_key(key("tab")));
-  EXPECT_EQ(PICKER_NAV_KEY.exchange(0), 7u);
+  EXPECT_EQ(key_chain().nav_key.exchange(0), 7u);
   // Cmd-left is not navigation.
   EXPECT_FALSE(picker_key(key("left", false, true)));
-  EXPECT_EQ(PICKER_NAV_KEY.load(), 0u);
+  EXPECT_EQ(key_chain().nav_key.load(), 0u);
 }
 
 TEST_F(PickerMonitors, LettersAndTheirLimits) {
   EXPECT_TRUE(picker_key(key("s", true)));
-  EXPECT_EQ(PICKER_LETTER_KEY.exchange(0), uint32_t('s'));
+  EXPECT_EQ(key_chain().letter_key.exchange(0), uint32_t('s'));
   EXPECT_FALSE(picker_key(key("x")));
-  EXPECT_EQ(PICKER_LETTER_KEY.load(), 0u);
-  // While a text field takes text, letters are text.
-  PICKER_KEYBOARD = 1;
-  EXPECT_FALSE(picker_key(key("d")));
-  EXPECT_EQ(PICKER_LETTER_KEY.load(), 0u);
+  EXPECT_EQ(key_chain().letter_key.load(), 0u);
 }
 
 TEST_F(PickerMonitors, AChordBeatsALetter) {
   // Shift-C is the first chord and would also be the letter c.
   EXPECT_TRUE(picker_key(key("c", true)));
-  EXPECT_EQ(PICKER_HOTKEY_HIT.exchange(0), 1u);
-  EXPECT_EQ(PICKER_LETTER_KEY.load(), 0u);
+  EXPECT_EQ(key_chain().hotkey_hit.exchange(0), 1u);
+  EXPECT_EQ(key_chain().letter_key.load(), 0u);
   EXPECT_TRUE(picker_key(key("2", false, true)));
-  EXPECT_EQ(PICKER_HOTKEY_HIT.exchange(0), 2u);
+  EXPECT_EQ(key_chain().hotkey_hit.exchange(0), 2u);
   // The digit's key, not its shifted character, is compared.
   EXPECT_FALSE(match_picker_chord(key("2", true, true)));
 }
 
 TEST_F(PickerMonitors, EscapeAndRightClickCancelOnlyWhileArmed) {
   EXPECT_TRUE(picker_key(key("escape")));
-  EXPECT_TRUE(PICKER_CANCEL.exchange(false));
+  EXPECT_TRUE(key_chain().cancel.exchange(false));
   EXPECT_TRUE(picker_right_click());
-  EXPECT_TRUE(PICKER_CANCEL.exchange(false));
-  MONITORS_PAUSED = true;
+  EXPECT_TRUE(key_chain().cancel.exchange(false));
+  key_chain().paused = true;
   EXPECT_FALSE(picker_key(key("escape")));
   EXPECT_FALSE(picker_right_click());
   remove_event_monitors();
   EXPECT_FALSE(picker_key(key("escape")));
-  EXPECT_FALSE(PICKER_CANCEL.load());
+  EXPECT_FALSE(key_chain().cancel.load());
 }
 
 TEST_F(PickerMonitors, RemovalZeroesEveryFlag) {
@@ -98,14 +93,14 @@ TEST_F(PickerMonitors, RemovalZeroesEveryFlag) {
   picker_key(key("c", true));
   picker_key(key("q"));
   picker_key(key("up", true));
-  MONITORS_PAUSED = true;
+  key_chain().paused = true;
   remove_event_monitors();
-  EXPECT_FALSE(MONITORS_ARMED.load());
-  EXPECT_FALSE(MONITORS_PAUSED.load());
-  EXPECT_FALSE(PICKER_CANCEL.load());
-  EXPECT_EQ(PICKER_HOTKEY_HIT.load(), 0u);
-  EXPECT_EQ(PICKER_NAV_KEY.load(), 0u);
-  EXPECT_EQ(PICKER_LETTER_KEY.load(), 0u);
+  EXPECT_FALSE(key_chain().armed.load());
+  EXPECT_FALSE(key_chain().paused.load());
+  EXPECT_FALSE(key_chain().cancel.load());
+  EXPECT_EQ(key_chain().hotkey_hit.load(), 0u);
+  EXPECT_EQ(key_chain().nav_key.load(), 0u);
+  EXPECT_EQ(key_chain().letter_key.load(), 0u);
 }
 
 }  // namespace

@@ -80,15 +80,14 @@ void close_shot_pickers(state::AppState& app) {
   app.picker_activation = false;
   app.shot_area_pickers.clear();
   app.shot_window_pickers.clear();
-  REGION_PLAYBACK_ACTIVE.store(false, std::memory_order_release);
-  state::ACTIVATION_CHANGE.store(state::ActivationChange::None, std::memory_order_release);
-  REGION_PANEL_NUMBER.store(0, std::memory_order_release);
+  app.region_playback = false;
+  (void)state::dock_requests().take_activation();
   if (playback) refresh_dock_icon(app);
   // The application-wide key and right-press filter goes with the pickers: left behind, it would
   // take the right presses and keys of every window the program opens later.
   picker_monitors::remove_event_monitors();
-  state::REVEAL_SUPPRESSED.store(false, std::memory_order_release);
-  state::REVEAL_REQUESTED.store(false, std::memory_order_release);
+  state::dock_requests().set_reveals_suppressed(false);
+  (void)state::dock_requests().take_reveal();
   vexil_capture::forget_scroll_zorder();
   // A capture started from the picker holds the windows until its still is taken; a cancel shows
   // them at once. Either way after the handler that closed the pickers has run.
@@ -107,7 +106,7 @@ bool broadcast_picker_action(state::AppState& app, uint8_t action) {
 void hide_home_for_shot(state::AppState& app) {
   picker_hold::hold_dialogs();
   const bool include = app.settings.screenshot.include_vexil;
-  state::INCLUDE_OWN_WINDOWS.store(include, std::memory_order_release);
+  app.sharing.include_own_windows.store(include, std::memory_order_release);
   apply_window_sharing();
   auto* qapp = QCoreApplication::instance();
   if (include || qapp == nullptr || QThread::currentThread() != qapp->thread()) return;

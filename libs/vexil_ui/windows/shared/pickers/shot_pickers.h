@@ -5,7 +5,6 @@
 #pragma once
 
 #include <QWidget>
-#include <atomic>
 #include <cstdint>
 #include <optional>
 
@@ -34,10 +33,6 @@ class PickerWindow : public QWidget {
  private:
   Kind kind_;
 };
-
-// Copies for the activation observers and the region window (written with release order).
-inline std::atomic<bool> REGION_PLAYBACK_ACTIVE{false};
-inline std::atomic<int64_t> REGION_PANEL_NUMBER{0};
 
 // Closes every picker window (found among the top-level widgets), empties the lists and resets
 // the flags, also with none open.

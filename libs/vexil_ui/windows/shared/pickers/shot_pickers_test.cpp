@@ -46,19 +46,18 @@ TEST(ShotPickers, CloseWithNoneOpenStillResetsTheFlagsAndRemovesTheMonitors) {
   testing::ScopedAppState app;
   picker_monitors::install_picker_monitors(picker_monitors::KeyGrab::EscapeOnly);
   app->picker_activation = true;
-  REGION_PLAYBACK_ACTIVE = true;
-  state::ACTIVATION_CHANGE = state::ActivationChange::Gained;
-  REGION_PANEL_NUMBER = 77;
-  state::REVEAL_SUPPRESSED = true;
-  state::REVEAL_REQUESTED = true;
+  app->region_playback = true;
+  state::DockRequests& dock = state::dock_requests();
+  dock.record_activation(true);
+  dock.set_reveals_suppressed(true);
+  dock.request_reveal();
   close_shot_pickers(*app);
   EXPECT_FALSE(app->picker_activation);
-  EXPECT_FALSE(REGION_PLAYBACK_ACTIVE);
-  EXPECT_EQ(state::ACTIVATION_CHANGE, state::ActivationChange::None);
-  EXPECT_EQ(REGION_PANEL_NUMBER, 0);
-  EXPECT_FALSE(state::REVEAL_SUPPRESSED);
-  EXPECT_FALSE(state::REVEAL_REQUESTED);
-  EXPECT_FALSE(picker_monitors::MONITORS_ARMED);
+  EXPECT_FALSE(app->region_playback);
+  EXPECT_EQ(dock.take_activation(), state::ActivationChange::None);
+  EXPECT_FALSE(dock.reveals_suppressed());
+  EXPECT_FALSE(dock.take_reveal());
+  EXPECT_FALSE(picker_monitors::key_chain().armed);
 
   // The monitors' application-wide filter is gone: a right press reaches a window again.
   struct PressCounter : QWidget {
@@ -121,13 +120,13 @@ TEST(ShotPickers, HideHomeKeepsSettingsAndPanels) {
   app->settings.screenshot.include_vexil = true;
   hide_home_for_shot(*app);
   EXPECT_TRUE(home.isVisible());
-  EXPECT_TRUE(state::INCLUDE_OWN_WINDOWS);
+  EXPECT_TRUE(app->sharing.include_own_windows);
   app->settings.screenshot.include_vexil = false;
   hide_home_for_shot(*app);
   EXPECT_FALSE(home.isVisible());
   EXPECT_TRUE(settings.isVisible());
   EXPECT_TRUE(panel.isVisible());
-  EXPECT_FALSE(state::INCLUDE_OWN_WINDOWS);
+  EXPECT_FALSE(app->sharing.include_own_windows);
 }
 
 TEST(ShotPickers, WhatAShotHidesComesBackOnEveryRoadButTheTrayIsNeverHidden) {

@@ -43,8 +43,8 @@ void SourcePickerView::start_recording_with_choice() {
 }
 
 void SourcePickerView::cancel_request() {
-  if (picker_monitors::MONITORS_ARMED.load(std::memory_order_acquire))
-    picker_monitors::PICKER_CANCEL.store(true, std::memory_order_release);
+  if (picker_monitors::key_chain().armed.load(std::memory_order_acquire))
+    picker_monitors::key_chain().cancel.store(true, std::memory_order_release);
   update();
 }
 

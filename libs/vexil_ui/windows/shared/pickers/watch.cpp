@@ -18,6 +18,8 @@ namespace {
 namespace monitors = picker_monitors;
 
 constexpr int kTickMs = 32;
+// The object name of the running watch's timer, a child of the state.
+constexpr char kWatchName[] = "picker_watch";
 
 TargetFactory& target_factory() {
   static TargetFactory factory = nullptr;
@@ -50,17 +52,16 @@ std::optional<uint8_t> dwell_kind_of(char32_t letter) {
 
 }  // namespace
 
-bool cancel_active_capture(WatchTarget& target) {
-  if (monitors::PICKER_CANCEL.exchange(false, std::memory_order_acq_rel)) target.cancel_capture();
+bool cancel_active_capture(WatchTarget& target, monitors::KeyChain& keys) {
+  if (keys.cancel.exchange(false, std::memory_order_acq_rel)) target.cancel_capture();
   if (target.naming_window_open()) {
-    monitors::PICKER_LETTER_KEY.exchange(0, std::memory_order_acq_rel);
-    monitors::PICKER_HOTKEY_HIT.exchange(0, std::memory_order_acq_rel);
-  } else if (const uint32_t hit =
-                 monitors::PICKER_HOTKEY_HIT.exchange(0, std::memory_order_acq_rel);
+    keys.letter_key.exchange(0, std::memory_order_acq_rel);
+    keys.hotkey_hit.exchange(0, std::memory_order_acq_rel);
+  } else if (const uint32_t hit = keys.hotkey_hit.exchange(0, std::memory_order_acq_rel);
              hit != 0) {
     // The letter waits for the next tick.
     target.dwell_to_open_pickers(hit == 2 ? 25 : 24);
-  } else if (uint32_t letter = monitors::PICKER_LETTER_KEY.exchange(0, std::memory_order_acq_rel);
+  } else if (uint32_t letter = keys.letter_key.exchange(0, std::memory_order_acq_rel);
              letter != 0 && letter <= 0x10FFFF && (letter < 0xD800 || letter > 0xDFFF)) {
     if (letter >= 'A' && letter <= 'Z') letter += 'a' - 'A';
     const auto kind = dwell_kind_of(char32_t(letter));
@@ -68,7 +69,7 @@ bool cancel_active_capture(WatchTarget& target) {
         (kind && target.dwell_to_open_pickers(*kind)) || target.offer_letter(char32_t(letter));
     if (!taken && letter == 'c') target.copy_color_under_cursor();
   }
-  if (const uint32_t nav = monitors::PICKER_NAV_KEY.exchange(0, std::memory_order_acq_rel); nav)
+  if (const uint32_t nav = keys.nav_key.exchange(0, std::memory_order_acq_rel); nav)
     target.navigate(nav & 0xFF, (nav & 0x100) != 0);
   return target.nothing_left();
 }
@@ -89,29 +90,27 @@ bool close_stale_picker(state::AppState& app, std::string_view command) {
 }
 
 void start_picker_watch_once(state::AppState& app) {
-  if (PICKER_WATCH_RUNNING.exchange(true, std::memory_order_acq_rel)) return;
-  static QPointer<QTimer> current;
+  if (picker_watch_running(app)) return;
   auto* timer = new QTimer(&app);
-  current = timer;
+  timer->setObjectName(kWatchName);
   timer->setInterval(kTickMs);
-  // The watch ends with the state too.
-  QObject::connect(timer, &QObject::destroyed, [timer] {
-    if (current.isNull() || current.data() == timer)
-      PICKER_WATCH_RUNNING.store(false, std::memory_order_release);
-  });
   QObject::connect(timer, &QTimer::timeout, timer, [timer, app = QPointer<state::AppState>(&app)] {
     if (app.isNull() || target_factory() == nullptr) return;
     const std::unique_ptr<WatchTarget> target = target_factory()(*app);
-    if (!cancel_active_capture(*target)) return;
+    if (!cancel_active_capture(*target, monitors::key_chain())) return;
     timer->stop();
+    // No longer the running watch, though deleted only later.
+    timer->setObjectName(QString());
     timer->deleteLater();
-    current = nullptr;
     monitors::remove_event_monitors();
-    PICKER_WATCH_RUNNING.store(false, std::memory_order_release);
     // A picker the last tick's effects opened gets a watch of its own.
     if (!target->nothing_left()) start_picker_watch_once(*app);
   });
   timer->start();
+}
+
+bool picker_watch_running(const state::AppState& app) {
+  return app.findChild<QTimer*>(kWatchName, Qt::FindDirectChildrenOnly) != nullptr;
 }
 
 void prepare_shot_pickers(state::AppState& app) {

@@ -3,7 +3,6 @@
 // anything is left to watch. The tick is a plain function over `WatchTarget`.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -12,9 +11,11 @@ namespace vexil_ui::state {
 class AppState;
 }
 
-namespace vexil_ui::windows::picker_watch {
+namespace vexil_ui::windows::picker_monitors {
+struct KeyChain;
+}
 
-inline std::atomic<bool> PICKER_WATCH_RUNNING{false};
+namespace vexil_ui::windows::picker_watch {
 
 // What a tick acts on.
 class WatchTarget {
@@ -37,8 +38,8 @@ class WatchTarget {
   virtual bool nothing_left() = 0;
 };
 
-// One tick; true when nothing is left to watch.
-bool cancel_active_capture(WatchTarget& target);
+// One tick over the requests `keys` holds (taking them); true when nothing is left to watch.
+bool cancel_active_capture(WatchTarget& target, picker_monitors::KeyChain& keys);
 
 // What each tick acts on, made anew per tick over the application state (roads/picker_watch.h
 // installs the program's own at launch; until then the watch does nothing).
@@ -52,8 +53,11 @@ void cancel_capture_now(state::AppState& app);
 // cancels at once with one log line naming `command`; answers whether it did.
 bool close_stale_picker(state::AppState& app, std::string_view command);
 
-// Starts the 32 ms watch unless one runs.
+// Starts the 32 ms watch unless one runs. The watch is a timer the state owns: it ends with the
+// state.
 void start_picker_watch_once(state::AppState& app);
+// Whether the watch of `app` runs.
+bool picker_watch_running(const state::AppState& app);
 // Pickers just opened: the two dwell chords for the key monitor, the monitors, the watch.
 void prepare_shot_pickers(state::AppState& app);
 

@@ -51,61 +51,62 @@ class PickerWatchTick : public ::testing::Test {
  protected:
   void TearDown() override { monitors::remove_event_monitors(); }
   FakeTarget target;
+  monitors::KeyChain keys;
 };
 
 TEST_F(PickerWatchTick, EscapeWithAPendingLetterClosesAndAnswersTrue) {
-  monitors::PICKER_CANCEL = true;
-  monitors::PICKER_LETTER_KEY = 'f';
-  EXPECT_TRUE(cancel_active_capture(target));
+  keys.cancel = true;
+  keys.letter_key = 'f';
+  EXPECT_TRUE(cancel_active_capture(target, keys));
   EXPECT_EQ(target.log, (std::vector<std::string>{"cancel", "dwell 5", "letter f"}));
-  EXPECT_FALSE(monitors::PICKER_CANCEL.load());
-  EXPECT_EQ(monitors::PICKER_LETTER_KEY.load(), 0u);
+  EXPECT_FALSE(keys.cancel.load());
+  EXPECT_EQ(keys.letter_key.load(), 0u);
 }
 
 TEST_F(PickerWatchTick, NamingWindowDropsLettersAndShortcutsButArrowsPass) {
   target.naming = true;
-  monitors::PICKER_LETTER_KEY = 's';
-  monitors::PICKER_HOTKEY_HIT = 1;
-  monitors::PICKER_NAV_KEY = 2 + 256;
-  EXPECT_FALSE(cancel_active_capture(target));
+  keys.letter_key = 's';
+  keys.hotkey_hit = 1;
+  keys.nav_key = 2 + 256;
+  EXPECT_FALSE(cancel_active_capture(target, keys));
   EXPECT_EQ(target.log, (std::vector<std::string>{"nav 2 shift picker 0"}));
-  EXPECT_EQ(monitors::PICKER_LETTER_KEY.load(), 0u);
-  EXPECT_EQ(monitors::PICKER_HOTKEY_HIT.load(), 0u);
+  EXPECT_EQ(keys.letter_key.load(), 0u);
+  EXPECT_EQ(keys.hotkey_hit.load(), 0u);
   // Escape still cancels.
-  monitors::PICKER_CANCEL = true;
-  EXPECT_TRUE(cancel_active_capture(target));
+  keys.cancel = true;
+  EXPECT_TRUE(cancel_active_capture(target, keys));
 }
 
 TEST_F(PickerWatchTick, ShortcutBeforeLetter) {
-  monitors::PICKER_HOTKEY_HIT = 2;
-  monitors::PICKER_LETTER_KEY = 'q';
-  cancel_active_capture(target);
+  keys.hotkey_hit = 2;
+  keys.letter_key = 'q';
+  cancel_active_capture(target, keys);
   EXPECT_EQ(target.log, (std::vector<std::string>{"dwell 25"}));
-  EXPECT_EQ(monitors::PICKER_LETTER_KEY.load(), uint32_t('q'));
-  cancel_active_capture(target);
+  EXPECT_EQ(keys.letter_key.load(), uint32_t('q'));
+  cancel_active_capture(target, keys);
   EXPECT_EQ(target.log, (std::vector<std::string>{"dwell 25", "dwell 23", "letter q"}));
 }
 
 TEST_F(PickerWatchTick, CopiesTheColourWhenNobodyTakesC) {
-  monitors::PICKER_LETTER_KEY = 'C';
-  cancel_active_capture(target);
+  keys.letter_key = 'C';
+  cancel_active_capture(target, keys);
   EXPECT_EQ(target.log, (std::vector<std::string>{"dwell 0", "letter c", "colour"}));
   target.log.clear();
   target.dwell_takes = true;
-  monitors::PICKER_LETTER_KEY = 'c';
-  cancel_active_capture(target);
+  keys.letter_key = 'c';
+  cancel_active_capture(target, keys);
   EXPECT_EQ(target.log, (std::vector<std::string>{"dwell 0"}));
   // Not a scalar value: ignored.
   target.log.clear();
-  monitors::PICKER_LETTER_KEY = 0xD800;
-  cancel_active_capture(target);
+  keys.letter_key = 0xD800;
+  cancel_active_capture(target, keys);
   EXPECT_TRUE(target.log.empty());
 }
 
 TEST_F(PickerWatchTick, AnArrowReachesBothPickers) {
   target.pickers = 2;
-  monitors::PICKER_NAV_KEY = 1;
-  EXPECT_FALSE(cancel_active_capture(target));
+  keys.nav_key = 1;
+  EXPECT_FALSE(cancel_active_capture(target, keys));
   EXPECT_EQ(target.log, (std::vector<std::string>{"nav 1 picker 0", "nav 1 picker 1"}));
 }
 

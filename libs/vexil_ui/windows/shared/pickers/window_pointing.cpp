@@ -10,6 +10,7 @@
 
 #include "vexil_capture/still.h"
 #include "vexil_ui/state/state.h"
+#include "vexil_ui/windows/shared/exclusion.h"
 #include "vexil_ui/x11/win.h"
 
 namespace vexil_ui::windows::pickers {
@@ -45,7 +46,7 @@ WindowPickerServices default_window_picker_services() {
     // screen and what lay under them is drawn again (a bar mapped back a moment ago and not
     // painted yet would show as an empty box).
     vexil_capture::CaptureFilterOptions options;
-    options.exclude_own_windows = !state::INCLUDE_OWN_WINDOWS.load(std::memory_order_acquire);
+    options.exclude_own_windows = !current_sharing_flags().include_own_windows;
     auto still = vexil_capture::capture_still(
         vexil_capture::CaptureTarget{vexil_capture::CaptureTarget::Area{
             area.x(), area.y(), uint32_t(area.width()), uint32_t(area.height())}},

@@ -59,9 +59,8 @@ ShotToastView::ShotToastView(const QString& message, bool dark)
   translucent_ = x11::compositing_manager_running();
   if (translucent_) setAttribute(Qt::WA_TranslucentBackground, true);
   lay_out();
-  set_window_sharing(this, recording_active_flag.load(std::memory_order_acquire) != 0
-                               ? SharingType::ReadOnly
-                               : SharingType::None);
+  set_window_sharing(
+      this, current_sharing_flags().recording_active ? SharingType::ReadOnly : SharingType::None);
   // A taller pill keeps its bottom edge where a one-line pill has it.
   move(first_position() - QPoint(0, height() - kHeight));
   lifetime_.setSingleShot(true);

@@ -162,7 +162,7 @@ void apply_region_activation(state::AppState& app, bool active) {
     const srr::RegionRecordState* s = recording_of(*view);
     survey.push_back({view->inactive_hold, s != nullptr && s->mini_open});
   }
-  const bool playback = REGION_PLAYBACK_ACTIVE.load(std::memory_order_acquire);
+  const bool playback = app.region_playback;
   switch (srr::plan_activation(playback, active, survey)) {
     case srr::ActivationStep::Nothing:
       return;
@@ -182,7 +182,7 @@ void apply_region_activation(state::AppState& app, bool active) {
     case srr::ActivationStep::Release:
       for (const auto& view : pickers)
         if (!view.isNull()) view->inactive_hold = false;
-      picker_monitors::MONITORS_PAUSED.store(false, std::memory_order_release);
+      picker_monitors::key_chain().paused.store(false, std::memory_order_release);
       picker_monitors::resume_picker_keys();
       for (const auto& view : pickers)
         if (!view.isNull()) view->update();
@@ -195,12 +195,10 @@ void apply_region_activation(state::AppState& app, bool active) {
 }
 
 void report_region_playback(state::AppState& app, bool playing) {
-  if (REGION_PLAYBACK_ACTIVE.load(std::memory_order_acquire) == playing &&
-      app.picker_activation == playing)
-    return;
+  if (app.region_playback == playing && app.picker_activation == playing) return;
   app.picker_activation = playing;
-  REGION_PLAYBACK_ACTIVE.store(playing, std::memory_order_release);
-  state::ACTIVATION_CHANGE.store(state::ActivationChange::None, std::memory_order_release);
+  app.region_playback = playing;
+  (void)state::dock_requests().take_activation();
   // The Dock-icon flag follows: shown while a recording plays back.
   refresh_dock_icon(app);
   if (!playing) return;
@@ -212,12 +210,12 @@ void report_region_playback(state::AppState& app, bool playing) {
 
 void suspend_activation_for_save_panel(state::AppState& app) {
   app.picker_activation = false;
-  state::ACTIVATION_CHANGE.store(state::ActivationChange::None, std::memory_order_release);
+  (void)state::dock_requests().take_activation();
 }
 
 void resume_activation_after_save_panel(state::AppState& app) {
-  app.picker_activation = REGION_PLAYBACK_ACTIVE.load(std::memory_order_acquire);
-  state::ACTIVATION_CHANGE.store(state::ActivationChange::None, std::memory_order_release);
+  app.picker_activation = app.region_playback;
+  (void)state::dock_requests().take_activation();
 }
 
 }  // namespace vexil_ui::windows::screenshots::area_picker::playback

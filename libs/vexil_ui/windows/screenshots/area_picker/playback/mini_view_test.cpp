@@ -66,7 +66,7 @@ class RegionMini : public ::testing::Test {
       app_->shot_area_pickers.emplace_back(view.get());
       views_.push_back(std::move(view));
     }
-    picker_monitors::MONITORS_PAUSED.store(false);
+    picker_monitors::key_chain().paused.store(false);
   }
 
   void TearDown() override {
@@ -75,7 +75,7 @@ class RegionMini : public ::testing::Test {
     for (auto& v : views_) end_region_recording(*v);
     QCoreApplication::processEvents();
     app_->shot_area_pickers.clear();
-    picker_monitors::MONITORS_PAUSED.store(false);
+    picker_monitors::key_chain().paused.store(false);
   }
 
   // Records a second on the picker and stops: playback.
@@ -116,20 +116,20 @@ TEST_F(RegionMini, AwayDuringPlaybackHoldsThePickersAndBackReleasesThem) {
   ASSERT_NE(r, nullptr);
   ASSERT_EQ(r->state()->phase, srr::RegionPhase::Playback);
   EXPECT_TRUE(app_->picker_activation);
-  EXPECT_TRUE(REGION_PLAYBACK_ACTIVE.load());
+  EXPECT_TRUE(app_->region_playback);
 
   r->state()->open_menu = srr::RegionMenu::Speed;
-  picker_monitors::PICKER_LETTER_KEY.store('c');
+  picker_monitors::key_chain().letter_key.store('c');
   apply_region_activation(*app_, false);
-  EXPECT_TRUE(picker_monitors::MONITORS_PAUSED.load());
-  EXPECT_EQ(picker_monitors::PICKER_LETTER_KEY.load(), 0u);
+  EXPECT_TRUE(picker_monitors::key_chain().paused.load());
+  EXPECT_EQ(picker_monitors::key_chain().letter_key.load(), 0u);
   EXPECT_TRUE(views_[0]->inactive_hold);
   EXPECT_TRUE(views_[1]->inactive_hold);
   EXPECT_EQ(r->state()->open_menu, srr::RegionMenu::None);
   EXPECT_TRUE(r->state()->exp.playing);  // playback goes on
 
   apply_region_activation(*app_, true);
-  EXPECT_FALSE(picker_monitors::MONITORS_PAUSED.load());
+  EXPECT_FALSE(picker_monitors::key_chain().paused.load());
   EXPECT_FALSE(views_[0]->inactive_hold);
   EXPECT_FALSE(views_[1]->inactive_hold);
 
@@ -138,7 +138,7 @@ TEST_F(RegionMini, AwayDuringPlaybackHoldsThePickersAndBackReleasesThem) {
   QCoreApplication::processEvents();
   EXPECT_FALSE(app_->picker_activation);
   apply_region_activation(*app_, false);
-  EXPECT_FALSE(picker_monitors::MONITORS_PAUSED.load());
+  EXPECT_FALSE(picker_monitors::key_chain().paused.load());
   EXPECT_FALSE(views_[0]->inactive_hold);
 }
 
@@ -159,7 +159,7 @@ TEST_F(RegionMini, TheMiniWindowStandsInAndGivesWayOnReturn) {
   ASSERT_EQ(minis().size(), 1u);
   EXPECT_TRUE(r->state()->mini_open);
   EXPECT_FALSE(r->state()->exp.playing);
-  EXPECT_TRUE(picker_monitors::MONITORS_PAUSED.load());
+  EXPECT_TRUE(picker_monitors::key_chain().paused.load());
   EXPECT_EQ(vexil_ui::windows::window_role(minis()[0]), "Vexil Region Mini");
   EXPECT_FALSE(minis()[0]->layout().percent);
   // The round x says what it closes (the mini window is never active, the tip shows all the
@@ -187,7 +187,7 @@ TEST_F(RegionMini, TheMiniWindowStandsInAndGivesWayOnReturn) {
   EXPECT_TRUE(minis().empty());
   EXPECT_FALSE(r->state()->mini_open);
   // The restored pickers listen again (Escape, their keys).
-  EXPECT_FALSE(picker_monitors::MONITORS_PAUSED.load());
+  EXPECT_FALSE(picker_monitors::key_chain().paused.load());
 
   // The restore button does the same.
   r->play(srr::kOpenMini);
@@ -196,7 +196,7 @@ TEST_F(RegionMini, TheMiniWindowStandsInAndGivesWayOnReturn) {
   QCoreApplication::processEvents();
   EXPECT_TRUE(minis().empty());
   EXPECT_FALSE(r->state()->mini_open);
-  EXPECT_FALSE(picker_monitors::MONITORS_PAUSED.load());
+  EXPECT_FALSE(picker_monitors::key_chain().paused.load());
 }
 
 TEST_F(RegionMini, TwoExportsShowTheFirstPercentAndCancelStopsBoth) {

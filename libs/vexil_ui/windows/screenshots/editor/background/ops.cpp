@@ -355,7 +355,7 @@ Effect drag_stop(AnnotateState& state, PanelState& panel, float v) {
 }
 
 Effect release_drag(AnnotateState& state, PanelState& panel) {
-  panel.active_slider = kNoSlider;
+  panel.active_slider.reset();
   state.chosen_bg_preset.reset();
   return {false, true};
 }

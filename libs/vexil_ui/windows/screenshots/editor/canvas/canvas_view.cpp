@@ -504,8 +504,7 @@ Qt::CursorShape CanvasView::crop_cursor() const {
   if (state_.drag && state_.drag->kind == kCropMove) return Qt::ClosedHandCursor;
   if (state_.drag && state_.drag->kind == kCropHandle) return resize_cursor(state_.drag->handle);
   if (state_.drag || !state_.hover_point) return Qt::CrossCursor;
-  const uint8_t handle = crop_handle_at(state_);
-  if (handle != kNoHandle) return resize_cursor(handle);
+  if (const auto handle = crop_handle_at(state_)) return resize_cursor(*handle);
   if (const auto& r = state_.pending_crop) {
     const Point p = *state_.hover_point;
     if (p.x >= r->x && p.x <= r->x + r->width && p.y >= r->y && p.y <= r->y + r->height)
@@ -515,7 +514,7 @@ Qt::CursorShape CanvasView::crop_cursor() const {
 }
 
 Qt::CursorShape CanvasView::hover_cursor() const {
-  if (slice_handle_at(state_) != kNoHandle) return Qt::SizeVerCursor;
+  if (slice_handle_at(state_)) return Qt::SizeVerCursor;
   const CanvasHit hit = hit_test_at(state_, *state_.hover_point);
   if (hit.kind == HitKind::Layer) return Qt::SizeAllCursor;
   if (hit.kind != HitKind::LayerHandle) return Qt::ArrowCursor;

@@ -45,16 +45,18 @@ std::optional<SliceBand> band_shown(const AnnotateState& state) {
   return std::nullopt;
 }
 
-int handle_at(const Rect& box, Point q) {
-  return vexil_app::shot_annotate::hit_box_handle({box.x, box.y, box.width, box.height}, q.x, q.y,
-                                                  kCropHandleReach);
+std::optional<uint8_t> handle_at(const Rect& box, Point q) {
+  const int h = vexil_app::shot_annotate::hit_box_handle({box.x, box.y, box.width, box.height}, q.x,
+                                                         q.y, kCropHandleReach);
+  if (h >= 0 && h < kNoHandle) return uint8_t(h);
+  return std::nullopt;
 }
 
 // The band edge a box handle belongs to: the top side's give 4, the bottom side's 5.
-uint8_t band_edge(int handle) {
+std::optional<uint8_t> band_edge(std::optional<uint8_t> handle) {
   if (handle == 0 || handle == 1 || handle == 4) return 4;
   if (handle == 2 || handle == 3 || handle == 5) return 5;
-  return kNoHandle;
+  return std::nullopt;
 }
 
 void start(AnnotateState& state, uint8_t kind, Point p, uint8_t handle, Rect area) {
@@ -93,21 +95,21 @@ std::optional<Rect> slice_band_in_view(const AnnotateState& state) {
   return view_box(state, {Point{0, b->top}, Point{1, b->top}, Point{0, bottom}, Point{1, bottom}});
 }
 
-uint8_t crop_handle_under(const AnnotateState& state, Point p) {
-  if (tools::current_tool(state) != AnnotateTool::crop) return kNoHandle;
+std::optional<uint8_t> crop_handle_under(const AnnotateState& state, Point p) {
+  if (tools::current_tool(state) != AnnotateTool::crop) return std::nullopt;
   const auto box = crop_rect_in_view(state);
-  if (!box) return kNoHandle;
-  return uint8_t(handle_at(*box, image_to_view(state, p)));
+  if (!box) return std::nullopt;
+  return handle_at(*box, image_to_view(state, p));
 }
 
-uint8_t crop_handle_at(const AnnotateState& state) {
-  if (!state.hover_point) return kNoHandle;
+std::optional<uint8_t> crop_handle_at(const AnnotateState& state) {
+  if (!state.hover_point) return std::nullopt;
   return crop_handle_under(state, *state.hover_point);
 }
 
-uint8_t slice_handle_at(const AnnotateState& state) {
+std::optional<uint8_t> slice_handle_at(const AnnotateState& state) {
   const auto box = slice_band_in_view(state);
-  if (!box || !state.hover_point) return kNoHandle;
+  if (!box || !state.hover_point) return std::nullopt;
   return band_edge(handle_at(*box, image_to_view(state, *state.hover_point)));
 }
 
@@ -116,8 +118,7 @@ void begin_crop_drag(AnnotateState& state, Point p) {
   const Rect at_press = *state.pending_crop;
   if (const auto box = crop_rect_in_view(state)) {
     const Point q = image_to_view(state, p);
-    const int h = handle_at(*box, q);
-    if (h >= 0 && h < kNoHandle) return start(state, kCropHandle, p, uint8_t(h), at_press);
+    if (const auto h = handle_at(*box, q)) return start(state, kCropHandle, p, *h, at_press);
   }
   if (p.x >= at_press.x && p.x <= at_press.x + at_press.width && p.y >= at_press.y &&
       p.y <= at_press.y + at_press.height)
@@ -131,8 +132,8 @@ void begin_slice_drag(AnnotateState& state, Point p) {
     const SliceBand band = *state.slice_band;
     const Rect area{0, band.top, 1, band.bottom - band.top};
     if (const auto box = slice_band_in_view(state)) {
-      const uint8_t edge = band_edge(handle_at(*box, image_to_view(state, p)));
-      if (edge != kNoHandle) return start(state, kSliceEdge, p, edge, area);
+      if (const auto edge = band_edge(handle_at(*box, image_to_view(state, p))))
+        return start(state, kSliceEdge, p, *edge, area);
       if (p.y >= band.top && p.y <= band.bottom)
         return start(state, kSliceMove, p, kNoHandle, area);
     }

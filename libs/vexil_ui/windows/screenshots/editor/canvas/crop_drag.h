@@ -26,13 +26,13 @@ std::optional<Rect> slice_band_in_view(const AnnotateState& state);
 // The band a new-band drag spans: edges clamped to 0..1; none below 0.01 high.
 std::optional<SliceBand> spanned_band(Point start, Point current);
 
-// The crop handle (0-7) at image point `p` while the crop tool is on, 8 for none; beyond the
+// The crop handle (0-7) at image point `p` while the crop tool is on, if any; beyond the
 // picture's edges too (a tilted picture shows its handles off the card).
-uint8_t crop_handle_under(const AnnotateState& state, Point p);
-// The crop handle (0-7) under the hover point, 8 for none.
-uint8_t crop_handle_at(const AnnotateState& state);
-// The band edge under the hover point: 4 top, 5 bottom, 8 none.
-uint8_t slice_handle_at(const AnnotateState& state);
+std::optional<uint8_t> crop_handle_under(const AnnotateState& state, Point p);
+// The crop handle (0-7) under the hover point, if any.
+std::optional<uint8_t> crop_handle_at(const AnnotateState& state);
+// The band edge under the hover point, if any: 4 top, 5 bottom.
+std::optional<uint8_t> slice_handle_at(const AnnotateState& state);
 
 // The crop tool's press at `p`: a handle drag, a move inside the rectangle, or a new rectangle
 // (a missing rectangle first becomes the whole image).

@@ -147,14 +147,14 @@ int item_handle(const AnnotateState& s, const Item& item, Point q) {
   return vexil_app::shot_annotate::hit_box_handle_rotated(box, item.rotation, q.x, q.y, 10);
 }
 
-// The corner (0-3) of an item whose rotate zone holds `q` (canvas px), or kNoHandle.
+// The corner (0-3) of an item whose rotate zone holds `q` (canvas px), if any.
 template <class Item>
-int item_rotate_corner(const AnnotateState& s, const Item& item, Point q) {
+std::optional<uint8_t> item_rotate_corner(const AnnotateState& s, const Item& item, Point q) {
   const float W = image_w(s), H = image_h(s);
   const float w = std::max(float(item.width) * std::max(item.scale, 0.05f), 1.0f);
   const float h = std::max(float(item.height) * std::max(item.scale, 0.05f), 1.0f);
   const OverlayRect box = mapped_box(s, item.x / W, item.y / H, w / W, h / H);
-  if (!(box.width > 1) || !(box.height > 1)) return kNoHandle;
+  if (!(box.width > 1) || !(box.height > 1)) return std::nullopt;
   const float cx = box.x + box.width / 2, cy = box.y + box.height / 2;
   // The point in the box's own frame, the turn undone.
   const float deg = std::isfinite(item.rotation) ? item.rotation : 0.0f;
@@ -162,10 +162,11 @@ int item_rotate_corner(const AnnotateState& s, const Item& item, Point q) {
   const float dx = q.x - cx, dy = q.y - cy;
   const float lx = dx * std::cos(r) - dy * std::sin(r), ly = dx * std::sin(r) + dy * std::cos(r);
   const float hw = box.width / 2, hh = box.height / 2;
-  if (std::abs(lx) <= hw && std::abs(ly) <= hh) return kNoHandle;
-  const int corner = (ly < 0 ? 0 : 2) + (lx < 0 ? 0 : 1);
+  if (std::abs(lx) <= hw && std::abs(ly) <= hh) return std::nullopt;
+  const uint8_t corner = (ly < 0 ? 0 : 2) + (lx < 0 ? 0 : 1);
   const float d = std::hypot(std::abs(lx) - hw, std::abs(ly) - hh);
-  return d > 10.0f && d <= kRotateZoneReach ? corner : kNoHandle;
+  if (d > 10.0f && d <= kRotateZoneReach) return corner;
+  return std::nullopt;
 }
 
 template <class Item>
@@ -381,13 +382,13 @@ CanvasHit hit_test_at(const AnnotateState& state, Point p) {
 std::optional<CanvasHit> rotate_zone_at(const AnnotateState& state, Point p) {
   const Point q = image_to_view(state, p);
   if (state.selected_overlay && *state.selected_overlay < state.overlays.size()) {
-    const int c = item_rotate_corner(state, state.overlays[*state.selected_overlay], q);
-    if (c != kNoHandle) return CanvasHit{HitKind::OverlayHandle, uint8_t(c), *state.selected_overlay};
+    if (const auto c = item_rotate_corner(state, state.overlays[*state.selected_overlay], q))
+      return CanvasHit{HitKind::OverlayHandle, *c, *state.selected_overlay};
   }
   if (state.captures.size() >= 2 && state.selected_capture &&
       *state.selected_capture < state.captures.size()) {
-    const int c = item_rotate_corner(state, state.captures[*state.selected_capture], q);
-    if (c != kNoHandle) return CanvasHit{HitKind::CaptureHandle, uint8_t(c), *state.selected_capture};
+    if (const auto c = item_rotate_corner(state, state.captures[*state.selected_capture], q))
+      return CanvasHit{HitKind::CaptureHandle, *c, *state.selected_capture};
   }
   return std::nullopt;
 }

@@ -31,9 +31,6 @@ Point view_to_image(const AnnotateState& state, Point p);
 Point shot_to_picture(const AnnotateState& state, Point uv);
 Point picture_to_shot(const AnnotateState& state, Point uv);
 
-// Box handles: 0 top-left, 1 top-right, 2 bottom-left, 3 bottom-right, 4 top, 5 bottom,
-// 6 right, 7 left, 8 none.
-inline constexpr uint8_t kNoHandle = 8;
 // The handle as the user sees it after the flips and the turn of `transform`.
 uint8_t rotate_handle(const vexil_app::shot_transform::ShotTransform& transform, uint8_t handle);
 

@@ -371,7 +371,7 @@ PointerOutcome press(AnnotateState& state, const PointerInput& given) {
     return out;
   }
   const bool inside = p.x >= -0.05f && p.x <= 1.05f && p.y >= -0.05f && p.y <= 1.05f;
-  if (!inside && crop_handle_under(state, p) == kNoHandle &&
+  if (!inside && !crop_handle_under(state, p) &&
       !(tool == AnnotateTool::select && rotate_zone_at(state, p)))
     return {};
   state.alt_held = in.shift || in.alt;
@@ -383,8 +383,8 @@ PointerOutcome press(AnnotateState& state, const PointerInput& given) {
     state.default_chooser_open = false;
     return out;
   }
-  if (state.popover == 8) {
-    state.popover = 9;
+  if (state.popover == Popover::Menu) {
+    state.popover.reset();
     return out;
   }
   layers::commit_step_label(state);

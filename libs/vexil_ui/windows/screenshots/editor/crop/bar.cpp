@@ -17,9 +17,6 @@ namespace {
 using i18n::manager::t;
 using theme::Role;
 
-constexpr uint8_t kCropPopover = 7;
-constexpr uint8_t kNoPopover = 9;
-
 QString css(const theme::ThemePalette& palette, Role role) {
   return theme::to_qcolor(palette[role]).name(QColor::HexArgb);
 }
@@ -52,8 +49,8 @@ CropBar::CropBar(AnnotateState& state, const theme::ThemePalette& palette,
   auto* chip = new kit::TabChip(
       "shot-crop-size", QString(), palette_,
       [this] {
-        const bool open = state_.popover == kCropPopover;
-        state_.popover = open ? kNoPopover : kCropPopover;
+        const bool open = state_.popover == Popover::Crop;
+        state_.popover = open ? std::nullopt : std::optional(Popover::Crop);
         if (open) state_.crop_size_input.reset();
         done(redraw());
       },
@@ -79,7 +76,7 @@ CropBar::CropBar(AnnotateState& state, const theme::ThemePalette& palette,
       "shot-crop-revert", t("shot-crop-revert"), palette_,
       [this] {
         Effects e = revert_crop(state_);
-        state_.popover = kNoPopover;
+        state_.popover.reset();
         done(e);
       },
       this, 26);
@@ -87,7 +84,7 @@ CropBar::CropBar(AnnotateState& state, const theme::ThemePalette& palette,
       "shot-crop-cancel", t("shot-crop-cancel"), palette_,
       [this] {
         cancel_crop(state_);
-        state_.popover = kNoPopover;
+        state_.popover.reset();
         done(redraw());
       },
       this, 28);
@@ -95,7 +92,7 @@ CropBar::CropBar(AnnotateState& state, const theme::ThemePalette& palette,
       "shot-crop-confirm", t("shot-crop-confirm"), palette_,
       [this] {
         Effects e = commit_crop(state_);
-        state_.popover = kNoPopover;
+        state_.popover.reset();
         e.redraw = true;
         done(e);
       },
@@ -178,12 +175,12 @@ void CropBar::build_popover(QWidget* parent) {
             [this, axis](const QString& text) { edited(axis == 1, text); });
     edit->on_return = [this] {
       commit_crop_size(state_);
-      state_.popover = kNoPopover;
+      state_.popover.reset();
       done(redraw());
     };
     edit->on_escape = [this] {
       state_.crop_size_input.reset();
-      state_.popover = kNoPopover;
+      state_.popover.reset();
       done(redraw());
     };
     boxes_[axis] = edit;
@@ -203,7 +200,7 @@ void CropBar::build_popover(QWidget* parent) {
         [this, u] {
           commit_crop_size(state_);
           state_.crop_percent = u == 1;
-          state_.popover = kCropPopover;
+          state_.popover = Popover::Crop;
           done(redraw());
         },
         popover_, 26);
@@ -218,7 +215,7 @@ void CropBar::build_popover(QWidget* parent) {
   auto* cancel = new kit::TabChip(
       "shot-crop-pop-cancel", t("common-cancel"), palette_,
       [this] {
-        state_.popover = kNoPopover;
+        state_.popover.reset();
         state_.crop_size_input.reset();
         done(redraw());
       },
@@ -227,7 +224,7 @@ void CropBar::build_popover(QWidget* parent) {
       "shot-crop-pop-apply", t("shot-crop-apply"), palette_,
       [this] {
         commit_crop_size(state_);
-        state_.popover = kNoPopover;
+        state_.popover.reset();
         done(redraw());
       },
       popover_, 28);
@@ -264,7 +261,7 @@ void CropBar::sync() {
   cut_cancel_->setVisible(!crop);
   size_text_->setText(QString::fromStdString(crop_size_text(state_)) + " " +
                       t(state_.crop_percent ? "shot-crop-unit-percent" : "shot-crop-unit-px"));
-  const bool open = shown && crop && (state_.popover == kCropPopover || state_.crop_size_input);
+  const bool open = shown && crop && (state_.popover == Popover::Crop || state_.crop_size_input);
   static_cast<kit::TabChip*>(size_chip_)->set_on(open);
   {
     // A push button sizes to its own text, not to the labels laid inside it.

@@ -220,14 +220,14 @@ QColor AnnotateContent::text_colour() const {
 }
 
 OptionDropdown* AnnotateContent::add_dropdown(
-    QWidget* parent, const char* id, uint8_t identity, const Choice* items, std::size_t count,
+    QWidget* parent, const char* id, Popover identity, const Choice* items, std::size_t count,
     QSize item_canvas, QSize button_canvas,
     std::function<void(QPainter&, const QRectF&, int)> paint, std::function<Effect(int)> pick,
     std::function<int()> current) {
   auto* dropdown = new OptionDropdown(
       id, palette_,
       [this, identity] {
-        state_.popover = state_.popover == identity ? 9 : identity;
+        state_.popover = state_.popover == identity ? std::nullopt : std::optional(identity);
         run({true, false, false});
       },
       parent);
@@ -248,7 +248,7 @@ OptionDropdown* AnnotateContent::add_dropdown(
 
 OptionDropdown* AnnotateContent::line_style_dropdown(QWidget* parent) {
   return add_dropdown(
-      parent, "shot-stroke-dd", 0, kLineStyles, std::size(kLineStyles), QSize(88, 18),
+      parent, "shot-stroke-dd", Popover::Stroke, kLineStyles, std::size(kLineStyles), QSize(88, 18),
       QSize(64, 18),
       [this](QPainter& p, const QRectF& r, int v) {
         paint_line_sample(p, r, OverlayStrokeStyle(v), text_colour());
@@ -319,7 +319,7 @@ void AnnotateContent::sync() {
 }
 
 void AnnotateContent::sync_font() {
-  const bool open = font_ != nullptr && state_.popover == 5;
+  const bool open = font_ != nullptr && state_.popover == Popover::Font;
   if (font_ != nullptr) {
     font_->show_state(open, -1);
     font_->update();

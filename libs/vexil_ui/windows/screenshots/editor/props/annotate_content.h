@@ -58,7 +58,7 @@ class AnnotateContent : public QWidget {
   QWidget* add_colour_row(Section section, uint8_t slot, const Flags& flags);
   // A dropdown of `count` choices, each drawn by `paint` (value, bounds); `current` answers the
   // value shown. Registered so that `sync` opens and closes it with the record.
-  OptionDropdown* add_dropdown(QWidget* parent, const char* id, uint8_t identity,
+  OptionDropdown* add_dropdown(QWidget* parent, const char* id, Popover identity,
                                const Choice* items, std::size_t count, QSize item_canvas,
                                QSize button_canvas,
                                std::function<void(QPainter&, const QRectF&, int)> paint,
@@ -83,7 +83,7 @@ class AnnotateContent : public QWidget {
   IconToggle* both_ends_ = nullptr;
   struct DropdownSlot {
     OptionDropdown* dropdown;
-    uint8_t identity;
+    Popover identity;
     std::function<int()> current;  // index of the current choice, -1 for none
   };
   std::vector<DropdownSlot> dropdowns_;

@@ -33,7 +33,7 @@ void AnnotateContent::add_arrow_line_section(QVBoxLayout* column) {
   auto* first = new QHBoxLayout();
   first->setSpacing(6);
   auto* path = add_dropdown(
-      box, "shot-path-dd", 6, kPaths, std::size(kPaths), QSize(88, 18), QSize(64, 18),
+      box, "shot-path-dd", Popover::Path, kPaths, std::size(kPaths), QSize(88, 18), QSize(64, 18),
       [this](QPainter& p, const QRectF& r, int v) {
         painters::paint_preview(p, painters::path_preview(uint8_t(v), r), text_colour());
       },
@@ -50,15 +50,16 @@ void AnnotateContent::add_arrow_line_section(QVBoxLayout* column) {
   widgets::install_chip_tip(
       both_ends_, [] { return t("shot-line-both-ends"); }, std::nullopt, palette_);
   second->addWidget(both_ends_);
-  second->addWidget(
-      add_dropdown(
-          box, "shot-head-dd", 1, kHeads, std::size(kHeads), QSize(96, 22), QSize(72, 22),
-          [this](QPainter& p, const QRectF& r, int v) {
-            painters::paint_preview(p, painters::arrow_head_preview(uint8_t(v), r), text_colour());
-          },
-          [this](int v) { return pick_arrow_head(state_, OverlayArrowHead(v)); },
-          [this] { return int(shown_line(state_).head); }),
-      1);
+  second->addWidget(add_dropdown(
+                        box, "shot-head-dd", Popover::Head, kHeads, std::size(kHeads),
+                        QSize(96, 22), QSize(72, 22),
+                        [this](QPainter& p, const QRectF& r, int v) {
+                          painters::paint_preview(p, painters::arrow_head_preview(uint8_t(v), r),
+                                                  text_colour());
+                        },
+                        [this](int v) { return pick_arrow_head(state_, OverlayArrowHead(v)); },
+                        [this] { return int(shown_line(state_).head); }),
+                    1);
   static_cast<QVBoxLayout*>(box->layout())->addLayout(second);
   column->addWidget(box);
 }
@@ -68,7 +69,8 @@ void AnnotateContent::add_highlighter_section(QVBoxLayout* column) {
   using i18n::manager::t;
   auto* box = labelled("shot-props-highlight-style");
   box->layout()->addWidget(add_dropdown(
-      box, "shot-hl-dd", 4, kBrushes, std::size(kBrushes), QSize(88, 22), QSize(64, 22),
+      box, "shot-hl-dd", Popover::Highlight, kBrushes, std::size(kBrushes), QSize(88, 22),
+      QSize(64, 22),
       [this](QPainter& p, const QRectF& r, int v) {
         painters::paint_preview(p, painters::highlight_preview(uint8_t(v), r),
                                 theme::to_qcolor(palette_[theme::Role::Accent]));
@@ -114,7 +116,8 @@ void AnnotateContent::add_mosaic_section(QVBoxLayout* column) {
   }
   auto* box = labelled("shot-props-mosaic-style");
   box->layout()->addWidget(add_dropdown(
-      box, "shot-mosaic-dd", 2, kMosaics, std::size(kMosaics), QSize(72, 22), QSize(52, 22),
+      box, "shot-mosaic-dd", Popover::Mosaic, kMosaics, std::size(kMosaics), QSize(72, 22),
+      QSize(52, 22),
       [this](QPainter& p, const QRectF& r, int v) {
         painters::paint_preview(p, painters::mosaic_preview(uint8_t(v), r), text_colour());
       },
@@ -172,8 +175,8 @@ void AnnotateContent::add_font_section(QVBoxLayout* column) {
   font_ = new OptionDropdown(
       "shot-font-dd", palette_,
       [this] {
-        const bool opening = state_.popover != 5;
-        state_.popover = opening ? 5 : 9;
+        const bool opening = state_.popover != Popover::Font;
+        state_.popover = opening ? std::optional(Popover::Font) : std::nullopt;
         if (opening) {
           font_keys_.typeahead.clear();
           font_keys_.at.reset();
@@ -210,7 +213,8 @@ void AnnotateContent::add_step_marker_section(QVBoxLayout* column) {
       state_, palette_, [this](Effect e) { run(e); },
       [this](QWidget* parent) {
         return add_dropdown(
-            parent, "shot-step-dd", 3, kSteps, std::size(kSteps), QSize(36, 22), QSize(28, 22),
+            parent, "shot-step-dd", Popover::Step, kSteps, std::size(kSteps), QSize(36, 22),
+            QSize(28, 22),
             [this](QPainter& p, const QRectF& r, int v) {
               const uint8_t style = uint8_t(current_step_style(state_));
               painters::paint_preview(

@@ -61,7 +61,7 @@ std::string current_font(const AnnotateState& state) {
 
 Effect set_font(AnnotateState& state, const std::string& family) {
   state.style.font = family;
-  state.popover = 9;
+  state.popover.reset();
   const Subject s = subject_of(state);
   if (!s.index || !(s.mode == OverlayMode::text || s.mode == OverlayMode::step))
     return {true, false, true};
@@ -93,7 +93,7 @@ std::optional<Effect> font_menu_key(AnnotateState& state, FontKeys& keys, std::s
   }
   if (key == "enter" || key == "return") return set_font(state, family(keys.index));
   if (key == "escape") {
-    state.popover = 9;
+    state.popover.reset();
     return Effect{true, false, false};
   }
   const char c = char(std::tolower(static_cast<unsigned char>(key[0])));

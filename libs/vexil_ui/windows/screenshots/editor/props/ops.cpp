@@ -192,7 +192,7 @@ Effect apply_transparent(AnnotateState& state, uint8_t slot) {
 }
 
 Effect drag_style_slider(AnnotateState& state, uint8_t kind, float x, float left, float width) {
-  if (kind >= kNoSlider) return {};
+  if (kind >= kSliderKinds) return {};
   const float t = std::clamp((x - left) / std::max(width, 1.0f), 0.0f, 1.0f);
   float value = tools::slider_value(kind, std::isfinite(t) ? t : 0.0f);
   if (const auto index = valid_selection(state)) {
@@ -222,10 +222,10 @@ Effect drag_style_slider(AnnotateState& state, uint8_t kind, float x, float left
 }
 
 Effect release_style_slider(AnnotateState& state, uint8_t kind) {
-  const uint8_t dragging = state.style_drag_slider;
-  if (dragging == kNoSlider) return kStyle;
-  if (dragging != kind) return {};
-  state.style_drag_slider = kNoSlider;
+  const std::optional<uint8_t> dragging = state.style_drag_slider;
+  if (!dragging) return kStyle;
+  if (*dragging != kind) return {};
+  state.style_drag_slider.reset();
   std::optional<AnnotateSnapshot> before = std::move(state.style_drag_before);
   state.style_drag_before.reset();
   const std::size_t index = state.style_drag_layer;
@@ -252,7 +252,7 @@ Effect pick_stroke_style(AnnotateState& state, OverlayStrokeStyle style) {
     entry.layer.stroke_style = style;
     entry.layer.dashed = style != OverlayStrokeStyle::solid;
   });
-  state.popover = 9;
+  state.popover.reset();
   return outcome(written);
 }
 
@@ -271,7 +271,7 @@ Effect pick_arrow_head(AnnotateState& state, OverlayArrowHead head) {
     entry.layer.arrow_head = head;
     if (both) entry.layer.both_ends = true;
   });
-  state.popover = 9;
+  state.popover.reset();
   return outcome(written);
 }
 
@@ -285,7 +285,7 @@ Effect toggle_both_ends(AnnotateState& state) {
     if (entry.layer.arrow_head == OverlayArrowHead::both)
       entry.layer.arrow_head = OverlayArrowHead::filled;
   });
-  state.popover = 9;
+  state.popover.reset();
   return outcome(written);
 }
 
@@ -300,7 +300,7 @@ Effect pick_path_kind(AnnotateState& state, OverlayPathKind kind) {
       layer.content_mut().points.clear();
     }
   });
-  state.popover = 9;
+  state.popover.reset();
   return outcome(written);
 }
 
@@ -340,7 +340,7 @@ Effect pick_highlight_style(AnnotateState& state, vexil_app::overlay::OverlayHig
   state.style.highlight_style = style;
   const bool written =
       write_layer(state, [&](auto& entry) { entry.layer.content_mut().highlight_style = style; });
-  state.popover = 9;
+  state.popover.reset();
   return outcome(written);
 }
 
@@ -348,7 +348,7 @@ Effect pick_mosaic_style(AnnotateState& state, vexil_app::overlay::OverlayMosaic
   state.style.mosaic_style = style;
   const bool written =
       write_layer(state, [&](auto& entry) { entry.layer.content_mut().mosaic_style = style; });
-  state.popover = 9;
+  state.popover.reset();
   return outcome(written);
 }
 

@@ -168,7 +168,7 @@ TEST_F(PropsPanelTest, ASliderDragShowsLiveAndLeavesOneUndoStep) {
   EXPECT_EQ(panel_->findChild<QLabel*>("shot-slider-value-0")->text(), "20");
   send(track, QEvent::MouseButtonRelease, track->width() + 300, Qt::NoButton);
   EXPECT_EQ(state_.undo_stack.size(), 1u);
-  EXPECT_EQ(state_.style_drag_slider, kNoSlider);
+  EXPECT_EQ(state_.style_drag_slider, std::nullopt);
   EXPECT_FLOAT_EQ(state_.style.stroke_px, 20.0f);
   EXPECT_NEAR(track->fraction(), 1.0f, 1e-6);
   ASSERT_TRUE(undo(state_));
@@ -201,7 +201,7 @@ TEST_F(PropsPanelTest, TextLayersOfferEditTextAndBold) {
   EXPECT_NE(child("shot-edit-text"), nullptr);
   EXPECT_NE(child("shot-text-bg-#3B82F6"), nullptr);
   click("shot-font-dd");
-  EXPECT_EQ(state_.popover, 5);
+  EXPECT_EQ(state_.popover, Popover::Font);
   QWidget* menu = child("shot-font-dd-menu");
   ASSERT_NE(menu, nullptr);
   EXPECT_TRUE(menu->isVisible());
@@ -214,7 +214,7 @@ TEST_F(PropsPanelTest, TextLayersOfferEditTextAndBold) {
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(first).center());
   QCoreApplication::processEvents();
   EXPECT_EQ(state_.doc.layers()[0].layer.content().font, family.toStdString());
-  EXPECT_EQ(state_.popover, 9);
+  EXPECT_EQ(state_.popover, std::nullopt);
   EXPECT_FALSE(menu->isVisible());
   click("shot-text-bold");
   EXPECT_TRUE(state_.doc.layers()[0].layer.content().text_bold);
@@ -359,7 +359,7 @@ TEST_F(PropsPanelTest, DropdownsOpenOneAtATimeAndAPickClosesThem) {
   state_.selected_layer = add(OverlayMode::arrow);
   sync();
   click("shot-head-dd");
-  EXPECT_EQ(state_.popover, 1);
+  EXPECT_EQ(state_.popover, Popover::Head);
   QWidget* heads = child("shot-head-dd-menu");
   ASSERT_NE(heads, nullptr);
   EXPECT_TRUE(heads->isVisible());
@@ -368,13 +368,13 @@ TEST_F(PropsPanelTest, DropdownsOpenOneAtATimeAndAPickClosesThem) {
   EXPECT_EQ(child("shot-head-Both"), nullptr);
   // Another dropdown's button switches in one click; its own button closes it.
   click("shot-path-dd");
-  EXPECT_EQ(state_.popover, 6);
+  EXPECT_EQ(state_.popover, Popover::Path);
   EXPECT_EQ(child("shot-head-dd-menu"), nullptr);
   QWidget* paths = child("shot-path-dd-menu");
   ASSERT_NE(paths, nullptr);
   EXPECT_LT(paths->height(), 196);
   click("shot-path-dd");
-  EXPECT_EQ(state_.popover, 9);
+  EXPECT_EQ(state_.popover, std::nullopt);
   EXPECT_EQ(child("shot-path-dd-menu"), nullptr);
 
   click("shot-stroke-dd");
@@ -384,14 +384,14 @@ TEST_F(PropsPanelTest, DropdownsOpenOneAtATimeAndAPickClosesThem) {
             vexil_app::overlay::OverlayStrokeStyle::dashed);
   EXPECT_TRUE(state_.doc.layers()[0].layer.dashed);
   EXPECT_EQ(state_.undo_stack.size(), 1u);
-  EXPECT_EQ(state_.popover, 9);
+  EXPECT_EQ(state_.popover, std::nullopt);
 
   // A press elsewhere in the window closes an open dropdown, as a second click on it would.
   click("shot-path-dd");
-  ASSERT_EQ(state_.popover, 6);
+  ASSERT_EQ(state_.popover, Popover::Path);
   QTest::mousePress(panel_, Qt::LeftButton, {}, QPoint(panel_->width() - 4, panel_->height() - 4));
   QCoreApplication::processEvents();
-  EXPECT_EQ(state_.popover, 9);
+  EXPECT_EQ(state_.popover, std::nullopt);
   EXPECT_EQ(child("shot-path-dd-menu"), nullptr);
 
   // The both-ends toggle lights with the layer's flag.
@@ -472,7 +472,7 @@ TEST_F(PropsPanelTest, TheMosaicStyleListNamesItsStylesAndTakesKeysAndTheWheel) 
                     Qt::NoScrollPhase, false);
   QApplication::sendEvent(port, &wheel);
   QCoreApplication::processEvents();
-  EXPECT_EQ(state_.popover, 2);
+  EXPECT_EQ(state_.popover, Popover::Mosaic);
   ASSERT_EQ(child("shot-mosaic-dd-menu"), menu);
   EXPECT_GT(scroll->verticalScrollBar()->value(), 0);
   // Down twice from Classic, then Return: the third style.
@@ -498,19 +498,19 @@ TEST_F(PropsPanelTest, TheMosaicStyleListNamesItsStylesAndTakesKeysAndTheWheel) 
   QCoreApplication::processEvents();
   EXPECT_EQ(state_.doc.layers()[0].layer.content().mosaic_style,
             vexil_app::overlay::OverlayMosaicStyle::blur_smooth);
-  EXPECT_EQ(state_.popover, 9);
+  EXPECT_EQ(state_.popover, std::nullopt);
 }
 
 TEST_F(PropsPanelTest, TheOpenFontMenuTakesTheWindowsKeys) {
   state_.selected_layer = add(OverlayMode::text);
   sync();
   click("shot-font-dd");
-  ASSERT_EQ(state_.popover, 5);
+  ASSERT_EQ(state_.popover, Popover::Font);
   ASSERT_GE(state_.font_names.size(), 1u);
   QTest::keyClick(panel_, Qt::Key_Down);
   QTest::keyClick(panel_, Qt::Key_Return);
   QCoreApplication::processEvents();
-  EXPECT_EQ(state_.popover, 9);
+  EXPECT_EQ(state_.popover, std::nullopt);
   EXPECT_EQ(state_.doc.layers()[0].layer.content().font, state_.font_names[0]);
   // A letter typed with Shift searches as the lower-case one; the keypad's Enter applies.
   click("shot-font-dd");
@@ -518,7 +518,7 @@ TEST_F(PropsPanelTest, TheOpenFontMenuTakesTheWindowsKeys) {
   QTest::keyClick(panel_, QChar(last[0]).toUpper().toLatin1(), Qt::ShiftModifier);
   QTest::keyClick(panel_, Qt::Key_Enter, Qt::KeypadModifier);
   QCoreApplication::processEvents();
-  EXPECT_EQ(state_.popover, 9);
+  EXPECT_EQ(state_.popover, std::nullopt);
   const std::string& font = state_.doc.layers()[0].layer.content().font;
   const char first = font.empty() ? 's' : font[0];  // the system row searches as "system"
   EXPECT_EQ(std::tolower(static_cast<unsigned char>(first)),
@@ -527,7 +527,7 @@ TEST_F(PropsPanelTest, TheOpenFontMenuTakesTheWindowsKeys) {
   click("shot-font-dd");
   QTest::keyClick(panel_, Qt::Key_Escape);
   QCoreApplication::processEvents();
-  EXPECT_EQ(state_.popover, 9);
+  EXPECT_EQ(state_.popover, std::nullopt);
 }
 
 }  // namespace

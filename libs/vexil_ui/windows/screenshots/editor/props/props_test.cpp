@@ -243,23 +243,23 @@ TEST(PropsChoosers, ThicknessChips) {
 
 TEST(PropsChoosers, LineStyleOnAnArrowTakesOneUndoAndClosesTheMenu) {
   AnnotateState s = with_selected(M::arrow);
-  s.popover = 0;
+  s.popover = Popover::Stroke;
   const Effect e = pick_stroke_style(s, OverlayStrokeStyle::dashed);
   EXPECT_TRUE(e.layers);
   EXPECT_EQ(layer0(s).stroke_style, OverlayStrokeStyle::dashed);
   EXPECT_TRUE(layer0(s).dashed);
   EXPECT_EQ(s.undo_stack.size(), 1u);
-  EXPECT_EQ(s.popover, 9);
+  EXPECT_EQ(s.popover, std::nullopt);
   pick_stroke_style(s, OverlayStrokeStyle::solid);
   EXPECT_FALSE(layer0(s).dashed);
 
   // Without a selection only the tool default changes.
   AnnotateState t = with_tool("arrow");
-  t.popover = 0;
+  t.popover = Popover::Stroke;
   pick_stroke_style(t, OverlayStrokeStyle::dotted);
   EXPECT_EQ(t.style.stroke_style, OverlayStrokeStyle::dotted);
   EXPECT_TRUE(t.undo_stack.empty());
-  EXPECT_EQ(t.popover, 9);
+  EXPECT_EQ(t.popover, std::nullopt);
 }
 
 TEST(PropsChoosers, AnIndexPastTheEndTakesNoUndoStep) {
@@ -343,7 +343,7 @@ TEST(PropsSliders, ReleaseWritesOnceAndOnlyForTheDraggingSlider) {
   EXPECT_FLOAT_EQ(s.undo_stack.back().layers->at(0).layer.stroke_px, before);
   EXPECT_FLOAT_EQ(s.style.stroke_px, 18.0f);
   EXPECT_EQ(s.undo_stack.size(), 1u);
-  EXPECT_EQ(s.style_drag_slider, kNoSlider);
+  EXPECT_EQ(s.style_drag_slider, std::nullopt);
   // A release with nothing pending only keeps the style.
   const Effect idle = release_style_slider(s, 0);
   EXPECT_TRUE(idle.remember);
@@ -566,13 +566,13 @@ TEST(PropsFonts, TheMenuListIsCleanedSortedAndLoadedOnce) {
 
   AnnotateState s = with_selected(M::text);
   EXPECT_EQ(current_font(s), "");  // the button reads "System"
-  s.popover = 5;
+  s.popover = Popover::Font;
   EXPECT_TRUE(set_font(s, "DejaVu Serif").layers);
   EXPECT_EQ(layer0(s).content().font, "DejaVu Serif");
   EXPECT_EQ(current_font(s), "DejaVu Serif");
   EXPECT_EQ(s.style.font, "DejaVu Serif");
   EXPECT_EQ(s.undo_stack.size(), 1u);
-  EXPECT_EQ(s.popover, 9);
+  EXPECT_EQ(s.popover, std::nullopt);
   AnnotateState a = with_selected(M::arrow);
   EXPECT_FALSE(set_font(a, "X").layers);
   EXPECT_TRUE(a.undo_stack.empty());
@@ -616,10 +616,10 @@ TEST(PropsSteps, ShapeFillSizeFormatAndStart) {
   using vexil_app::overlay::StepNumberFormat;
   AnnotateState s = with_selected(M::step);
   s.doc.layers_mut()[0].layer.content_mut().step_style = OverlayStepStyle::square_outline;
-  s.popover = 3;
+  s.popover = Popover::Step;
   pick_step_shape(s, 0);
   EXPECT_EQ(layer0(s).content().step_style, OverlayStepStyle::outline);
-  EXPECT_EQ(s.popover, 9);
+  EXPECT_EQ(s.popover, std::nullopt);
   toggle_step_fill(s);
   EXPECT_EQ(layer0(s).content().step_style, OverlayStepStyle::filled);
   EXPECT_EQ(s.style.step_style, OverlayStepStyle::filled);
@@ -674,12 +674,12 @@ TEST(PropsChoosers, BrushMosaicAndBold) {
   using vexil_app::overlay::OverlayMosaicStyle;
   // A selected highlighter: the brush goes to the layer and the tool, one undo, menu closed.
   AnnotateState h = with_selected(M::highlighter);
-  h.popover = 4;
+  h.popover = Popover::Highlight;
   EXPECT_TRUE(pick_highlight_style(h, OverlayHighlightStyle::chisel).layers);
   EXPECT_EQ(layer0(h).content().highlight_style, OverlayHighlightStyle::chisel);
   EXPECT_EQ(h.style.highlight_style, OverlayHighlightStyle::chisel);
   EXPECT_EQ(h.undo_stack.size(), 1u);
-  EXPECT_EQ(h.popover, 9);
+  EXPECT_EQ(h.popover, std::nullopt);
   EXPECT_EQ(shown_line(h).brush, OverlayHighlightStyle::chisel);
 
   // Mosaic: BlurSmooth trades the block size row for the blur row.
@@ -726,7 +726,7 @@ TEST(PropsFonts, MenuKeysMoveApplyCloseAndSearch) {
   using namespace std::chrono_literals;
   AnnotateState s = with_selected(M::text);
   s.font_names = {"Arial", "Bitstream", "Bookman", "Courier"};
-  s.popover = 5;
+  s.popover = Popover::Font;
   FontKeys keys;
   const auto t0 = std::chrono::steady_clock::time_point{} + 10s;
   // Rows: System, Arial, Bitstream, Bookman, Courier. Up stops at the system row.
@@ -768,11 +768,11 @@ TEST(PropsFonts, MenuKeysMoveApplyCloseAndSearch) {
   ASSERT_TRUE(applied);
   EXPECT_TRUE(applied->layers);
   EXPECT_EQ(layer0(s).content().font, "Arial");
-  EXPECT_EQ(s.popover, 9);
-  s.popover = 5;
+  EXPECT_EQ(s.popover, std::nullopt);
+  s.popover = Popover::Font;
   const std::size_t undo = s.undo_stack.size();
   EXPECT_TRUE(font_menu_key(s, keys, "escape", at));
-  EXPECT_EQ(s.popover, 9);
+  EXPECT_EQ(s.popover, std::nullopt);
   EXPECT_EQ(s.undo_stack.size(), undo);
   // The system row sets the system font (empty).
   keys.index = 0;

@@ -17,7 +17,7 @@ namespace vexil_ui::windows::screenshots::editor::props {
 
 using vexil_app::overlay::OverlayMode;
 
-// The style sliders; 8 stands for none in the drag state.
+// The style sliders.
 enum class SliderKind : uint8_t {
   stroke = 0,
   opacity = 1,
@@ -28,7 +28,8 @@ enum class SliderKind : uint8_t {
   text_bg_radius = 6,
   magnify = 7,
 };
-inline constexpr uint8_t kNoSlider = 8;
+// How many there are: codes from here on name none.
+inline constexpr uint8_t kSliderKinds = 8;
 
 // The selected layer when its index is in range, else the current tool. An index out of range
 // leaves `selected` set without a layer: then the tool does not count either.

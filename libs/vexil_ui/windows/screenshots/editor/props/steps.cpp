@@ -56,7 +56,7 @@ std::string step_start_text(const AnnotateState& state) {
 
 Effect pick_step_shape(AnnotateState& state, uint8_t shape) {
   const uint8_t current = uint8_t(current_step_style(state));
-  state.popover = 9;
+  state.popover.reset();
   return write_style(state, uint8_t(std::min<uint8_t>(shape, 1) * 2 + current % 2));
 }
 

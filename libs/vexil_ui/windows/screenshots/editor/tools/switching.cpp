@@ -28,7 +28,7 @@ bool select_tool(AnnotateState& state, AnnotateTool t, const ShotAnnotateMemory*
   }
   if (t == AnnotateTool::select || t == now) {
     state.variant_row = uint8_t(AnnotateTool::none);
-    state.popover = 9;
+    state.popover.reset();
     state.open_menu = false;
     state.preset_name_open = false;
     state.tool = "select";
@@ -42,7 +42,7 @@ bool select_tool(AnnotateState& state, AnnotateTool t, const ShotAnnotateMemory*
   state.extra_selected.clear();
   state.selected_capture.reset();
   state.selected_overlay.reset();
-  state.popover = 9;
+  state.popover.reset();
   state.open_menu = false;
   state.preset_name_open = false;
   state.props_tab = 1;
