@@ -188,15 +188,14 @@ TEST_F(StatusItem, ASecondStartRevealsTheHiddenBarUnlessAPickerIsUp) {
   task->start();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
   auto reveal = [] {
-    vexil_ui::state::REVEAL_REQUESTED.store(true);
-    vexil_ui::state::wake_dock_task();
+    vexil_ui::state::dock_requests().request_reveal();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
   };
   auto* picker = new QWidget;
   app->shot_area_pickers.emplace_back(picker);
   app->bars_hidden = true;
   reveal();
-  EXPECT_FALSE(vexil_ui::state::REVEAL_REQUESTED.load()) << "the request was taken";
+  EXPECT_FALSE(vexil_ui::state::dock_requests().take_reveal()) << "the request was taken";
   EXPECT_TRUE(app->capture_bar_window.isNull());
   EXPECT_TRUE(app->bars_hidden);
   app->shot_area_pickers.clear();
