@@ -1,16 +1,21 @@
 #include "vexil_ui/status_item.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <memory>
 #include <thread>
 #include <vector>
 
+#include "vexil_core/quit.h"
+#include "vexil_ui/actions/quit.h"
 #include "vexil_ui/flow/hotkeys.h"
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/run/tray_task.h"
@@ -205,6 +210,82 @@ TEST_F(StatusItem, ASecondStartRevealsTheHiddenBarUnlessAPickerIsUp) {
   EXPECT_FALSE(app->bars_hidden);
   vexil_ui::windows::recordings::capture_bar::close(*app);
   delete task;
+}
+
+// Every row of the tray menu does what it says once the task runs it: the capture rows open their
+// pickers or capture, the window rows open their windows. A row added without a case here fails.
+TEST_F(StatusItem, EveryRowReachesItsOperation) {
+  app->settings.screenshot.last_area.reset();
+  auto* task = new vexil_ui::run::TrayTask(*app, si::install(*app));
+  using Handle = QPointer<QWidget> vexil_ui::state::AppState::*;
+  const struct {
+    const char* row;
+    const char* call;  // the capture flow's call, or null when a window opens
+    Handle window;
+  } rows[] = {
+      {"shot-menu-area", "open_shot_area_picker_with 0", nullptr},
+      {"shot-menu-fullscreen", "capture_fullscreen_on none intent 4", nullptr},
+      {"shot-menu-window", "open_shot_window_picker", nullptr},
+      {"shot-menu-previous", "open_shot_area_picker_with 0", nullptr},
+      {"shot-menu-scrolling", "open_shot_area_picker_with 5", nullptr},
+      {"shot-menu-ocr", "open_shot_area_picker_with 1", nullptr},
+      {"shot-menu-history", "open_shot_history", nullptr},
+      {"menu-restore-recently-closed", "restore_latest_shot", nullptr},
+      {"menu-settings", nullptr, &vexil_ui::state::AppState::settings_window},
+      {"common-permissions-settings", nullptr, &vexil_ui::state::AppState::permissions_window},
+      {"menu-about", nullptr, &vexil_ui::state::AppState::about_window},
+  };
+  // Driven by tests of their own: the updater (updater_x11_test), quitting (below) and the
+  // record bar rows (above).
+  QStringList covered = {"menu-check-updates", "menu-quit", "vexil::NewRecording"};
+  for (const auto& r : rows) {
+    covered << QString::fromLatin1(r.row);
+    QAction* action = si::current_menu()->findChild<QAction*>(QString::fromLatin1(r.row));
+    ASSERT_NE(action, nullptr) << r.row;
+    flow.calls().clear();
+    vexil_ui::flow::reset_shot_hotkey_debounce();
+    action->trigger();
+    task->tick();
+    if (r.call != nullptr) {
+      EXPECT_EQ(flow.calls(), std::vector<std::string>{r.call}) << r.row;
+    } else {
+      QPointer<QWidget>& window = (*app).*(r.window);
+      ASSERT_FALSE(window.isNull()) << r.row;
+      EXPECT_TRUE(window->isVisible()) << r.row;
+      delete window.data();
+    }
+  }
+  for (QAction* a : si::current_menu()->actions()) {
+    if (a->isSeparator()) continue;
+    EXPECT_TRUE(covered.contains(a->objectName())) << a->objectName().toStdString();
+  }
+  delete task;
+}
+
+// Quit from the tray during a take ends the take first, then quits (once per process: in a child).
+TEST_F(StatusItem, QuitDuringATakeEndsTheTakeThenQuits) {
+  // The tray is made before the fork: the child has no threads to scale its icon with.
+  auto* task = new vexil_ui::run::TrayTask(*app, si::install(*app));
+  QAction* quit = si::current_menu()->findChild<QAction*>(QStringLiteral("menu-quit"));
+  ASSERT_NE(quit, nullptr);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::alarm(20);  // a child stuck on a lock its parent's threads held ends instead of hanging
+    vexil_ui::actions::set_watchdog_exit([](int) {});
+    app->phase = vexil_ui::state::RecordPhase::Recording;
+    quit->trigger();
+    if (vexil_core::QUITTING.load()) ::_exit(2);  // the choice waits for the task
+    task->tick();
+    int failures = 0;
+    if (app->phase != vexil_ui::state::RecordPhase::Idle) failures |= 4;
+    if (!vexil_core::QUITTING.load() || vexil_ui::actions::watchdog_starts() != 1) failures |= 8;
+    ::_exit(failures);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  delete task;
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "2 quit at once, 4 take left running, 8 no quit";
 }
 
 // A started task keeps no timer that would wake an idle program: a menu choice, and a code sent

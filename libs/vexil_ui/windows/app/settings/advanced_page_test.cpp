@@ -1,5 +1,6 @@
 // The Advanced page offscreen: secrets masked and never logged, the proxy in force for the next
-// request, verbose logging switched live, and the reset that keeps the installation.
+// request, verbose logging switched live, the reset that keeps the installation, and the rows and
+// pages whose values this build only keeps saying so.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -121,6 +122,52 @@ TEST_F(AdvancedPage, SecretsAreMaskedAndOneEyeRevealsBoth) {
   EXPECT_TRUE(view()->reveal_advanced_secrets);
   EXPECT_EQ(line("proxy-pass")->shown_text(), "xy");
   EXPECT_EQ(line("unsplash-key")->shown_text(), "k123456789012");
+}
+
+// Hardware encoding and the image-service key drive nothing in this build: their rows say the
+// value is only kept, and the controls still store what the user chose.
+TEST_F(AdvancedPage, HardwareEncodingAndImageKeyRowsSayTheValueIsKeptOnly) {
+  open();
+  // The texts of the nearest row around a control.
+  const auto hint_of = [](QWidget* control) {
+    QStringList texts;
+    for (QWidget* w = control->parentWidget(); w != nullptr && texts.isEmpty();
+         w = w->parentWidget())
+      for (Label* l : w->findChildren<Label*>()) texts << l->shown();
+    return texts.join(QLatin1Char('\n'));
+  };
+  auto* hw = find<Switch>("hw");
+  auto* key = find<InputBox>("unsplash-key");
+  EXPECT_TRUE(hint_of(hw).contains("Kept in the settings")) << hint_of(hw).toStdString();
+  EXPECT_TRUE(hint_of(key).contains("Kept in the settings")) << hint_of(key).toStdString();
+  EXPECT_FALSE(hint_of(hw).contains("VideoToolbox"));
+  ASSERT_TRUE(app_->settings.advanced.hw_encode);
+  hw->click();
+  EXPECT_FALSE(app_->settings.advanced.hw_encode);
+  type("unsplash-key", "k-1");
+  EXPECT_EQ(app_->settings.advanced.unsplash_access_key, "k-1");
+}
+
+// The pages whose values nothing in this build acts on (the recording editor's defaults, Quick
+// Export, the editor chat, the recording editor's shortcuts) say so in their header.
+TEST_F(AdvancedPage, PagesOfValuesThisBuildDoesNotUseSayTheyAreKeptOnly) {
+  const struct {
+    const char* tab;
+    const char* says;
+  } pages[] = {
+      {"editing", "Kept in the settings"},
+      {"export", "Kept in the settings"},
+      {"ai", "Kept in the settings"},
+      {"shortcuts", "Editing shortcuts are kept for the recording editor"},
+  };
+  for (const auto& p : pages) {
+    open_settings_tab(*app_, std::string(p.tab));
+    run_for(0);
+    QStringList texts;
+    for (Label* l : view()->page_widget(view()->page())->findChildren<Label*>())
+      texts << l->shown();
+    EXPECT_TRUE(texts.join('\n').contains(QString::fromUtf8(p.says))) << p.tab;
+  }
 }
 
 TEST_F(AdvancedPage, KindChipHidesRowsAndCommitsTheFocusedHostFirst) {

@@ -143,6 +143,21 @@ TEST_F(EditorOpenTest, PickerHandOverAndPackageRestore) {
   EXPECT_EQ(alone.doc.layers().size(), 1u);
 }
 
+// The brand colours of the General page reach the editor: the first valid one is the colour new
+// layers start with; without one the editor starts in red.
+TEST_F(EditorOpenTest, TheFirstBrandColourIsTheColourToolsStartWith) {
+  app_->settings.screenshot.remember_annotate_style = false;
+  app_->settings.general.brand_colors = {"nope", " 1d4ed8 ", "#DC2626"};
+  ShotAnnotateView* branded = open(shot(40, 30));
+  ASSERT_NE(branded, nullptr);
+  EXPECT_EQ(branded->record().style.color, "#1D4ED8");
+  EXPECT_EQ(branded->record().default_color, "#1D4ED8");
+  app_->settings.general.brand_colors.clear();
+  ShotAnnotateView* plain = open(shot(40, 30));
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(plain->record().style.color, "#EF4444");
+}
+
 TEST_F(EditorOpenTest, AnEmptyBorderIsCutUnlessLayersLieOnTheShot) {
   // A plain shot, and one whose picker chose only a tool: the editor works on the content.
   PickerAnnotations tool_only;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <utility>
 
+#include "vexil_app/screenshot/pipeline.h"
 #include "vexil_app/shot_delivery/shot_delivery.h"
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/shell/defer.h"
@@ -141,12 +142,10 @@ RecognizeServices RecognizeServices::system() {
     return qr ? vexil_capture::recognize_qr_layout(bgra, w, h)
               : vexil_capture::recognize_layout(bgra, w, h);
   };
+  // The still of the text and QR captures, with the pipeline's options; it is read apart from the
+  // grab, so our windows come back before the reading.
   s.capture_still = [](const CaptureTarget& target, const Settings& settings) {
-    vexil_capture::CaptureFilterOptions options;
-    options.include_menu_bar = settings.recording.include_menu_bar;
-    options.exclude_own_windows = !settings.screenshot.include_vexil;
-    options.window_only = std::holds_alternative<CaptureTarget::Window>(target.value);
-    return vexil_capture::capture_still(target, options);
+    return vexil_capture::capture_still(target, vexil_app::screenshot::capture_options(settings));
   };
   return s;
 }

@@ -235,12 +235,9 @@ std::optional<ShotLayer> drag_to_layer(const ToolStyle& style, const AnnotateDoc
   const bool shape_tool = d.tool == AnnotateTool::rectangle || d.tool == AnnotateTool::ellipse ||
                           d.tool == AnnotateTool::polygon;
   if (shape_tool && d.shift) {
-    const float dx = (x1 - x0) * W, dy = (y1 - y0) * H;
-    if (std::abs(dx) >= 0.5f || std::abs(dy) >= 0.5f) {
-      const float s = std::max({std::abs(dx), std::abs(dy), 1.0f});
-      x1 = edit_clamp(x0 + (dx < 0 ? -s : s) / W);
-      y1 = edit_clamp(y0 + (dy < 0 ? -s : s) / H);
-    }
+    const OverlayPoint end = vexil_app::shot_annotate::lock_drag_square({x0, y0}, {x1, y1}, W, H);
+    x1 = end.x;
+    y1 = end.y;
   }
   if (*kind == OverlayMode::box || *kind == OverlayMode::outline || *kind == OverlayMode::circle)
     entry.layer.shape = constrained_shape(style.shape, d.shift);
