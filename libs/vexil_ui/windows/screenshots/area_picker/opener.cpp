@@ -31,6 +31,7 @@
 #include "vexil_ui/windows/shared/pickers/monitors.h"
 #include "vexil_ui/windows/shared/pickers/watch.h"
 #include "vexil_ui/windows/shared/shot_output/shot_output.h"
+#include "vexil_ui/x11/win.h"
 
 namespace vexil_ui::windows::screenshots::area_picker {
 
@@ -113,25 +114,37 @@ void park(ShotAreaPickerView* view) {
   parked.emplace_back(view);
 }
 
+// Whether a panel made earlier serves this display as it is now. Under a compositing manager a
+// panel's window has an alpha channel (its paint is opaque all the same): a manager drawing
+// client-side shadows leaves such windows without one, so no panel's shadow falls on the still of
+// the display beside it. The window's visual is chosen when it is made: a panel made with or
+// without a manager running does not serve once that changed.
+bool serves(const ShotAreaPickerView* view, uint32_t display_id, const QRect& geometry,
+            bool composited) {
+  return view != nullptr && view->picker_display() == display_id && view->geometry() == geometry &&
+         view->testAttribute(Qt::WA_TranslucentBackground) == composited;
+}
+
 // A parked panel made for this display and geometry, taken out of the pool; none: a new one.
-ShotAreaPickerView* take_parked(uint32_t display_id, const QRect& geometry) {
+ShotAreaPickerView* take_parked(uint32_t display_id, const QRect& geometry, bool composited) {
   auto& parked = parked_panels();
   for (auto it = parked.begin(); it != parked.end(); ++it) {
     ShotAreaPickerView* view = it->data();
-    if (view == nullptr || view->picker_display() != display_id || view->geometry() != geometry)
-      continue;
+    if (!serves(view, display_id, geometry, composited)) continue;
     parked.erase(it);
     return view;
   }
   return nullptr;
 }
 
-ShotAreaPickerView* make_panel(state::AppState& app, PickerState picker, const QRect& geometry) {
+ShotAreaPickerView* make_panel(state::AppState& app, PickerState picker, const QRect& geometry,
+                               bool composited) {
   picker.annotate.defaults = annotate::tool_defaults(
       app.settings.general.annotate_palette(), app.settings.screenshot.remember_annotate_style,
       app.settings.screenshot.annotate_style_memory);
   const uint32_t display_id = picker.display_id;
   auto* view = new ShotAreaPickerView(&app, std::move(picker));
+  if (composited) view->setAttribute(Qt::WA_TranslucentBackground);
   view->setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint |
                        Qt::WindowStaysOnTopHint);
   // The role the program finds its overlays by; playback gives the panel a title the user reads.
@@ -159,12 +172,11 @@ void map_panels(state::AppState& app, state::ShotPickerMode mode,
                 const std::optional<state::PendingRect>& pending_rect,
                 std::vector<PickerServices::DisplayStill> stills) {
   // Panels kept for a display that is gone or has moved are of no further use.
-  std::erase_if(parked_panels(), [&stills](const QPointer<ShotAreaPickerView>& view) {
-    const bool current =
-        !view.isNull() && std::any_of(stills.begin(), stills.end(), [&view](const auto& display) {
-          return view->picker_display() == display.display_id &&
-                 view->geometry() == panel_geometry(display);
-        });
+  const bool composited = x11::compositing_manager_running();
+  std::erase_if(parked_panels(), [&stills, composited](const QPointer<ShotAreaPickerView>& view) {
+    const bool current = std::any_of(stills.begin(), stills.end(), [&](const auto& display) {
+      return serves(view.data(), display.display_id, panel_geometry(display), composited);
+    });
     if (!current && !view.isNull()) view->deleteLater();
     return !current;
   });
@@ -181,11 +193,11 @@ void map_panels(state::AppState& app, state::ShotPickerMode mode,
     picker.pending_rect = pending_rect;
     const QRect geometry = panel_geometry(display);
     const uint32_t display_id = display.display_id;
-    ShotAreaPickerView* view = take_parked(display_id, geometry);
+    ShotAreaPickerView* view = take_parked(display_id, geometry, composited);
     if (view != nullptr) {
       view->restart(&app, std::move(picker));
     } else {
-      view = make_panel(app, std::move(picker), geometry);
+      view = make_panel(app, std::move(picker), geometry, composited);
     }
     QPointer<state::AppState> owner(&app);
     view->on_handover = [owner](Handover handover) {
@@ -390,17 +402,17 @@ void prepare_panels(state::AppState& app) {
       };
       // An opening under way makes its own panels.
       if (app.isNull() || !app->shot_area_pickers.empty()) return keep_grabs();
+      const bool composited = x11::compositing_manager_running();
       for (const auto& display : displays) {
         const QRect geometry = panel_geometry(display);
         if (const auto& parked = parked_panels();
             std::any_of(parked.begin(), parked.end(), [&](const auto& view) {
-              return !view.isNull() && view->picker_display() == display.display_id &&
-                     view->geometry() == geometry;
+              return serves(view.data(), display.display_id, geometry, composited);
             }))
           continue;
         PickerState picker;
         picker.display_id = display.display_id;
-        ShotAreaPickerView* view = make_panel(*app, std::move(picker), geometry);
+        ShotAreaPickerView* view = make_panel(*app, std::move(picker), geometry, composited);
         view->winId();
         // One paint off screen loads what every paint needs (fonts, glyphs, the paint engine).
         QImage scratch(geometry.size().boundedTo(QSize(640, 360)), QImage::Format_RGB32);

@@ -1,0 +1,194 @@
+// The area picker under a compositing manager that draws shadows under windows (xcompmgr -c),
+// with two monitors side by side: along the line between them each panel shows its own frozen
+// still, with no shadow of the other panel over it.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <QProcess>
+#include <QRect>
+#include <QTest>
+#include <QWindow>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "vexil_capture/content.h"
+#include "vexil_capture/still.h"
+#include "vexil_capture/testing/x11_fixture.h"
+#include "vexil_capture/testing/x11_input.h"
+#include "vexil_core/testing/servers.h"
+#include "vexil_ui/state/state.h"
+#include "vexil_ui/testing/app_state.h"
+#include "vexil_ui/testing/capture_flow_fake.h"
+#include "vexil_ui/testing/x11_app.h"
+#include "vexil_ui/testing/x11_still.h"
+#include "vexil_ui/windows/screenshots/area_picker/opener.h"
+#include "vexil_ui/windows/screenshots/area_picker/shot_area_picker_view.h"
+#include "vexil_ui/x11/win.h"
+
+extern char** environ;
+
+namespace vexil_ui::windows::screenshots::area_picker {
+namespace {
+
+bool xrandr(const QStringList& args) {
+  return QProcess::execute(QStringLiteral("xrandr"), args) == 0;
+}
+
+// Two monitors side by side on the one Xvfb screen while it lives.
+class SideBySide {
+ public:
+  SideBySide() {
+    ok_ = xrandr({"--setmonitor", "VexilLeft", "960/254x1080/286+0+0", "screen"}) &&
+          xrandr({"--setmonitor", "VexilRight", "960/254x1080/286+960+0", "none"});
+  }
+  ~SideBySide() {
+    xrandr({"--delmonitor", "VexilRight"});
+    xrandr({"--delmonitor", "VexilLeft"});
+  }
+  bool ok() const { return ok_; }
+
+ private:
+  bool ok_ = false;
+};
+
+// xcompmgr drawing client-side shadows for as long as it lives (none when it is missing).
+class ShadowingCompositor {
+ public:
+  ShadowingCompositor() {
+    char* argv[] = {const_cast<char*>("xcompmgr"), const_cast<char*>("-c"), nullptr};
+    if (posix_spawnp(&pid_, "xcompmgr", nullptr, nullptr, argv, ::environ) != 0) pid_ = -1;
+  }
+  ~ShadowingCompositor() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGTERM);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  bool started() const { return pid_ > 0; }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+// The root window's pixel at (x, y) of a grab of `area`.
+uint32_t at(const std::vector<uint32_t>& grab, const QRect& area, int x, int y) {
+  return grab[size_t(y - area.y()) * size_t(area.width()) + size_t(x - area.x())] & 0xffffff;
+}
+
+// A band of 24 pixels either side of the monitors' boundary, away from the hint at the top and
+// the loupe at the pointer.
+const QRect kBand(960 - 24, 300, 48, 600);
+
+// How many pixels of the band the screen shows other than the panels' own painting: the panels
+// paint each still plainly dimmed, so along a row of one colour on each side every pixel of a
+// side equals that side's pixel farthest from the boundary.
+int shaded_pixels(const std::vector<uint32_t>& grab) {
+  int shaded = 0;
+  for (int y = kBand.top(); y <= kBand.bottom(); y += 20) {
+    const uint32_t left = at(grab, kBand, kBand.left(), y);
+    const uint32_t right = at(grab, kBand, kBand.right(), y);
+    for (int x = kBand.left(); x <= kBand.right(); ++x)
+      if (at(grab, kBand, x, y) != (x < 960 ? left : right)) ++shaded;
+  }
+  return shaded;
+}
+
+TEST(AreaPickerCompositedX11, NoPanelCastsAShadowOnTheOtherMonitorsStill) {
+  testing::x11_qt_app();
+  auto fixture = vexil_capture::testing::X11Fixture::open();
+  if (!fixture) VEXIL_SERVER_MISSING() << "no X server on $DISPLAY";
+  // One colour each side of the boundary, in the rows the band samples (no line on it).
+  fixture->quadrants(0, 0, 1920, 1080, 0xd02020, 0x20c040, 0x2040e0, 0xf0e010);
+  fixture->sync();
+  vexil_capture::testing::XTestInput input;
+  ASSERT_TRUE(input.ok());
+  input.move_pointer(200, 200);
+  input.sync();
+  SideBySide monitors;
+  ASSERT_TRUE(monitors.ok());
+  QTest::qWait(100);
+  // The display list is cached for a while: an earlier test may have seen one monitor.
+  auto backend = vexil_capture::default_backend();
+  if (auto fresh = backend.provider.shareable_content(false))
+    backend.cache.store_shareable_content(std::move(*fresh));
+
+  ASSERT_FALSE(x11::compositing_manager_running()) << "a compositing manager runs";
+  ShadowingCompositor compositor;
+  if (!compositor.started()) VEXIL_SERVER_MISSING() << "no xcompmgr (package xcompmgr)";
+  ASSERT_TRUE(QTest::qWaitFor([] { return x11::compositing_manager_running(); }, 3000));
+
+  // The manager has drawn the screen once two grabs in a row agree.
+  const auto area = [] {
+    return vexil_capture::capture_still(vexil_capture::CaptureTarget::Area{800, 300, 400, 300});
+  };
+  auto expected = area();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        QTest::qWait(100);
+        auto next = area();
+        const bool same = next && expected && next->pixels == expected->pixels;
+        expected = std::move(next);
+        return same;
+      },
+      5000));
+  testing::ScopedAppState app;
+  testing::ScopedCaptureFlow flow;
+  open_shot_area_picker(*app, state::ShotPickerMode::Area);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        if (app->shot_area_pickers.size() != 2) return false;
+        for (auto& handle : app->shot_area_pickers)
+          if (handle.isNull() || !handle->windowHandle() || !handle->windowHandle()->isExposed())
+            return false;
+        return true;
+      },
+      5000));
+  // Both panels are up when the band shows both stills dimmed; the manager then has drawn them.
+  std::vector<uint32_t> grab;
+  const auto settled = [&] {
+    grab = testing::root_pixels(kBand);
+    if (grab.size() != size_t(kBand.width()) * size_t(kBand.height())) return false;
+    return at(grab, kBand, kBand.left(), 600) != 0x2040e0 &&
+           at(grab, kBand, kBand.right(), 600) != 0xf0e010;
+  };
+  ASSERT_TRUE(QTest::qWaitFor(settled, 5000));
+  QTest::qWait(300);
+  grab = testing::root_pixels(kBand);
+  ASSERT_EQ(grab.size(), size_t(kBand.width()) * size_t(kBand.height()));
+  EXPECT_EQ(shaded_pixels(grab), 0);
+  for (auto& handle : app->shot_area_pickers)
+    EXPECT_TRUE(handle->testAttribute(Qt::WA_TranslucentBackground));
+
+  // The panels take the pointer on both monitors: a drag across the boundary is one area, taken
+  // with the pixels of the screen, none of the panels'.
+  input.move_pointer(800, 300);
+  input.sync();
+  QTest::qWait(30);
+  input.button_down(1);
+  input.sync();
+  QTest::qWait(30);
+  for (const int x : {900, 1000, 1200}) {
+    input.move_pointer(x, 600);
+    input.sync();
+    QTest::qWait(30);
+  }
+  input.button_up(1);
+  input.sync();
+  const auto called = [&](const std::string& line) {
+    for (const auto& call : flow.calls())
+      if (call.starts_with(line)) return true;
+    return false;
+  };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return called("run_shot_capture_from"); }, 3000));
+  EXPECT_TRUE(called("run_shot_capture_from area 800 300 400 300"));
+  ASSERT_TRUE(flow->last_still);
+  EXPECT_TRUE(flow->last_still->bgra == expected->pixels);
+  close_area_pickers(*app);
+  QTest::qWait(100);
+}
+
+}  // namespace
+}  // namespace vexil_ui::windows::screenshots::area_picker
