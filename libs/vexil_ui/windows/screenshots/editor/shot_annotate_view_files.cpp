@@ -1,6 +1,6 @@
 // The editor window's file commands: copy, save, open, the File and share menus, pinning, the
 // Export sheet and text recognition, each on the worker pool with its outcome told by a toast;
-// and the copy a close may leave on the clipboard (window.h).
+// and the copy a close may leave on the clipboard.
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMenu>
@@ -17,15 +17,14 @@
 #include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/geometry.h"
-#include "vexil_ui/windows/screenshots/editor/kit/bar_button.h"
 #include "vexil_ui/windows/screenshots/editor/output/export_choices.h"
 #include "vexil_ui/windows/screenshots/editor/output/export_dialog.h"
 #include "vexil_ui/windows/screenshots/editor/output/file_menu.h"
 #include "vexil_ui/windows/screenshots/editor/output/output.h"
 #include "vexil_ui/windows/screenshots/editor/output/share_file.h"
 #include "vexil_ui/windows/screenshots/editor/overlays/overlays.h"
-#include "vexil_ui/windows/screenshots/editor/keep.h"
 #include "vexil_ui/windows/screenshots/editor/shot_annotate_view.h"
+#include "vexil_ui/windows/screenshots/editor/work_keeper.h"
 #include "vexil_ui/windows/screenshots/ocr/opener.h"
 #include "vexil_ui/windows/shared/choosers.h"
 #include "vexil_ui/windows/shared/toast/toast.h"
@@ -146,11 +145,7 @@ void ShotAnnotateView::save_package_to(const std::filesystem::path& path, bool r
             return self->sync();
           }
           // The saved package holds the work: no copy of it needs keeping until it changes.
-          if (self->keep_ && st.edits == edits) {
-            self->keep_timer_->stop();
-            forget_open(*self->keep_);
-            self->kept_edits_ = edits;
-          }
+          if (self->keeper_ != nullptr && st.edits == edits) self->keeper_->saved(edits);
           if (st.created_at == 0) st.created_at = now;
           st.package_path = *written;
           open_shot_toast(i18n::manager::t("shot-package-saved"));
@@ -203,7 +198,7 @@ void ShotAnnotateView::open_file_menu() {
     if (state_.popover == Popover::Menu) state_.popover.reset();
     sync();
   });
-  menu->popup(menu_->mapToGlobal(QPoint(0, 36)));
+  menu->popup(top_bar_->menu_button()->mapToGlobal(QPoint(0, 36)));
   sync();
 }
 
@@ -225,7 +220,7 @@ void ShotAnnotateView::share() {
       return;
     }
     QMenu* menu = output::make_share_menu(self->palette_, *path, self);
-    menu->popup(self->menu_->mapToGlobal(QPoint(0, 36)));
+    menu->popup(self->top_bar_->menu_button()->mapToGlobal(QPoint(0, 36)));
   };
   shell::in_background(
       [job = output::output_job(state_), name = output::share_file_name(stem), done,

@@ -1,6 +1,6 @@
 // The editor window's stacked pictures: adding a capture, image overlays chosen from a file or
 // pasted from the clipboard (decoded off the main thread), removing the selected one, and the
-// flash comparison's timer (window.h).
+// flash comparison's timer.
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
