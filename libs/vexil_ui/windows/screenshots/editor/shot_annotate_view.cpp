@@ -88,6 +88,17 @@ ShotAnnotateView::ShotAnnotateView(state::AppState* app, AnnotateState state, QW
   canvas_->on_first_picture_paint(
       [this] { shell::defer(this, [this] { props_->build_hidden_tabs_later(); }); });
   if (app != nullptr) keeper_ = new WorkKeeper(state_, this);
+  FileCommandsHost files;
+  files.state = &state_;
+  files.app = app_;
+  files.palette = &palette_;
+  files.window = this;
+  files.menu_button = top_bar_->menu_button();
+  files.status_line = status_line_;
+  files.keeper = keeper_;
+  files.sync = [this] { sync(); };
+  files.end_edits = [this] { end_edits(); };
+  files_ = new FileCommands(std::move(files), this);
   sync();
 }
 
@@ -281,9 +292,17 @@ void ShotAnnotateView::layers_changed() {
   picture_->layers_changed();
 }
 
-std::shared_ptr<JobProgress> ShotAnnotateView::begin_busy(BusyJob job) {
-  return status_line_->begin_busy(job);
+void ShotAnnotateView::copy_picture() { files_->copy_picture(); }
+void ShotAnnotateView::save_package() { files_->save_package(); }
+void ShotAnnotateView::save_package_to(const std::filesystem::path& path, bool replace) {
+  files_->save_package_to(path, replace);
 }
+void ShotAnnotateView::open_file() { files_->open_file(); }
+void ShotAnnotateView::pin() { files_->pin(); }
+void ShotAnnotateView::open_file_menu() { files_->open_file_menu(); }
+void ShotAnnotateView::share() { files_->share(); }
+void ShotAnnotateView::recognize_text() { files_->recognize_text(); }
+void ShotAnnotateView::open_export() { files_->open_export(); }
 
 void ShotAnnotateView::choose_tool(AnnotateTool tool) {
   const bool editing = state_.text_edit.has_value();

@@ -1,10 +1,10 @@
 // The editor window: a normal top-level window titled "Annotate", the frame that holds the record
 // and its parts: the top bar (top_bar.h), the body (the layer panel of layer_panel.h, the canvas,
 // the properties or the selected overlay's panel), the status line (status_line.h), the picture
-// the canvas shows (shown_picture.h) and the work kept on disk (work_keeper.h). The parts are made
-// once and kept; `sync()` copies the record into them after every change. The frame carries out
-// what the parts ask: the file commands (shot_annotate_view_files.cpp), the stacked pictures
-// (shot_annotate_view_pictures.cpp) and the keys (shot_annotate_view_input.cpp).
+// the canvas shows (shown_picture.h), the work kept on disk (work_keeper.h) and the file commands
+// (file_commands.h). The parts are made once and kept; `sync()` copies the record into them after
+// every change. The frame carries out what the parts ask; the stacked pictures
+// (shot_annotate_view_pictures.cpp) and the keys (shot_annotate_view_input.cpp) are its own.
 #pragma once
 
 #include <QDateTime>
@@ -14,13 +14,12 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <span>
 #include <string>
 
 #include "vexil_app/bgra.h"
-#include "vexil_capture/ocr.h"
 #include "vexil_ui/theme/theme.h"
 #include "vexil_ui/windows/screenshots/editor/busy.h"
+#include "vexil_ui/windows/screenshots/editor/file_commands.h"
 #include "vexil_ui/windows/screenshots/editor/state.h"
 #include "vexil_ui/windows/screenshots/editor/top_bar.h"
 
@@ -99,10 +98,8 @@ class ShotAnnotateView : public QWidget {
   // second request while one runs does nothing.
   void recognize_text();
   // The engine `recognize_text` runs (tests put a fake in).
-  using Recognizer =
-      std::function<vexil_core::Result<vexil_capture::OcrLayout, vexil_capture::CaptureError>(
-          std::span<const uint8_t> bgra, uint32_t width, uint32_t height)>;
-  static Recognizer& recognizer();
+  using Recognizer = FileCommands::Recognizer;
+  static Recognizer& recognizer() { return FileCommands::recognizer(); }
   // Add capture (Ctrl+Shift+A): hides the editor and lets the user pick an area stacked below;
   // refused while busy, with the Export sheet open or at 12 captures (a notice).
   void add_capture();
@@ -123,10 +120,10 @@ class ShotAnnotateView : public QWidget {
   QWidget* overlay_panel() const;
   // Ctrl+E: the Export sheet over the editor, primed from the settings; null while closed.
   void open_export();
-  output::ExportSheet* export_sheet() const;
+  output::ExportSheet* export_sheet() const { return files_->export_sheet(); }
   // Opens a file Ctrl+O chose (a package or a picture, in an editor of its own).
   void on_open_file(std::function<void(const std::filesystem::path&)> fn) {
-    on_open_file_ = std::move(fn);
+    files_->on_open_file(std::move(fn));
   }
   // The work kept on disk (keep.h): written a moment after each change, as it stands when the
   // program quits, and as a closed copy when the window closes.
@@ -182,16 +179,9 @@ class ShotAnnotateView : public QWidget {
   void after_text_change();
   // Carries out what a key press left for the window (keys.h).
   void carry_out(const KeyEffects& effects);
-  // Puts the finished picture on the clipboard when the settings ask for it on close.
-  void copy_on_close();
-  // Sets `saving` for a file command starting on the worker pool (status_line.h).
-  std::shared_ptr<JobProgress> begin_busy(BusyJob job);
-  void close_export();
-  void start_export(const output::ExportChoices& choices);
 
   QPointer<state::AppState> app_;
   std::function<void(uint64_t)> on_closed_;
-  std::function<void(const std::filesystem::path&)> on_open_file_;
   AnnotateState state_;
   theme::ThemePalette palette_;
   // When the editor opened: a capture not yet in a file is named by it in the title.
@@ -200,6 +190,7 @@ class ShotAnnotateView : public QWidget {
   bool composed_flat_ = false;
   // The parts (children of the window; the keeper only with the application's state).
   WorkKeeper* keeper_ = nullptr;
+  FileCommands* files_ = nullptr;
   ShownPicture* picture_ = nullptr;
   StatusLine* status_line_ = nullptr;
   QWidget* root_ = nullptr;
@@ -209,7 +200,6 @@ class ShotAnnotateView : public QWidget {
   crop::CropBar* crop_bar_ = nullptr;
   canvas::CanvasView* canvas_ = nullptr;
   props::PropsPanel* props_ = nullptr;
-  QPointer<output::ExportSheet> export_sheet_;
 };
 
 }  // namespace vexil_ui::windows::screenshots::editor

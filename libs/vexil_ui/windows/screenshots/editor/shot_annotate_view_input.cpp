@@ -24,6 +24,7 @@
 #include "vexil_ui/windows/screenshots/editor/canvas/color_readout_chip.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/live.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/release.h"
+#include "vexil_ui/windows/screenshots/editor/file_commands.h"
 #include "vexil_ui/windows/screenshots/editor/keys.h"
 #include "vexil_ui/windows/screenshots/editor/layer_panel.h"
 #include "vexil_ui/windows/screenshots/editor/layers/selection.h"
@@ -139,8 +140,8 @@ bool ShotAnnotateView::event(QEvent* event) {
 
 void ShotAnnotateView::keyPressEvent(QKeyEvent* event) {
   // The export sheet takes every key while it is open, wherever the focus went.
-  if (!export_sheet_.isNull()) {
-    QCoreApplication::sendEvent(export_sheet_.data(), event);
+  if (output::ExportSheet* sheet = export_sheet()) {
+    QCoreApplication::sendEvent(sheet, event);
     return;
   }
   // Escape and Return end typing in a box of the window (the box applies what was typed on
@@ -286,7 +287,7 @@ void ShotAnnotateView::changeEvent(QEvent* event) {
 void ShotAnnotateView::closeEvent(QCloseEvent* event) {
   // The words being typed and a crop box not yet applied go with the copies the close makes.
   end_open_work();
-  copy_on_close();
+  files_->copy_on_close();
   if (!state_.closed && keeper_ != nullptr) keeper_->keep_on_close();
   state_.closed = true;
   if (on_closed_) {
@@ -300,7 +301,8 @@ void ShotAnnotateView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   // The top bar grows by the rows its tools wrap onto in a narrow window.
   if (top_bar_ != nullptr) top_bar_->fit_to(width());
-  if (!export_sheet_.isNull()) export_sheet_->setGeometry(rect());
+  if (output::ExportSheet* sheet = files_ != nullptr ? export_sheet() : nullptr)
+    sheet->setGeometry(rect());
   sync();
 }
 

@@ -19,7 +19,7 @@
 namespace vexil_ui::windows::screenshots::editor {
 
 void ShotAnnotateView::add_capture() {
-  if (export_sheet_) return;
+  if (export_sheet() != nullptr) return;
   apply_effects(captures::add_capture(state_));
 }
 
