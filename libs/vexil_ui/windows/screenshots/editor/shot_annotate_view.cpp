@@ -1,22 +1,16 @@
-// The editor window's frame: its widgets built once (the top bar, the layer panel, the canvas,
-// the properties and the status line), the palette, `sync` copying the record into them, and the
-// window's own operations (effects, tools, undo, zoom). Its other parts are the
-// shot_annotate_view_*.cpp files beside it.
+// The editor window's frame: its parts built once (the top bar, the layer panel, the canvas, the
+// properties, the status line, the shown picture, the keeper), the palette, `sync` copying the
+// record into them, and the window's own operations (effects, tools, undo, zoom, keeping).
 #include "vexil_ui/windows/screenshots/editor/shot_annotate_view.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
-#include <QMouseEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "vexil_app/shot_bg_preset/shot_bg_preset.h"
 #include "vexil_ui/i18n/i18n.h"
-#include "vexil_ui/icons/icons.h"
 #include "vexil_ui/shell/defer.h"
 #include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/state/state.h"
-#include "vexil_ui/widgets/widgets.h"
 #include "vexil_ui/windows/screenshots/editor/background/kit.h"
 #include "vexil_ui/windows/screenshots/editor/background/preset_menu.h"
 #include "vexil_ui/windows/screenshots/editor/background/tab.h"
@@ -26,11 +20,8 @@
 #include "vexil_ui/windows/screenshots/editor/captures/append_start.h"
 #include "vexil_ui/windows/screenshots/editor/captures/captures.h"
 #include "vexil_ui/windows/screenshots/editor/crop/bar.h"
-#include "vexil_ui/windows/screenshots/editor/frame.h"
-#include "vexil_ui/windows/screenshots/editor/keep.h"
-#include "vexil_ui/windows/screenshots/editor/kit/bar_button.h"
-#include "vexil_ui/windows/screenshots/editor/kit/busy_panel.h"
-#include "vexil_ui/windows/screenshots/editor/layers/arrange_bar.h"
+#include "vexil_ui/windows/screenshots/editor/crop/crop.h"
+#include "vexil_ui/windows/screenshots/editor/layer_panel.h"
 #include "vexil_ui/windows/screenshots/editor/layers/text_edit.h"
 #include "vexil_ui/windows/screenshots/editor/look/shot3d_gestures.h"
 #include "vexil_ui/windows/screenshots/editor/look/shot3d_tab.h"
@@ -40,18 +31,17 @@
 #include "vexil_ui/windows/screenshots/editor/output/size.h"
 #include "vexil_ui/windows/screenshots/editor/overlays/overlays.h"
 #include "vexil_ui/windows/screenshots/editor/overlays/panel.h"
-#include "vexil_ui/windows/screenshots/editor/props/layer_list.h"
 #include "vexil_ui/windows/screenshots/editor/props/panel.h"
+#include "vexil_ui/windows/screenshots/editor/shown_picture.h"
+#include "vexil_ui/windows/screenshots/editor/status_line.h"
 #include "vexil_ui/windows/screenshots/editor/title.h"
-#include "vexil_ui/windows/screenshots/editor/tools/bar.h"
 #include "vexil_ui/windows/screenshots/editor/tools/switching.h"
 #include "vexil_ui/windows/screenshots/editor/tools/variants.h"
+#include "vexil_ui/windows/screenshots/editor/work_keeper.h"
 
 namespace vexil_ui::windows::screenshots::editor {
 
 namespace {
-
-using icons::Icon;
 
 using theme::Role;
 
@@ -59,22 +49,6 @@ QColor colour(const theme::ThemePalette& p, Role role) { return theme::to_qcolor
 
 QString css(const QColor& c) {
   return QString("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
-}
-
-QWidget* divider(const theme::ThemePalette& p, int margin, QWidget* parent) {
-  auto* line = new QWidget(parent);
-  line->setFixedSize(1 + 2 * margin, 20);
-  line->setAttribute(Qt::WA_StyledBackground);
-  line->setStyleSheet(QString("background: %1; border-left: %2px solid transparent;"
-                              " border-right: %2px solid transparent; background-clip: padding;")
-                          .arg(css(colour(p, Role::Border)))
-                          .arg(margin));
-  return line;
-}
-
-// A sheet set again restyles the widget and repaints it: only a changed one is set.
-void restyle(QWidget* widget, const QString& sheet) {
-  if (widget->styleSheet() != sheet) widget->setStyleSheet(sheet);
 }
 
 // The sheet of the window's root: set before the widgets are made, so each is styled once.
@@ -92,30 +66,6 @@ QString root_style(const theme::ThemePalette& p) {
            css(colour(p, Role::Border)), css(colour(p, Role::FillSubtle)),
            css(colour(p, Role::TextMuted)));
 }
-
-}  // namespace
-
-namespace {
-
-// A chip of the bar that runs `click` (the presets button, the zoom chip).
-class ChipButton : public QWidget {
- public:
-  ChipButton(std::function<void()> click, QWidget* parent)
-      : QWidget(parent), click_(std::move(click)) {
-    setCursor(Qt::PointingHandCursor);
-    setAttribute(Qt::WA_StyledBackground);
-  }
-
- protected:
-  void mousePressEvent(QMouseEvent* event) override { event->accept(); }
-  void mouseReleaseEvent(QMouseEvent* event) override {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && click_)
-      click_();
-  }
-
- private:
-  std::function<void()> click_;
-};
 
 }  // namespace
 
@@ -137,15 +87,18 @@ ShotAnnotateView::ShotAnnotateView(state::AppState* app, AnnotateState state, QW
   // The tabs not shown are built once the window has shown the picture.
   canvas_->on_first_picture_paint(
       [this] { shell::defer(this, [this] { props_->build_hidden_tabs_later(); }); });
-  if (app != nullptr) {
-    keep_ = new_keep_slot(state_.annotate_seq);
-    register_quit_keeping();
-    keep_timer_ = new QTimer(this);
-    keep_timer_->setSingleShot(true);
-    // Long enough to take a burst of changes (a typed word, a drag's release) in one copy.
-    keep_timer_->setInterval(400);
-    connect(keep_timer_, &QTimer::timeout, this, [this] { keep_now(); });
-  }
+  if (app != nullptr) keeper_ = new WorkKeeper(state_, this);
+  FileCommandsHost files;
+  files.state = &state_;
+  files.app = app_;
+  files.palette = &palette_;
+  files.window = this;
+  files.menu_button = top_bar_->menu_button();
+  files.status_line = status_line_;
+  files.keeper = keeper_;
+  files.sync = [this] { sync(); };
+  files.end_edits = [this] { end_edits(); };
+  files_ = new FileCommands(std::move(files), this);
   sync();
 }
 
@@ -160,27 +113,72 @@ void ShotAnnotateView::build() {
   auto* column = new QVBoxLayout(root_);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-
-  top_bar_ = new QWidget(root_);
-  top_bar_->setObjectName("shot-annotate-top-bar");
-  top_bar_->setFixedHeight(kTopBarHeight);
-  build_top_bar(top_bar_);
+  top_bar_ = new TopBar(state_, palette_, top_bar_commands(), root_, root_);
   column->addWidget(top_bar_);
-
   auto* body = new QWidget(root_);
   body->setObjectName("shot-annotate-body");
+  build_body(body);
+  column->addWidget(body, 1);
+  status_line_ = new StatusLine(state_, palette_, root_, canvas_, this);
+  apply_palette(palette_);
+}
+
+TopBarCommands ShotAnnotateView::top_bar_commands() {
+  TopBarCommands bar;
+  bar.pin = [this] { pin(); };
+  bar.file_menu = [this] { open_file_menu(); };
+  bar.choose_tool = [this](AnnotateTool tool) { choose_tool(tool); };
+  bar.choose_variant = [this](tools::VariantChoice choice) {
+    if (tools::choose_variant(state_, choice)) layers_changed();
+    remember_tool_style();
+    sync();
+  };
+  bar.arranged = [this] {
+    layers_changed();
+    sync();
+  };
+  bar.recognize_text = [this] { recognize_text(); };
+  bar.add_overlay = [this] { choose_overlay(false); };
+  bar.add_capture = [this] { add_capture(); };
+  bar.open_presets = [this](QWidget* chip) { open_presets(chip); };
+  bar.undo = [this](bool redo_step) { run_undo(redo_step); };
+  bar.reset_zoom = [this] { reset_zoom(); };
+  return bar;
+}
+
+void ShotAnnotateView::build_body(QWidget* body) {
   auto* row = new QHBoxLayout(body);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(0);
-
-  build_layer_panel(body, row);
+  props::LayerList::Commands list_commands;
+  list_commands.changed = [this](bool compose) {
+    if (compose)
+      apply_effects({true, true});
+    else
+      sync();
+  };
+  list_commands.remove = [this](const LayerEntry& entry) {
+    if (entry.kind == LayerEntry::Kind::Overlay) {
+      apply_effects(overlays::remove_overlay(state_, entry.index));
+    } else if (captures::remove_capture(state_, entry.index)) {
+      ++state_.working_generation;
+      apply_effects({true, true});
+    } else {
+      sync();
+    }
+  };
+  layer_panel_ = new LayerPanel(
+      state_, palette_, [this] { choose_overlay(false); }, std::move(list_commands), body);
+  row->addWidget(layer_panel_);
 
   canvas_ = new canvas::CanvasView(
       state_, palette_, [this] { sync(); }, body);
+  picture_ = new ShownPicture(
+      state_, canvas_, [this] { sync(); }, this);
   canvas_->on_layers_changed([this] { layers_changed(); });
   new look::Shot3dGestures(
       state_, [this](const Effects& effects) { apply_effects(effects); }, canvas_);
-  canvas_->on_readout_changed([this] { color_readout_->show_readout(state_); });
+  canvas_->on_readout_changed([this] { top_bar_->color_readout()->show_readout(state_); });
   crop_bar_ = new crop::CropBar(
       state_, palette_,
       [this](const Effects& effects) {
@@ -208,222 +206,55 @@ void ShotAnnotateView::build() {
   props_ = new props::PropsPanel(state_, palette_, std::move(commands), body);
   mount_look_tabs();
   row->addWidget(props_);
-  {
-    // While an overlay is selected its panel stands where the properties are.
-    kit::TabHost host;
-    host.state = &state_;
-    host.apply = [this](const Effects& effects) { apply_effects(effects); };
-    host.palette = &palette_;
-    overlay_panel_ = overlays::make_overlay_panel(
-        host, [this] { choose_overlay(true); }, body);
-    overlay_panel_->setFixedWidth(props::kPanelWidth - props::kTabColumnWidth);
-    overlay_panel_->setAttribute(Qt::WA_StyledBackground);
-    overlay_panel_->hide();
-    row->addWidget(overlay_panel_);
+  // While an overlay is selected its panel stands where the properties are.
+  kit::TabHost host;
+  host.state = &state_;
+  host.apply = [this](const Effects& effects) { apply_effects(effects); };
+  host.palette = &palette_;
+  overlay_panel_ = overlays::make_overlay_panel(
+      host, [this] { choose_overlay(true); }, body);
+  overlay_panel_->setFixedWidth(props::kPanelWidth - props::kTabColumnWidth);
+  overlay_panel_->setAttribute(Qt::WA_StyledBackground);
+  overlay_panel_->hide();
+  row->addWidget(overlay_panel_);
+}
+
+// The background presets menu under the chip; opening it drops a size being typed, unapplied.
+void ShotAnnotateView::open_presets(QWidget* chip) {
+  if (state_.output_size_input) {
+    state_.output_size_input.reset();
+    background::refresh_background_tab(props_->built_content(props::kTabBackground));
   }
-  column->addWidget(body, 1);
-
-  status_ = new QLabel(root_);
-  status_->setObjectName("shot-annotate-status");
-  QFont small = status_->font();
-  small.setPixelSize(12);
-  status_->setFont(small);
-  status_->setAttribute(Qt::WA_TransparentForMouseEvents);
-  busy_panel_ = new kit::BusyPanel(palette_, root_);
-  busy_timer_ = new QTimer(this);
-  busy_timer_->setInterval(60);
-  connect(busy_timer_, &QTimer::timeout, this, [this] { busy_tick(); });
-  apply_palette(palette_);
-}
-
-void ShotAnnotateView::build_top_bar(QWidget* bar) {
-  auto* row = new QHBoxLayout(bar);
-  // The window manager draws the title bar; the bar starts at the window's edge.
-  row->setContentsMargins(12, 0, 12, 0);
-  row->setSpacing(4);
-  pin_ = new kit::BarButton(
-      "shot-annotate-pin", Icon::PushPin, "shot-pin", palette_, [this] { pin(); }, bar);
-  row->addWidget(pin_);
-  menu_ = new kit::BarButton(
-      "shot-annotate-file-menu", Icon::List, "shot-annotate-menu", palette_,
-      [this] { open_file_menu(); }, bar);
-  row->addWidget(menu_);
-  row->addWidget(divider(palette_, 6, bar));
-  tool_bar_ = new tools::ToolBar(
-      state_, palette_, [this](AnnotateTool tool) { choose_tool(tool); },
-      [this](tools::VariantChoice choice) {
-        if (tools::choose_variant(state_, choice)) layers_changed();
-        remember_tool_style();
-        sync();
-      },
-      root_, bar);
-  row->addWidget(tool_bar_);
-  arrange_bar_ = new layers::ArrangeBar(
-      state_, palette_,
-      [this] {
-        layers_changed();
-        sync();
-      },
-      bar);
-  row->addWidget(arrange_bar_);
-  row->addStretch(1);
-  color_readout_ = new canvas::ColorReadoutChip(palette_, bar);
-  row->addWidget(color_readout_);
-  row->addWidget(divider(palette_, 0, bar));
-  ocr_ = new kit::BarButton(
-      "shot-annotate-ocr", Icon::Scan, "shot-menu-ocr", palette_, [this] { recognize_text(); },
-      bar);
-  row->addWidget(ocr_);
-  add_overlay_ = new kit::BarButton(
-      "shot-annotate-add-overlay", Icon::Image, "shot-overlay-add-tip", palette_,
-      [this] { choose_overlay(false); }, bar);
-  row->addWidget(add_overlay_);
-  add_capture_ = new kit::BarButton(
-      "shot-annotate-add-capture", Icon::SelectionPlus, "shot-add-capture", palette_,
-      [this] { add_capture(); }, bar);
-  row->addWidget(add_capture_);
-
-  build_presets_chip(bar, row);
-
-  undo_ = new kit::BarButton(
-      "shot-undo", Icon::ArrowUUpLeft, "common-undo", palette_, [this] { run_undo(false); }, bar);
-  row->addWidget(undo_);
-  redo_ = new kit::BarButton(
-      "shot-redo", Icon::ArrowUUpRight, "common-redo", palette_, [this] { run_undo(true); }, bar);
-  row->addWidget(redo_);
-
-  zoom_chip_ = new ChipButton([this] { reset_zoom(); }, bar);
-  zoom_chip_->setObjectName("shot-zoom-chip");
-  zoom_chip_->setFixedHeight(28);
-  auto* chip_row = new QHBoxLayout(zoom_chip_);
-  chip_row->setContentsMargins(10, 0, 10, 0);
-  zoom_label_ = new QLabel(zoom_chip_);
-  zoom_label_->setObjectName("shot-zoom-label");
-  QFont small = zoom_label_->font();
-  small.setPixelSize(11);
-  zoom_label_->setFont(small);
-  chip_row->addWidget(zoom_label_);
-  widgets::install_chip_tip(
-      zoom_chip_, [] { return i18n::manager::t("shot-annotate-zoom-reset"); }, std::nullopt,
-      palette_);
-  row->addWidget(zoom_chip_);
-}
-
-// The layer panel at the body's left: its header with the overlay button, and the list.
-void ShotAnnotateView::build_layer_panel(QWidget* body, QHBoxLayout* row) {
-  layer_panel_ = new QWidget(body);
-  layer_panel_->setObjectName("shot-layer-panel");
-  layer_panel_->setFixedWidth(188);
-  layer_panel_->setAttribute(Qt::WA_StyledBackground);
-  auto* panel = new QVBoxLayout(layer_panel_);
-  panel->setContentsMargins(0, 0, 0, 0);
-  panel->setSpacing(0);
-  auto* header = new QWidget(layer_panel_);
-  header->setObjectName("shot-layer-header");
-  header->setFixedHeight(36);
-  auto* header_row = new QHBoxLayout(header);
-  header_row->setContentsMargins(10, 0, 10, 0);
-  header_row->setSpacing(6);
-  auto* title = new QLabel(i18n::manager::t("shot-layers"), header);
-  title->setObjectName("shot-layers-title");
-  QFont bold = title->font();
-  bold.setPixelSize(12);
-  bold.setWeight(QFont::DemiBold);
-  title->setFont(bold);
-  header_row->addWidget(title, 1);
-  overlay_add_ = new kit::BarButton(
-      "shot-overlay-add", Icon::Plus, "shot-overlay-add-tip", palette_,
-      [this] { choose_overlay(false); }, header, 24, 14);
-  header_row->addWidget(overlay_add_);
-  panel->addWidget(header);
-  props::LayerList::Commands list_commands;
-  list_commands.changed = [this](bool compose) {
-    if (compose)
-      apply_effects({true, true});
-    else
-      sync();
+  background::PresetMenuHost menu;
+  menu.state = &state_;
+  menu.palette = palette_;
+  menu.changed = [this] {
+    if (state_.preview_dirty) refresh_picture();
+    background::refresh_background_tab(props_->built_content(props::kTabBackground));
+    sync();
   };
-  list_commands.remove = [this](const LayerEntry& entry) {
-    if (entry.kind == LayerEntry::Kind::Overlay) {
-      apply_effects(overlays::remove_overlay(state_, entry.index));
-    } else if (captures::remove_capture(state_, entry.index)) {
-      ++state_.working_generation;
-      apply_effects({true, true});
-    } else {
-      sync();
-    }
-  };
-  layer_list_ = new props::LayerList(state_, palette_, std::move(list_commands), layer_panel_);
-  panel->addWidget(layer_list_, 1);
-  row->addWidget(layer_panel_);
-}
-
-// The chip of the background presets: its name and a caret; a press opens the preset menu.
-void ShotAnnotateView::build_presets_chip(QWidget* bar, QHBoxLayout* row) {
-  presets_ = new ChipButton(
-      [this] {
-        // Opening the preset menu drops a size being typed, unapplied.
-        if (state_.output_size_input) {
-          state_.output_size_input.reset();
-          background::refresh_background_tab(props_->built_content(props::kTabBackground));
-        }
-        background::PresetMenuHost menu;
-        menu.state = &state_;
-        menu.palette = palette_;
-        menu.changed = [this] {
-          if (state_.preview_dirty) refresh_picture();
-          background::refresh_background_tab(props_->built_content(props::kTabBackground));
-          sync();
-        };
-        background::open_preset_menu(presets_, std::move(menu));
-      },
-      bar);
-  presets_->setObjectName("shot-bg-preset");
-  presets_->setFixedSize(128, 28);
-  auto* presets_row = new QHBoxLayout(presets_);
-  presets_row->setContentsMargins(8, 0, 8, 0);
-  presets_row->setSpacing(6);
-  presets_label_ = new QLabel(presets_);
-  presets_label_->setObjectName("shot-bg-preset-label");
-  QFont small = presets_label_->font();
-  small.setPixelSize(11);
-  presets_label_->setFont(small);
-  presets_label_->setMinimumWidth(0);
-  presets_label_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  presets_row->addWidget(presets_label_, 1);
-  presets_row->addWidget(
-      icons::icon(Icon::CaretDown, colour(palette_, Role::TextMuted), 12, presets_));
-  widgets::install_chip_tip(
-      presets_, [] { return i18n::manager::t("shot-bg-preset-empty"); }, std::nullopt, palette_);
-  row->addWidget(presets_);
+  background::open_preset_menu(chip, std::move(menu));
 }
 
 void ShotAnnotateView::apply_palette(const theme::ThemePalette& palette) {
   palette_ = palette;
-  if (props_ != nullptr) props_->set_palette(palette_);
-  if (layer_list_ != nullptr) layer_list_->set_palette(palette_);
-  if (color_readout_ != nullptr) color_readout_->set_palette(palette_);
-  if (busy_panel_ != nullptr) busy_panel_->set_palette(palette_);
+  props_->set_palette(palette_);
+  layer_panel_->set_palette(palette_);
+  status_line_->set_palette(palette_);
   theme::tint_named_window(windowTitle(), palette_[Role::WindowBackground]);
   // The same sheet again would restyle every widget of the window for nothing.
   if (const QString sheet = root_style(palette_); root_->styleSheet() != sheet)
     root_->setStyleSheet(sheet);
-  top_bar_->setAttribute(Qt::WA_StyledBackground);
-  for (kit::BarButton* b :
-       {pin_, menu_, ocr_, undo_, redo_, overlay_add_, add_overlay_, add_capture_})
-    b->set_palette(palette_);
+  top_bar_->set_palette(palette_);
   overlay_panel_->setStyleSheet(
       QString("#shot-overlay-panel { background: %1; border-left: 1px solid %2; }")
           .arg(css(colour(palette_, Role::WindowBackground)), css(colour(palette_, Role::Border))));
-  tool_bar_->set_palette(palette_);
-  arrange_bar_->set_palette(palette_);
   canvas_->set_palette(palette_);
   sync();
 }
 
 void ShotAnnotateView::sync() {
   if (canvas_ == nullptr) return;
-  if (color_readout_ != nullptr) color_readout_->show_readout(state_);
   // The working copy (and the picture) follow the zoom: 1600, 3200 or 4096 px wide.
   if (const uint32_t wanted = canvas::working_width_for_zoom(state_.zoom);
       wanted != state_.working_max_width) {
@@ -437,40 +268,8 @@ void ShotAnnotateView::sync() {
     composed_flat_ = !composed_flat_;
     refresh_picture();
   }
-  tool_bar_->sync();
-  arrange_bar_->sync();
-  const BarButtons buttons = bar_buttons(state_);
-  pin_->set_on(buttons.pin);
-  ocr_->set_on(buttons.ocr);
-  undo_->set_on(buttons.undo);
-  redo_->set_on(buttons.redo);
-  menu_->set_active(state_.popover == Popover::Menu);
-
-  // A look opened with only its preset's id: the name is read from the preset's file, once.
-  if (state_.chosen_bg_preset && state_.chosen_bg_preset_name.empty() &&
-      preset_name_read_for_ != *state_.chosen_bg_preset) {
-    preset_name_read_for_ = *state_.chosen_bg_preset;
-    namespace store = vexil_app::shot_bg_preset;
-    if (auto preset = store::load_preset_in(store::presets_dir(), preset_name_read_for_))
-      state_.chosen_bg_preset_name = preset->name;
-  }
-  const PresetsLabel label = presets_label(state_);
-  presets_label_->setText(label.is_key ? i18n::manager::t(label.text)
-                                       : QString::fromStdString(label.text));
-  restyle(presets_,
-          QString("#shot-bg-preset { border-color: %1; }")
-              .arg(css(colour(palette_, state_.open_menu ? Role::Accent : Role::Border))));
-
-  const ZoomChip chip = zoom_chip(state_.zoom, state_.pan);
-  zoom_label_->setText(chip.fit ? i18n::manager::t("shot-annotate-zoom-fit")
-                                : QString::fromStdString(chip.percent));
-  restyle(zoom_chip_, QString("#shot-zoom-chip { background: %1; border: 1px solid %2;"
-                              " border-radius: 6px; }")
-                          .arg(css(colour(palette_, Role::FillSubtle)),
-                               css(colour(palette_, chip.accent ? Role::Accent : Role::Border))));
-
-  layer_panel_->setVisible(layer_panel_shown(state_));
-  if (layer_panel_->isVisible()) layer_list_->sync();
+  top_bar_->sync();
+  layer_panel_->sync();
   const bool overlay_shown = state_.selected_overlay.has_value();
   overlay_panel_->setVisible(overlay_shown);
   props_->show_tabs_only(overlay_shown);
@@ -479,16 +278,31 @@ void ShotAnnotateView::sync() {
   else
     props_->sync();
   crop_bar_->sync();
-  add_overlay_->set_on(overlay_add_enabled(state_));
-  add_capture_->set_on(state_.captures.size() < kMaxCaptures);
-  overlay_add_->set_on(overlay_add_enabled(state_));
-  overlay_add_->set_tip_key(overlay_add_enabled(state_) ? "shot-overlay-add-tip"
-                                                        : "shot-overlay-limit");
-
-  show_status();
+  status_line_->show();
   canvas_->update();
-  schedule_keep();
+  if (keeper_ != nullptr) keeper_->schedule();
 }
+
+void ShotAnnotateView::refresh_picture() { picture_->refresh(); }
+
+bool ShotAnnotateView::picture_composed() const { return picture_->composed(); }
+
+void ShotAnnotateView::layers_changed() {
+  state_.preview_dirty = false;
+  picture_->layers_changed();
+}
+
+void ShotAnnotateView::copy_picture() { files_->copy_picture(); }
+void ShotAnnotateView::save_package() { files_->save_package(); }
+void ShotAnnotateView::save_package_to(const std::filesystem::path& path, bool replace) {
+  files_->save_package_to(path, replace);
+}
+void ShotAnnotateView::open_file() { files_->open_file(); }
+void ShotAnnotateView::pin() { files_->pin(); }
+void ShotAnnotateView::open_file_menu() { files_->open_file_menu(); }
+void ShotAnnotateView::share() { files_->share(); }
+void ShotAnnotateView::recognize_text() { files_->recognize_text(); }
+void ShotAnnotateView::open_export() { files_->open_export(); }
 
 void ShotAnnotateView::choose_tool(AnnotateTool tool) {
   const bool editing = state_.text_edit.has_value();
@@ -589,6 +403,32 @@ void ShotAnnotateView::reset_zoom() {
   state_.zoom = 1;
   state_.pan = {0, 0};
   sync();
+}
+
+void ShotAnnotateView::end_open_work() {
+  if (state_.closed) return;
+  end_edits();
+  // A crop box dragged but not applied is the user's last step: the kept work is cut to it (the
+  // whole picture marked is no crop).
+  if (state_.pending_crop && !(*state_.pending_crop == Rect{0, 0, 1, 1})) {
+    apply_effects(crop::commit_crop(state_));
+    state_.pending_crop.reset();
+  }
+}
+
+void ShotAnnotateView::keep_for_quit() {
+  if (keeper_ == nullptr || state_.closed) return;
+  end_open_work();
+  hide();
+  keeper_->keep_for_quit();
+}
+
+void ShotAnnotateView::keep_restored_from(const std::filesystem::path& file) {
+  if (keeper_ != nullptr) keeper_->restored_from(file);
+}
+
+bool ShotAnnotateView::work_kept() const {
+  return keeper_ != nullptr ? keeper_->kept() : state_.edits == 0;
 }
 
 }  // namespace vexil_ui::windows::screenshots::editor

@@ -1,6 +1,6 @@
 // The editor window's input: keys (carried out as keys.h answers them), the input method of the
 // text being typed, Tab copying the colour under the pointer, and what losing the activation,
-// closing and resizing end or start (window.h).
+// closing and resizing end or start.
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -8,15 +8,12 @@
 #include <QInputMethod>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
-#include <QLabel>
-#include <QLayout>
 #include <QLineEdit>
 #include <QPalette>
 #include <QPointer>
 #include <QTimer>
 #include <algorithm>
 
-#include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/keys/key_name.h"
 #include "vexil_ui/shell/defer.h"
 #include "vexil_ui/text/ime.h"
@@ -27,12 +24,15 @@
 #include "vexil_ui/windows/screenshots/editor/canvas/color_readout_chip.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/live.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/release.h"
+#include "vexil_ui/windows/screenshots/editor/file_commands.h"
 #include "vexil_ui/windows/screenshots/editor/keys.h"
+#include "vexil_ui/windows/screenshots/editor/layer_panel.h"
 #include "vexil_ui/windows/screenshots/editor/layers/selection.h"
 #include "vexil_ui/windows/screenshots/editor/layers/text_edit.h"
 #include "vexil_ui/windows/screenshots/editor/output/export_dialog.h"
 #include "vexil_ui/windows/screenshots/editor/shot_annotate_view.h"
 #include "vexil_ui/windows/screenshots/editor/title.h"
+#include "vexil_ui/windows/screenshots/editor/work_keeper.h"
 
 namespace vexil_ui::windows::screenshots::editor {
 
@@ -94,12 +94,12 @@ void ShotAnnotateView::after_text_change() {
 bool ShotAnnotateView::copy_picked_color() {
   if (!canvas::copy_picked_color(state_, canvas::ReadoutClock::now())) return false;
   QGuiApplication::clipboard()->setText(QString::fromStdString(*state_.picked_color));
-  color_readout_->show_readout(state_);
+  top_bar_->color_readout()->show_readout(state_);
   // The note goes once it has shown long enough; a newer copy keeps its own.
   QPointer<ShotAnnotateView> self(this);
   QTimer::singleShot(canvas::kCopiedFeedback + std::chrono::milliseconds(20), this, [self] {
     if (self && canvas::expire_copied_feedback(self->state_, canvas::ReadoutClock::now()))
-      self->color_readout_->show_readout(self->state_);
+      self->top_bar_->color_readout()->show_readout(self->state_);
   });
   return true;
 }
@@ -140,8 +140,8 @@ bool ShotAnnotateView::event(QEvent* event) {
 
 void ShotAnnotateView::keyPressEvent(QKeyEvent* event) {
   // The export sheet takes every key while it is open, wherever the focus went.
-  if (!export_sheet_.isNull()) {
-    QCoreApplication::sendEvent(export_sheet_.data(), event);
+  if (output::ExportSheet* sheet = export_sheet()) {
+    QCoreApplication::sendEvent(sheet, event);
     return;
   }
   // Escape and Return end typing in a box of the window (the box applies what was typed on
@@ -265,8 +265,7 @@ void ShotAnnotateView::changeEvent(QEvent* event) {
   if (event->type() == QEvent::LanguageChange) {
     // Texts set once when the window was built; the rest is looked up as it shows.
     setWindowTitle(window_title(state_, opened_));
-    if (auto* layers = findChild<QLabel*>("shot-layers-title"))
-      layers->setText(i18n::manager::t("shot-layers"));
+    layer_panel_->retranslate();
     props_->retranslate();
     sync();
   }
@@ -288,8 +287,8 @@ void ShotAnnotateView::changeEvent(QEvent* event) {
 void ShotAnnotateView::closeEvent(QCloseEvent* event) {
   // The words being typed and a crop box not yet applied go with the copies the close makes.
   end_open_work();
-  copy_on_close();
-  if (!state_.closed) keep_on_close();
+  files_->copy_on_close();
+  if (!state_.closed && keeper_ != nullptr) keeper_->keep_on_close();
   state_.closed = true;
   if (on_closed_) {
     const uint64_t seq = state_.annotate_seq;
@@ -301,9 +300,9 @@ void ShotAnnotateView::closeEvent(QCloseEvent* event) {
 void ShotAnnotateView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   // The top bar grows by the rows its tools wrap onto in a narrow window.
-  if (QLayout* row = top_bar_ != nullptr ? top_bar_->layout() : nullptr)
-    top_bar_->setFixedHeight(std::max(kTopBarHeight, row->totalHeightForWidth(width()) + 12));
-  if (!export_sheet_.isNull()) export_sheet_->setGeometry(rect());
+  if (top_bar_ != nullptr) top_bar_->fit_to(width());
+  if (output::ExportSheet* sheet = files_ != nullptr ? export_sheet() : nullptr)
+    sheet->setGeometry(rect());
   sync();
 }
 

@@ -1,6 +1,6 @@
 // The editor window's stacked pictures: adding a capture, image overlays chosen from a file or
 // pasted from the clipboard (decoded off the main thread), removing the selected one, and the
-// flash comparison's timer (window.h).
+// flash comparison's timer.
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -19,7 +19,7 @@
 namespace vexil_ui::windows::screenshots::editor {
 
 void ShotAnnotateView::add_capture() {
-  if (export_sheet_) return;
+  if (export_sheet() != nullptr) return;
   apply_effects(captures::add_capture(state_));
 }
 

@@ -1,6 +1,6 @@
-// The editor window's file commands: copy, save, open, the File and share menus, pinning, the
-// Export sheet and text recognition, each on the worker pool with its outcome told by a toast;
-// and the copy a close may leave on the clipboard (window.h).
+// The editor's file commands, each on the worker pool with its outcome told by a toast.
+#include "vexil_ui/windows/screenshots/editor/file_commands.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMenu>
@@ -17,15 +17,14 @@
 #include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/geometry.h"
-#include "vexil_ui/windows/screenshots/editor/kit/bar_button.h"
 #include "vexil_ui/windows/screenshots/editor/output/export_choices.h"
 #include "vexil_ui/windows/screenshots/editor/output/export_dialog.h"
 #include "vexil_ui/windows/screenshots/editor/output/file_menu.h"
 #include "vexil_ui/windows/screenshots/editor/output/output.h"
 #include "vexil_ui/windows/screenshots/editor/output/share_file.h"
 #include "vexil_ui/windows/screenshots/editor/overlays/overlays.h"
-#include "vexil_ui/windows/screenshots/editor/keep.h"
-#include "vexil_ui/windows/screenshots/editor/shot_annotate_view.h"
+#include "vexil_ui/windows/screenshots/editor/status_line.h"
+#include "vexil_ui/windows/screenshots/editor/work_keeper.h"
 #include "vexil_ui/windows/screenshots/ocr/opener.h"
 #include "vexil_ui/windows/shared/choosers.h"
 #include "vexil_ui/windows/shared/toast/toast.h"
@@ -45,17 +44,25 @@ void put_png_on_clipboard(const QByteArray& png) {
 
 }  // namespace
 
-void ShotAnnotateView::copy_picture() {
+FileCommands::FileCommands(FileCommandsHost host, QObject* parent)
+    : QObject(parent), host_(std::move(host)), state_(*host_.state) {}
+
+std::shared_ptr<JobProgress> FileCommands::begin_busy(BusyJob job) {
+  return host_.status_line->begin_busy(job);
+}
+
+void FileCommands::copy_picture() {
   if (state_.saving) return;
   end_edits();
   state_.open_menu = false;
   const std::shared_ptr<JobProgress> progress = begin_busy(BusyJob::Copy);
-  if (app_ && app_->settings.screenshot.annotate_done_action !=
-                  vexil_app::settings::AnnotateDoneAction::Copy) {
-    app_->settings.screenshot.annotate_done_action = vexil_app::settings::AnnotateDoneAction::Copy;
-    app_->write_settings();
+  if (host_.app && host_.app->settings.screenshot.annotate_done_action !=
+                       vexil_app::settings::AnnotateDoneAction::Copy) {
+    host_.app->settings.screenshot.annotate_done_action =
+        vexil_app::settings::AnnotateDoneAction::Copy;
+    host_.app->write_settings();
   }
-  QPointer<ShotAnnotateView> self(this);
+  QPointer<FileCommands> self(this);
   auto failed = [self](const std::string&) {
     if (self.isNull()) return;
     self->state_.saving = false;
@@ -82,13 +89,13 @@ void ShotAnnotateView::copy_picture() {
   sync();
 }
 
-void ShotAnnotateView::save_package() {
+void FileCommands::save_package() {
   if (state_.saving) return;
   end_edits();
   state_.open_menu = false;
   if (state_.package_path) return save_package_to(*state_.package_path, true);
   const std::filesystem::path shots =
-      app_ ? app_->settings.screenshot.screenshot_dir() : std::filesystem::path();
+      host_.app ? host_.app->settings.screenshot.screenshot_dir() : std::filesystem::path();
   const std::filesystem::path folder = output::default_save_dir(state_, shots);
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
@@ -97,7 +104,7 @@ void ShotAnnotateView::save_package() {
   request.kind = choosers::Kind::SavePackage;
   request.title = i18n::manager::t("shot-save");
   request.file_name = QString::fromStdString(output::suggested_package_name(state_, folder));
-  QPointer<ShotAnnotateView> self(this);
+  QPointer<FileCommands> self(this);
   choosers::choose(request, folder, [self](std::optional<std::filesystem::path> chosen) {
     if (self.isNull()) return;
     self->state_.saving = false;
@@ -108,12 +115,13 @@ void ShotAnnotateView::save_package() {
   });
 }
 
-void ShotAnnotateView::save_package_to(const std::filesystem::path& path, bool replace) {
+void FileCommands::save_package_to(const std::filesystem::path& path, bool replace) {
   if (state_.saving) return;
   begin_busy(BusyJob::Save);
   const uint64_t now = output::package_clock()();
-  vexil_app::settings::Settings settings = app_ ? app_->settings : vexil_app::settings::Settings{};
-  QPointer<ShotAnnotateView> self(this);
+  vexil_app::settings::Settings settings =
+      host_.app ? host_.app->settings : vexil_app::settings::Settings{};
+  QPointer<FileCommands> self(this);
   auto failed = [self](const std::string&) {
     if (self.isNull()) return;
     self->state_.saving = false;
@@ -146,11 +154,7 @@ void ShotAnnotateView::save_package_to(const std::filesystem::path& path, bool r
             return self->sync();
           }
           // The saved package holds the work: no copy of it needs keeping until it changes.
-          if (self->keep_ && st.edits == edits) {
-            self->keep_timer_->stop();
-            forget_open(*self->keep_);
-            self->kept_edits_ = edits;
-          }
+          if (self->host_.keeper != nullptr && st.edits == edits) self->host_.keeper->saved(edits);
           if (st.created_at == 0) st.created_at = now;
           st.package_path = *written;
           open_shot_toast(i18n::manager::t("shot-package-saved"));
@@ -160,15 +164,15 @@ void ShotAnnotateView::save_package_to(const std::filesystem::path& path, bool r
       failed);
 }
 
-void ShotAnnotateView::open_file() {
+void FileCommands::open_file() {
   end_edits();
   state_.open_menu = false;
-  if (app_.isNull()) return;
+  if (host_.app.isNull()) return;
   choosers::Request request;
   request.kind = choosers::Kind::OpenImage;
   request.title = i18n::manager::t("shot-open");
-  QPointer<ShotAnnotateView> self(this);
-  choosers::choose(request, app_->settings.screenshot.screenshot_dir(),
+  QPointer<FileCommands> self(this);
+  choosers::choose(request, host_.app->settings.screenshot.screenshot_dir(),
                    [self](std::optional<std::filesystem::path> chosen) {
                      if (self.isNull() || !chosen || chosen->empty() || !self->on_open_file_)
                        return;
@@ -176,46 +180,46 @@ void ShotAnnotateView::open_file() {
                    });
 }
 
-void ShotAnnotateView::open_file_menu() {
+void FileCommands::open_file_menu() {
   if (state_.popover == Popover::Menu) return;
   state_.popover = Popover::Menu;
   // Every command runs after the menu closed.
-  QPointer<ShotAnnotateView> self(this);
-  auto later = [self](void (ShotAnnotateView::*command)()) {
+  QPointer<FileCommands> self(this);
+  auto later = [self](void (FileCommands::*command)()) {
     return [self, command] {
       QTimer::singleShot(0, self, [self, command] {
         if (!self.isNull()) (self.data()->*command)();
       });
     };
   };
-  QMenu* menu = output::make_file_menu(
-      palette_,
-      {later(&ShotAnnotateView::open_file), later(&ShotAnnotateView::open_export),
-       later(&ShotAnnotateView::save_package), later(&ShotAnnotateView::copy_picture),
-       later(&ShotAnnotateView::share),
-       [self] {
-         QTimer::singleShot(0, self, [self] {
-           if (!self.isNull()) self->close();
-         });
-       }},
-      this);
+  QMenu* menu =
+      output::make_file_menu(*host_.palette,
+                             {later(&FileCommands::open_file), later(&FileCommands::open_export),
+                              later(&FileCommands::save_package),
+                              later(&FileCommands::copy_picture), later(&FileCommands::share),
+                              [self] {
+                                QTimer::singleShot(0, self, [self] {
+                                  if (!self.isNull()) self->host_.window->close();
+                                });
+                              }},
+                             host_.window);
   connect(menu, &QMenu::aboutToHide, this, [this] {
     if (state_.popover == Popover::Menu) state_.popover.reset();
     sync();
   });
-  menu->popup(menu_->mapToGlobal(QPoint(0, 36)));
+  menu->popup(host_.menu_button->mapToGlobal(QPoint(0, 36)));
   sync();
 }
 
-void ShotAnnotateView::share() {
-  if (state_.saving || app_.isNull()) return;
+void FileCommands::share() {
+  if (state_.saving || host_.app.isNull()) return;
   end_edits();
   state_.open_menu = false;
   const std::shared_ptr<JobProgress> progress = begin_busy(BusyJob::Share);
   const std::string stem = state_.image.path
                                ? state_.image.path->stem().string()
                                : vexil_app::screenshot::next_shot_path({}).stem().string();
-  QPointer<ShotAnnotateView> self(this);
+  QPointer<FileCommands> self(this);
   auto done = [self](std::optional<std::filesystem::path> path) {
     if (self.isNull()) return;
     self->state_.saving = false;
@@ -224,8 +228,8 @@ void ShotAnnotateView::share() {
       open_shot_toast(i18n::manager::t("shot-share-failed"));
       return;
     }
-    QMenu* menu = output::make_share_menu(self->palette_, *path, self);
-    menu->popup(self->menu_->mapToGlobal(QPoint(0, 36)));
+    QMenu* menu = output::make_share_menu(*self->host_.palette, *path, self->host_.window);
+    menu->popup(self->host_.menu_button->mapToGlobal(QPoint(0, 36)));
   };
   shell::in_background(
       [job = output::output_job(state_), name = output::share_file_name(stem), done,
@@ -251,20 +255,20 @@ void ShotAnnotateView::share() {
   sync();
 }
 
-ShotAnnotateView::Recognizer& ShotAnnotateView::recognizer() {
+FileCommands::Recognizer& FileCommands::recognizer() {
   static Recognizer engine = [](std::span<const uint8_t> bgra, uint32_t width, uint32_t height) {
     return vexil_capture::recognize_layout(bgra, width, height);
   };
   return engine;
 }
 
-void ShotAnnotateView::recognize_text() {
-  if (state_.saving || app_.isNull()) return;
+void FileCommands::recognize_text() {
+  if (state_.saving || host_.app.isNull()) return;
   // Text being typed stays out: the bare shot is what is read.
   begin_busy(BusyJob::Recognize);
   state_.notice = "shot-annotate-working";
-  QPointer<ShotAnnotateView> self(this);
-  QPointer<state::AppState> app(app_.data());
+  QPointer<FileCommands> self(this);
+  QPointer<state::AppState> app(host_.app.data());
   auto finish = [self] {
     if (self.isNull()) return;
     self->state_.saving = false;
@@ -276,7 +280,8 @@ void ShotAnnotateView::recognize_text() {
     // A shot opened from a file has no place on the screen: the text window lies over the
     // picture where the editor shows it.
     if (const auto shown = canvas::image_rect(state_)) {
-      const QPoint at = mapToGlobal(QPoint(int(std::lround(shown->x)), int(std::lround(shown->y))));
+      const QPoint at =
+          host_.window->mapToGlobal(QPoint(int(std::lround(shown->x)), int(std::lround(shown->y))));
       source.rect.x = at.x();
       source.rect.y = at.y();
       source.rect.width = shown->width;
@@ -311,13 +316,13 @@ void ShotAnnotateView::recognize_text() {
   sync();
 }
 
-void ShotAnnotateView::pin() {
-  if (state_.saving || app_.isNull()) return;
+void FileCommands::pin() {
+  if (state_.saving || host_.app.isNull()) return;
   end_edits();
   state_.open_menu = false;
   begin_busy(BusyJob::Pin);
-  QPointer<ShotAnnotateView> self(this);
-  QPointer<state::AppState> app(app_.data());
+  QPointer<FileCommands> self(this);
+  QPointer<state::AppState> app(host_.app.data());
   auto failed = [self](const std::string&) {
     if (!self.isNull()) self->state_.saving = false;
     open_shot_toast(i18n::manager::t("shot-failed"));
@@ -348,24 +353,25 @@ void ShotAnnotateView::pin() {
           flow::open_shot_pin_with(*app, std::move(image));
           if (self.isNull()) return;
           self->state_.close_copy_done = true;
-          self->close();
+          self->host_.window->close();
         };
       },
       failed);
   sync();
 }
 
-void ShotAnnotateView::open_export() {
+void FileCommands::open_export() {
   if (state_.saving || !export_sheet_.isNull()) return;
   end_edits();
   state_.open_menu = false;
   const vexil_app::settings::ScreenshotSettings remembered =
-      app_ ? app_->settings.screenshot : vexil_app::settings::ScreenshotSettings{};
-  auto* sheet = new output::ExportSheet(output::prime_export(remembered, !state_.overlays.empty()),
-                                        output::output_size_of(state_), palette_, this);
+      host_.app ? host_.app->settings.screenshot : vexil_app::settings::ScreenshotSettings{};
+  auto* sheet =
+      new output::ExportSheet(output::prime_export(remembered, !state_.overlays.empty()),
+                              output::output_size_of(state_), *host_.palette, host_.window);
   if (!state_.overlays.empty()) sheet->offer_gif(overlays::flash_interval(state_));
   export_sheet_ = sheet;
-  sheet->setGeometry(rect());
+  sheet->setGeometry(host_.window->rect());
   sheet->on_cancel([this] { close_export(); });
   sheet->on_export([this](output::ExportChoices choices) {
     close_export();
@@ -377,23 +383,23 @@ void ShotAnnotateView::open_export() {
   sync();
 }
 
-output::ExportSheet* ShotAnnotateView::export_sheet() const { return export_sheet_.data(); }
+output::ExportSheet* FileCommands::export_sheet() const { return export_sheet_.data(); }
 
-void ShotAnnotateView::close_export() {
+void FileCommands::close_export() {
   if (export_sheet_.isNull()) return;
   export_sheet_->hide();
   export_sheet_->deleteLater();
   export_sheet_ = nullptr;
-  setFocus();
+  host_.window->setFocus();
 }
 
-void ShotAnnotateView::start_export(const output::ExportChoices& choices) {
+void FileCommands::start_export(const output::ExportChoices& choices) {
   if (state_.saving) return;
   const std::filesystem::path shots =
-      app_ ? app_->settings.screenshot.screenshot_dir() : std::filesystem::path();
-  if (app_) {
-    output::store_export(app_->settings.screenshot, choices);
-    app_->write_settings();
+      host_.app ? host_.app->settings.screenshot.screenshot_dir() : std::filesystem::path();
+  if (host_.app) {
+    output::store_export(host_.app->settings.screenshot, choices);
+    host_.app->write_settings();
   }
   const std::filesystem::path folder = output::default_save_dir(state_, shots);
   std::error_code ec;
@@ -408,7 +414,7 @@ void ShotAnnotateView::start_export(const output::ExportChoices& choices) {
   request.kind = choosers::Kind::ExportShot;
   request.title = i18n::manager::t("shot-export");
   request.file_name = QString::fromStdString(name.string());
-  QPointer<ShotAnnotateView> self(this);
+  QPointer<FileCommands> self(this);
   choosers::choose(request, folder, [self, choices](std::optional<std::filesystem::path> chosen) {
     if (self.isNull()) return;
     auto& st = self->state_;
@@ -417,7 +423,7 @@ void ShotAnnotateView::start_export(const output::ExportChoices& choices) {
       return self->sync();
     }
     vexil_app::settings::Settings settings =
-        self->app_ ? self->app_->settings : vexil_app::settings::Settings{};
+        self->host_.app ? self->host_.app->settings : vexil_app::settings::Settings{};
     std::optional<vexil_app::screenshot::CaptureRect> rect;
     if (st.image.rect.width > 0 && st.image.rect.height > 0) rect = st.image.rect;
     self->begin_busy(BusyJob::Export);
@@ -449,10 +455,10 @@ void ShotAnnotateView::start_export(const output::ExportChoices& choices) {
   });
 }
 
-void ShotAnnotateView::copy_on_close() {
+void FileCommands::copy_on_close() {
   // The settings may ask for the finished picture on the clipboard; a shot nothing changed is
   // left alone, and a close while another file command runs does not wait for it.
-  const bool auto_copy = app_ && app_->settings.screenshot.auto_copy_on_annotate_close;
+  const bool auto_copy = host_.app && host_.app->settings.screenshot.auto_copy_on_annotate_close;
   if (state_.closed || state_.close_copy_done || state_.saving || !auto_copy ||
       !output::needs_flatten(state_))
     return;

@@ -1,5 +1,7 @@
-// The editor window's picture: composing it on the worker pool one job at a time, and drawing a
-// drag live over a static picture composed once per drag (window.h).
+// The picture the editor's canvas shows: composed on the worker pool one job at a time, and a drag
+// drawn live over a static picture composed once per drag.
+#include "vexil_ui/windows/screenshots/editor/shown_picture.h"
+
 #include <QPointer>
 #include <algorithm>
 #include <cstring>
@@ -9,11 +11,10 @@
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/shell/defer.h"
 #include "vexil_ui/shell/dlog.h"
-#include "vexil_ui/windows/screenshots/editor/canvas/live.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/canvas_view.h"
+#include "vexil_ui/windows/screenshots/editor/canvas/live.h"
 #include "vexil_ui/windows/screenshots/editor/picture/picture.h"
 #include "vexil_ui/windows/screenshots/editor/picture/stage.h"
-#include "vexil_ui/windows/screenshots/editor/shot_annotate_view.h"
 #include "vexil_ui/windows/shared/toast/toast.h"
 
 namespace vexil_ui::windows::screenshots::editor {
@@ -32,7 +33,11 @@ bool dims_picture(const vexil_app::shot_annotate::ShotLayer& entry) {
 
 }  // namespace
 
-void ShotAnnotateView::refresh_picture() {
+ShownPicture::ShownPicture(AnnotateState& state, canvas::CanvasView* canvas,
+                           std::function<void()> composed, QObject* parent)
+    : QObject(parent), state_(state), canvas_(canvas), on_composed_(std::move(composed)) {}
+
+void ShownPicture::refresh() {
   if (composing_) {
     compose_again_ = true;
     return;
@@ -40,7 +45,7 @@ void ShotAnnotateView::refresh_picture() {
   composing_ = true;
   picture::StageJob job = picture::stage_job(state_);
   job.picture.layers = canvas::live_layers(state_);
-  QPointer<ShotAnnotateView> self(this);
+  QPointer<ShownPicture> self(this);
   shell::in_background(
       [job = std::move(job), self, cache = stage_cache_]() -> std::function<void()> {
         picture::StageResult staged = picture::compose_stage(job, *cache);
@@ -50,7 +55,7 @@ void ShotAnnotateView::refresh_picture() {
           self->composing_ = false;
           if (self->compose_again_) {
             self->compose_again_ = false;
-            self->refresh_picture();
+            self->refresh();
           }
           AnnotateState& s = self->state_;
           if (result->failed && result->generation == s.working_generation) {
@@ -76,19 +81,18 @@ void ShotAnnotateView::refresh_picture() {
             self->live_shows_base_ = false;
           }
           self->composed_ = true;
-          self->sync();
+          if (self->on_composed_) self->on_composed_();
         };
       });
 }
 
-void ShotAnnotateView::layers_changed() {
+void ShownPicture::layers_changed() {
   state_.preview_dirty = false;
   if (draw_live()) return;
-  refresh_picture();
+  refresh();
 }
 
-QRect ShotAnnotateView::live_bounds(
-    std::span<const vexil_app::shot_annotate::ShotLayer> layers) const {
+QRect ShownPicture::live_bounds(std::span<const vexil_app::shot_annotate::ShotLayer> layers) const {
   QRect out;
   for (const auto& entry : layers) {
     const Rect box = canvas::layer_view_bounds(state_, entry);
@@ -97,7 +101,7 @@ QRect ShotAnnotateView::live_bounds(
   return out.adjusted(-12, -12, 12, 12);
 }
 
-bool ShotAnnotateView::draw_live() {
+bool ShownPicture::draw_live() {
   if (!state_.drag) {
     base_layers_.reset();
     base_pixels_.reset();
@@ -151,7 +155,7 @@ bool ShotAnnotateView::draw_live() {
   return true;
 }
 
-bool ShotAnnotateView::draw_in_place(std::span<const vexil_app::shot_annotate::ShotLayer> moving) {
+bool ShownPicture::draw_in_place(std::span<const vexil_app::shot_annotate::ShotLayer> moving) {
   const QRect shown = canvas_->picture_rect();
   const uint32_t width = base_size_.width, height = base_size_.height;
   const size_t bytes = size_t{width} * height * 4;
@@ -190,7 +194,7 @@ bool ShotAnnotateView::draw_in_place(std::span<const vexil_app::shot_annotate::S
   return true;
 }
 
-void ShotAnnotateView::start_live_copy() {
+void ShownPicture::start_live_copy() {
   live_copying_ = true;
   const uint64_t job = ++live_copy_job_;
   const size_t bytes = size_t{base_size_.width} * base_size_.height * 4;
@@ -200,7 +204,7 @@ void ShotAnnotateView::start_live_copy() {
   if (spare_pixels_ && spare_pixels_.use_count() == 1 && spare_pixels_->size() == bytes)
     spare = std::move(spare_pixels_);
   spare_pixels_.reset();
-  QPointer<ShotAnnotateView> self(this);
+  QPointer<ShownPicture> self(this);
   shell::in_background(
       [self, job, bytes, base = base_pixels_, spare]() mutable -> std::function<void()> {
         if (spare)
@@ -223,7 +227,7 @@ void ShotAnnotateView::start_live_copy() {
       });
 }
 
-void ShotAnnotateView::drop_live_pixels() {
+void ShownPicture::drop_live_pixels() {
   ++live_copy_job_;
   live_copying_ = false;
   if (live_pixels_) spare_pixels_ = std::move(live_pixels_);
@@ -231,10 +235,10 @@ void ShotAnnotateView::drop_live_pixels() {
   live_drawn_ = QRect();
 }
 
-void ShotAnnotateView::start_base(vexil_app::shot_annotate::LayerSnapshot layers) {
+void ShownPicture::start_base(vexil_app::shot_annotate::LayerSnapshot layers) {
   picture::StageJob job = picture::stage_job(state_);
   job.picture.layers = std::move(layers);
-  QPointer<ShotAnnotateView> self(this);
+  QPointer<ShownPicture> self(this);
   const void* key = base_layers_.get();
   shell::in_background(
       [job = std::move(job), self, key, cache = stage_cache_]() -> std::function<void()> {

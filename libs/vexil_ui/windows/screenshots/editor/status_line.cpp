@@ -1,16 +1,35 @@
-// The editor window's status line and the file commands' busy state (window.h).
+// The editor's status line and the busy panel of a running file command.
+#include "vexil_ui/windows/screenshots/editor/status_line.h"
+
 #include <QLabel>
 #include <QTimer>
 
 #include "vexil_ui/i18n/i18n.h"
-#include "vexil_ui/windows/screenshots/editor/canvas/canvas_view.h"
 #include "vexil_ui/windows/screenshots/editor/frame.h"
 #include "vexil_ui/windows/screenshots/editor/kit/busy_panel.h"
-#include "vexil_ui/windows/screenshots/editor/shot_annotate_view.h"
 
 namespace vexil_ui::windows::screenshots::editor {
 
-std::shared_ptr<JobProgress> ShotAnnotateView::begin_busy(BusyJob job) {
+StatusLine::StatusLine(AnnotateState& state, const theme::ThemePalette& palette, QWidget* root,
+                       const QWidget* canvas, QObject* parent)
+    : QObject(parent), state_(state), root_(root), canvas_(canvas) {
+  status_ = new QLabel(root_);
+  status_->setObjectName("shot-annotate-status");
+  QFont small = status_->font();
+  small.setPixelSize(12);
+  status_->setFont(small);
+  status_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  busy_panel_ = new kit::BusyPanel(palette, root_);
+  busy_timer_ = new QTimer(this);
+  busy_timer_->setInterval(60);
+  connect(busy_timer_, &QTimer::timeout, this, [this] { tick(); });
+}
+
+void StatusLine::set_palette(const theme::ThemePalette& palette) {
+  busy_panel_->set_palette(palette);
+}
+
+std::shared_ptr<JobProgress> StatusLine::begin_busy(BusyJob job) {
   state_.saving = true;
   Busy busy;
   busy.job = job;
@@ -20,13 +39,13 @@ std::shared_ptr<JobProgress> ShotAnnotateView::begin_busy(BusyJob job) {
   return busy.progress;
 }
 
-void ShotAnnotateView::busy_tick() {
+void StatusLine::tick() {
   if (!state_.saving) busy_timer_->stop();
   busy_panel_->step();
-  show_status();
+  show();
 }
 
-void ShotAnnotateView::show_status() {
+void StatusLine::show() {
   if (state_.busy && !state_.saving) state_.busy.reset();
   // A notice of its own (not the plain "Processing…") stands in place of the command's line.
   std::optional<BusyLine> line;

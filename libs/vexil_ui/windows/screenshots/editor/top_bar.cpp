@@ -1,0 +1,218 @@
+// The editor's top bar: its widgets built once in a row and synced from the record.
+#include "vexil_ui/windows/screenshots/editor/top_bar.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLayout>
+#include <QMouseEvent>
+#include <algorithm>
+
+#include "vexil_app/shot_bg_preset/shot_bg_preset.h"
+#include "vexil_ui/i18n/i18n.h"
+#include "vexil_ui/icons/icons.h"
+#include "vexil_ui/widgets/widgets.h"
+#include "vexil_ui/windows/screenshots/editor/canvas/color_readout_chip.h"
+#include "vexil_ui/windows/screenshots/editor/frame.h"
+#include "vexil_ui/windows/screenshots/editor/kit/bar_button.h"
+#include "vexil_ui/windows/screenshots/editor/layers/arrange_bar.h"
+#include "vexil_ui/windows/screenshots/editor/tools/bar.h"
+
+namespace vexil_ui::windows::screenshots::editor {
+
+namespace {
+
+using icons::Icon;
+using theme::Role;
+
+QColor bar_colour(const theme::ThemePalette& p, Role role) { return theme::to_qcolor(p[role]); }
+
+QString bar_css(const QColor& c) {
+  return QString("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+}
+
+QWidget* divider(const theme::ThemePalette& p, int margin, QWidget* parent) {
+  auto* line = new QWidget(parent);
+  line->setFixedSize(1 + 2 * margin, 20);
+  line->setAttribute(Qt::WA_StyledBackground);
+  line->setStyleSheet(QString("background: %1; border-left: %2px solid transparent;"
+                              " border-right: %2px solid transparent; background-clip: padding;")
+                          .arg(bar_css(bar_colour(p, Role::Border)))
+                          .arg(margin));
+  return line;
+}
+
+// A sheet set again restyles the widget and repaints it: only a changed one is set.
+void restyle(QWidget* widget, const QString& sheet) {
+  if (widget->styleSheet() != sheet) widget->setStyleSheet(sheet);
+}
+
+// A chip of the bar that runs `click` (the presets button, the zoom chip).
+class ChipButton : public QWidget {
+ public:
+  ChipButton(std::function<void()> click, QWidget* parent)
+      : QWidget(parent), click_(std::move(click)) {
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_StyledBackground);
+  }
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && click_)
+      click_();
+  }
+
+ private:
+  std::function<void()> click_;
+};
+
+}  // namespace
+
+TopBar::TopBar(AnnotateState& state, const theme::ThemePalette& palette, TopBarCommands commands,
+               QWidget* popup_root, QWidget* parent)
+    : QWidget(parent), state_(state), palette_(palette), commands_(std::move(commands)) {
+  setObjectName("shot-annotate-top-bar");
+  setFixedHeight(kTopBarHeight);
+  auto* row = new QHBoxLayout(this);
+  // The window manager draws the title bar; the bar starts at the window's edge.
+  row->setContentsMargins(12, 0, 12, 0);
+  row->setSpacing(4);
+  pin_ = new kit::BarButton(
+      "shot-annotate-pin", Icon::PushPin, "shot-pin", palette_, [this] { commands_.pin(); }, this);
+  row->addWidget(pin_);
+  menu_ = new kit::BarButton(
+      "shot-annotate-file-menu", Icon::List, "shot-annotate-menu", palette_,
+      [this] { commands_.file_menu(); }, this);
+  row->addWidget(menu_);
+  row->addWidget(divider(palette_, 6, this));
+  tool_bar_ = new tools::ToolBar(
+      state_, palette_, [this](AnnotateTool tool) { commands_.choose_tool(tool); },
+      [this](tools::VariantChoice choice) { commands_.choose_variant(choice); }, popup_root, this);
+  row->addWidget(tool_bar_);
+  arrange_bar_ = new layers::ArrangeBar(
+      state_, palette_, [this] { commands_.arranged(); }, this);
+  row->addWidget(arrange_bar_);
+  row->addStretch(1);
+  color_readout_ = new canvas::ColorReadoutChip(palette_, this);
+  row->addWidget(color_readout_);
+  row->addWidget(divider(palette_, 0, this));
+  ocr_ = new kit::BarButton(
+      "shot-annotate-ocr", Icon::Scan, "shot-menu-ocr", palette_,
+      [this] { commands_.recognize_text(); }, this);
+  row->addWidget(ocr_);
+  add_overlay_ = new kit::BarButton(
+      "shot-annotate-add-overlay", Icon::Image, "shot-overlay-add-tip", palette_,
+      [this] { commands_.add_overlay(); }, this);
+  row->addWidget(add_overlay_);
+  add_capture_ = new kit::BarButton(
+      "shot-annotate-add-capture", Icon::SelectionPlus, "shot-add-capture", palette_,
+      [this] { commands_.add_capture(); }, this);
+  row->addWidget(add_capture_);
+  build_presets_chip();
+  undo_ = new kit::BarButton(
+      "shot-undo", Icon::ArrowUUpLeft, "common-undo", palette_, [this] { commands_.undo(false); },
+      this);
+  row->addWidget(undo_);
+  redo_ = new kit::BarButton(
+      "shot-redo", Icon::ArrowUUpRight, "common-redo", palette_, [this] { commands_.undo(true); },
+      this);
+  row->addWidget(redo_);
+  build_zoom_chip();
+}
+
+// The chip of the background presets: its name and a caret; a press opens the preset menu.
+void TopBar::build_presets_chip() {
+  presets_ = new ChipButton([this] { commands_.open_presets(presets_); }, this);
+  presets_->setObjectName("shot-bg-preset");
+  presets_->setFixedSize(128, 28);
+  auto* presets_row = new QHBoxLayout(presets_);
+  presets_row->setContentsMargins(8, 0, 8, 0);
+  presets_row->setSpacing(6);
+  presets_label_ = new QLabel(presets_);
+  presets_label_->setObjectName("shot-bg-preset-label");
+  QFont small = presets_label_->font();
+  small.setPixelSize(11);
+  presets_label_->setFont(small);
+  presets_label_->setMinimumWidth(0);
+  presets_label_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  presets_row->addWidget(presets_label_, 1);
+  presets_row->addWidget(
+      icons::icon(Icon::CaretDown, bar_colour(palette_, Role::TextMuted), 12, presets_));
+  widgets::install_chip_tip(
+      presets_, [] { return i18n::manager::t("shot-bg-preset-empty"); }, std::nullopt, palette_);
+  layout()->addWidget(presets_);
+}
+
+void TopBar::build_zoom_chip() {
+  zoom_chip_ = new ChipButton([this] { commands_.reset_zoom(); }, this);
+  zoom_chip_->setObjectName("shot-zoom-chip");
+  zoom_chip_->setFixedHeight(28);
+  auto* chip_row = new QHBoxLayout(zoom_chip_);
+  chip_row->setContentsMargins(10, 0, 10, 0);
+  zoom_label_ = new QLabel(zoom_chip_);
+  zoom_label_->setObjectName("shot-zoom-label");
+  QFont small = zoom_label_->font();
+  small.setPixelSize(11);
+  zoom_label_->setFont(small);
+  chip_row->addWidget(zoom_label_);
+  widgets::install_chip_tip(
+      zoom_chip_, [] { return i18n::manager::t("shot-annotate-zoom-reset"); }, std::nullopt,
+      palette_);
+  layout()->addWidget(zoom_chip_);
+}
+
+QWidget* TopBar::menu_button() const { return menu_; }
+
+void TopBar::set_palette(const theme::ThemePalette& palette) {
+  palette_ = palette;
+  color_readout_->set_palette(palette_);
+  setAttribute(Qt::WA_StyledBackground);
+  for (kit::BarButton* b : {pin_, menu_, ocr_, undo_, redo_, add_overlay_, add_capture_})
+    b->set_palette(palette_);
+  tool_bar_->set_palette(palette_);
+  arrange_bar_->set_palette(palette_);
+}
+
+void TopBar::fit_to(int width) {
+  setFixedHeight(std::max(kTopBarHeight, layout()->totalHeightForWidth(width) + 12));
+}
+
+void TopBar::sync() {
+  color_readout_->show_readout(state_);
+  tool_bar_->sync();
+  arrange_bar_->sync();
+  const BarButtons buttons = bar_buttons(state_);
+  pin_->set_on(buttons.pin);
+  ocr_->set_on(buttons.ocr);
+  undo_->set_on(buttons.undo);
+  redo_->set_on(buttons.redo);
+  menu_->set_active(state_.popover == Popover::Menu);
+  add_overlay_->set_on(overlay_add_enabled(state_));
+  add_capture_->set_on(state_.captures.size() < kMaxCaptures);
+
+  // A look opened with only its preset's id: the name is read from the preset's file, once.
+  if (state_.chosen_bg_preset && state_.chosen_bg_preset_name.empty() &&
+      preset_name_read_for_ != *state_.chosen_bg_preset) {
+    preset_name_read_for_ = *state_.chosen_bg_preset;
+    namespace store = vexil_app::shot_bg_preset;
+    if (auto preset = store::load_preset_in(store::presets_dir(), preset_name_read_for_))
+      state_.chosen_bg_preset_name = preset->name;
+  }
+  const PresetsLabel label = presets_label(state_);
+  presets_label_->setText(label.is_key ? i18n::manager::t(label.text)
+                                       : QString::fromStdString(label.text));
+  restyle(presets_,
+          QString("#shot-bg-preset { border-color: %1; }")
+              .arg(bar_css(bar_colour(palette_, state_.open_menu ? Role::Accent : Role::Border))));
+
+  const ZoomChip chip = zoom_chip(state_.zoom, state_.pan);
+  zoom_label_->setText(chip.fit ? i18n::manager::t("shot-annotate-zoom-fit")
+                                : QString::fromStdString(chip.percent));
+  restyle(zoom_chip_,
+          QString("#shot-zoom-chip { background: %1; border: 1px solid %2;"
+                  " border-radius: 6px; }")
+              .arg(bar_css(bar_colour(palette_, Role::FillSubtle)),
+                   bar_css(bar_colour(palette_, chip.accent ? Role::Accent : Role::Border))));
+}
+
+}  // namespace vexil_ui::windows::screenshots::editor
