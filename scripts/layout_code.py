@@ -27,7 +27,6 @@ LONG_FUNCTIONS = {
     ("libs/vexil_ui/windows/screenshots/area_picker/shot_area_picker_view_fixed.cpp",
      "paint_fixed_card"): 121,
     ("libs/vexil_ui/windows/screenshots/editor/look/watermark_tab.cpp", "WatermarkTab"): 121,
-    ("libs/vexil_app/shot_annotate/edit_geometry.cpp", "apply_box_resize"): 106,
     ("libs/vexil_ui/windows/screenshots/area_picker/dwell_menu/menu.cpp", "apply_dwell"): 105,
     ("libs/vexil_core/json/reader.cpp", "number"): 102,
     ("libs/vexil_ui/windows/app/settings/recording_page.cpp", "recording_page"): 102,
