@@ -28,7 +28,6 @@ LONG_FUNCTIONS = {
      "paint_fixed_card"): 121,
     ("libs/vexil_ui/windows/screenshots/editor/look/watermark_tab.cpp", "WatermarkTab"): 121,
     ("libs/vexil_ui/windows/screenshots/area_picker/dwell_menu/menu.cpp", "apply_dwell"): 105,
-    ("libs/vexil_ui/windows/app/settings/recording_page.cpp", "recording_page"): 102,
 }
 
 SOURCE_NAME = re.compile(r"(?<![\w./-])((?:[\w-]+/)*[\w-]+\.(?:cpp|h|c|py|cmake))\b")
