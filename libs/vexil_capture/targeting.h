@@ -25,8 +25,9 @@ struct ScrollTarget {
   bool operator==(const ScrollTarget&) const = default;
 };
 
-// The process of the last scroll target (never cleared); 0 at start.
-inline std::atomic<int32_t> SCROLL_TARGET_PID{0};
+// The process of the last scroll target (never cleared); 0 at start. One per process: the
+// scrolling capture's worker sets it and the UI thread reads it to bring that application back.
+std::atomic<int32_t>& scroll_target_pid();
 // Injections in progress; the own overlays ignore the pointer while it is above 0.
 inline std::atomic<int32_t> IGNORE_MOUSE_DEPTH{0};
 

@@ -24,6 +24,11 @@
 
 namespace vexil_capture::sources {
 
+std::atomic<int32_t>& scroll_target_pid() {
+  static std::atomic<int32_t> pid{0};
+  return pid;
+}
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -258,7 +263,7 @@ std::optional<ScrollTarget> focus_scroll_target(double x, double y, bool click,
   const int32_t pid = chosen ? chosen->pid : 0;
   bool document = false;
   if (pid >= 1) {
-    SCROLL_TARGET_PID.store(pid);
+    scroll_target_pid().store(pid);
     document = is_document_scroll_family(bundle_id_for_pid(provider, pid).value_or(""));
   }
 

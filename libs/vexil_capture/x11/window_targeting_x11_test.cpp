@@ -149,7 +149,7 @@ TEST_F(TargetingX11, FocusScrollTargetLooksThroughOwnOverlaysAndClicksTheWindowB
   EXPECT_EQ(chosen->window, target.id());
   EXPECT_EQ(chosen->pid, 700);
   EXPECT_EQ(chosen->rect, (Rect{100, 100, 400, 300}));
-  EXPECT_EQ(SCROLL_TARGET_PID.load(), 700);
+  EXPECT_EQ(scroll_target_pid().load(), 700);
   EXPECT_EQ(focused_window(target.connection()), target.id());
   target.drain();
   overlay.drain();
