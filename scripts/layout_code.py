@@ -26,7 +26,6 @@ MAX_FUNCTION_LINES = 100
 LONG_FUNCTIONS = {
     ("libs/vexil_ui/windows/screenshots/area_picker/shot_area_picker_view_fixed.cpp",
      "paint_fixed_card"): 121,
-    ("libs/vexil_ui/windows/screenshots/editor/look/watermark_tab.cpp", "WatermarkTab"): 121,
     ("libs/vexil_ui/windows/screenshots/area_picker/dwell_menu/menu.cpp", "apply_dwell"): 105,
 }
 
