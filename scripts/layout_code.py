@@ -24,26 +24,9 @@ MAX_FUNCTION_LINES = 100
 # Functions over the limit that are still to be split, with their length today: a listed one may
 # shrink (then lower or drop its entry) but not grow, and any other long function fails.
 LONG_FUNCTIONS = {
-    ("libs/vexil_app/shot_3d.cpp", "apply_dof"): 144,
-    ("libs/vexil_ui/windows/screenshots/editor/background/size_section.cpp",
-     "add_output_size"): 141,
-    ("libs/vexil_ui/windows/recordings/area_recording/play_bar.cpp", "run_region_play_action"): 140,
-    ("libs/vexil_ui/windows/recordings/area_recording/toolbar.cpp", "layout_record_toolbar"): 126,
-    ("libs/vexil_ui/windows/screenshots/editor/canvas/move.cpp", "move"): 124,
-    ("libs/vexil_ui/windows/recordings/capture_bar/audio_menu.cpp", "build_sys_audio_menu"): 122,
-    ("libs/vexil_ui/windows/screenshots/fixed_size/manager_window.cpp", "render"): 122,
     ("libs/vexil_ui/windows/screenshots/area_picker/shot_area_picker_view_fixed.cpp",
      "paint_fixed_card"): 121,
-    ("libs/vexil_ui/windows/screenshots/editor/look/watermark_tab.cpp", "WatermarkTab"): 121,
-    ("libs/vexil_ui/windows/screenshots/editor/overlays/panel.cpp", "OverlayPanel"): 119,
-    ("libs/vexil_ui/windows/screenshots/editor/keys.cpp", "press_key"): 117,
-    ("libs/vexil_app/shot_background/compose.cpp", "compose_background"): 113,
-    ("libs/vexil_ui/actions/handlers.cpp", "perform"): 113,
-    ("libs/vexil_ui/windows/app/settings/screenshot_page.cpp", "screenshot_page"): 113,
-    ("libs/vexil_app/shot_annotate/edit_geometry.cpp", "apply_box_resize"): 106,
     ("libs/vexil_ui/windows/screenshots/area_picker/dwell_menu/menu.cpp", "apply_dwell"): 105,
-    ("libs/vexil_core/json/reader.cpp", "number"): 102,
-    ("libs/vexil_ui/windows/app/settings/recording_page.cpp", "recording_page"): 102,
 }
 
 SOURCE_NAME = re.compile(r"(?<![\w./-])((?:[\w-]+/)*[\w-]+\.(?:cpp|h|c|py|cmake))\b")

@@ -359,6 +359,131 @@ pixel_ops::Range hull_columns(const Quad& quad, double y_centre, double margin, 
   return pixel_ops::clip_range(lo - margin - 0.5, hi + margin + 0.5, width);
 }
 
+// The depth of a point of the tilted card, bilinear between its corners' depths (the corners in
+// the order top-left, top-right, bottom-right, bottom-left).
+struct CardDepth {
+  double d0, d1, d2, d3;
+
+  double at(double u, double v) const {
+    const double top = d0 + (d1 - d0) * u, bottom = d3 + (d2 - d3) * u;
+    return top + (bottom - top) * v;
+  }
+};
+
+CardDepth card_depth(Pose pose) {
+  const double ca = std::cos(double{pose.yaw}) * std::sin(double{pose.pitch});
+  const double sa = std::sin(double{pose.yaw});
+  return {sa - ca, -sa - ca, ca - sa, sa + ca};
+}
+
+// The blend of each (original, blurred) pair of bytes by the amount `blur`.
+vexil_core::Result<std::vector<uint8_t>, bgra::AllocError> blend_table(double blur) {
+  const double bp = clamp01(std::pow(blur, 0.85));
+  std::vector<uint8_t> table;
+  try {
+    table.resize(256 * 256);
+  } catch (const std::bad_alloc&) {
+    return vexil_core::Err{bgra::AllocError{256, 256}};
+  }
+  for (int p = 0; p < 256; ++p)
+    for (int blurred = 0; blurred < 256; ++blurred)
+      table[size_t(p) * 256 + size_t(blurred)] = round_byte(p + bp * (double(blurred) - p));
+  return table;
+}
+
+// The box blur of the picture in bands of rows. The blur is horizontal first, then vertical,
+// always from the original pixels. Each band keeps the horizontally blurred rows its vertical
+// window spans (2 ry + 1, edge rows repeated) in a ring, with running column sums over them, and
+// blurs each row as the window reaches it. The rows of the neighbouring bands it reads (ry above
+// its first row, ry below its last) are blurred before any band writes.
+class BandedBlur {
+ public:
+  BandedBlur(std::span<uint8_t> pixels, uint32_t width, uint32_t height, int rx, int ry)
+      : pixels_(pixels),
+        width_(width),
+        height_(height),
+        rx_(rx),
+        ry_(ry),
+        stride_(size_t{width} * 4),
+        window_(uint32_t(2 * ry + 1)),
+        ring_bytes_(stride_ * window_),
+        below_bytes_(stride_ * uint32_t(ry)) {}
+
+  vexil_core::Result<void, bgra::AllocError> allocate(uint32_t bands) {
+    try {
+      rings_.resize(ring_bytes_ * bands);
+      belows_.resize(below_bytes_ * bands);
+      sums_.resize(stride_ * bands);
+    } catch (const std::bad_alloc&) {
+      return vexil_core::Err{
+          bgra::AllocError{width_, uint64_t{window_ + uint32_t(ry_) + 1} * bands}};
+    }
+    return {};
+  }
+
+  uint32_t window() const { return window_; }
+
+  // The first pass, before any band writes: the band's first window and the rows below it.
+  void prime(uint32_t band, uint32_t first, uint32_t end) {
+    uint8_t* ring = ring_of(band);
+    for (int64_t j = int64_t{first} - ry_; j <= int64_t{first} + ry_; ++j)
+      blur_row(j, slot(ring, first, j));
+    for (int64_t j = end; j < int64_t{end} + ry_; ++j)
+      blur_row(j, belows_.data() + below_bytes_ * band + size_t(j - end) * stride_);
+  }
+
+  // The column sums of the band's first window; divided by the window they are the blur.
+  const uint32_t* start_sums(uint32_t band, uint32_t first) {
+    uint8_t* ring = ring_of(band);
+    uint32_t* sums = sums_.data() + stride_ * band;
+    std::fill(sums, sums + stride_, 0u);
+    for (int64_t j = int64_t{first} - ry_; j <= int64_t{first} + ry_; ++j) {
+      const uint8_t* r = slot(ring, first, j);
+      for (size_t i = 0; i < stride_; ++i) sums[i] += r[i];
+    }
+    return sums;
+  }
+
+  // Moves the band's window down from row y: row y - ry leaves and row y + ry + 1 takes its
+  // slot: a row of this band not written yet (it lies below y), or one of the rows below the
+  // band blurred beforehand.
+  void advance(uint32_t band, uint32_t first, uint32_t end, uint32_t y) {
+    uint8_t* ring = ring_of(band);
+    uint32_t* sums = sums_.data() + stride_ * band;
+    const int64_t next = int64_t{y} + ry_ + 1;
+    uint8_t* to = slot(ring, first, next);  // the slot of row y - ry
+    for (size_t i = 0; i < stride_; ++i) sums[i] -= to[i];
+    if (next < int64_t{end}) {
+      blur_row(next, to);
+    } else {
+      const uint8_t* from = belows_.data() + below_bytes_ * band + size_t(next - end) * stride_;
+      std::copy(from, from + stride_, to);
+    }
+    for (size_t i = 0; i < stride_; ++i) sums[i] += to[i];
+  }
+
+ private:
+  uint8_t* ring_of(uint32_t band) { return rings_.data() + ring_bytes_ * band; }
+
+  void blur_row(int64_t j, uint8_t* out) const {
+    const uint32_t source = uint32_t(std::clamp<int64_t>(j, 0, height_ - 1));
+    box_row(pixels_.data() + size_t{source} * stride_, width_, rx_, out);
+  }
+
+  // Ring slot of row j of a band starting at `first`.
+  uint8_t* slot(uint8_t* ring, uint32_t first, int64_t j) const {
+    return ring + size_t((j - (int64_t{first} - ry_)) % int64_t{window_}) * stride_;
+  }
+
+  std::span<uint8_t> pixels_;
+  uint32_t width_, height_;
+  int rx_, ry_;
+  size_t stride_;
+  uint32_t window_;
+  size_t ring_bytes_, below_bytes_;
+  std::vector<uint8_t> rings_, belows_;
+  std::vector<uint32_t> sums_;
+};
 
 }  // namespace
 
@@ -371,19 +496,12 @@ vexil_core::Result<void, bgra::AllocError> apply_dof(std::span<uint8_t> pixels, 
   }
   const double k = clamp01((16.0 - settings.aperture) / 14.8);
   const double q = k * k;
-  // Plain locals rather than a structured binding: the lambdas below capture them.
   const std::array<int, 2> radii = dof_blur_radii(settings);
-  const int rx = radii[0], ry = radii[1];
 
   // Depths of the card's corners and of the focus point.
-  const double ca = std::cos(double{pose.yaw}) * std::sin(double{pose.pitch});
-  const double sa = std::sin(double{pose.yaw});
-  const double d0 = sa - ca, d1 = -sa - ca, d2 = ca - sa, d3 = sa + ca;
-  auto depth_at = [&](double u, double v) {
-    const double top = d0 + (d1 - d0) * u, bottom = d3 + (d2 - d3) * u;
-    return top + (bottom - top) * v;
-  };
-  const double focus = depth_at(clamp01(settings.focus_x), clamp01(settings.focus_y));
+  const CardDepth depth = card_depth(pose);
+  const double d0 = depth.d0, d1 = depth.d1, d2 = depth.d2, d3 = depth.d3;
+  const double focus = depth.at(clamp01(settings.focus_x), clamp01(settings.focus_y));
   const double hi = std::max({0.0, d0, d1, d2, d3}), lo = std::min({0.0, d0, d1, d2, d3});
   const double range = std::max(std::fabs(hi - lo), 0.08);
   const double background = 0.8 * range + std::max({focus, d0, d1, d2, d3});
@@ -397,50 +515,18 @@ vexil_core::Result<void, bgra::AllocError> apply_dof(std::span<uint8_t> pixels, 
   const bool blur_off = !(b_off < 0.04);
   std::vector<uint8_t> off_blend;
   if (blur_off) {
-    const double bp = clamp01(std::pow(b_off, 0.85));
-    try {
-      off_blend.resize(256 * 256);
-    } catch (const std::bad_alloc&) {
-      return vexil_core::Err{bgra::AllocError{256, 256}};
-    }
-    for (int p = 0; p < 256; ++p)
-      for (int blurred = 0; blurred < 256; ++blurred)
-        off_blend[size_t(p) * 256 + size_t(blurred)] = round_byte(p + bp * (double(blurred) - p));
+    auto table = blend_table(b_off);
+    if (!table) return vexil_core::Err{table.error()};
+    off_blend = std::move(*table);
   }
 
   const size_t stride = size_t{width} * 4;
   const uint32_t bands =
       row_bands::bands_for(size_t{width} * height, kBandedPixels, kMaxBands);
-  // The blur is horizontal first, then vertical, always from the original pixels. Each band
-  // keeps the horizontally blurred rows its vertical window spans (2 ry + 1, edge rows repeated)
-  // in a ring, with running column sums over them, and blurs each row as the window reaches it.
-  // The rows of the neighbouring bands it reads (ry above its first row, ry below its last) are
-  // blurred before any band writes.
-  const uint32_t window = uint32_t(2 * ry + 1);
-  const size_t ring_bytes = stride * window, below_bytes = stride * uint32_t(ry);
-  std::vector<uint8_t> rings, belows;
-  std::vector<uint32_t> band_sums;
-  try {
-    rings.resize(ring_bytes * bands);
-    belows.resize(below_bytes * bands);
-    band_sums.resize(stride * bands);
-  } catch (const std::bad_alloc&) {
-    return vexil_core::Err{bgra::AllocError{width, uint64_t{window + uint32_t(ry) + 1} * bands}};
-  }
-  auto blur_row = [&](int64_t j, uint8_t* out) {
-    const uint32_t source = uint32_t(std::clamp<int64_t>(j, 0, height - 1));
-    box_row(pixels.data() + size_t{source} * stride, width, rx, out);
-  };
-  // Ring slot of row j of a band starting at `first`.
-  auto slot = [&](uint8_t* ring, uint32_t first, int64_t j) {
-    return ring + size_t((j - (int64_t{first} - ry)) % int64_t{window}) * stride;
-  };
+  BandedBlur blur(pixels, width, height, radii[0], radii[1]);
+  if (auto allocated = blur.allocate(bands); !allocated) return allocated;
   row_bands::run(height, bands, [&](uint32_t band, uint32_t first, uint32_t end) {
-    uint8_t* ring = rings.data() + ring_bytes * band;
-    for (int64_t j = int64_t{first} - ry; j <= int64_t{first} + ry; ++j)
-      blur_row(j, slot(ring, first, j));
-    for (int64_t j = end; j < int64_t{end} + ry; ++j)
-      blur_row(j, belows.data() + below_bytes * band + size_t(j - end) * stride);
+    blur.prime(band, first, end);
   });
 
   const BilinearInverse to_card(fq);
@@ -452,18 +538,11 @@ vexil_core::Result<void, bgra::AllocError> apply_dof(std::span<uint8_t> pixels, 
     return vexil_core::Err{bgra::AllocError{width, 1}};
   }
   for (uint32_t x = 0; x < width; ++x) column_centres[x] = float((x + 0.5) / width);
-  const pixel_ops::TruncDiv div(window);
+  const pixel_ops::TruncDiv div(blur.window());
   // Only the pixels near the card need its mapping; the rest are off the card.
   constexpr double kCardMargin = 2;
   row_bands::run(height, bands, [&](uint32_t band, uint32_t first, uint32_t end) {
-    uint8_t* ring = rings.data() + ring_bytes * band;
-    const uint8_t* below = belows.data() + below_bytes * band;
-    uint32_t* sums = band_sums.data() + stride * band;
-    std::fill(sums, sums + stride, 0u);
-    for (int64_t j = int64_t{first} - ry; j <= int64_t{first} + ry; ++j) {
-      const uint8_t* r = slot(ring, first, j);
-      for (size_t i = 0; i < stride; ++i) sums[i] += r[i];
-    }
+    const uint32_t* sums = blur.start_sums(band, first);
     auto blend_off = [&](uint8_t* row, uint32_t x0, uint32_t x1) {
       for (size_t i = size_t{x0} * 4; i < size_t{x1} * 4; ++i)
         row[i] = off_blend[size_t{row[i]} * 256 + div(sums[i])];
@@ -488,24 +567,13 @@ vexil_core::Result<void, bgra::AllocError> apply_dof(std::span<uint8_t> pixels, 
           if (blur_off) blend_off(row, x, x + 1);
           continue;
         }
-        const double b = q * std::min(std::fabs(depth_at(uv->x, uv->y) - focus) / range, 1.0);
+        const double b = q * std::min(std::fabs(depth.at(uv->x, uv->y) - focus) / range, 1.0);
         if (b < 0.04) continue;
         const double bp = clamp01(std::pow(b, 0.85));
         for (int c = 0; c < 4; ++c) p[c] = round_byte(p[c] + bp * (double(blurred[c]) - p[c]));
       }
       if (y + 1 == end) break;
-      // Row y - ry leaves the window and row y + ry + 1 takes its slot: a row of this band not
-      // written yet (it lies below y), or one of the rows below the band blurred beforehand.
-      const int64_t next = int64_t{y} + ry + 1;
-      uint8_t* to = slot(ring, first, next);  // the slot of row y - ry
-      for (size_t i = 0; i < stride; ++i) sums[i] -= to[i];
-      if (next < int64_t{end}) {
-        blur_row(next, to);
-      } else {
-        const uint8_t* from = below + size_t(next - end) * stride;
-        std::copy(from, from + stride, to);
-      }
-      for (size_t i = 0; i < stride; ++i) sums[i] += to[i];
+      blur.advance(band, first, end, y);
     }
   });
   return {};

@@ -25,10 +25,13 @@ struct ScrollTarget {
   bool operator==(const ScrollTarget&) const = default;
 };
 
-// The process of the last scroll target (never cleared); 0 at start.
-inline std::atomic<int32_t> SCROLL_TARGET_PID{0};
-// Injections in progress; the own overlays ignore the pointer while it is above 0.
-inline std::atomic<int32_t> IGNORE_MOUSE_DEPTH{0};
+// The process of the last scroll target (never cleared); 0 at start. One per process: the
+// scrolling capture's worker sets it and the UI thread reads it to bring that application back.
+std::atomic<int32_t>& scroll_target_pid();
+// Injections in progress; the own overlays ignore the pointer while it is above 0. One per
+// process, as the program's overlay windows are: injecting threads raise and lower it, the UI
+// thread reads it.
+std::atomic<int32_t>& ignore_mouse_depth();
 
 // Brings the application of `pid` to the front: nothing for pid ≤ 0, the program itself or the
 // application already in front.
@@ -69,7 +72,7 @@ bool post_scroll_wheel_at(double x, double y, uint64_t window, int32_t amount, u
 // an empty input shape, or their normal one back. Any thread.
 void set_own_windows_ignore_mouse(bool ignore);
 
-// Raises IGNORE_MOUSE_DEPTH for its lifetime; the overlays ignore the pointer until the last
+// Raises ignore_mouse_depth for its lifetime; the overlays ignore the pointer until the last
 // scope ends.
 class IgnoreMouseScope {
  public:

@@ -13,7 +13,6 @@ namespace vexil_app::scrolling {
 namespace {
 
 using namespace std::chrono_literals;
-using vexil_capture::sources::SCROLL_TARGET_PID;
 using vexil_core::Err;
 
 // Auto mode: steps before giving up, per direction.

@@ -78,7 +78,7 @@ struct ScrollServices {
   std::function<bool()> input_injection_available;
   std::function<StillResult(const vexil_capture::CaptureTarget::Area&)> capture;
   // Raises and focuses the window at the point (never clicking), recording its process in
-  // SCROLL_TARGET_PID.
+  // scroll_target_pid().
   std::function<std::optional<vexil_capture::sources::ScrollTarget>(double x, double y)>
       focus_target;
   std::function<std::optional<std::string>(int32_t pid)> bundle_id_for_pid;

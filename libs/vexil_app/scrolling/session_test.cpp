@@ -17,7 +17,7 @@ using vexil_app::testing::noise_page;
 using vexil_app::testing::rows_of;
 using vexil_capture::CaptureError;
 using vexil_capture::StillImage;
-using vexil_capture::sources::SCROLL_TARGET_PID;
+using vexil_capture::sources::scroll_target_pid;
 using vexil_capture::sources::ScrollTarget;
 using Area = vexil_capture::CaptureTarget::Area;
 
@@ -121,7 +121,7 @@ struct FakeDesk {
       return shot(top, area);
     };
     s.focus_target = [](double, double) {
-      SCROLL_TARGET_PID.store(4242);
+      scroll_target_pid().store(4242);
       return std::optional<ScrollTarget>(ScrollTarget{77, 4242, {}});
     };
     s.bundle_id_for_pid = [](int32_t pid) {
@@ -168,7 +168,7 @@ class ScrollSession : public ::testing::Test {
  protected:
   void SetUp() override {
     vexil_core::testing::start_log_capture();
-    SCROLL_TARGET_PID.store(0);
+    scroll_target_pid().store(0);
   }
 };
 
@@ -278,7 +278,7 @@ TEST_F(ScrollSession, APageThatStopsEndsAfterEightMissesWithTheWholePage) {
 
 TEST_F(ScrollSession, ATargetWithoutAProcessIdScrollsAndNoEarlierTargetIsBroughtForward) {
   // An earlier capture recorded another program; this window carries no _NET_WM_PID.
-  SCROLL_TARGET_PID.store(999);
+  scroll_target_pid().store(999);
   FakeDesk desk(3000, 800);
   ScrollServices services = desk.services();
   services.focus_target = [](double, double) {

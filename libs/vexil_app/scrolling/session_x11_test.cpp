@@ -308,7 +308,7 @@ TEST_F(ScrollSessionX11, AutoCaptureScrollsThroughTheWholePage) {
   EXPECT_TRUE(r.grew);
   EXPECT_FALSE(r.full);
   EXPECT_TRUE(r.pixels == page);  // alpha 255 throughout, like the page
-  EXPECT_EQ(vexil_capture::sources::SCROLL_TARGET_PID.load(), int32_t{kOtherPid});
+  EXPECT_EQ(vexil_capture::sources::scroll_target_pid().load(), int32_t{kOtherPid});
   const auto log = vexil_core::testing::captured_log();
   ASSERT_FALSE(log.empty());
   EXPECT_EQ(log.back(), "scroll.session: auto done reason=match_not_found size=800x6000 grew=true");

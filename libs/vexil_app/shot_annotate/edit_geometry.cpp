@@ -158,16 +158,17 @@ int hit_box_handle_rotated(const OverlayRect& box, float degrees, float x, float
   return best;
 }
 
-void apply_box_resize(OverlayLayer& target, OverlayMode mode, int handle,
-                      const OverlayLayer& start_layer, OverlayPoint start, OverlayPoint current,
-                      float canvas_width, float canvas_height) {
-  if (mode == OverlayMode::text || mode == OverlayMode::step) return;
-  if (handle < HANDLE_TOP_LEFT || handle > HANDLE_LEFT) return;
-  const float W = canvas_px(canvas_width);
-  const float H = canvas_px(canvas_height);
+namespace {
 
-  // Pointer positions in pixels, in the layer's own (unturned) frame. A position that is not a
-  // number does not move the edges.
+// A box's edges in canvas pixels.
+struct Edges {
+  float left, top, right, bottom;
+};
+
+// The pointer's move from `start` to `current` in pixels, in the layer's own (unturned) frame. A
+// position that is not a number does not move the edges.
+OverlayPoint unturned_shift(const OverlayLayer& start_layer, OverlayPoint start,
+                            OverlayPoint current, float W, float H) {
   OverlayPoint s{start.x * W, start.y * H};
   OverlayPoint c{current.x * W, current.y * H};
   if (!finite_point(s)) s = {0, 0};
@@ -179,18 +180,12 @@ void apply_box_resize(OverlayLayer& target, OverlayMode mode, int handle,
     s = turn(s, centre, -rot);
     c = turn(c, centre, -rot);
   }
-  const float dx = c.x - s.x;
-  const float dy = c.y - s.y;
+  return {c.x - s.x, c.y - s.y};
+}
 
-  const auto& points = start_layer.content().points;
-  const bool by_points = has_point_list(mode) && points.size() >= 2 &&
-                         std::all_of(points.begin(), points.end(), finite_point);
-  const OverlayRect box = by_points ? points_box(points, W, H) : layer_pixel_box(start_layer, W, H);
-  float left = box.x;
-  float top = box.y;
-  float right = box.x + box.width;
-  float bottom = box.y + box.height;
-
+// The edges the handle drags moved by `shift`, kept apart and within a canvas of room around.
+Edges dragged_edges(const OverlayRect& box, int handle, OverlayPoint shift, float W, float H) {
+  Edges e{box.x, box.y, box.x + box.width, box.y + box.height};
   const bool moves_left =
       handle == HANDLE_TOP_LEFT || handle == HANDLE_BOTTOM_LEFT || handle == HANDLE_LEFT;
   const bool moves_right =
@@ -199,74 +194,104 @@ void apply_box_resize(OverlayLayer& target, OverlayMode mode, int handle,
       handle == HANDLE_TOP_LEFT || handle == HANDLE_TOP_RIGHT || handle == HANDLE_TOP;
   const bool moves_bottom =
       handle == HANDLE_BOTTOM_LEFT || handle == HANDLE_BOTTOM_RIGHT || handle == HANDLE_BOTTOM;
-  if (moves_left) left = std::min(left + dx, right - kMinEdgeGap);
-  if (moves_right) right = std::max(right + dx, left + kMinEdgeGap);
-  if (moves_top) top = std::min(top + dy, bottom - kMinEdgeGap);
-  if (moves_bottom) bottom = std::max(bottom + dy, top + kMinEdgeGap);
-  left = std::clamp(left, -W, 2 * W);
-  right = std::clamp(right, -W, 2 * W);
-  top = std::clamp(top, -H, 2 * H);
-  bottom = std::clamp(bottom, -H, 2 * H);
+  if (moves_left) e.left = std::min(e.left + shift.x, e.right - kMinEdgeGap);
+  if (moves_right) e.right = std::max(e.right + shift.x, e.left + kMinEdgeGap);
+  if (moves_top) e.top = std::min(e.top + shift.y, e.bottom - kMinEdgeGap);
+  if (moves_bottom) e.bottom = std::max(e.bottom + shift.y, e.top + kMinEdgeGap);
+  e.left = std::clamp(e.left, -W, 2 * W);
+  e.right = std::clamp(e.right, -W, 2 * W);
+  e.top = std::clamp(e.top, -H, 2 * H);
+  e.bottom = std::clamp(e.bottom, -H, 2 * H);
+  return e;
+}
+
+// A circle or square stays one: its side is the longer of the two, anchored at the corner or
+// edge across from the handle.
+void hold_square(Edges& e, int handle) {
+  const float side = std::max({e.right - e.left, e.bottom - e.top, kMinEdgeGap});
+  const float mid_x = (e.left + e.right) / 2;
+  const float mid_y = (e.top + e.bottom) / 2;
+  switch (handle) {
+    case HANDLE_TOP_LEFT:
+      e.top = e.bottom - side;
+      break;
+    case HANDLE_TOP_RIGHT:
+      e.left = e.right - side;
+      e.top = e.bottom - side;
+      break;
+    case HANDLE_BOTTOM_LEFT:
+      break;
+    case HANDLE_BOTTOM_RIGHT:
+      e.left = e.right - side;
+      break;
+    case HANDLE_TOP:
+      e.left = mid_x - side / 2;
+      e.top = e.bottom - side;
+      break;
+    case HANDLE_BOTTOM:
+      e.left = mid_x - side / 2;
+      break;
+    case HANDLE_RIGHT:
+      e.left = e.right - side;
+      e.top = mid_y - side / 2;
+      break;
+    default:  // left edge
+      e.top = mid_y - side / 2;
+      break;
+  }
+  e.right = e.left + side;
+  e.bottom = e.top + side;
+}
+
+// Every point of the stroke scaled from `box` into the new edges.
+void scale_points(OverlayLayer& target, const OverlayRect& box, const Edges& e, float W, float H) {
+  auto& content = target.content_mut();
+  const float new_w = e.right - e.left;
+  const float new_h = e.bottom - e.top;
+  for (OverlayPoint& p : content.points) {
+    const float x = e.left + new_w * (p.x * W - box.x) / box.width;
+    const float y = e.top + new_h * (p.y * H - box.y) / box.height;
+    p = edit_point({x / W, y / H}, p);
+  }
+  content.from = content.points.front();
+  content.to = content.points.back();
+  target.center =
+      edit_point({(e.left + e.right) / 2 / W, (e.top + e.bottom) / 2 / H}, target.center);
+}
+
+}  // namespace
+
+void apply_box_resize(OverlayLayer& target, OverlayMode mode, int handle,
+                      const OverlayLayer& start_layer, OverlayPoint start, OverlayPoint current,
+                      float canvas_width, float canvas_height) {
+  if (mode == OverlayMode::text || mode == OverlayMode::step) return;
+  if (handle < HANDLE_TOP_LEFT || handle > HANDLE_LEFT) return;
+  const float W = canvas_px(canvas_width);
+  const float H = canvas_px(canvas_height);
+  const OverlayPoint shift = unturned_shift(start_layer, start, current, W, H);
+
+  const auto& points = start_layer.content().points;
+  const bool by_points = has_point_list(mode) && points.size() >= 2 &&
+                         std::all_of(points.begin(), points.end(), finite_point);
+  const OverlayRect box = by_points ? points_box(points, W, H) : layer_pixel_box(start_layer, W, H);
+  Edges e = dragged_edges(box, handle, shift, W, H);
 
   // A stroke is measured by its points, whatever its shape says: holding its box square would
   // stretch it.
   const bool held_square = !by_points && (start_layer.shape == OverlayShape::circle ||
                                           start_layer.shape == OverlayShape::square);
   if (held_square) {
-    const float side = std::max({right - left, bottom - top, kMinEdgeGap});
-    const float mid_x = (left + right) / 2;
-    const float mid_y = (top + bottom) / 2;
-    switch (handle) {
-      case HANDLE_TOP_LEFT:
-        top = bottom - side;
-        break;
-      case HANDLE_TOP_RIGHT:
-        left = right - side;
-        top = bottom - side;
-        break;
-      case HANDLE_BOTTOM_LEFT:
-        break;
-      case HANDLE_BOTTOM_RIGHT:
-        left = right - side;
-        break;
-      case HANDLE_TOP:
-        left = mid_x - side / 2;
-        top = bottom - side;
-        break;
-      case HANDLE_BOTTOM:
-        left = mid_x - side / 2;
-        break;
-      case HANDLE_RIGHT:
-        left = right - side;
-        top = mid_y - side / 2;
-        break;
-      default:  // left edge
-        top = mid_y - side / 2;
-        break;
-    }
-    right = left + side;
-    bottom = top + side;
+    hold_square(e, handle);
   } else {
-    right = left + std::max(right - left, kMinEdgeGap);
-    bottom = top + std::max(bottom - top, kMinEdgeGap);
+    e.right = e.left + std::max(e.right - e.left, kMinEdgeGap);
+    e.bottom = e.top + std::max(e.bottom - e.top, kMinEdgeGap);
   }
 
   target = start_layer;
-  if (by_points) {
-    auto& content = target.content_mut();
-    const float new_w = right - left;
-    const float new_h = bottom - top;
-    for (OverlayPoint& p : content.points) {
-      const float x = left + new_w * (p.x * W - box.x) / box.width;
-      const float y = top + new_h * (p.y * H - box.y) / box.height;
-      p = edit_point({x / W, y / H}, p);
-    }
-    content.from = content.points.front();
-    content.to = content.points.back();
-    target.center = edit_point({(left + right) / 2 / W, (top + bottom) / 2 / H}, target.center);
-  } else {
-    apply_drag_geometry(target, mode, {left / W, top / H}, {right / W, bottom / H}, W, H);
-  }
+  if (by_points)
+    scale_points(target, box, e, W, H);
+  else
+    apply_drag_geometry(target, mode, {e.left / W, e.top / H}, {e.right / W, e.bottom / H}, W, H);
 }
 
 OverlayPoint lock_drag_square(OverlayPoint anchor, OverlayPoint current, float canvas_width,

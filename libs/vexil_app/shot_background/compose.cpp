@@ -342,13 +342,12 @@ CardPlacement place_shot_card(const BackgroundStyle& style, uint32_t iw, uint32_
   return out;
 }
 
-vexil_core::Result<ComposedShot, std::string> compose_background(
-    std::span<const uint8_t> pixels, uint32_t width, uint32_t height,
-    const std::optional<BackgroundStyle>& style, const std::optional<OutSize>& out_size,
-    const std::optional<shot_3d::Shot3d>& three_d) {
+namespace {
+
+// The shot's pixels with any empty border trimmed, or why they cannot be composed.
+vexil_core::Result<bgra::Image, std::string> source_image(std::span<const uint8_t> pixels,
+                                                          uint32_t width, uint32_t height) {
   using vexil_core::Err;
-  width = std::max(width, 1u);
-  height = std::max(height, 1u);
   if (!bgra::holds(pixels.size(), width, height))
     return Err{std::string("shot pixels do not match their size")};
   bgra::Image image;
@@ -361,6 +360,103 @@ vexil_core::Result<ComposedShot, std::string> compose_background(
   }
   if (image.height > kMaxInputHeight)
     return Err{"image too tall for background: " + std::to_string(image.height) + "px"};
+  return image;
+}
+
+// The scene's uniforms for the card on a W x H canvas: the shadow, the sizes scaled up for large
+// shots, and a moved card placed as the pose says.
+vexil_render::Uniforms card_uniforms(const BackgroundStyle& working, const bgra::Image& image,
+                                     uint32_t W, uint32_t H, bool textured, const CardPose& pose) {
+  scene::SceneInput input;
+  input.edit.background = working;
+  input.source_width = image.width;
+  input.source_height = image.height;
+  input.out_width = W;
+  input.out_height = H;
+  input.background_texture = textured;
+  vexil_render::Uniforms u = scene::evaluate(input);
+  u.extra.y = std::clamp(finite_or(working.shadow, 0), 0.0f, 1.0f);
+  const float f = std::max(static_cast<float>(std::max(image.width, image.height)) / 1600.0f, 1.0f);
+  if (f > 1.01f) {
+    u.extra.x *= f;
+    if (u.has_cursor == 0) u.extra.z = f;
+  }
+  if (moved(pose)) {
+    const bool tilted = pose.tilted();
+    u.cinematic = tilted ? vexil_render::Float4{pose.yaw, pose.pitch,
+                                                std::clamp(pose.perspective, 0.0f, 1.0f), 1}
+                         : vexil_render::Float4{};
+    const camera_layout::Rect card{u.video_rect.x, u.video_rect.y, u.video_rect.z, u.video_rect.w};
+    const camera_layout::Rect placed = scene::layout::cinematic_place_card(card, pose, W, H);
+    u.video_rect = {placed.x, placed.y, placed.w, placed.h};
+  }
+  return u;
+}
+
+vexil_core::Result<std::vector<uint8_t>, std::string> render_card(
+    const bgra::Image& image, const std::shared_ptr<const RgbaImage>& bitmap,
+    const vexil_render::Uniforms& u, uint32_t W, uint32_t H) {
+  vexil_render::still_export::StillRequest request;
+  request.screen = image.pixels;
+  if (bitmap) {
+    request.background = std::span<const uint8_t>(bitmap->pixels);
+    request.background_width = bitmap->width;
+    request.background_height = bitmap->height;
+  }
+  request.uniforms = u;
+  request.out_width = W;
+  request.out_height = H;
+  request.screen_width = image.width;
+  request.screen_height = image.height;
+  auto rendered = vexil_render::still_export::try_still_pixels(request);
+  if (!rendered) return vexil_core::Err{rendered.error()};
+  return std::move(*rendered);
+}
+
+// The tilted card's reflection and depth of field.
+vexil_core::Result<void, std::string> apply_3d_effects(std::vector<uint8_t>& out, uint32_t W,
+                                                       uint32_t H, const shot_3d::Quad& quad,
+                                                       const CardPose& pose,
+                                                       const shot_3d::Shot3d& three_d) {
+  if (three_d.reflection > 0.02f) {
+    auto done = shot_3d::apply_reflection(out, W, H, quad, three_d.reflection);
+    if (!done) return vexil_core::Err{done.error().message()};
+  }
+  if (three_d.aperture < 7.4f) {
+    auto done = shot_3d::apply_dof(out, W, H, quad, {pose.yaw, pose.pitch}, three_d);
+    if (!done) return vexil_core::Err{done.error().message()};
+  }
+  return {};
+}
+
+ComposedShot composed_shot(std::vector<uint8_t> pixels, const CardPlacement& placement, uint32_t W,
+                           uint32_t H) {
+  ComposedShot composed;
+  composed.pixels = std::move(pixels);
+  composed.x = placement.x;
+  composed.y = placement.y;
+  composed.w = placement.w;
+  composed.h = placement.h;
+  if (placement.quad) {
+    shot_3d::Quad q = *placement.quad;
+    for (auto& p : q) p = {p.x / static_cast<float>(W), p.y / static_cast<float>(H)};
+    composed.quad = q;
+  }
+  composed.width = W;
+  composed.height = H;
+  return composed;
+}
+
+}  // namespace
+
+vexil_core::Result<ComposedShot, std::string> compose_background(
+    std::span<const uint8_t> pixels, uint32_t width, uint32_t height,
+    const std::optional<BackgroundStyle>& style, const std::optional<OutSize>& out_size,
+    const std::optional<shot_3d::Shot3d>& three_d) {
+  using vexil_core::Err;
+  auto source = source_image(pixels, std::max(width, 1u), std::max(height, 1u));
+  if (!source) return Err{source.error()};
+  bgra::Image image = std::move(*source);
 
   CardPose pose;
   BackgroundStyle working;
@@ -390,75 +486,19 @@ vexil_core::Result<ComposedShot, std::string> compose_background(
                "px"};
 
   const std::shared_ptr<const RgbaImage> bitmap = baked_background(working, W, H);
-
-  scene::SceneInput input;
-  input.edit.background = working;
-  input.source_width = image.width;
-  input.source_height = image.height;
-  input.out_width = W;
-  input.out_height = H;
-  input.background_texture = bitmap != nullptr;
-  vexil_render::Uniforms u = scene::evaluate(input);
-  u.extra.y = std::clamp(finite_or(working.shadow, 0), 0.0f, 1.0f);
-  const float f = std::max(static_cast<float>(std::max(image.width, image.height)) / 1600.0f, 1.0f);
-  if (f > 1.01f) {
-    u.extra.x *= f;
-    if (u.has_cursor == 0) u.extra.z = f;
-  }
-  if (moved(pose)) {
-    const bool tilted = pose.tilted();
-    u.cinematic = tilted ? vexil_render::Float4{pose.yaw, pose.pitch,
-                                                std::clamp(pose.perspective, 0.0f, 1.0f), 1}
-                         : vexil_render::Float4{};
-    const camera_layout::Rect card{u.video_rect.x, u.video_rect.y, u.video_rect.z, u.video_rect.w};
-    const camera_layout::Rect placed = scene::layout::cinematic_place_card(card, pose, W, H);
-    u.video_rect = {placed.x, placed.y, placed.w, placed.h};
-  }
-
-  vexil_render::still_export::StillRequest request;
-  request.screen = image.pixels;
-  if (bitmap) {
-    request.background = std::span<const uint8_t>(bitmap->pixels);
-    request.background_width = bitmap->width;
-    request.background_height = bitmap->height;
-  }
-  request.uniforms = u;
-  request.out_width = W;
-  request.out_height = H;
-  request.screen_width = image.width;
-  request.screen_height = image.height;
-  auto rendered = vexil_render::still_export::try_still_pixels(request);
+  const vexil_render::Uniforms u = card_uniforms(working, image, W, H, bitmap != nullptr, pose);
+  auto rendered = render_card(image, bitmap, u, W, H);
   if (!rendered) return Err{rendered.error()};
   std::vector<uint8_t> out = std::move(*rendered);
 
   const CardPlacement placement = place_shot_card(working, image.width, image.height, W, H, pose);
   if (three_d && placement.quad) {
-    if (three_d->reflection > 0.02f) {
-      auto done = shot_3d::apply_reflection(out, W, H, *placement.quad, three_d->reflection);
-      if (!done) return Err{done.error().message()};
-    }
-    if (three_d->aperture < 7.4f) {
-      auto done = shot_3d::apply_dof(out, W, H, *placement.quad, {pose.yaw, pose.pitch}, *three_d);
-      if (!done) return Err{done.error().message()};
-    }
+    auto done = apply_3d_effects(out, W, H, *placement.quad, pose, *three_d);
+    if (!done) return Err{done.error()};
   }
   const float scale = std::max(static_cast<float>(std::max(W, H)) / 1600.0f, 1.0f);
   clip_corners(out, W, H, std::clamp(finite_or(working.canvas_radius, 0), 0.0f, 48.0f) * scale);
-
-  ComposedShot composed;
-  composed.pixels = std::move(out);
-  composed.x = placement.x;
-  composed.y = placement.y;
-  composed.w = placement.w;
-  composed.h = placement.h;
-  if (placement.quad) {
-    shot_3d::Quad q = *placement.quad;
-    for (auto& p : q) p = {p.x / static_cast<float>(W), p.y / static_cast<float>(H)};
-    composed.quad = q;
-  }
-  composed.width = W;
-  composed.height = H;
-  return composed;
+  return composed_shot(std::move(out), placement, W, H);
 }
 
 }  // namespace vexil_app::shot_background

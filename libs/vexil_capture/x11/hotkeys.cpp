@@ -18,8 +18,15 @@ namespace vexil_capture::x11::hotkeys {
 
 using namespace std::chrono_literals;
 
-std::atomic<std::shared_ptr<HotkeyTap>>& ACTIVE_HOTKEY_TAP =
-    *new std::atomic<std::shared_ptr<HotkeyTap>>();
+std::atomic<bool>& hotkeys_shut_down() {
+  static std::atomic<bool> shut_down{false};
+  return shut_down;
+}
+
+std::atomic<std::shared_ptr<HotkeyTap>>& active_hotkey_tap() {
+  static auto* tap = new std::atomic<std::shared_ptr<HotkeyTap>>();
+  return *tap;
+}
 
 namespace {
 
@@ -116,14 +123,14 @@ namespace {
 
 // Wakes the running thread after its bindings or its stop flag changed.
 void poke_active_tap() {
-  if (auto tap = ACTIVE_HOTKEY_TAP.load()) tap->poke();
+  if (auto tap = active_hotkey_tap().load()) tap->poke();
 }
 
 }  // namespace
 
 void shut_down_hotkeys() {
-  HOTKEYS_SHUT_DOWN.store(true);
-  if (auto tap = ACTIVE_HOTKEY_TAP.exchange(nullptr)) tap->disable();
+  hotkeys_shut_down().store(true);
+  if (auto tap = active_hotkey_tap().exchange(nullptr)) tap->disable();
 }
 
 namespace {
@@ -168,9 +175,9 @@ void run_tap_thread(std::shared_ptr<HotkeyTapState> state, std::shared_ptr<std::
   dead->store(false);
   // Stored before the first look at the stop flags: a stopper sets its flag before it takes the
   // active tap out, so either it finds this tap (and wakes it) or this thread sees the flag.
-  ACTIVE_HOTKEY_TAP.store(tap);
+  active_hotkey_tap().store(tap);
 
-  auto stopping = [&] { return stop->load() || HOTKEYS_SHUT_DOWN.load(); };
+  auto stopping = [&] { return stop->load() || hotkeys_shut_down().load(); };
   bool ran = false;
   if (!stopping()) {
     vexil_core::diag::SINK.log(std::string("hotkey tap running (listen_only=") +
@@ -192,7 +199,7 @@ void run_tap_thread(std::shared_ptr<HotkeyTapState> state, std::shared_ptr<std::
   }
   tap->disable();
   std::shared_ptr<HotkeyTap> expected = tap;
-  ACTIVE_HOTKEY_TAP.compare_exchange_strong(expected, nullptr);
+  active_hotkey_tap().compare_exchange_strong(expected, nullptr);
   if (ran) vexil_core::diag::SINK.log("hotkey tap thread exiting");
 }
 
@@ -215,7 +222,7 @@ GlobalHotkeys::start(const BindingTexts& texts, bool consume) {
 }
 
 void GlobalHotkeys::spawn_tap_thread() {
-  if (HOTKEYS_SHUT_DOWN.load()) return;
+  if (hotkeys_shut_down().load()) return;
   bool granted = input_monitoring_granted();
   if (!granted)
     std::fputs(
@@ -288,7 +295,7 @@ std::vector<ShotHotkey> GlobalHotkeys::refused() const {
 uint64_t GlobalHotkeys::grabs_done() const { return state_ ? state_->grabs_done.load() : 0; }
 
 void GlobalHotkeys::ensure_alive() {
-  if (HOTKEYS_SHUT_DOWN.load()) return;
+  if (hotkeys_shut_down().load()) return;
   bool granted = input_monitoring_granted();
   bool gone = !thread_ || finished_->load();
   if (!granted) return;
@@ -299,7 +306,7 @@ void GlobalHotkeys::ensure_alive() {
                              " thread_gone=" + bool_text(gone) + " upgrade=" + bool_text(upgrade) +
                              ")");
   stop_->store(true);
-  if (auto tap = ACTIVE_HOTKEY_TAP.exchange(nullptr)) tap->disable();
+  if (auto tap = active_hotkey_tap().exchange(nullptr)) tap->disable();
   thread_.reset();
   spawn_tap_thread();
 }
@@ -307,7 +314,7 @@ void GlobalHotkeys::ensure_alive() {
 void GlobalHotkeys::release() {
   if (!state_) return;  // moved from
   stop_->store(true);
-  if (auto tap = ACTIVE_HOTKEY_TAP.exchange(nullptr)) tap->disable();  // wakes the thread
+  if (auto tap = active_hotkey_tap().exchange(nullptr)) tap->disable();  // wakes the thread
   thread_.reset();  // detached; it ends as soon as it wakes
   state_.reset();
 }

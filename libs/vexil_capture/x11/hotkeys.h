@@ -93,24 +93,26 @@ struct HotkeyTapState {
 };
 
 // Set once when the program quits, never cleared: from then on every key passes, no thread is
-// started and a running one ends once shut_down_hotkeys wakes it.
-inline std::atomic<bool> HOTKEYS_SHUT_DOWN{false};
+// started and a running one ends once shut_down_hotkeys wakes it. One per process, as the quit
+// is: the quit path sets it and the hotkey threads and the UI thread read it.
+std::atomic<bool>& hotkeys_shut_down();
 
 // The keyboard watch of one hotkey thread: its X connection and key grabs.
 class HotkeyTap;
-// The tap of the running thread; null when there is none. Never destroyed: a hotkey thread may
-// still be ending while the process exits.
-extern std::atomic<std::shared_ptr<HotkeyTap>>& ACTIVE_HOTKEY_TAP;
-// The quit path: sets HOTKEYS_SHUT_DOWN, then takes the active tap out and disables it.
+// The tap of the running thread; null when there is none. One per process, as the key grabs on
+// the display are: the hotkey thread stores it and the UI thread and the quit path take it out to
+// wake the thread. Never destroyed: a hotkey thread may still be ending while the process exits.
+std::atomic<std::shared_ptr<HotkeyTap>>& active_hotkey_tap();
+// The quit path: sets hotkeys_shut_down, then takes the active tap out and disables it.
 void shut_down_hotkeys();
 
 enum class TapVerdict : uint8_t { Pass, Consume };
 
 // Matches one key event against the state: sends kinds or capture messages and says whether the
 // event is to be consumed. `now` is the monotonic instant of the event; `shut_down` is
-// HOTKEYS_SHUT_DOWN (a parameter so tests can use their own flag).
+// hotkeys_shut_down (a parameter so tests can use their own flag).
 TapVerdict tap_callback(HotkeyTapState& state, const KeyEvent& event, Instant now,
-                        const std::atomic<bool>& shut_down = HOTKEYS_SHUT_DOWN);
+                        const std::atomic<bool>& shut_down = hotkeys_shut_down());
 
 // Owner of the hotkey thread; one per process. Its operations run on the UI's main thread.
 class GlobalHotkeys {

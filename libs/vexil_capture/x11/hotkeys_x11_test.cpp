@@ -237,13 +237,13 @@ TEST_F(HotkeysX11, DroppedHotkeysReleaseTheirGrabsForANewOwner) {
 // after it (in whatever order they run) start hotkeys again.
 TEST_F(HotkeysX11, AfterShutDownNothingIsSentAndEnsureAliveStartsNothing) {
   struct ClearShutDown {
-    ~ClearShutDown() { HOTKEYS_SHUT_DOWN.store(false); }
+    ~ClearShutDown() { hotkeys_shut_down().store(false); }
   } clear_shut_down;
   FixtureWindow fixture(100, 100, 300, 200, "fixture", 4242);
   fixture.focus();
   auto [kinds, hotkeys, captures] = start({{"shift-cmd-4", ShotHotkey::Area}}, true);
   shut_down_hotkeys();
-  EXPECT_EQ(ACTIVE_HOTKEY_TAP.load(), nullptr);
+  EXPECT_EQ(active_hotkey_tap().load(), nullptr);
   press_shift_super(XK_4);
   fixture.drain();
   const auto& keys = fixture.key_presses();
@@ -255,7 +255,7 @@ TEST_F(HotkeysX11, AfterShutDownNothingIsSentAndEnsureAliveStartsNothing) {
   // Both would log a respawn before starting a thread; no thread runs to set the active tap.
   hotkeys.ensure_alive();
   hotkeys.update({{"shift-cmd-4", ShotHotkey::Area}}, true);
-  EXPECT_EQ(ACTIVE_HOTKEY_TAP.load(), nullptr);
+  EXPECT_EQ(active_hotkey_tap().load(), nullptr);
   for (const auto& line : vexil_core::testing::captured_log())
     EXPECT_EQ(line.find("respawn"), std::string::npos) << line;
   EXPECT_FALSE(input.key_grabbed_elsewhere(kShiftSuper, XK_4));

@@ -24,6 +24,16 @@
 
 namespace vexil_capture::sources {
 
+std::atomic<int32_t>& scroll_target_pid() {
+  static std::atomic<int32_t> pid{0};
+  return pid;
+}
+
+std::atomic<int32_t>& ignore_mouse_depth() {
+  static std::atomic<int32_t> depth{0};
+  return depth;
+}
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -70,11 +80,11 @@ bool is_ignoring_overlay_title(std::string_view title) {
 
 std::mutex g_ignore_mu;
 
-// Applies the state IGNORE_MOUSE_DEPTH asks for now. Under one lock, so a burst that ends while
+// Applies the state ignore_mouse_depth asks for now. Under one lock, so a burst that ends while
 // another starts can never leave the overlays in the wrong state.
 void apply_ignore_depth() {
   std::lock_guard lock(g_ignore_mu);
-  set_own_windows_ignore_mouse(IGNORE_MOUSE_DEPTH.load() > 0);
+  set_own_windows_ignore_mouse(ignore_mouse_depth().load() > 0);
 }
 
 void fake_button(const Connection& conn, uint8_t type, uint8_t button) {
@@ -109,12 +119,12 @@ void send_button(const Connection& conn, xcb_window_t window, uint8_t type, doub
 }  // namespace
 
 IgnoreMouseScope::IgnoreMouseScope() {
-  IGNORE_MOUSE_DEPTH.fetch_add(1);
+  ignore_mouse_depth().fetch_add(1);
   apply_ignore_depth();
 }
 
 IgnoreMouseScope::~IgnoreMouseScope() {
-  IGNORE_MOUSE_DEPTH.fetch_sub(1);
+  ignore_mouse_depth().fetch_sub(1);
   apply_ignore_depth();
 }
 
@@ -258,7 +268,7 @@ std::optional<ScrollTarget> focus_scroll_target(double x, double y, bool click,
   const int32_t pid = chosen ? chosen->pid : 0;
   bool document = false;
   if (pid >= 1) {
-    SCROLL_TARGET_PID.store(pid);
+    scroll_target_pid().store(pid);
     document = is_document_scroll_family(bundle_id_for_pid(provider, pid).value_or(""));
   }
 

@@ -49,7 +49,7 @@ TEST_F(TargetingX11, ScrollWheelSendsOneButtonClickPerLine) {
   EXPECT_TRUE(post_scroll_wheel_at(300, 300, 0, 1, 1, true, true));
   target.drain();
   EXPECT_EQ(target.buttons(), (std::vector<uint8_t>{5, 5, 5, 5, 5, 5, 4, 6, 6, 7}));
-  EXPECT_EQ(IGNORE_MOUSE_DEPTH.load(), 0);
+  EXPECT_EQ(ignore_mouse_depth().load(), 0);
 }
 
 // The wheel at a point: the pointer is put there first wherever it was, and nothing is scrolled
@@ -71,7 +71,7 @@ TEST_F(TargetingX11, ScrollWheelAtAPointReachesOnlyTheWindowAskedFor) {
   EXPECT_EQ(target.buttons(), (std::vector<uint8_t>{5, 5, 4}));
   EXPECT_TRUE(other.buttons().empty());
   EXPECT_TRUE(front.buttons().empty());
-  EXPECT_EQ(IGNORE_MOUSE_DEPTH.load(), 0);
+  EXPECT_EQ(ignore_mouse_depth().load(), 0);
 }
 
 TEST_F(TargetingX11, OverlappingBurstsKeepTheOverlaysIgnoringThePointerUntilTheLastEnds) {
@@ -104,13 +104,13 @@ TEST_F(TargetingX11, OverlappingBurstsKeepTheOverlaysIgnoringThePointerUntilTheL
     }
     cv.notify_all();
     first.join();  // the first burst ends while the second still runs
-    EXPECT_EQ(IGNORE_MOUSE_DEPTH.load(), 1);
+    EXPECT_EQ(ignore_mouse_depth().load(), 1);
     EXPECT_EQ(overlay.input_shape_rectangles(), 0);
     EXPECT_EQ(numbered.input_shape_rectangles(), 0);
     EXPECT_EQ(settings.input_shape_rectangles(), 1);
     EXPECT_EQ(foreign.input_shape_rectangles(), 1);
   }
-  EXPECT_EQ(IGNORE_MOUSE_DEPTH.load(), 0);
+  EXPECT_EQ(ignore_mouse_depth().load(), 0);
   EXPECT_EQ(overlay.input_shape_rectangles(), 1);
   EXPECT_EQ(numbered.input_shape_rectangles(), 1);
 }
@@ -149,7 +149,7 @@ TEST_F(TargetingX11, FocusScrollTargetLooksThroughOwnOverlaysAndClicksTheWindowB
   EXPECT_EQ(chosen->window, target.id());
   EXPECT_EQ(chosen->pid, 700);
   EXPECT_EQ(chosen->rect, (Rect{100, 100, 400, 300}));
-  EXPECT_EQ(SCROLL_TARGET_PID.load(), 700);
+  EXPECT_EQ(scroll_target_pid().load(), 700);
   EXPECT_EQ(focused_window(target.connection()), target.id());
   target.drain();
   overlay.drain();

@@ -172,6 +172,44 @@ Result<std::string_view, ReadError> TextReader::string_body(std::string& scratch
   }
 }
 
+namespace {
+
+// Whether the number text [b, e) that does not fit a double is too small (it reads as zero)
+// rather than too large: the power of ten of its first significant digit is below zero.
+bool reads_as_zero(const char* b, const char* e) {
+  long exp10 = 0;
+  const char* p = b;
+  long int_digits = 0;
+  bool seen_nonzero = false;
+  long leading_frac_zeros = 0;
+  for (; p < e && is_digit(*p); ++p) {
+    if (*p != '0') seen_nonzero = true;
+    if (seen_nonzero) ++int_digits;
+  }
+  if (p < e && *p == '.') {
+    for (++p; p < e && is_digit(*p); ++p) {
+      if (*p != '0') {
+        seen_nonzero = true;
+      } else if (!seen_nonzero) {
+        ++leading_frac_zeros;
+      }
+    }
+  }
+  if (p < e && (*p == 'e' || *p == 'E')) {
+    ++p;
+    bool neg_exp = *p == '-';
+    if (*p == '+' || *p == '-') ++p;
+    for (; p < e; ++p) {
+      if (exp10 < 100000000) exp10 = exp10 * 10 + (*p - '0');
+    }
+    if (neg_exp) exp10 = -exp10;
+  }
+  long magnitude = (int_digits > 0 ? int_digits - 1 : -(leading_frac_zeros + 1)) + exp10;
+  return !seen_nonzero || magnitude < 0;
+}
+
+}  // namespace
+
 Result<Number, ReadError> TextReader::number() {
   const size_t start = pos_;
   const size_t n = text_.size();
@@ -237,39 +275,8 @@ Result<Number, ReadError> TextReader::number() {
   auto [ptr, ec] = std::from_chars(b, e, num.f);
   if (ec == std::errc::result_out_of_range) {
     // Tell underflow (reads as zero) from overflow (an error) by the decimal exponent.
-    long exp10 = 0;
-    const char* p = b;
-    long int_digits = 0;
-    bool seen_nonzero = false;
-    long leading_frac_zeros = 0;
-    for (; p < e && is_digit(*p); ++p) {
-      if (*p != '0') seen_nonzero = true;
-      if (seen_nonzero) ++int_digits;
-    }
-    if (p < e && *p == '.') {
-      for (++p; p < e && is_digit(*p); ++p) {
-        if (*p != '0') {
-          seen_nonzero = true;
-        } else if (!seen_nonzero) {
-          ++leading_frac_zeros;
-        }
-      }
-    }
-    if (p < e && (*p == 'e' || *p == 'E')) {
-      ++p;
-      bool neg_exp = *p == '-';
-      if (*p == '+' || *p == '-') ++p;
-      for (; p < e; ++p) {
-        if (exp10 < 100000000) exp10 = exp10 * 10 + (*p - '0');
-      }
-      if (neg_exp) exp10 = -exp10;
-    }
-    long magnitude = (int_digits > 0 ? int_digits - 1 : -(leading_frac_zeros + 1)) + exp10;
-    if (!seen_nonzero || magnitude < 0) {
-      num.f = 0.0;
-    } else {
-      return Err{error("number out of range")};
-    }
+    if (!reads_as_zero(b, e)) return Err{error("number out of range")};
+    num.f = 0.0;
   } else if (ec != std::errc() || ptr != e) {
     return Err{error("invalid number")};
   }

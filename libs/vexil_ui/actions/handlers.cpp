@@ -65,8 +65,10 @@ void stop_recording(state::AppState& app, bool flag_while_starting,
   flow::close_speaker_notes(app);
 }
 
-void perform(state::AppState& app, const Action& action) {
-  using flow::ShotHotkey;
+namespace {
+
+// The recording actions: the bars, a take's stop, pause, cancel and restart, and what to record.
+bool perform_recording(state::AppState& app, const Action& action) {
   switch (action.kind) {
     case K::NewRecording:
       // A new recording is chosen from the capture bar in recording mode; during a take the
@@ -78,107 +80,132 @@ void perform(state::AppState& app, const Action& action) {
         app.capture_bar_mode = state::CaptureBarMode::Recording;
       }
       flow::open_record_bar(app);
-      break;
+      return true;
     case K::ShowHome:
       flow::open_record_bar(app);
-      break;
+      return true;
     case K::StopRecording:
       stop_recording(app);
-      break;
+      return true;
     case K::PauseRecording:
       flow::toggle_pause(app);
       app.notify();
-      break;
+      return true;
     case K::CancelRecording:
       flow::cancel_recording(app);
       app.notify();
       flow::close_area_guide(app);
       flow::close_camera_pip(app);
       flow::close_speaker_notes(app);
-      break;
+      return true;
     case K::RestartRecording:
       flow::restart_recording(app);
       app.notify();
-      break;
+      return true;
     case K::HideRecordBar:
       hide_record_bar(app);
-      break;
-    case K::OpenSettings:
-      flow::open_settings(app);
-      break;
-    case K::OpenPermissions:
-      flow::open_permissions(app, false);
-      break;
-    case K::ShowAbout:
-      flow::open_about(app);
-      break;
-    case K::CheckUpdates:
-      flow::open_updater(app, nullptr);
-      break;
-    case K::QuitApp:
-      actions::quit_app();
-      break;
+      return true;
     case K::RecordFullScreen:
       flow::open_record_bar(app);
       if (idle_or_countdown(app)) flow::open_display_picker(app);
-      break;
+      return true;
     case K::RecordWindow:
       flow::open_record_bar(app);
       if (idle_or_countdown(app)) flow::open_window_picker(app);
-      break;
+      return true;
     case K::RecordArea:
       flow::open_record_bar(app);
       if (idle_or_countdown(app)) flow::open_area_picker(app);
-      break;
+      return true;
     case K::RecordMobile:
       flow::start_record_mobile(app);
-      break;
+      return true;
     case K::RevealInFinder:
       flow::reveal_project_in_finder(app);
-      break;
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The screenshot actions: the window badges, the capture keys and the shot windows.
+bool perform_screenshot(state::AppState& app, const Action& action) {
+  using flow::ShotHotkey;
+  switch (action.kind) {
     case K::ShotUiWindows:
       flow::ui_shot_show_pick_badges();
-      break;
+      return true;
     case K::ShotUiPick:
       flow::ui_shot_capture_picked_window(action.badge);
-      break;
+      return true;
     case K::ShotUiCancel:
       flow::ui_shot_cancel_pick();
-      break;
+      return true;
     case K::ScreenshotArea:
       flow::dispatch_shot_hotkey(app, ShotHotkey::Area);
-      break;
+      return true;
     case K::ScreenshotFullscreen:
       flow::dispatch_shot_hotkey(app, ShotHotkey::Fullscreen);
-      break;
+      return true;
     case K::ScreenshotWindow:
       flow::dispatch_shot_hotkey(app, ShotHotkey::Window);
-      break;
+      return true;
     case K::ScreenshotPreviousArea:
       flow::maybe_shot_takeover_prompt(app);
       flow::shot_previous_area(app);
-      break;
+      return true;
     case K::ScrollingCapture:
       flow::maybe_shot_takeover_prompt(app);
       flow::open_shot_area_picker_with(app, flow::ShotPickerMode::Scrolling);
-      break;
+      return true;
     case K::CaptureText:
       flow::maybe_shot_takeover_prompt(app);
       flow::open_shot_area_picker_with(app, flow::ShotPickerMode::Ocr);
-      break;
+      return true;
     case K::TranslateText:
       flow::maybe_shot_takeover_prompt(app);
       flow::start_shot_translate(app);
-      break;
+      return true;
     case K::RestoreShotOverlay:
       flow::restore_latest_shot(app);
-      break;
+      return true;
     case K::OpenShotHistory:
       flow::open_shot_history(app);
-      break;
-    default:  // no effect, or no handler
-      break;
+      return true;
+    default:
+      return false;
   }
+}
+
+// The program's own windows and quitting.
+bool perform_program(state::AppState& app, const Action& action) {
+  switch (action.kind) {
+    case K::OpenSettings:
+      flow::open_settings(app);
+      return true;
+    case K::OpenPermissions:
+      flow::open_permissions(app, false);
+      return true;
+    case K::ShowAbout:
+      flow::open_about(app);
+      return true;
+    case K::CheckUpdates:
+      flow::open_updater(app, nullptr);
+      return true;
+    case K::QuitApp:
+      actions::quit_app();
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+void perform(state::AppState& app, const Action& action) {
+  // An action none of them knows has no effect, or no handler.
+  if (!perform_recording(app, action) && !perform_screenshot(app, action))
+    perform_program(app, action);
 }
 
 }  // namespace vexil_ui::actions

@@ -144,58 +144,75 @@ QWidget* recordings_folder_control(SettingsView& view) {
 
 bool before_saving(state::RecordPhase phase) { return phase != state::RecordPhase::Saving; }
 
-}  // namespace
+ChipGroup* bar_style_chips(state::AppState& app) {
+  return new ChipGroup(
+      QStringLiteral("bar-style"), 200,
+      [] {
+        return std::vector<QString>{i18n::manager::t("common-compact"),
+                                    i18n::manager::t("common-with-labels")};
+      },
+      [&app] {
+        return std::optional<std::size_t>(
+            app.settings.recording.bar_style == RecordBarStyle::Labeled ? 1 : 0);
+      },
+      [&app](std::size_t i) {
+        app.set_bar_style(i == 0 ? RecordBarStyle::Compact : RecordBarStyle::Labeled);
+        app.notify();
+      });
+}
 
-QWidget* recording_page(SettingsView& view) {
-  state::AppState& app = view.app();
-  auto* page = new QWidget;
-  auto* column = new QVBoxLayout(page);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(16);
-  column->addWidget(
-      page_header(Icon::Scan, message("common-record"), message("settings-recording-hint")));
+ChipGroup* countdown_chips(state::AppState& app) {
+  return new ChipGroup(
+      QStringLiteral("countdown"), 200,
+      [] {
+        return std::vector<QString>{i18n::manager::t("common-off"),
+                                    i18n::manager::t("settings-countdown-3"),
+                                    i18n::manager::t("settings-countdown-5")};
+      },
+      [&app]() -> std::optional<std::size_t> {
+        switch (app.settings.recording.countdown_secs) {
+          case 0:
+            return 0;
+          case 3:
+            return 1;
+          case 5:
+            return 2;
+          default:
+            return std::nullopt;
+        }
+      },
+      [&app](std::size_t i) {
+        change_setting(app, [i](Settings& s) {
+          s.recording.countdown_secs = i == 0 ? 0 : i == 1 ? 3 : 5;
+        });
+      });
+}
 
+ChipGroup* sys_audio_chips(state::AppState& app) {
+  return new ChipGroup(
+      QStringLiteral("sys-audio-mode"), 280,
+      [] {
+        return std::vector<QString>{i18n::manager::t("settings-sys-audio-off"),
+                                    i18n::manager::t("settings-sys-audio-all"),
+                                    i18n::manager::t("settings-sys-audio-app")};
+      },
+      [&app] { return chip_index(kSysAudio, app.settings.recording.sys_audio_mode); },
+      [&app](std::size_t i) {
+        change_setting(app, [i](Settings& s) {
+          s.recording.sys_audio_mode = chip_value(kSysAudio, i);
+          s.recording.sys_audio = i != 0;
+        });
+      });
+}
+
+// The bar's look, the countdown, which windows are hidden, the keystrokes, the speaker notes and
+// the system audio.
+Card* take_card(state::AppState& app) {
   auto* one = new Card;
   one->add(row(Icon::SlidersHorizontal, "settings-bar-style", "settings-bar-style-hint",
-               new ChipGroup(
-                   QStringLiteral("bar-style"), 200,
-                   [] {
-                     return std::vector<QString>{i18n::manager::t("common-compact"),
-                                                 i18n::manager::t("common-with-labels")};
-                   },
-                   [&app] {
-                     return std::optional<std::size_t>(
-                         app.settings.recording.bar_style == RecordBarStyle::Labeled ? 1 : 0);
-                   },
-                   [&app](std::size_t i) {
-                     app.set_bar_style(i == 0 ? RecordBarStyle::Compact : RecordBarStyle::Labeled);
-                     app.notify();
-                   })));
-  one->add(row(Icon::Record, "settings-countdown", "settings-countdown-hint",
-               new ChipGroup(
-                   QStringLiteral("countdown"), 200,
-                   [] {
-                     return std::vector<QString>{i18n::manager::t("common-off"),
-                                                 i18n::manager::t("settings-countdown-3"),
-                                                 i18n::manager::t("settings-countdown-5")};
-                   },
-                   [&app]() -> std::optional<std::size_t> {
-                     switch (app.settings.recording.countdown_secs) {
-                       case 0:
-                         return 0;
-                       case 3:
-                         return 1;
-                       case 5:
-                         return 2;
-                       default:
-                         return std::nullopt;
-                     }
-                   },
-                   [&app](std::size_t i) {
-                     change_setting(app, [i](Settings& s) {
-                       s.recording.countdown_secs = i == 0 ? 0 : i == 1 ? 3 : 5;
-                     });
-                   })));
+               bar_style_chips(app)));
+  one->add(
+      row(Icon::Record, "settings-countdown", "settings-countdown-hint", countdown_chips(app)));
   // Other applications' windows are minimised through the window manager while a display is
   // recorded, where one runs. Desktop icons, the dock and the menu bar (or its items) have no
   // common way to be hidden on X11 desktops, and X11 has no system menu bar to leave out of a
@@ -215,21 +232,21 @@ QWidget* recording_page(SettingsView& view) {
                    flow::close_speaker_notes(app);
                })));
   one->add(row(Icon::SpeakerHigh, "common-system-audio", "settings-sys-audio-hint",
-               new ChipGroup(
-                   QStringLiteral("sys-audio-mode"), 280,
-                   [] {
-                     return std::vector<QString>{i18n::manager::t("settings-sys-audio-off"),
-                                                 i18n::manager::t("settings-sys-audio-all"),
-                                                 i18n::manager::t("settings-sys-audio-app")};
-                   },
-                   [&app] { return chip_index(kSysAudio, app.settings.recording.sys_audio_mode); },
-                   [&app](std::size_t i) {
-                     change_setting(app, [i](Settings& s) {
-                       s.recording.sys_audio_mode = chip_value(kSysAudio, i);
-                       s.recording.sys_audio = i != 0;
-                     });
-                   })));
-  column->addWidget(one);
+               sys_audio_chips(app)));
+  return one;
+}
+
+}  // namespace
+
+QWidget* recording_page(SettingsView& view) {
+  state::AppState& app = view.app();
+  auto* page = new QWidget;
+  auto* column = new QVBoxLayout(page);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(16);
+  column->addWidget(
+      page_header(Icon::Scan, message("common-record"), message("settings-recording-hint")));
+  column->addWidget(take_card(app));
 
   auto* two = new Card;
   two->add(row(Icon::Folder, "settings-save-to", "settings-save-to-hint",

@@ -209,18 +209,10 @@ class HotkeyNotice : public QWidget, public Synced {
   state::AppState& app_;
 };
 
-}  // namespace
-
-QWidget* screenshot_page(SettingsView& view) {
+// Where and how shots are kept, the pause, the timer and the takeover of the screenshot keys
+// (with the notice shown while the keys cannot work).
+Card* saving_card(SettingsView& view) {
   state::AppState& app = view.app();
-  auto* page = new QWidget;
-  auto* column = new QVBoxLayout(page);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(16);
-  column->addWidget(
-      page_header(Icon::Camera, message("shot-settings"), message("shot-settings-hint")));
-  column->addWidget(shortcut_chip_card(view, "shot-set-shortcuts", screenshot_shortcut_rows()));
-
   auto* a = new Card;
   a->add(setting_row(Icon::Folder, message("shot-set-save-dir"), message("shot-set-save-dir-hint"),
                      shot_folder_control(view)));
@@ -254,15 +246,12 @@ QWidget* screenshot_page(SettingsView& view) {
   auto* notice = new HotkeyNotice(app);
   a->add(notice);
   notice->divider_ = a->findChildren<Divider*>().back();
-  column->addWidget(a);
+  return a;
+}
 
-  auto* b = new Card;
-  b->add(setting_row(Icon::Image, message("shot-set-overlay"), message("shot-set-overlay-hint"),
-                     flag_switch(app, "shot-overlay", &ScreenshotSettings::overlay_enabled)));
-  auto* corner_box = new QWidget;
-  corner_box->setFixedWidth(168);
-  auto* corner_line = new QHBoxLayout(corner_box);
-  corner_line->setContentsMargins(0, 0, 0, 0);
+// The button that opens the corner dropdown (the dropdown itself is made last, over the page).
+SmallButton* corner_button(SettingsView& view) {
+  state::AppState& app = view.app();
   auto* corner = new SmallButton(
       QStringLiteral("shot-corner"),
       [&app] {
@@ -278,6 +267,20 @@ QWidget* screenshot_page(SettingsView& view) {
     view.shot_menus = {false, open, false};  // at most one menu of the page
     view.resync();
   });
+  return corner;
+}
+
+// The overlay after a shot: whether it shows, its corner and when it closes.
+Card* overlay_card(SettingsView& view, SmallButton*& corner) {
+  state::AppState& app = view.app();
+  auto* b = new Card;
+  b->add(setting_row(Icon::Image, message("shot-set-overlay"), message("shot-set-overlay-hint"),
+                     flag_switch(app, "shot-overlay", &ScreenshotSettings::overlay_enabled)));
+  auto* corner_box = new QWidget;
+  corner_box->setFixedWidth(168);
+  auto* corner_line = new QHBoxLayout(corner_box);
+  corner_line->setContentsMargins(0, 0, 0, 0);
+  corner = corner_button(view);
   corner_line->addWidget(corner);
   b->add(setting_row(Icon::RoundedCorner, message("shot-set-corner"),
                      message("shot-set-corner-hint"), corner_box));
@@ -288,8 +291,11 @@ QWidget* screenshot_page(SettingsView& view) {
                     return std::vector<QString>{i18n::manager::t("shot-autoclose-keep"),
                                                 secs_label(5), secs_label(8), secs_label(15)};
                   })));
-  column->addWidget(b);
+  return b;
+}
 
+// What a capture includes, and how long the history keeps shots.
+Card* capture_card(state::AppState& app) {
   auto* c = new Card;
   c->add(setting_row(Icon::CursorFill, message("shot-set-cursor"), message("shot-set-cursor-hint"),
                      flag_switch(app, "shot-cursor", &ScreenshotSettings::include_cursor)));
@@ -312,7 +318,24 @@ QWidget* screenshot_page(SettingsView& view) {
                       labels.push_back(i18n::manager::t_arg("shot-retention-days", "days", d));
                     return labels;
                   })));
-  column->addWidget(c);
+  return c;
+}
+
+}  // namespace
+
+QWidget* screenshot_page(SettingsView& view) {
+  state::AppState& app = view.app();
+  auto* page = new QWidget;
+  auto* column = new QVBoxLayout(page);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(16);
+  column->addWidget(
+      page_header(Icon::Camera, message("shot-settings"), message("shot-settings-hint")));
+  column->addWidget(shortcut_chip_card(view, "shot-set-shortcuts", screenshot_shortcut_rows()));
+  column->addWidget(saving_card(view));
+  SmallButton* corner = nullptr;
+  column->addWidget(overlay_card(view, corner));
+  column->addWidget(capture_card(app));
 
   auto* d = new Card;
   d->add(setting_row(

@@ -155,14 +155,11 @@ PlayBarLayout layout_play_bar(const BarRect& selection, const RegionRecordState&
   return out;
 }
 
-PlayEffects run_region_play_action(RegionRecordState& s, PlayActionKind kind, float fraction,
-                                   Instant now, uint8_t arg) {
-  PlayEffects out;
-  if (s.exp.exporting) return out;
-  out.redraw = true;
-  auto toggle_menu = [&](RegionMenu menu) {
-    s.open_menu = s.open_menu == menu ? RegionMenu::None : menu;
-  };
+namespace {
+
+// Seeking and the trim handles: the first move of a drag takes what it moves and whether playback
+// resumes when it ends.
+bool run_scrub_action(RegionRecordState& s, PlayActionKind kind, float fraction, Instant now) {
   switch (kind) {
     case kSeek:
     case kGrabTrimStart:
@@ -174,7 +171,7 @@ PlayEffects run_region_play_action(RegionRecordState& s, PlayActionKind kind, fl
                                                   : kScrubTrimEnd;
       }
       scrub(s, s.scrub_target, fraction, now);
-      break;
+      return true;
     case kEndScrub:
       if (s.scrub_target != kScrubNone || s.moving) {
         s.scrub_target = kScrubNone;
@@ -185,58 +182,35 @@ PlayEffects run_region_play_action(RegionRecordState& s, PlayActionKind kind, fl
         }
         s.resume_after_scrub = false;
       }
-      break;
+      return true;
     case kTogglePlayback:
       s.exp.playing = !s.exp.playing;
       s.last_play_tick_at = now;
-      break;
-    case kToggleSpeedMenu:
-      toggle_menu(RegionMenu::Speed);
-      break;
+      return true;
+    default:
+      return false;
+  }
+}
+
+// What the replay draws over the picture: the pointer, the clicks, the keys and the progress bar.
+// Each change is kept in the settings and composes the replay again.
+bool run_drawn_input_action(RegionRecordState& s, PlayActionKind kind, uint8_t arg,
+                            PlayEffects& out) {
+  switch (kind) {
     case kMouseMenu:
       if (s.open_menu == RegionMenu::Mouse)
         s.options.show_cursor = !s.options.show_cursor;
       else
         s.open_menu = RegionMenu::Mouse;
-      s.composed.reset();
-      out.persist = true;
       break;
     case kKeysMenu:
       if (s.open_menu == RegionMenu::Keys)
         s.options.show_keys = !s.options.show_keys;
       else
         s.open_menu = RegionMenu::Keys;
-      s.composed.reset();
-      out.persist = true;
       break;
     case kToggleProgress:
       s.options.progress = !s.options.progress;
-      s.composed.reset();
-      out.persist = true;
-      break;
-    case kToggleFormatMenu:
-      toggle_menu(RegionMenu::Format);
-      break;
-    case kSetExportFps:
-      s.options.fps = arg;
-      out.persist = true;
-      break;
-    case kSetQuality:
-      s.options.quality = arg;
-      out.persist = true;
-      break;
-    case kCloseExport:
-      s.exp.export_open = false;
-      break;
-    case kConfirmExport:
-      s.exp.export_open = false;
-      out.persist = true;
-      out.confirm_export = true;
-      break;
-    case kSetSpeed:
-      if (std::isfinite(fraction) && fraction > 0) s.options.speed = fraction;
-      s.open_menu = RegionMenu::None;
-      out.persist = true;
       break;
     case kToggleLeftClicks:
     case kToggleRightClicks:
@@ -245,57 +219,115 @@ PlayEffects run_region_play_action(RegionRecordState& s, PlayActionKind kind, fl
                    : kind == kToggleRightClicks ? s.options.show_right_click
                                                 : s.options.show_scroll;
       flag = !flag;
-      s.composed.reset();
-      out.persist = true;
       break;
     }
     case kSetKeyFilter:
       if (arg <= 2) s.options.key_filter = static_cast<vexil_app::settings::KeyFilter>(arg);
       s.options.show_keys = true;
       s.open_menu = RegionMenu::None;
-      s.composed.reset();
-      out.persist = true;
       break;
+    default:
+      return false;
+  }
+  s.composed.reset();
+  out.persist = true;
+  return true;
+}
+
+// The export's settings and its panel: speed, format, frame rate and quality, open and confirm.
+bool run_export_action(RegionRecordState& s, PlayActionKind kind, float fraction, uint8_t arg,
+                       PlayEffects& out) {
+  auto toggle_menu = [&](RegionMenu menu) {
+    s.open_menu = s.open_menu == menu ? RegionMenu::None : menu;
+  };
+  switch (kind) {
+    case kToggleSpeedMenu:
+      toggle_menu(RegionMenu::Speed);
+      return true;
+    case kToggleFormatMenu:
+      toggle_menu(RegionMenu::Format);
+      return true;
+    case kSetExportFps:
+      s.options.fps = arg;
+      out.persist = true;
+      return true;
+    case kSetQuality:
+      s.options.quality = arg;
+      out.persist = true;
+      return true;
+    case kCloseExport:
+      s.exp.export_open = false;
+      return true;
+    case kConfirmExport:
+      s.exp.export_open = false;
+      out.persist = true;
+      out.confirm_export = true;
+      return true;
+    case kSetSpeed:
+      if (std::isfinite(fraction) && fraction > 0) s.options.speed = fraction;
+      s.open_menu = RegionMenu::None;
+      out.persist = true;
+      return true;
     case kSetFormat:
       if (arg <= 2) s.options.format = static_cast<RegionRecordFormat>(arg);
       s.options.fps = vexil_app::settings::clamp_region_record_fps_for(
           s.options.fps, s.options.format != RegionRecordFormat::Gif);
       s.open_menu = RegionMenu::None;
       out.persist = true;
-      break;
+      return true;
     case kOpenExport:
       s.exp.export_open = true;
       s.open_menu = RegionMenu::None;
-      break;
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The actions that leave the bar to the window: the mini player, saving, copying, moving the
+// box and recording again.
+bool run_hand_off_action(RegionRecordState& s, PlayActionKind kind, PlayEffects& out) {
+  switch (kind) {
     case kOpenMini:
       if (s.phase != RegionPhase::Playback) {
         out.redraw = false;
-        break;
+        return true;
       }
       s.exp.playing = false;
       s.exp.export_open = false;
       s.mini_open = true;
       s.open_menu = RegionMenu::None;
       out.open_mini = true;
-      break;
+      return true;
     case kQuickSave:
       out.quick_save = true;
-      break;
+      return true;
     case kCopyGif:
       out.copy_gif = true;
-      break;
+      return true;
     case kPlayMoveBox:
       s.moving = true;
       out.move_box = true;
-      break;
+      return true;
     case kPlayRecordAgain:
       discard_region_capture(s);
       out.reset_annotation = true;
-      break;
+      return true;
     default:
-      out.redraw = false;
-      break;
+      return false;
   }
+}
+
+}  // namespace
+
+PlayEffects run_region_play_action(RegionRecordState& s, PlayActionKind kind, float fraction,
+                                   Instant now, uint8_t arg) {
+  PlayEffects out;
+  if (s.exp.exporting) return out;
+  out.redraw = true;
+  if (!run_scrub_action(s, kind, fraction, now) && !run_drawn_input_action(s, kind, arg, out) &&
+      !run_export_action(s, kind, fraction, arg, out) && !run_hand_off_action(s, kind, out))
+    out.redraw = false;
   return out;
 }
 

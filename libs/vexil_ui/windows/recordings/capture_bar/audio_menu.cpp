@@ -82,17 +82,17 @@ QIcon app_icon(const PlayingApp& app, const theme::ThemePalette& p) {
                                   theme::to_qcolor(p[Role::TextSecondary]), 16, 2));
 }
 
-void build_sys_audio_menu(state::AppState& app, QWidget* menu, QVBoxLayout* column,
-                          std::function<void()> dismiss, AppLister list) {
-  const theme::ThemePalette& p = theme::palette_for(app.settings.general.theme);
-  const SysAudioMode mode = app.settings.recording.sys_audio_mode;
-  auto* root = new QWidget(menu);
-  root->setObjectName(QStringLiteral("sys-audio-menu"));
-  auto* line = new QHBoxLayout(root);
-  line->setContentsMargins(0, 0, 0, 0);
-  line->setSpacing(6);
-  column->addWidget(root);
+namespace {
 
+// The three modes' rows; "selected apps" opens the list of playing applications beside them.
+struct ModeRows {
+  QToolButton* all;
+  QToolButton* selected;
+  QToolButton* off;
+};
+
+ModeRows add_mode_rows(QWidget* menu, QWidget* root, QHBoxLayout* line, SysAudioMode mode,
+                       const theme::ThemePalette& p) {
   auto* main = new QWidget(root);
   main->setObjectName(QStringLiteral("sys-audio-main"));
   main->setFixedWidth(kMainWidth - 16);
@@ -127,8 +127,13 @@ void build_sys_audio_menu(state::AppState& app, QWidget* menu, QVBoxLayout* colu
   rows->addWidget(off);
   rows->addStretch(1);
   line->addWidget(main);
+  return {all, selected, off};
+}
 
-  auto* flyout = new QScrollArea(root);
+// The flyout beside the rows, shown while "selected apps" is the mode; answers its list widget.
+QWidget* add_app_flyout(QWidget* root, QHBoxLayout* line, SysAudioMode mode,
+                        const theme::ThemePalette& p, QScrollArea*& flyout) {
+  flyout = new QScrollArea(root);
   flyout->setObjectName(QStringLiteral("sys-audio-flyout"));
   flyout->setFixedWidth(kFlyoutWidth - 10);
   flyout->setFrameShape(QFrame::NoFrame);
@@ -149,10 +154,13 @@ void build_sys_audio_menu(state::AppState& app, QWidget* menu, QVBoxLayout* colu
   flyout->setVisible(mode == SysAudioMode::App);
   line->addWidget(flyout);
   line->addStretch(1);
-  fill_apps(app, apps, std::nullopt, dismiss);
+  return apps;
+}
 
-  // The list loads on the pool, and again every 1.5 s while the menu is open (a player started
-  // meanwhile shows up); it is rebuilt only when it changed. A menu closed meanwhile takes nothing.
+// The list loads on the pool, and again every 1.5 s while the menu is open (a player started
+// meanwhile shows up); it is rebuilt only when it changed. A menu closed meanwhile takes nothing.
+void keep_apps_listed(state::AppState& app, QWidget* apps, const std::function<void()>& dismiss,
+                      AppLister list) {
   QPointer<QWidget> weak_apps(apps);
   auto shown = std::make_shared<std::optional<std::vector<PlayingApp>>>();
   auto busy = std::make_shared<bool>(false);
@@ -175,7 +183,13 @@ void build_sys_audio_menu(state::AppState& app, QWidget* menu, QVBoxLayout* colu
   again->setInterval(1500);
   QObject::connect(again, &QTimer::timeout, apps, load);
   again->start();
+}
 
+// A mode row closes the menu and sets its mode; "selected apps" instead keeps the menu, grown to
+// the right with its top kept (8 inside the screen's edges) to show the list.
+void connect_mode_rows(state::AppState& app, QWidget* menu, const ModeRows& rows,
+                       QScrollArea* flyout, const std::function<void()>& dismiss,
+                       const theme::ThemePalette& p) {
   const auto pick = [&app, dismiss](SysAudioMode chosen) {
     return [&app, dismiss, chosen] {
       dismiss();
@@ -183,18 +197,17 @@ void build_sys_audio_menu(state::AppState& app, QWidget* menu, QVBoxLayout* colu
       app.notify();
     };
   };
-  QObject::connect(all, &QToolButton::clicked, all, pick(SysAudioMode::AllApps));
-  QObject::connect(off, &QToolButton::clicked, off, pick(SysAudioMode::Off));
+  QObject::connect(rows.all, &QToolButton::clicked, rows.all, pick(SysAudioMode::AllApps));
+  QObject::connect(rows.off, &QToolButton::clicked, rows.off, pick(SysAudioMode::Off));
   QPointer<QWidget> weak_menu(menu);
   QObject::connect(
-      selected, &QToolButton::clicked, selected, [&app, weak_menu, flyout, all, selected, off, &p] {
+      rows.selected, &QToolButton::clicked, rows.selected, [&app, weak_menu, flyout, rows, &p] {
         if (!weak_menu) return;
         app.set_sys_audio_mode(SysAudioMode::App);
         app.notify();
-        set_row_check(all, false, p);
-        set_row_check(selected, true, p);
-        set_row_check(off, false, p);
-        // Grows to the right with its top kept, 8 inside the screen's edges.
+        set_row_check(rows.all, false, p);
+        set_row_check(rows.selected, true, p);
+        set_row_check(rows.off, false, p);
         const SizeF grown = dropdown_size(DropdownKind::SysAudio, true, true);
         QRect g = weak_menu->geometry();
         QScreen* screen = QGuiApplication::screenAt(g.center());
@@ -205,6 +218,27 @@ void build_sys_audio_menu(state::AppState& app, QWidget* menu, QVBoxLayout* colu
                                static_cast<int>(grown.height));
         flyout->show();
       });
+}
+
+}  // namespace
+
+void build_sys_audio_menu(state::AppState& app, QWidget* menu, QVBoxLayout* column,
+                          std::function<void()> dismiss, AppLister list) {
+  const theme::ThemePalette& p = theme::palette_for(app.settings.general.theme);
+  const SysAudioMode mode = app.settings.recording.sys_audio_mode;
+  auto* root = new QWidget(menu);
+  root->setObjectName(QStringLiteral("sys-audio-menu"));
+  auto* line = new QHBoxLayout(root);
+  line->setContentsMargins(0, 0, 0, 0);
+  line->setSpacing(6);
+  column->addWidget(root);
+
+  const ModeRows rows = add_mode_rows(menu, root, line, mode, p);
+  QScrollArea* flyout = nullptr;
+  QWidget* apps = add_app_flyout(root, line, mode, p, flyout);
+  fill_apps(app, apps, std::nullopt, dismiss);
+  keep_apps_listed(app, apps, dismiss, std::move(list));
+  connect_mode_rows(app, menu, rows, flyout, dismiss, p);
   widgets::fade_in_maybe_slide(root, QStringLiteral("bar-dd-sys"), false);
 }
 

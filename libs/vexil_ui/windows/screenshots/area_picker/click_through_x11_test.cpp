@@ -51,11 +51,11 @@ TEST(PickerClickThroughX11, InjectedInputPassesThroughThePanelUntilTheNextSync) 
   };
   EXPECT_FALSE(click_reaches_below(500, 100));
 
-  vexil_capture::sources::IGNORE_MOUSE_DEPTH.fetch_add(1);
+  vexil_capture::sources::ignore_mouse_depth().fetch_add(1);
   panel.set_hole(std::nullopt);
   EXPECT_TRUE(QTest::qWaitFor([&] { return input_rectangles(panel.winId()) == 0; }, 10000));
   EXPECT_TRUE(click_reaches_below(500, 100));
-  vexil_capture::sources::IGNORE_MOUSE_DEPTH.fetch_sub(1);
+  vexil_capture::sources::ignore_mouse_depth().fetch_sub(1);
   // Still passing through until the panel syncs again.
   EXPECT_TRUE(click_reaches_below(500, 120));
   panel.set_hole(Area{100, 100, 200, 200});

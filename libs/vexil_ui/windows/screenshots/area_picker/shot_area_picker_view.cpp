@@ -251,8 +251,9 @@ void ShotAreaPickerView::set_hole(const std::optional<Area>& hole) {
   // While a capture injects input (a scrolling capture's clicks and wheel), every click goes
   // through the panel: an empty XFixes input shape.
   if (QWindow* handle = windowHandle())
-    handle->setFlag(Qt::WindowTransparentForInput,
-                    vexil_capture::sources::IGNORE_MOUSE_DEPTH.load(std::memory_order_acquire) > 0);
+    handle->setFlag(
+        Qt::WindowTransparentForInput,
+        vexil_capture::sources::ignore_mouse_depth().load(std::memory_order_acquire) > 0);
   if (!hole) {
     clearMask();
     return;

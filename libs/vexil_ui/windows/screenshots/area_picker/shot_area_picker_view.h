@@ -103,7 +103,7 @@ class ShotAreaPickerView : public QWidget {
   bool grab_keys();
   bool keys_grabbed() const { return keys_grabbed_; }
   // The hole shield: clicks inside `hole` (global points) reach the windows below; none closes
-  // the hole. While input is injected (IGNORE_MOUSE_DEPTH above 0) the whole panel lets clicks
+  // the hole. While input is injected (ignore_mouse_depth above 0) the whole panel lets clicks
   // through, until a sync after it ended.
   void set_hole(const std::optional<Area>& hole);
 

@@ -1,5 +1,7 @@
 #include "vexil_ui/windows/screenshots/editor/keys.h"
 
+#include <optional>
+
 #include "vexil_ui/text/textinput.h"
 #include "vexil_ui/windows/screenshots/editor/crop/crop.h"
 #include "vexil_ui/windows/screenshots/editor/layers/selection.h"
@@ -168,21 +170,8 @@ KeyEffects type_key(AnnotateState& state, KeyAction action, const KeyInput& key)
   return text_changed();
 }
 
-}  // namespace
-
-KeyEffects press_key(AnnotateState& state, const KeyInput& key) {
-  hold_modifiers(state, key);
-  if (key.name == "space" && !key.repeat && !state.text_edit) {
-    state.space_held = true;
-    return redraw();
-  }
-  const KeyOutcome out = key_action(state, key);
-  switch (out.action) {
-    case KeyAction::None: {
-      KeyEffects e;
-      e.pass = true;
-      return e;
-    }
+bool is_typing_key(KeyAction action) {
+  switch (action) {
     case KeyAction::TextCommit:
     case KeyAction::TextCancel:
     case KeyAction::TextBackspace:
@@ -194,24 +183,67 @@ KeyEffects press_key(AnnotateState& state, const KeyInput& key) {
     case KeyAction::TextHome:
     case KeyAction::TextEnd:
     case KeyAction::TextSelectAll:
-      return type_key(state, out.action, key);
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The keys the window carries out (clipboard, files, undo): only the command goes back.
+std::optional<KeyCommand> window_command(KeyAction action) {
+  switch (action) {
     case KeyAction::TextPaste:
-      return command(KeyCommand::PasteText);
+      return KeyCommand::PasteText;
     case KeyAction::TextCopy:
-      return command(KeyCommand::CopyText);
+      return KeyCommand::CopyText;
     case KeyAction::TextCut:
-      return command(KeyCommand::CutText);
-    case KeyAction::TextSwallow:
-      return {};
+      return KeyCommand::CutText;
     case KeyAction::Undo:
-      return command(KeyCommand::Undo);
+      return KeyCommand::Undo;
     case KeyAction::Redo:
-      return command(KeyCommand::Redo);
+      return KeyCommand::Redo;
+    case KeyAction::PasteLayers:
+      return KeyCommand::Paste;
+    case KeyAction::Close:
+      return KeyCommand::Close;
+    case KeyAction::CopyPicture:
+      return KeyCommand::CopyPicture;
+    case KeyAction::SavePackage:
+      return KeyCommand::SavePackage;
+    case KeyAction::OpenFile:
+      return KeyCommand::OpenFile;
+    case KeyAction::Export:
+      return KeyCommand::Export;
+    case KeyAction::AddCapture:
+      return KeyCommand::AddCapture;
+    default:
+      return std::nullopt;
+  }
+}
+
+KeyEffects delete_key(AnnotateState& state) {
+  KeyEffects e = redraw();
+  switch (delete_selection(state)) {
+    case Deleted::Overlay:
+    case Deleted::Capture:
+      e.command = KeyCommand::RemovePicture;
+      break;
+    case Deleted::Layers:
+      e.layers_changed = true;
+      break;
+    case Deleted::Nothing:
+      break;
+  }
+  return e;
+}
+
+// The keys that change the editor's state here: the selection, the popups, the crop and the
+// cut band, a tool, the overlay's nudge.
+KeyEffects edit_key(AnnotateState& state, const KeyOutcome& out, const KeyInput& key) {
+  switch (out.action) {
     case KeyAction::CopyLayers:
       layers::copy_layers(state);
       return {};
-    case KeyAction::PasteLayers:
-      return command(KeyCommand::Paste);
     case KeyAction::CloseVariantRow:
       state.variant_row = uint8_t(AnnotateTool::none);
       return redraw();
@@ -229,38 +261,13 @@ KeyEffects press_key(AnnotateState& state, const KeyInput& key) {
     case KeyAction::EditText:
       if (state.selected_layer) layers::begin_text_edit(state, *state.selected_layer, false);
       return text_changed();
-    case KeyAction::Delete: {
-      KeyEffects e = redraw();
-      switch (delete_selection(state)) {
-        case Deleted::Overlay:
-        case Deleted::Capture:
-          e.command = KeyCommand::RemovePicture;
-          break;
-        case Deleted::Layers:
-          e.layers_changed = true;
-          break;
-        case Deleted::Nothing:
-          break;
-      }
-      return e;
-    }
+    case KeyAction::Delete:
+      return delete_key(state);
     case KeyAction::SelectTool: {
       KeyEffects e = command(KeyCommand::ChooseTool);
       e.tool = out.tool;
       return e;
     }
-    case KeyAction::Close:
-      return command(KeyCommand::Close);
-    case KeyAction::CopyPicture:
-      return command(KeyCommand::CopyPicture);
-    case KeyAction::SavePackage:
-      return command(KeyCommand::SavePackage);
-    case KeyAction::OpenFile:
-      return command(KeyCommand::OpenFile);
-    case KeyAction::Export:
-      return command(KeyCommand::Export);
-    case KeyAction::AddCapture:
-      return command(KeyCommand::AddCapture);
     case KeyAction::NudgeOverlay: {
       const overlays::Nudge nudge = overlays::nudge_overlay(state, key.name, key.shift);
       KeyEffects e;
@@ -286,8 +293,28 @@ KeyEffects press_key(AnnotateState& state, const KeyInput& key) {
       e.effects = crop::commit_slice(state);
       return e;
     }
+    default:  // swallowed while typing
+      return {};
   }
-  return {};
+}
+
+}  // namespace
+
+KeyEffects press_key(AnnotateState& state, const KeyInput& key) {
+  hold_modifiers(state, key);
+  if (key.name == "space" && !key.repeat && !state.text_edit) {
+    state.space_held = true;
+    return redraw();
+  }
+  const KeyOutcome out = key_action(state, key);
+  if (out.action == KeyAction::None) {
+    KeyEffects e;
+    e.pass = true;
+    return e;
+  }
+  if (is_typing_key(out.action)) return type_key(state, out.action, key);
+  if (const std::optional<KeyCommand> c = window_command(out.action)) return command(*c);
+  return edit_key(state, out, key);
 }
 
 bool release_key(AnnotateState& state, const KeyInput& key) {

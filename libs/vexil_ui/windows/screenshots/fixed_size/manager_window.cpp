@@ -129,9 +129,6 @@ void FixedSizePresetManagerView::change_settings(Change&& change) {
 void FixedSizePresetManagerView::render() {
   const QString title = i18n::manager::t("shot-fixed-manage-title");
   const theme::ThemePalette& pal = theme::palette_for(app_.settings.general.theme);
-  const auto presets = app_.settings.screenshot.fixed_size_presets;
-  const std::optional<std::string> default_id =
-      app_.settings.screenshot.default_fixed_size_preset_id;
 
   if (root_ != nullptr) {
     // A click on one of its buttons is still being delivered: the old rows go after it.
@@ -150,7 +147,16 @@ void FixedSizePresetManagerView::render() {
       label(i18n::manager::t("shot-fixed-manage-hint"), 12, 400, pal[Role::TextSecondary], root_);
   hint->setWordWrap(true);
   body->addWidget(hint);
+  body->addWidget(preset_list(pal), 1);
+  add_footer(body, pal);
+  root_->show();
+  setFocus();
+}
 
+QScrollArea* FixedSizePresetManagerView::preset_list(const theme::ThemePalette& pal) {
+  const auto presets = app_.settings.screenshot.fixed_size_presets;
+  const std::optional<std::string> default_id =
+      app_.settings.screenshot.default_fixed_size_preset_id;
   // Many presets scroll rather than fall off the window's bottom edge.
   auto* scroll = new QScrollArea(root_);
   scroll->setObjectName(QStringLiteral("fs-mgr-list"));
@@ -169,7 +175,16 @@ void FixedSizePresetManagerView::render() {
   auto* rows = new QVBoxLayout(list);
   rows->setContentsMargins(0, 0, 0, 0);
   rows->setSpacing(4);
+  rows->addWidget(none_row(pal, default_id.has_value(), list));
+  for (const auto& preset : presets)
+    rows->addWidget(preset_row(pal, preset, default_id && *default_id == preset.id, list));
+  rows->addStretch(1);
+  scroll->setWidget(list);
+  return scroll;
+}
 
+QWidget* FixedSizePresetManagerView::none_row(const theme::ThemePalette& pal, bool has_default,
+                                              QWidget* list) {
   QHBoxLayout* row = nullptr;
   QWidget* none = row_frame(QStringLiteral("fs-mgr-none"), 44, pal, row, list);
   auto* texts = new QVBoxLayout;
@@ -180,7 +195,7 @@ void FixedSizePresetManagerView::render() {
       label(i18n::manager::t("shot-fixed-none-hint"), 10, 400, pal[Role::TextMuted], none));
   texts->addStretch(1);
   row->addLayout(texts, 1);
-  if (default_id) {
+  if (has_default) {
     QPushButton* b = set_default_button(QStringLiteral("fs-mgr-none-def"), pal, none);
     connect(b, &QPushButton::clicked, this, [this] {
       change_settings([](auto& s) { s.set_default_fixed_size_preset(std::nullopt); });
@@ -189,49 +204,50 @@ void FixedSizePresetManagerView::render() {
   } else {
     row->addWidget(default_badge(pal, none));
   }
-  rows->addWidget(none);
+  return none;
+}
 
-  for (const auto& preset : presets) {
-    const QString id = QString::fromStdString(preset.id);
-    QWidget* frame = row_frame(QStringLiteral("fs-mgr-") + id, 40, pal, row, list);
-    auto* name =
-        new ElidedLabel(manager_row_label(preset.name, preset.width, preset.height), frame);
-    name->setStyleSheet(
-        QStringLiteral("font-size:12px;font-weight:500;color:%1;background:transparent;")
-            .arg(css_color(pal[Role::Text])));
-    name->setToolTip(name->text());
-    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    row->addWidget(name, 1);
-    if (default_id && *default_id == preset.id) {
-      row->addWidget(default_badge(pal, frame));
-    } else {
-      QPushButton* b = set_default_button(QStringLiteral("fs-def-") + id, pal, frame);
-      connect(b, &QPushButton::clicked, this, [this, id = preset.id] {
-        change_settings([&id](auto& s) { s.set_default_fixed_size_preset(id); });
-      });
-      row->addWidget(b);
-    }
-    auto* del = new QPushButton(frame);
-    del->setObjectName(QStringLiteral("fs-del-") + id);
-    del->setCursor(Qt::PointingHandCursor);
-    del->setFixedSize(26, 26);
-    del->setIcon(icons::icon_pixmap(icons::Icon::Trash, theme::to_qcolor(pal[Role::TextSecondary]),
-                                    14, devicePixelRatioF()));
-    del->setIconSize(QSize(14, 14));
-    del->setToolTip(i18n::manager::t("common-delete"));
-    del->setStyleSheet(QStringLiteral("QPushButton{background:transparent;border:none;"
-                                      "border-radius:6px;}QPushButton:hover{background:%1;}")
-                           .arg(css_color(pal[Role::FillActive])));
-    connect(del, &QPushButton::clicked, this, [this, id = preset.id] {
-      change_settings([&id](auto& s) { s.remove_fixed_size_preset(id); });
+QWidget* FixedSizePresetManagerView::preset_row(const theme::ThemePalette& pal,
+                                                const vexil_app::settings::FixedSizePreset& preset,
+                                                bool is_default, QWidget* list) {
+  const QString id = QString::fromStdString(preset.id);
+  QHBoxLayout* row = nullptr;
+  QWidget* frame = row_frame(QStringLiteral("fs-mgr-") + id, 40, pal, row, list);
+  auto* name = new ElidedLabel(manager_row_label(preset.name, preset.width, preset.height), frame);
+  name->setStyleSheet(
+      QStringLiteral("font-size:12px;font-weight:500;color:%1;background:transparent;")
+          .arg(css_color(pal[Role::Text])));
+  name->setToolTip(name->text());
+  name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  row->addWidget(name, 1);
+  if (is_default) {
+    row->addWidget(default_badge(pal, frame));
+  } else {
+    QPushButton* b = set_default_button(QStringLiteral("fs-def-") + id, pal, frame);
+    connect(b, &QPushButton::clicked, this, [this, id = preset.id] {
+      change_settings([&id](auto& s) { s.set_default_fixed_size_preset(id); });
     });
-    row->addWidget(del);
-    rows->addWidget(frame);
+    row->addWidget(b);
   }
-  rows->addStretch(1);
-  scroll->setWidget(list);
-  body->addWidget(scroll, 1);
+  auto* del = new QPushButton(frame);
+  del->setObjectName(QStringLiteral("fs-del-") + id);
+  del->setCursor(Qt::PointingHandCursor);
+  del->setFixedSize(26, 26);
+  del->setIcon(icons::icon_pixmap(icons::Icon::Trash, theme::to_qcolor(pal[Role::TextSecondary]),
+                                  14, devicePixelRatioF()));
+  del->setIconSize(QSize(14, 14));
+  del->setToolTip(i18n::manager::t("common-delete"));
+  del->setStyleSheet(QStringLiteral("QPushButton{background:transparent;border:none;"
+                                    "border-radius:6px;}QPushButton:hover{background:%1;}")
+                         .arg(css_color(pal[Role::FillActive])));
+  connect(del, &QPushButton::clicked, this, [this, id = preset.id] {
+    change_settings([&id](auto& s) { s.remove_fixed_size_preset(id); });
+  });
+  row->addWidget(del);
+  return frame;
+}
 
+void FixedSizePresetManagerView::add_footer(QVBoxLayout* body, const theme::ThemePalette& pal) {
   auto* footer = new QHBoxLayout;
   footer->addStretch(1);
   auto* close_button = new QPushButton(i18n::manager::t("common-close"), root_);
@@ -247,8 +263,6 @@ void FixedSizePresetManagerView::render() {
   connect(close_button, &QPushButton::clicked, this, &QWidget::close);
   footer->addWidget(close_button);
   body->addLayout(footer);
-  root_->show();
-  setFocus();
 }
 
 void FixedSizePresetManagerView::keyPressEvent(QKeyEvent* event) {

@@ -12,6 +12,15 @@ namespace vexil_ui::state {
 class AppState;
 }
 
+namespace vexil_ui::theme {
+struct ThemePalette;
+}
+
+namespace vexil_app::settings {
+struct FixedSizePreset;
+}
+
+class QScrollArea;
 class QVBoxLayout;
 
 namespace vexil_ui::windows::screenshots::fixed_size {
@@ -35,6 +44,14 @@ class FixedSizePresetManagerView : public QWidget {
   // Applies `change` to the screenshot settings, saves them and tells every observer.
   template <class Change>
   void change_settings(Change&& change);
+  // The parts `render` builds: the scrolling list of rows ("no size" first, then each preset)
+  // and the footer with the close button.
+  QScrollArea* preset_list(const theme::ThemePalette& pal);
+  QWidget* none_row(const theme::ThemePalette& pal, bool has_default, QWidget* list);
+  QWidget* preset_row(const theme::ThemePalette& pal,
+                      const vexil_app::settings::FixedSizePreset& preset, bool is_default,
+                      QWidget* list);
+  void add_footer(QVBoxLayout* body, const theme::ThemePalette& pal);
 
   state::AppState& app_;
   QWidget* root_ = nullptr;

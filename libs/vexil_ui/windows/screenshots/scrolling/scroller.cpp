@@ -340,7 +340,7 @@ ScrollerServices ScrollerServices::system() {
     return ScreenFrame{double(g.x()), double(g.y()), double(g.width()), double(g.height())};
   };
   s.activate_target = [] {
-    const int32_t pid = vexil_capture::sources::SCROLL_TARGET_PID.load();
+    const int32_t pid = vexil_capture::sources::scroll_target_pid().load();
     if (pid > 0 && window_belongs_to(scroll_target_window.load(), pid))
       vexil_capture::sources::activate_pid(pid);
   };

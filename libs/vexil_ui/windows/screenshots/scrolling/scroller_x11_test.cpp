@@ -289,7 +289,7 @@ TEST_F(ScrollerX11, AnAutoRunUnderThePickerStitchesThePageExactly) {
   pin.setGeometry(kX + 300, kY + 200, 200, 150);
   pin.show();
   ASSERT_TRUE(wait_until([&] { return window_viewable(xcb_window_t(pin.winId())); }, 5000));
-  vexil_capture::sources::SCROLL_TARGET_PID.store(0);
+  vexil_capture::sources::scroll_target_pid().store(0);
   open_shot_scroller_ex(*app_, Area{kX, kY, kViewW, kViewH}, true, true);
   // Our windows stay above the page once the session has raised it.
   ASSERT_TRUE(wait_until(
@@ -316,7 +316,7 @@ TEST_F(ScrollerX11, AnAutoRunUnderThePickerStitchesThePageExactly) {
 
   ASSERT_TRUE(wait_until([&] { return !flow_.calls().empty(); }, 90000));
   // The session worked on the page's window, not on a panel of ours.
-  EXPECT_EQ(vexil_capture::sources::SCROLL_TARGET_PID.load(), int32_t(kOtherPid));
+  EXPECT_EQ(vexil_capture::sources::scroll_target_pid().load(), int32_t(kOtherPid));
   EXPECT_GT(client_.clicks(), 0u);
   const auto files = pngs();
   ASSERT_EQ(files.size(), 1u);

@@ -26,11 +26,9 @@ using theme::Role;
 // look remembered.
 Effect effect_of(const Effects& e) { return Effect{e.redraw || e.refresh, e.remember_look}; }
 
-}  // namespace
-
-void add_output_size(QVBoxLayout* outer, AnnotateState& state, const theme::ThemePalette& palette,
-                     const std::function<void(Effect)>& apply, qreal pixel_ratio) {
-  outer->addWidget(section(palette, "shot-bg-output-size"));
+// The row of device groups; the shown group's presets are offered below it.
+void add_group_tabs(QVBoxLayout* outer, AnnotateState& state, const theme::ThemePalette& palette,
+                    const std::function<void(Effect)>& apply, qreal pixel_ratio) {
   const uint8_t shown = state.output_size_tab;
   auto* tabs = new QHBoxLayout;
   tabs->setSpacing(4);
@@ -55,97 +53,101 @@ void add_output_size(QVBoxLayout* outer, AnnotateState& state, const theme::Them
   }
   tabs->addStretch();
   outer->addLayout(tabs);
+}
 
-  auto* chips = new widgets::FlowLayout(6);
-  for (const output::OutputPreset& preset : output::output_presets(shown)) {
-    const bool on = output::output_preset_selected(state, preset);
-    const std::optional<output::OutSize> size = preset.size;
-    auto* b = chip(
-        palette, QStringLiteral("chip-%1").arg(preset.key), QString(), on,
-        [&state, apply, size] { apply(effect_of(output::choose_output_preset(state, size))); });
-    b->setMinimumHeight(size ? 38 : 28);
-    b->setMaximumHeight(size ? 38 : 28);
-    b->setMinimumWidth(68);
-    auto* lines = new QVBoxLayout(b);
-    lines->setContentsMargins(8, 4, 8, 4);
-    lines->setSpacing(0);
-    auto add_line = [&](const QString& text, QFont font, const QColor& c) {
-      auto* l = new QLabel(text, b);
-      l->setFont(font);
-      l->setAlignment(Qt::AlignCenter);
-      l->setAttribute(Qt::WA_TransparentForMouseEvents);
-      l->setStyleSheet(
-          QStringLiteral("color: %1; background: transparent;").arg(c.name(QColor::HexArgb)));
-      lines->addWidget(l);
-      return l->sizeHint().width();
-    };
-    QFont label_font = b->font();
-    label_font.setPixelSize(11);
-    int wide = add_line(i18n::manager::t(preset.key), label_font,
-                        on ? colour(palette[Role::Accent]) : colour(palette[Role::Text], 0.7f));
-    if (size) {
-      QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-      mono.setPixelSize(9);
-      wide = std::max(
-          wide, add_line(QStringLiteral("%1 \u00D7 %2").arg((*size)[0]).arg((*size)[1]), mono,
-                         on ? colour(palette[Role::Accent]) : colour(palette[Role::Text], 0.45f)));
-    }
-    b->setMinimumWidth(std::max(68, wide + 16));
-    chips->addWidget(b);
+// One preset chip: its name, and under it the size it sets (none for "auto").
+QPushButton* preset_chip(const output::OutputPreset& preset, AnnotateState& state,
+                         const theme::ThemePalette& palette,
+                         const std::function<void(Effect)>& apply) {
+  const bool on = output::output_preset_selected(state, preset);
+  const std::optional<output::OutSize> size = preset.size;
+  auto* b =
+      chip(palette, QStringLiteral("chip-%1").arg(preset.key), QString(), on,
+           [&state, apply, size] { apply(effect_of(output::choose_output_preset(state, size))); });
+  b->setMinimumHeight(size ? 38 : 28);
+  b->setMaximumHeight(size ? 38 : 28);
+  b->setMinimumWidth(68);
+  auto* lines = new QVBoxLayout(b);
+  lines->setContentsMargins(8, 4, 8, 4);
+  lines->setSpacing(0);
+  auto add_line = [&](const QString& text, QFont font, const QColor& c) {
+    auto* l = new QLabel(text, b);
+    l->setFont(font);
+    l->setAlignment(Qt::AlignCenter);
+    l->setAttribute(Qt::WA_TransparentForMouseEvents);
+    l->setStyleSheet(
+        QStringLiteral("color: %1; background: transparent;").arg(c.name(QColor::HexArgb)));
+    lines->addWidget(l);
+    return l->sizeHint().width();
+  };
+  QFont label_font = b->font();
+  label_font.setPixelSize(11);
+  int wide = add_line(i18n::manager::t(preset.key), label_font,
+                      on ? colour(palette[Role::Accent]) : colour(palette[Role::Text], 0.7f));
+  if (size) {
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setPixelSize(9);
+    wide = std::max(
+        wide, add_line(QStringLiteral("%1 \u00D7 %2").arg((*size)[0]).arg((*size)[1]), mono,
+                       on ? colour(palette[Role::Accent]) : colour(palette[Role::Text], 0.45f)));
   }
-  outer->addLayout(chips);
+  b->setMinimumWidth(std::max(68, wide + 16));
+  return b;
+}
 
-  auto* row = new QHBoxLayout;
-  row->setSpacing(6);
+// The width or height box (`axis` true for the height): typing starts the side's edit (a box
+// only focused or clicked changes nothing); Return, leaving the box and the editor's other
+// commands apply it; Escape drops it.
+kit::SizeBox* size_box(bool axis, AnnotateState& state, const theme::ThemePalette& palette,
+                       const std::function<void(Effect)>& apply) {
+  auto* box = new kit::SizeBox;
+  box->setObjectName(axis ? "shot-out-h" : "shot-out-w");
+  box->setAlignment(Qt::AlignCenter);
+  box->setMinimumWidth(52);
+  box->setFixedHeight(26);
+  const bool typing = state.output_size_input && state.output_size_axis == axis;
+  const std::optional<std::string> text = output::output_field_text(state, axis);
+  box->setText(text ? QString::fromStdString(*text) : QString());
+  box->setPlaceholderText(i18n::manager::t("shot-value-auto"));
+  box->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3;"
+                                    " border-radius: 6px; font-size: 11px; padding: 0 4px; }"
+                                    "QLineEdit:focus { border-color: %4; }")
+                         .arg(colour(palette[Role::Text], 0.06f).name(QColor::HexArgb),
+                              colour(palette[Role::Text]).name(QColor::HexArgb),
+                              colour(palette[Role::Text], 0.15f).name(QColor::HexArgb),
+                              colour(palette[Role::Accent]).name(QColor::HexArgb)));
+  QPointer<kit::SizeBox> guard(box);
+  QObject::connect(box, &QLineEdit::textEdited, box, [&state, guard, axis](const QString& typed) {
+    if (!guard) return;
+    output::begin_output_size_input(state, axis);
+    state.output_size_input = std::string();
+    output::type_output_size(state, typed.toStdString());
+    const QString kept = QString::fromStdString(*state.output_size_input);
+    if (guard->text() != kept) guard->setText(kept);
+  });
+  box->on_return = [&state, apply] { apply(effect_of(output::commit_output_size(state))); };
+  box->on_focus_out = [&state, apply, axis] {
+    if (state.output_size_input && state.output_size_axis == axis)
+      apply(effect_of(output::commit_output_size(state)));
+  };
+  box->on_escape = [&state, apply] {
+    state.output_size_input.reset();
+    apply(Effect{true, false});
+  };
+  if (typing)
+    QMetaObject::invokeMethod(
+        box,
+        [guard] {
+          if (guard) guard->setFocus();
+        },
+        Qt::QueuedConnection);
+  return box;
+}
+
+// The swap button: trades width and height, dimmed and off while the size is automatic.
+QPushButton* swap_button(AnnotateState& state, const theme::ThemePalette& palette,
+                         const std::function<void(Effect)>& apply, qreal pixel_ratio) {
   const auto& size = state.output_size;
-  for (int i = 0; i < 2; ++i) {
-    const bool axis = i == 1;
-    auto* box = new kit::SizeBox;
-    box->setObjectName(axis ? "shot-out-h" : "shot-out-w");
-    box->setAlignment(Qt::AlignCenter);
-    box->setMinimumWidth(52);
-    box->setFixedHeight(26);
-    const bool typing = state.output_size_input && state.output_size_axis == axis;
-    const std::optional<std::string> text = output::output_field_text(state, axis);
-    box->setText(text ? QString::fromStdString(*text) : QString());
-    box->setPlaceholderText(i18n::manager::t("shot-value-auto"));
-    box->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3;"
-                                      " border-radius: 6px; font-size: 11px; padding: 0 4px; }"
-                                      "QLineEdit:focus { border-color: %4; }")
-                           .arg(colour(palette[Role::Text], 0.06f).name(QColor::HexArgb),
-                                colour(palette[Role::Text]).name(QColor::HexArgb),
-                                colour(palette[Role::Text], 0.15f).name(QColor::HexArgb),
-                                colour(palette[Role::Accent]).name(QColor::HexArgb)));
-    QPointer<kit::SizeBox> guard(box);
-    QObject::connect(box, &QLineEdit::textEdited, box, [&state, guard, axis](const QString& typed) {
-      if (!guard) return;
-      output::begin_output_size_input(state, axis);
-      state.output_size_input = std::string();
-      output::type_output_size(state, typed.toStdString());
-      const QString kept = QString::fromStdString(*state.output_size_input);
-      if (guard->text() != kept) guard->setText(kept);
-    });
-    // Typing starts the side's edit (a box only focused or clicked changes nothing); Return,
-    // leaving the box and the editor's other commands apply it; Escape drops it.
-    box->on_return = [&state, apply] { apply(effect_of(output::commit_output_size(state))); };
-    box->on_focus_out = [&state, apply, axis] {
-      if (state.output_size_input && state.output_size_axis == axis)
-        apply(effect_of(output::commit_output_size(state)));
-    };
-    box->on_escape = [&state, apply] {
-      state.output_size_input.reset();
-      apply(Effect{true, false});
-    };
-    if (typing)
-      QMetaObject::invokeMethod(
-          box,
-          [guard] {
-            if (guard) guard->setFocus();
-          },
-          Qt::QueuedConnection);
-    row->addWidget(box, 1);
-    if (i == 0) row->addWidget(new QLabel(QStringLiteral("\u00D7")));
-  }
   auto* swap = chip(palette, "shot-out-swap", QString(), false,
                     [&state, apply] { apply(swap_output_size(state)); });
   swap->setFixedSize(26, 26);
@@ -160,7 +162,28 @@ void add_output_size(QVBoxLayout* outer, AnnotateState& state, const theme::Them
   }
   swap->setToolTip(i18n::manager::t("shot-bg-size-swap"));
   swap->setEnabled(size.has_value());
-  row->addWidget(swap);
+  return swap;
+}
+
+}  // namespace
+
+void add_output_size(QVBoxLayout* outer, AnnotateState& state, const theme::ThemePalette& palette,
+                     const std::function<void(Effect)>& apply, qreal pixel_ratio) {
+  outer->addWidget(section(palette, "shot-bg-output-size"));
+  add_group_tabs(outer, state, palette, apply, pixel_ratio);
+
+  auto* chips = new widgets::FlowLayout(6);
+  for (const output::OutputPreset& preset : output::output_presets(state.output_size_tab))
+    chips->addWidget(preset_chip(preset, state, palette, apply));
+  outer->addLayout(chips);
+
+  auto* row = new QHBoxLayout;
+  row->setSpacing(6);
+  for (int i = 0; i < 2; ++i) {
+    row->addWidget(size_box(i == 1, state, palette, apply), 1);
+    if (i == 0) row->addWidget(new QLabel(QStringLiteral("\u00D7")));
+  }
+  row->addWidget(swap_button(state, palette, apply, pixel_ratio));
   outer->addLayout(row);
 
   auto* hint = new QLabel(i18n::manager::t("shot-bg-output-auto"));

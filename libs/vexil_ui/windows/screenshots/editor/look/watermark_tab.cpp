@@ -74,82 +74,8 @@ class WatermarkTab : public kit::TabPanel {
     col->addWidget(digital_chip_, 0, Qt::AlignLeft);
 
     col->addWidget(kit::section_label(t("shot-watermark-kind"), pal, this));
-    auto* kinds = new QHBoxLayout;
-    kinds->setSpacing(4);
-    visible_ = new kit::TabChip(
-        "shot-wm-vis", t("shot-watermark-visible"), pal,
-        [this] { host_.apply(click_wm_kind(*host_.state, false, remembered())); }, this, 28);
-    invisible_ = new kit::TabChip(
-        "shot-wm-dig", t("shot-watermark-digital"), pal,
-        [this] { host_.apply(click_wm_kind(*host_.state, true, remembered())); }, this, 28);
-    kinds->addWidget(visible_, 1);
-    kinds->addWidget(invisible_, 1);
-    col->addLayout(kinds);
-
-    visible_only_ = new QWidget(this);
-    auto* vcol = new QVBoxLayout(visible_only_);
-    vcol->setContentsMargins(0, 0, 0, 0);
-    vcol->setSpacing(12);
-    vcol->addWidget(kit::section_label(t("shot-watermark-position"), pal, visible_only_));
-    auto* anchors = new QHBoxLayout;
-    anchors->setSpacing(4);
-    for (const AnchorChip& a : kAnchors) {
-      auto* chip = new kit::TabChip(
-          a.id, t(a.short_key), pal,
-          [this, anchor = a.anchor] {
-            host_.apply(click_wm_anchor(*host_.state, anchor, remembered()));
-          },
-          visible_only_, 28);
-      chip->setToolTip(t(a.long_key));
-      anchors->addWidget(chip, 1);
-      anchors_.push_back(chip);
-    }
-    vcol->addLayout(anchors);
-    for (uint8_t i = 0; i < kWmSliders.size(); ++i) add_slider_row(vcol, i);
-    // Font: the family button (the font menu under it) beside the bold toggle.
-    auto* font_row = new QHBoxLayout;
-    font_row->setSpacing(8);
-    auto* font_box = new QVBoxLayout;
-    font_box->setSpacing(6);
-    font_box->addWidget(kit::section_label(t("shot-props-font"), pal, visible_only_));
-    font_ = new kit::TabChip(
-        "shot-wm-font", QString(), pal, [this] { toggle_font_menu(); }, visible_only_, 32);
-    font_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    font_box->addWidget(font_);
-    font_row->addLayout(font_box, 1);
-    bold_ = new kit::TabChip(
-        "shot-wm-bold", "B", pal,
-        [this] { host_.apply(click_wm_bold(*host_.state, remembered())); }, visible_only_, 32);
-    bold_->setFixedWidth(32);
-    QFont bf = bold_->font();
-    bf.setPixelSize(12);
-    bf.setBold(true);
-    bold_->setFont(bf);
-    bold_->setToolTip(t("shot-props-text-bold"));
-    font_row->addWidget(bold_, 0, Qt::AlignBottom);
-    vcol->addLayout(font_row);
-    // Colour: the sixteen swatches of the watermark's colour slot.
-    vcol->addWidget(kit::section_label(t("shot-props-color"), pal, visible_only_));
-    auto* grid = new QGridLayout;
-    grid->setSpacing(6);
-    int n = 0;
-    for (const auto* row : {&props::kSwatchRow1, &props::kSwatchRow2})
-      for (const char* hex : *row) {
-        auto* sw = new QPushButton(visible_only_);
-        sw->setObjectName(QString::fromStdString(props::swatch_id(3, 0, hex)));
-        sw->setFixedSize(20, 20);
-        sw->setCursor(Qt::PointingHandCursor);
-        sw->setFocusPolicy(Qt::NoFocus);
-        const std::string colour = hex;
-        connect(sw, &QPushButton::clicked, sw, [this, colour] {
-          host_.apply(set_watermark_color(*host_.state, colour, remembered()));
-        });
-        grid->addWidget(sw, n / 8, n % 8);
-        swatches_.push_back({sw, colour});
-        ++n;
-      }
-    vcol->addLayout(grid);
-    col->addWidget(visible_only_);
+    add_kind_chips(col);
+    col->addWidget(make_visible_only());
     col->addStretch(1);
     sync();
   }
@@ -249,6 +175,104 @@ class WatermarkTab : public kit::TabPanel {
   }
 
  private:
+  // Visible or digital.
+  void add_kind_chips(QVBoxLayout* col) {
+    const auto& pal = *host_.palette;
+    auto* kinds = new QHBoxLayout;
+    kinds->setSpacing(4);
+    visible_ = new kit::TabChip(
+        "shot-wm-vis", t("shot-watermark-visible"), pal,
+        [this] { host_.apply(click_wm_kind(*host_.state, false, remembered())); }, this, 28);
+    invisible_ = new kit::TabChip(
+        "shot-wm-dig", t("shot-watermark-digital"), pal,
+        [this] { host_.apply(click_wm_kind(*host_.state, true, remembered())); }, this, 28);
+    kinds->addWidget(visible_, 1);
+    kinds->addWidget(invisible_, 1);
+    col->addLayout(kinds);
+  }
+
+  // What only a visible watermark has: the position, the sliders, the font and the colour.
+  QWidget* make_visible_only() {
+    visible_only_ = new QWidget(this);
+    auto* vcol = new QVBoxLayout(visible_only_);
+    vcol->setContentsMargins(0, 0, 0, 0);
+    vcol->setSpacing(12);
+    vcol->addWidget(
+        kit::section_label(t("shot-watermark-position"), *host_.palette, visible_only_));
+    add_anchor_chips(vcol);
+    for (uint8_t i = 0; i < kWmSliders.size(); ++i) add_slider_row(vcol, i);
+    add_font_row(vcol);
+    add_swatches(vcol);
+    return visible_only_;
+  }
+
+  void add_anchor_chips(QVBoxLayout* vcol) {
+    auto* anchors = new QHBoxLayout;
+    anchors->setSpacing(4);
+    for (const AnchorChip& a : kAnchors) {
+      auto* chip = new kit::TabChip(
+          a.id, t(a.short_key), *host_.palette,
+          [this, anchor = a.anchor] {
+            host_.apply(click_wm_anchor(*host_.state, anchor, remembered()));
+          },
+          visible_only_, 28);
+      chip->setToolTip(t(a.long_key));
+      anchors->addWidget(chip, 1);
+      anchors_.push_back(chip);
+    }
+    vcol->addLayout(anchors);
+  }
+
+  // Font: the family button (the font menu under it) beside the bold toggle.
+  void add_font_row(QVBoxLayout* vcol) {
+    const auto& pal = *host_.palette;
+    auto* font_row = new QHBoxLayout;
+    font_row->setSpacing(8);
+    auto* font_box = new QVBoxLayout;
+    font_box->setSpacing(6);
+    font_box->addWidget(kit::section_label(t("shot-props-font"), pal, visible_only_));
+    font_ = new kit::TabChip(
+        "shot-wm-font", QString(), pal, [this] { toggle_font_menu(); }, visible_only_, 32);
+    font_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    font_box->addWidget(font_);
+    font_row->addLayout(font_box, 1);
+    bold_ = new kit::TabChip(
+        "shot-wm-bold", "B", pal,
+        [this] { host_.apply(click_wm_bold(*host_.state, remembered())); }, visible_only_, 32);
+    bold_->setFixedWidth(32);
+    QFont bf = bold_->font();
+    bf.setPixelSize(12);
+    bf.setBold(true);
+    bold_->setFont(bf);
+    bold_->setToolTip(t("shot-props-text-bold"));
+    font_row->addWidget(bold_, 0, Qt::AlignBottom);
+    vcol->addLayout(font_row);
+  }
+
+  // Colour: the sixteen swatches of the watermark's colour slot.
+  void add_swatches(QVBoxLayout* vcol) {
+    vcol->addWidget(kit::section_label(t("shot-props-color"), *host_.palette, visible_only_));
+    auto* grid = new QGridLayout;
+    grid->setSpacing(6);
+    int n = 0;
+    for (const auto* row : {&props::kSwatchRow1, &props::kSwatchRow2})
+      for (const char* hex : *row) {
+        auto* sw = new QPushButton(visible_only_);
+        sw->setObjectName(QString::fromStdString(props::swatch_id(3, 0, hex)));
+        sw->setFixedSize(20, 20);
+        sw->setCursor(Qt::PointingHandCursor);
+        sw->setFocusPolicy(Qt::NoFocus);
+        const std::string colour = hex;
+        connect(sw, &QPushButton::clicked, sw, [this, colour] {
+          host_.apply(set_watermark_color(*host_.state, colour, remembered()));
+        });
+        grid->addWidget(sw, n / 8, n % 8);
+        swatches_.push_back({sw, colour});
+        ++n;
+      }
+    vcol->addLayout(grid);
+  }
+
   // The text: one line of at most 80 characters, typed through the record's own editing. Return
   // and Escape end the typing and hand the keys back to the editor.
   QWidget* make_field(const theme::ThemePalette& pal) {
