@@ -21,8 +21,8 @@
 #include "vexil_ui/windows/screenshots/area_picker/annotate/image.h"
 #include "vexil_ui/windows/screenshots/area_picker/look/layout.h"
 #include "vexil_ui/windows/screenshots/area_picker/state.h"
-#include "vexil_ui/windows/screenshots/dwell/layout.h"
-#include "vexil_ui/windows/screenshots/fixed_size/panel_layout.h"
+#include "vexil_ui/windows/screenshots/area_picker/dwell_menu/layout.h"
+#include "vexil_ui/windows/screenshots/area_picker/fixed_size/card_layout.h"
 
 class QColor;
 class QFontMetricsF;
@@ -78,7 +78,7 @@ class ShotAreaPickerView : public QWidget {
   bool copy_color_under_cursor();
   void navigate(uint8_t key, bool shift);
   // Runs a dwell action on this picker (shot_area_picker_view_dwell.cpp).
-  void apply_dwell(const screenshots::dwell::DwellAction& action);
+  void apply_dwell(const dwell_menu::DwellAction& action);
   // A dwell letter or shortcut the pickers' watch saw: taken by an open menu on its main page,
   // only for the letters C, D, F, Q, S, T and the two shortcuts.
   bool take_dwell_from_watch(uint8_t kind);
@@ -87,7 +87,7 @@ class ShotAreaPickerView : public QWidget {
   // taken (shot_area_picker_view_region.cpp).
   bool take_cancel_from_watch();
   // The open menu's items as last laid out (tests read them).
-  const std::vector<screenshots::dwell::MenuItem>& dwell_menu_items() const { return menu_items_; }
+  const std::vector<dwell_menu::MenuItem>& dwell_menu_items() const { return menu_items_; }
   // The presets manager opened from this picker closed: the picker takes the mouse again.
   void preset_manager_closed();
   // A preset just named: loaded into this picker's open fixed-size editor
@@ -95,7 +95,7 @@ class ShotAreaPickerView : public QWidget {
   void load_preset_into_card(const vexil_app::settings::FixedSizePreset& preset);
   // The fixed-size card's items as last laid out (shot_area_picker_view_fixed.cpp; tests read
   // them).
-  const std::vector<screenshots::fixed_size::CardItem>& fixed_card_items() const {
+  const std::vector<fixed_size::CardItem>& fixed_card_items() const {
     return card_items_;
   }
   // Takes the keyboard, retried every 16 ms for up to 1 s; answers at once whether the first
@@ -240,11 +240,11 @@ class ShotAreaPickerView : public QWidget {
   PointF text_click_at_{};
   int text_clicks_ = 0;
   std::vector<look::Item> items_;
-  std::vector<screenshots::dwell::MenuItem> menu_items_;
+  std::vector<dwell_menu::MenuItem> menu_items_;
   // The open menu's input without the pointer and its items unlit, kept while the input stays.
-  std::optional<screenshots::dwell::MenuInput> menu_input_;
-  std::vector<screenshots::dwell::MenuItem> menu_unlit_;
-  std::vector<screenshots::fixed_size::CardItem> card_items_;
+  std::optional<dwell_menu::MenuInput> menu_input_;
+  std::vector<dwell_menu::MenuItem> menu_unlit_;
+  std::vector<fixed_size::CardItem> card_items_;
   bool field_drag_ = false;
   qreal field_drag_left_ = 0;
   std::optional<QRect> check_button_box_;  // where the check button is, with its shadow

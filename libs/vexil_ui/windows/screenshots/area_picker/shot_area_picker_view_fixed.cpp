@@ -12,11 +12,11 @@
 #include "vexil_ui/icons/icons.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/theme/theme.h"
-#include "vexil_ui/windows/screenshots/area_picker/fixed_box/card.h"
+#include "vexil_ui/windows/screenshots/area_picker/fixed_size/card_press.h"
 #include "vexil_ui/windows/screenshots/area_picker/shot_area_picker_view.h"
 #include "vexil_ui/windows/screenshots/area_picker/visibility.h"
-#include "vexil_ui/windows/screenshots/fixed_size/manager_window.h"
-#include "vexil_ui/windows/screenshots/fixed_size/name_window.h"
+#include "vexil_ui/windows/screenshots/area_picker/fixed_size/manager_window.h"
+#include "vexil_ui/windows/screenshots/area_picker/fixed_size/name_window.h"
 #include "vexil_ui/windows/shared/dialog_hold.h"
 
 namespace vexil_ui::windows::screenshots::area_picker {
@@ -50,7 +50,7 @@ size_t field_index_at(const std::string& text, qreal left, qreal x) {
 
 // The selection behind the active field's text, else its caret.
 void paint_field_caret(QPainter& painter, const QRectF& field,
-                       const screenshots::fixed_size::FixedSizeEditor& e, const QColor& accent) {
+                       const fixed_size::FixedSizeEditor& e, const QColor& accent) {
   const QFontMetricsF metrics(field_font());
   const QString shown = QString::fromStdString(e.text);
   const auto x_of = [&](size_t i) {
@@ -73,8 +73,8 @@ void paint_field_caret(QPainter& painter, const QRectF& field,
   painter.restore();
 }
 
-using screenshots::fixed_size::CardItem;
-using screenshots::fixed_size::CardPart;
+using fixed_size::CardItem;
+using fixed_size::CardPart;
 
 struct CardColours {
   QColor button, row, hover, divider, control, border, text, secondary, tertiary, on_accent, accent,
@@ -95,12 +95,12 @@ const CardColours& card_colours(bool dark) {
   return dark ? kDark : kLight;
 }
 
-QRectF box(const screenshots::fixed_size::Box& b) { return QRectF(b.x, b.y, b.width, b.height); }
+QRectF box(const fixed_size::Box& b) { return QRectF(b.x, b.y, b.width, b.height); }
 
 std::string text_of(std::string_view key) { return i18n::manager::lookup_message(key); }
 
-screenshots::fixed_size::CardTexts card_texts() {
-  screenshots::fixed_size::CardTexts t;
+fixed_size::CardTexts card_texts() {
+  fixed_size::CardTexts t;
   t.title = text_of("shot-fixed-editor-title");
   t.position = text_of("shot-fixed-position");
   t.size = text_of("shot-fixed-size");
@@ -140,7 +140,7 @@ QRegion ShotAreaPickerView::relayout_fixed_card() {
   std::vector<CardItem> next;
   if (state_.fixed && !state_.closing)
     next =
-        screenshots::fixed_size::card_items(*state_.fixed, screenshot_settings().fixed_size_presets,
+        fixed_size::card_items(*state_.fixed, screenshot_settings().fixed_size_presets,
                                             card_texts(), float(width()), float(height()));
   if (next == card_items_) return {};
   // The backdrop dims the whole panel: it comes and goes as a whole.
@@ -160,7 +160,7 @@ QRegion ShotAreaPickerView::relayout_fixed_card() {
 
 void ShotAreaPickerView::load_preset_into_card(const vexil_app::settings::FixedSizePreset& preset) {
   if (!state_.fixed) return;
-  screenshots::fixed_size::load_preset_into_editor(*state_.fixed, preset, state_.fixed->x,
+  fixed_size::load_preset_into_editor(*state_.fixed, preset, state_.fixed->x,
                                                    state_.fixed->y);
   relayout();
 }
@@ -177,10 +177,10 @@ void open_preset_manager_over_pickers(state::AppState& app) {
   // come back, taking the mouse again, when it closes.
   QTimer::singleShot(0, &app, [app = QPointer<state::AppState>(&app)] {
     if (app.isNull()) return;
-    screenshots::fixed_size::FixedSizePresetManagerView* manager = nullptr;
+    fixed_size::FixedSizePresetManagerView* manager = nullptr;
     {
       picker_hold::PickersOwnWindows own;
-      manager = screenshots::fixed_size::open_fixed_size_manager(*app);
+      manager = fixed_size::open_fixed_size_manager(*app);
     }
     if (manager == nullptr) {
       for (const auto& window : app->shot_area_pickers)
@@ -203,20 +203,20 @@ bool ShotAreaPickerView::press_fixed_card_at(PointF at, bool double_click) {
   field_drag_ = false;
   if (!state_.fixed) return false;
   if (card_items_.empty()) relayout_fixed_card();
-  const CardItem* item = screenshots::fixed_size::card_item_at(card_items_, at.x, at.y);
+  const CardItem* item = fixed_size::card_item_at(card_items_, at.x, at.y);
   if (item == nullptr || !item->enabled) return true;  // the backdrop swallows the press
   const bool field = item->part == CardPart::Field;
   const qreal field_left = item->rect.x;
-  Effects effects = fixed_box::press_fixed_card(state_, item->id, screenshot_settings(),
+  Effects effects = fixed_size::press_fixed_card(state_, item->id, screenshot_settings(),
                                                 float(width()), float(height()), clock());
-  if (field && state_.fixed && state_.fixed->active != screenshots::fixed_size::kNoField) {
+  if (field && state_.fixed && state_.fixed->active != fixed_size::kNoField) {
     // As in any text field: a click puts the caret under the pointer and a drag from there
     // selects; a double click selects the whole number.
     auto& e = *state_.fixed;
     if (double_click) {
-      screenshots::fixed_size::select_field_text(e);
+      fixed_size::select_field_text(e);
     } else {
-      screenshots::fixed_size::place_field_caret(e, field_index_at(e.text, field_left, at.x),
+      fixed_size::place_field_caret(e, field_index_at(e.text, field_left, at.x),
                                                  false);
       field_drag_ = true;
       field_drag_left_ = field_left;
@@ -226,7 +226,7 @@ bool ShotAreaPickerView::press_fixed_card_at(PointF at, bool double_click) {
     // After this press has been handled: the pickers step aside for the window.
     QTimer::singleShot(0, app_.data(), [app = app_, draft = std::move(*draft)]() mutable {
       if (app.isNull()) return;
-      screenshots::fixed_size::open_fixed_size_save_name(
+      fixed_size::open_fixed_size_save_name(
           *app, std::move(draft),
           [app] {
             if (app) hide_picker_windows(*app);
@@ -247,12 +247,12 @@ bool ShotAreaPickerView::press_fixed_card_at(PointF at, bool double_click) {
 }
 
 bool ShotAreaPickerView::drag_in_fixed_field(PointF at) {
-  if (!field_drag_ || !state_.fixed || state_.fixed->active == screenshots::fixed_size::kNoField)
+  if (!field_drag_ || !state_.fixed || state_.fixed->active == fixed_size::kNoField)
     return false;
   auto& e = *state_.fixed;
   const size_t index = field_index_at(e.text, field_drag_left_, at.x);
   if (index != e.caret) {
-    screenshots::fixed_size::place_field_caret(e, index, true);
+    fixed_size::place_field_caret(e, index, true);
     relayout();
     update();
   }

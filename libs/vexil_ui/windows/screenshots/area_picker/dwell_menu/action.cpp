@@ -1,10 +1,10 @@
-#include "vexil_ui/windows/screenshots/dwell/action.h"
+#include "vexil_ui/windows/screenshots/area_picker/dwell_menu/action.h"
 
 #include <algorithm>
 
 #include "vexil_ui/keys/key_chord.h"
 
-namespace vexil_ui::windows::screenshots::dwell {
+namespace vexil_ui::windows::screenshots::area_picker::dwell_menu {
 
 namespace {
 
@@ -109,4 +109,4 @@ uint32_t shown_delay_secs(uint32_t timed_delay_secs) {
   return std::clamp<uint32_t>(timed_delay_secs, 1, 60);
 }
 
-}  // namespace vexil_ui::windows::screenshots::dwell
+}  // namespace vexil_ui::windows::screenshots::area_picker::dwell_menu

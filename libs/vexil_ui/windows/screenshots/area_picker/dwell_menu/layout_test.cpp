@@ -1,6 +1,6 @@
 // The dwell menu's placement against the anchor and the window edges, its hit tests with the
 // flyout's bridge, its pages' rows and chips, and the shortened labels.
-#include "vexil_ui/windows/screenshots/dwell/layout.h"
+#include "vexil_ui/windows/screenshots/area_picker/dwell_menu/layout.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 #include "vexil_ui/i18n/i18n.h"
 
-namespace vexil_ui::windows::screenshots::dwell {
+namespace vexil_ui::windows::screenshots::area_picker::dwell_menu {
 namespace {
 
 struct English {
@@ -320,4 +320,4 @@ TEST(DwellItems, ARowToRowHoverRepaintsOnlyThoseRows) {
 }
 
 }  // namespace
-}  // namespace vexil_ui::windows::screenshots::dwell
+}  // namespace vexil_ui::windows::screenshots::area_picker::dwell_menu

@@ -1,10 +1,10 @@
-#include "vexil_ui/windows/screenshots/dwell/layout.h"
+#include "vexil_ui/windows/screenshots/area_picker/dwell_menu/layout.h"
 
 #include <algorithm>
 
 #include "vexil_ui/i18n/i18n.h"
 
-namespace vexil_ui::windows::screenshots::dwell {
+namespace vexil_ui::windows::screenshots::area_picker::dwell_menu {
 
 namespace {
 
@@ -451,4 +451,4 @@ std::optional<std::vector<Box>> changed_item_boxes(const std::vector<MenuItem>& 
   return changed;
 }
 
-}  // namespace vexil_ui::windows::screenshots::dwell
+}  // namespace vexil_ui::windows::screenshots::area_picker::dwell_menu

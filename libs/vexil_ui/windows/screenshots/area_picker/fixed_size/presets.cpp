@@ -1,9 +1,9 @@
-#include "vexil_ui/windows/screenshots/area_picker/fixed_box/presets.h"
+#include "vexil_ui/windows/screenshots/area_picker/fixed_size/presets.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace vexil_ui::windows::screenshots::area_picker::fixed_box {
+namespace vexil_ui::windows::screenshots::area_picker::fixed_size {
 
 uint32_t preset_delay_secs(float delay_secs) {
   if (!std::isfinite(delay_secs)) return 1;
@@ -36,7 +36,7 @@ void set_selection_rect(PickerState& s, const Area& area, float vw, float vh) {
 Effects apply_fixed_preset(PickerState& s, const FixedSizePreset& preset,
                            std::optional<Area> last_area, float vw, float vh) {
   s.dwell_menu_at.reset();
-  s.dwell_page = dwell::kPageMain;
+  s.dwell_page = dwell_menu::kPageMain;
   s.dwell_flyout = false;
   Effects out = Effects::redraw();
   std::optional<Area> reference = selection_on_screen(s, vw, vh);
@@ -78,4 +78,4 @@ Effects apply_default_fixed_preset(PickerState& s,
   return {};
 }
 
-}  // namespace vexil_ui::windows::screenshots::area_picker::fixed_box
+}  // namespace vexil_ui::windows::screenshots::area_picker::fixed_size

@@ -1,29 +1,27 @@
-#include "vexil_ui/windows/screenshots/area_picker/fixed_box/card.h"
+#include "vexil_ui/windows/screenshots/area_picker/fixed_size/card_press.h"
 
 #include "vexil_ui/i18n/i18n.h"
-#include "vexil_ui/windows/screenshots/area_picker/fixed_box/presets.h"
+#include "vexil_ui/windows/screenshots/area_picker/fixed_size/presets.h"
 #include "vexil_ui/windows/screenshots/area_picker/keys.h"
-#include "vexil_ui/windows/screenshots/fixed_size/panel_layout.h"
+#include "vexil_ui/windows/screenshots/area_picker/fixed_size/card_layout.h"
 
-namespace vexil_ui::windows::screenshots::area_picker::fixed_box {
+namespace vexil_ui::windows::screenshots::area_picker::fixed_size {
 
 namespace {
 
-namespace fs = screenshots::fixed_size;
-
-std::optional<fs::Rect> selection_of(const PickerState& s, float vw, float vh) {
+std::optional<Rect> selection_of(const PickerState& s, float vw, float vh) {
   const auto a = selection_on_screen(s, vw, vh);
   if (!a) return std::nullopt;
-  return fs::Rect{a->x, a->y, a->width, a->height};
+  return Rect{a->x, a->y, a->width, a->height};
 }
 
-Area area_of(const fs::Rect& r) { return Area{r.x, r.y, r.width, r.height}; }
+Area area_of(const Rect& r) { return Area{r.x, r.y, r.width, r.height}; }
 
 }  // namespace
 
 Effects close_fixed_editor(PickerState& s, std::chrono::steady_clock::time_point now) {
   if (!s.fixed) return {};
-  s.fixed->active = fs::kNoField;
+  s.fixed->active = kNoField;
   s.fixed->presets_open = false;
   return escape_chain(s, false, now);
 }
@@ -49,10 +47,10 @@ Effects press_fixed_card(PickerState& s, std::string_view id,
     e.presets_open = !e.presets_open;
   } else if (id == "fixed-pre-save") {
     e.presets_open = false;
-    e.active = fs::kNoField;
+    e.active = kNoField;
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::system_clock::now().time_since_epoch());
-    out.name_draft = fs::draft_preset(e, uint64_t(ms.count()),
+    out.name_draft = draft_preset(e, uint64_t(ms.count()),
                                       i18n::manager::lookup_message("shot-fixed-untitled"),
                                       settings.fixed_size_presets);
   } else if (id == "fixed-pre-manage") {
@@ -66,14 +64,14 @@ Effects press_fixed_card(PickerState& s, std::string_view id,
     if (index.empty() || i >= settings.fixed_size_presets.size()) return out;
     const FixedSizePreset preset = settings.fixed_size_presets[i];
     const auto selection = selection_of(s, vw, vh);
-    fs::load_preset_into_editor(e, preset, selection ? selection->x : 0,
+    load_preset_into_editor(e, preset, selection ? selection->x : 0,
                                 selection ? selection->y : 0);
-    set_selection_rect(s, area_of(*fs::resolve_rect(e, selection, true)), vw, vh);
+    set_selection_rect(s, area_of(*resolve_rect(e, selection, true)), vw, vh);
     s.settled = true;
     settings.set_default_fixed_size_preset(preset.id);
     out.save_settings = true;
   } else if (id == "fixed-apply") {
-    const auto applied = fs::apply_editor(e, selection_of(s, vw, vh));
+    const auto applied = apply_editor(e, selection_of(s, vw, vh));
     if (!applied) return out;
     s.fixed.reset();
     set_selection_rect(s, area_of(applied->rect), vw, vh);
@@ -85,16 +83,16 @@ Effects press_fixed_card(PickerState& s, std::string_view id,
     }
     s.settled = true;
     s.preset_selection = true;
-  } else if (const auto field = fs::field_of_id(id)) {
-    if (const int step = fs::step_of_id(id); step != 0) {
-      fs::commit_field(e);
-      fs::step_field(e, *field, step);
+  } else if (const auto field = field_of_id(id)) {
+    if (const int step = step_of_id(id); step != 0) {
+      commit_field(e);
+      step_field(e, *field, step);
     } else if (e.active != *field) {
       // A press on the field being typed only moves its caret (the view places it).
-      fs::begin_field(e, *field);
+      begin_field(e, *field);
     }
   }
   return out;
 }
 
-}  // namespace vexil_ui::windows::screenshots::area_picker::fixed_box
+}  // namespace vexil_ui::windows::screenshots::area_picker::fixed_size

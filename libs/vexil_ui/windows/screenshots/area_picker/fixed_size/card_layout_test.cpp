@@ -1,10 +1,10 @@
 // The card's layout: centred on the picker, its rows' fields enabled by their boxes, the
 // drop-down's entries with and without presets, and presses found by id.
-#include "vexil_ui/windows/screenshots/fixed_size/panel_layout.h"
+#include "vexil_ui/windows/screenshots/area_picker/fixed_size/card_layout.h"
 
 #include <gtest/gtest.h>
 
-namespace vexil_ui::windows::screenshots::fixed_size {
+namespace vexil_ui::windows::screenshots::area_picker::fixed_size {
 namespace {
 
 const CardItem* find(const std::vector<CardItem>& items, std::string_view id) {
@@ -90,4 +90,4 @@ TEST(FixedCardLayout, IdsNameFieldsAndSteps) {
 }
 
 }  // namespace
-}  // namespace vexil_ui::windows::screenshots::fixed_size
+}  // namespace vexil_ui::windows::screenshots::area_picker::fixed_size

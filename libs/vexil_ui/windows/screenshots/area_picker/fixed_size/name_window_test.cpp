@@ -1,7 +1,7 @@
 // The naming window of a fixed-size preset (offscreen): blank names refused, the trimmed name
 // stored by id as the default, one line of text, and the pickers stepping aside and coming back
 // exactly once, also when a newer window replaces an open one.
-#include "vexil_ui/windows/screenshots/fixed_size/name_window.h"
+#include "vexil_ui/windows/screenshots/area_picker/fixed_size/name_window.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/qt_app.h"
 #include "vexil_ui/text/input_line.h"
-#include "vexil_ui/windows/screenshots/fixed_size/editor.h"
+#include "vexil_ui/windows/screenshots/area_picker/fixed_size/editor.h"
 
-namespace vexil_ui::windows::screenshots::fixed_size {
+namespace vexil_ui::windows::screenshots::area_picker::fixed_size {
 namespace {
 
 TEST(FixedNaming, NamesAreTrimmedAndStoredById) {
@@ -161,4 +161,4 @@ TEST_F(NamingWindow, KeysAndButtonsSaveCancelAndTellABlankName) {
 }
 
 }  // namespace
-}  // namespace vexil_ui::windows::screenshots::fixed_size
+}  // namespace vexil_ui::windows::screenshots::area_picker::fixed_size

@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "vexil_ui/windows/screenshots/fixed_size/editor.h"
+#include "vexil_ui/windows/screenshots/area_picker/fixed_size/editor.h"
 
-namespace vexil_ui::windows::screenshots::fixed_size {
+namespace vexil_ui::windows::screenshots::area_picker::fixed_size {
 
 inline constexpr float kCardWidth = 360;
 
@@ -83,4 +83,4 @@ const CardItem* card_item_at(const std::vector<CardItem>& items, float px, float
 std::optional<uint8_t> field_of_id(std::string_view id);
 int step_of_id(std::string_view id);
 
-}  // namespace vexil_ui::windows::screenshots::fixed_size
+}  // namespace vexil_ui::windows::screenshots::area_picker::fixed_size

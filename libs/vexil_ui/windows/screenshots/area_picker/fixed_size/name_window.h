@@ -25,7 +25,7 @@ namespace vexil_ui::theme {
 struct ThemePalette;
 }
 
-namespace vexil_ui::windows::screenshots::fixed_size {
+namespace vexil_ui::windows::screenshots::area_picker::fixed_size {
 
 using vexil_app::settings::FixedSizePreset;
 
@@ -73,4 +73,4 @@ void open_fixed_size_save_name(state::AppState& app, FixedSizePreset draft,
                                std::function<void()> step_aside, std::function<void()> restore,
                                std::function<void(const FixedSizePreset&)> saved);
 
-}  // namespace vexil_ui::windows::screenshots::fixed_size
+}  // namespace vexil_ui::windows::screenshots::area_picker::fixed_size

@@ -12,7 +12,7 @@
 
 #include "vexil_app/settings/screenshot.h"
 
-namespace vexil_ui::windows::screenshots::fixed_size {
+namespace vexil_ui::windows::screenshots::area_picker::fixed_size {
 
 using vexil_app::settings::FixedSizePreset;
 
@@ -105,4 +105,4 @@ FixedSizePreset draft_preset(const FixedSizeEditor& editor, uint64_t now_ms,
                              std::string untitled_name,
                              const std::vector<FixedSizePreset>& existing);
 
-}  // namespace vexil_ui::windows::screenshots::fixed_size
+}  // namespace vexil_ui::windows::screenshots::area_picker::fixed_size

@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "vexil_ui/windows/screenshots/dwell/action.h"
+#include "vexil_ui/windows/screenshots/area_picker/dwell_menu/action.h"
 
-namespace vexil_ui::windows::screenshots::dwell {
+namespace vexil_ui::windows::screenshots::area_picker::dwell_menu {
 
 inline constexpr float kMenuWidth = 268;
 inline constexpr float kFlyoutWidth = 236;
@@ -138,4 +138,4 @@ std::optional<std::vector<Box>> changed_item_boxes(const std::vector<MenuItem>& 
                                                    const std::vector<MenuItem>& next,
                                                    float panel_reach = 0);
 
-}  // namespace vexil_ui::windows::screenshots::dwell
+}  // namespace vexil_ui::windows::screenshots::area_picker::dwell_menu

@@ -1,4 +1,4 @@
-#include "vexil_ui/windows/screenshots/dwell/paint.h"
+#include "vexil_ui/windows/screenshots/area_picker/dwell_menu/paint.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -7,7 +7,7 @@
 
 #include "vexil_ui/icons/icons.h"
 
-namespace vexil_ui::windows::screenshots::dwell {
+namespace vexil_ui::windows::screenshots::area_picker::dwell_menu {
 
 // Named rather than anonymous: the library builds in unity batches, where other files have
 // helpers of the same names.
@@ -183,4 +183,4 @@ void paint_menu(QPainter& painter, const std::vector<MenuItem>& items, bool dark
   painter.restore();
 }
 
-}  // namespace vexil_ui::windows::screenshots::dwell
+}  // namespace vexil_ui::windows::screenshots::area_picker::dwell_menu

@@ -1,6 +1,6 @@
 // The preset manager (offscreen): which row carries the "Default" badge, what "Set default" and
 // delete write to settings.json, and one window however often it is asked for.
-#include "vexil_ui/windows/screenshots/fixed_size/manager_window.h"
+#include "vexil_ui/windows/screenshots/area_picker/fixed_size/manager_window.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/qt_app.h"
 
-namespace vexil_ui::windows::screenshots::fixed_size {
+namespace vexil_ui::windows::screenshots::area_picker::fixed_size {
 namespace {
 
 using vexil_app::settings::FixedSizePreset;
@@ -153,4 +153,4 @@ TEST_F(PresetManager, OneWindowEscapeClosesItAndTheNextOpenIsNew) {
 }
 
 }  // namespace
-}  // namespace vexil_ui::windows::screenshots::fixed_size
+}  // namespace vexil_ui::windows::screenshots::area_picker::fixed_size

@@ -1,11 +1,11 @@
 // The fixed-size editor's fields: what typed text stores (a table per field), the aspect lock
 // through commits and steps, half-second delay steps, Escape against commit, presets loaded,
 // the rectangle it resolves and applies, and the draft preset's id and keys.
-#include "vexil_ui/windows/screenshots/fixed_size/editor.h"
+#include "vexil_ui/windows/screenshots/area_picker/fixed_size/editor.h"
 
 #include <gtest/gtest.h>
 
-namespace vexil_ui::windows::screenshots::fixed_size {
+namespace vexil_ui::windows::screenshots::area_picker::fixed_size {
 namespace {
 
 // Types `text` into `field` of a fresh 100 × 100 editor with a 5 s delay and commits it.
@@ -240,4 +240,4 @@ TEST(FixedEditorPresets, DraftKeysAndFreshIds) {
 }
 
 }  // namespace
-}  // namespace vexil_ui::windows::screenshots::fixed_size
+}  // namespace vexil_ui::windows::screenshots::area_picker::fixed_size

@@ -1,8 +1,8 @@
-#include "vexil_ui/windows/screenshots/fixed_size/panel_layout.h"
+#include "vexil_ui/windows/screenshots/area_picker/fixed_size/card_layout.h"
 
 #include <algorithm>
 
-namespace vexil_ui::windows::screenshots::fixed_size {
+namespace vexil_ui::windows::screenshots::area_picker::fixed_size {
 
 namespace {
 
@@ -174,4 +174,4 @@ int step_of_id(std::string_view id) {
   return id.ends_with("-1") ? -1 : 1;
 }
 
-}  // namespace vexil_ui::windows::screenshots::fixed_size
+}  // namespace vexil_ui::windows::screenshots::area_picker::fixed_size

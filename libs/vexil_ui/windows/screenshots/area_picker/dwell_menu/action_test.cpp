@@ -1,10 +1,10 @@
 // The keys an open dwell menu answers: the letter map, the flyout letters, the two shortcuts of
 // the settings, and the translation target that follows the interface language.
-#include "vexil_ui/windows/screenshots/dwell/action.h"
+#include "vexil_ui/windows/screenshots/area_picker/dwell_menu/action.h"
 
 #include <gtest/gtest.h>
 
-namespace vexil_ui::windows::screenshots::dwell {
+namespace vexil_ui::windows::screenshots::area_picker::dwell_menu {
 namespace {
 
 DwellKey key(std::string text, bool shift = false, bool cmd = false, bool ctrl = false,
@@ -93,4 +93,4 @@ TEST(DwellDelay, ShownDelayIsOneToSixtySeconds) {
 }
 
 }  // namespace
-}  // namespace vexil_ui::windows::screenshots::dwell
+}  // namespace vexil_ui::windows::screenshots::area_picker::dwell_menu

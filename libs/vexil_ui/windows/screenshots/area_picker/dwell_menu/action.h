@@ -10,7 +10,7 @@
 
 #include "vexil_app/settings/enums.h"
 
-namespace vexil_ui::windows::screenshots::dwell {
+namespace vexil_ui::windows::screenshots::area_picker::dwell_menu {
 
 using vexil_app::settings::TranslateLang;
 
@@ -106,4 +106,4 @@ std::string_view translate_lang_short_key(TranslateLang lang);
 // The delay the menu shows and a timed capture waits: 0 taken as 1, at most 60 seconds.
 uint32_t shown_delay_secs(uint32_t timed_delay_secs);
 
-}  // namespace vexil_ui::windows::screenshots::dwell
+}  // namespace vexil_ui::windows::screenshots::area_picker::dwell_menu

@@ -6,9 +6,9 @@
 #include <QRectF>
 #include <vector>
 
-#include "vexil_ui/windows/screenshots/dwell/layout.h"
+#include "vexil_ui/windows/screenshots/area_picker/dwell_menu/layout.h"
 
-namespace vexil_ui::windows::screenshots::dwell {
+namespace vexil_ui::windows::screenshots::area_picker::dwell_menu {
 
 // How far a panel's shadow reaches past its edge (24-point blur, 8 points down).
 inline constexpr int kShadowReach = 24 + 8;
@@ -16,4 +16,4 @@ inline constexpr int kShadowReach = 24 + 8;
 // Paints `items` on a view of size `view`; items wholly outside the painter's clip are skipped.
 void paint_menu(QPainter& painter, const std::vector<MenuItem>& items, bool dark, QSizeF view);
 
-}  // namespace vexil_ui::windows::screenshots::dwell
+}  // namespace vexil_ui::windows::screenshots::area_picker::dwell_menu

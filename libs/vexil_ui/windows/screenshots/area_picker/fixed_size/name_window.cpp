@@ -1,4 +1,4 @@
-#include "vexil_ui/windows/screenshots/fixed_size/name_window.h"
+#include "vexil_ui/windows/screenshots/area_picker/fixed_size/name_window.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -17,7 +17,7 @@
 #include "vexil_ui/text/textinput.h"
 #include "vexil_ui/theme/theme.h"
 
-namespace vexil_ui::windows::screenshots::fixed_size {
+namespace vexil_ui::windows::screenshots::area_picker::fixed_size {
 
 namespace {
 
@@ -239,4 +239,4 @@ void open_fixed_size_save_name(state::AppState& app, FixedSizePreset draft,
   view->name_field()->setFocus();
 }
 
-}  // namespace vexil_ui::windows::screenshots::fixed_size
+}  // namespace vexil_ui::windows::screenshots::area_picker::fixed_size

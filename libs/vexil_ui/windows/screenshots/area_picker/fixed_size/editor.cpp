@@ -1,11 +1,11 @@
-#include "vexil_ui/windows/screenshots/fixed_size/editor.h"
+#include "vexil_ui/windows/screenshots/area_picker/fixed_size/editor.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
 
-namespace vexil_ui::windows::screenshots::fixed_size {
+namespace vexil_ui::windows::screenshots::area_picker::fixed_size {
 
 namespace {
 
@@ -346,4 +346,4 @@ FixedSizePreset draft_preset(const FixedSizeEditor& e, uint64_t now_ms, std::str
   return p;
 }
 
-}  // namespace vexil_ui::windows::screenshots::fixed_size
+}  // namespace vexil_ui::windows::screenshots::area_picker::fixed_size

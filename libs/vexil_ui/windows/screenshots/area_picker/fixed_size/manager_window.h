@@ -14,7 +14,7 @@ class AppState;
 
 class QVBoxLayout;
 
-namespace vexil_ui::windows::screenshots::fixed_size {
+namespace vexil_ui::windows::screenshots::area_picker::fixed_size {
 
 // A row's text: "<name> · <width>×<height>".
 QString manager_row_label(const std::string& name, uint32_t width, uint32_t height);
@@ -44,4 +44,4 @@ class FixedSizePresetManagerView : public QWidget {
 // not be made).
 FixedSizePresetManagerView* open_fixed_size_manager(state::AppState& app);
 
-}  // namespace vexil_ui::windows::screenshots::fixed_size
+}  // namespace vexil_ui::windows::screenshots::area_picker::fixed_size

@@ -1,4 +1,4 @@
-#include "vexil_ui/windows/screenshots/fixed_size/manager_window.h"
+#include "vexil_ui/windows/screenshots/area_picker/fixed_size/manager_window.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -19,7 +19,7 @@
 #include "vexil_ui/theme/theme.h"
 #include "vexil_ui/windows/shared/window_functions.h"
 
-namespace vexil_ui::windows::screenshots::fixed_size {
+namespace vexil_ui::windows::screenshots::area_picker::fixed_size {
 
 namespace {
 
@@ -269,4 +269,4 @@ FixedSizePresetManagerView* open_fixed_size_manager(state::AppState& app) {
   return view;
 }
 
-}  // namespace vexil_ui::windows::screenshots::fixed_size
+}  // namespace vexil_ui::windows::screenshots::area_picker::fixed_size

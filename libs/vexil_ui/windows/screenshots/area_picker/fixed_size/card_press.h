@@ -8,7 +8,7 @@
 #include "vexil_app/settings/screenshot.h"
 #include "vexil_ui/windows/screenshots/area_picker/actions.h"
 
-namespace vexil_ui::windows::screenshots::area_picker::fixed_box {
+namespace vexil_ui::windows::screenshots::area_picker::fixed_size {
 
 // Closing the card (its close button, Cancel): the editor goes and, when it came from the dwell
 // menu, the menu opens again where it stood.
@@ -21,4 +21,4 @@ Effects press_fixed_card(PickerState& s, std::string_view id,
                          vexil_app::settings::ScreenshotSettings& settings, float view_width,
                          float view_height, std::chrono::steady_clock::time_point now);
 
-}  // namespace vexil_ui::windows::screenshots::area_picker::fixed_box
+}  // namespace vexil_ui::windows::screenshots::area_picker::fixed_size

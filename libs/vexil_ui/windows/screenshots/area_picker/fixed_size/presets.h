@@ -7,7 +7,7 @@
 #include "vexil_app/settings/screenshot.h"
 #include "vexil_ui/windows/screenshots/area_picker/actions.h"
 
-namespace vexil_ui::windows::screenshots::area_picker::fixed_box {
+namespace vexil_ui::windows::screenshots::area_picker::fixed_size {
 
 using vexil_app::settings::FixedSizePreset;
 
@@ -29,4 +29,4 @@ Effects apply_default_fixed_preset(PickerState& s,
                                    const vexil_app::settings::ScreenshotSettings& settings,
                                    float view_width, float view_height);
 
-}  // namespace vexil_ui::windows::screenshots::area_picker::fixed_box
+}  // namespace vexil_ui::windows::screenshots::area_picker::fixed_size
