@@ -32,8 +32,6 @@ LONG_FUNCTIONS = {
     ("libs/vexil_ui/windows/screenshots/editor/canvas/move.cpp", "move"): 124,
     ("libs/vexil_ui/windows/recordings/capture_bar/audio_menu.cpp", "build_sys_audio_menu"): 122,
     ("libs/vexil_ui/windows/screenshots/area_picker/fixed_size/manager_window.cpp", "render"): 122,
-    ("libs/vexil_ui/windows/screenshots/area_picker/shot_area_picker_view_fixed.cpp",
-     "paint_fixed_card"): 121,
     ("libs/vexil_ui/windows/screenshots/editor/look/watermark_tab.cpp", "WatermarkTab"): 121,
     ("libs/vexil_ui/windows/screenshots/editor/overlays/panel.cpp", "OverlayPanel"): 119,
     ("libs/vexil_ui/windows/screenshots/editor/keys.cpp", "press_key"): 117,

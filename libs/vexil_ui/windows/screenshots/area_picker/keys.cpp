@@ -84,8 +84,7 @@ Effects key_down(PickerState& s, const KeyPress& k, float vw, float vh, bool mon
   if (s.closing) return {};
   const std::string& key = k.key;
   if (key == "escape" || key == "esc") return escape_chain(s, monitors_installed, now);
-  if (s.fixed &&
-      fixed_size::handle_key(*s.fixed, key, k.command, k.control, k.alt, k.shift))
+  if (s.fixed && fixed_size::handle_key(*s.fixed, key, k.command, k.control, k.alt, k.shift))
     return Effects::redraw();
   const bool plain = !k.command && !k.control && !k.alt;
   if (s.annotate.text_edit) {

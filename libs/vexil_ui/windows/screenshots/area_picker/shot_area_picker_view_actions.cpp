@@ -52,8 +52,7 @@ void ShotAreaPickerView::apply_fixed_preset(const vexil_app::settings::FixedSize
   std::optional<Area> last;
   if (!app_.isNull() && app_->settings.screenshot.last_area)
     last = to_area(*app_->settings.screenshot.last_area);
-  perform(fixed_size::apply_fixed_preset(state_, preset, last,
-                                                                  float(width()), float(height())));
+  perform(fixed_size::apply_fixed_preset(state_, preset, last, float(width()), float(height())));
 }
 
 void ShotAreaPickerView::dispatch_action(const PickerAction& action) {

@@ -90,7 +90,8 @@ QRect ShotAreaPickerView::annotate_region() const {
       state_.annotate.text_edit)
     region =
         QRectF(rect->x, rect->y, rect->width, rect->height).toAlignedRect().adjusted(-2, -2, 2, 2);
-  if (state_.annotate.text_edit) region |= text_box_rect().toAlignedRect().adjusted(-4, -4, 64, 4);
+  if (state_.annotate.text_edit)
+    region |= text_box_.box_rect(state_).toAlignedRect().adjusted(-4, -4, 64, 4);
   if (state_.annotate.color_dialog != annotate::kDialogClosed) {
     const PointF d = place_color_dialog(float(width()), float(height()));
     region |= QRectF(d.x, d.y, annotate::kColorDialogWidth, annotate::kColorDialogHeight)
@@ -159,7 +160,7 @@ void ShotAreaPickerView::refresh_annotation() {
   const bool typing = a.text_edit.has_value();
   if (testAttribute(Qt::WA_InputMethodEnabled) != typing) {
     setAttribute(Qt::WA_InputMethodEnabled, typing);
-    if (!typing) preedit_.clear();
+    if (!typing) text_box_.drop_composition();
     QGuiApplication::inputMethod()->update(Qt::ImEnabled);
   }
   if (typing) QGuiApplication::inputMethod()->update(Qt::ImCursorRectangle);

@@ -14,8 +14,8 @@
 #include "vexil_ui/state/flow_state.h"
 #include "vexil_ui/windows/recordings/area_recording/phase.h"
 #include "vexil_ui/windows/screenshots/area_picker/annotate/annotation.h"
-#include "vexil_ui/windows/screenshots/area_picker/fixed_size/editor_keys.h"
 #include "vexil_ui/windows/screenshots/area_picker/dwell_menu/action.h"
+#include "vexil_ui/windows/screenshots/area_picker/fixed_size/editor_keys.h"
 
 namespace vexil_ui::windows::screenshots::area_picker {
 

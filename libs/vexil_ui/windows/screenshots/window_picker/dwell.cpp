@@ -234,8 +234,9 @@ WindowDwellStep preset_step(const vexil_app::settings::FixedSizePreset& preset,
   return step;
 }
 
-std::optional<area_picker::dwell_menu::DwellAction> window_dwell_key(WindowDwell& d, const area_picker::dwell_menu::DwellKey& key,
-                                                   const area_picker::dwell_menu::DwellShortcuts& shortcuts) {
+std::optional<area_picker::dwell_menu::DwellAction> window_dwell_key(
+    WindowDwell& d, const area_picker::dwell_menu::DwellKey& key,
+    const area_picker::dwell_menu::DwellShortcuts& shortcuts) {
   using namespace screenshots::area_picker::dwell_menu;
   if (!d.menu) return std::nullopt;
   if (key.text == "escape") {

@@ -51,7 +51,8 @@ TEST(WindowDwell, KeysOnASubPageTakeOnlyWhatKeepsTheMenu) {
   ASSERT_TRUE(d.menu);
   EXPECT_EQ(d.menu->page, area_picker::dwell_menu::kPageMain);
   EXPECT_EQ(window_dwell_key(d, {"C"}, {})->kind, area_picker::dwell_menu::kCaptureDefault);
-  EXPECT_EQ(window_dwell_key(d, {"c", true}, {})->kind, area_picker::dwell_menu::kCopyText);  // the Shift+C default
+  EXPECT_EQ(window_dwell_key(d, {"c", true}, {})->kind,
+            area_picker::dwell_menu::kCopyText);  // the Shift+C default
   area_picker::dwell_menu::DwellKey ctrl_t{"t"};
   ctrl_t.cmd = true;
   EXPECT_FALSE(window_dwell_key(d, ctrl_t, {}));
@@ -87,7 +88,8 @@ TEST(WindowDwell, APresetIndexPastTheListKeepsTheMenu) {
   WindowDwell d;
   d.menu = area_picker::dwell_menu::DwellMenu{10, 10, area_picker::dwell_menu::kPageFixed, false};
   vexil_app::settings::ScreenshotSettings settings;
-  const WindowDwellStep s = apply_window_dwell(d, area_picker::dwell_menu::DwellAction::preset(3), settings);
+  const WindowDwellStep s =
+      apply_window_dwell(d, area_picker::dwell_menu::DwellAction::preset(3), settings);
   EXPECT_EQ(s.run, WindowDwellStep::Run::None);
   EXPECT_FALSE(s.with_preset);
   EXPECT_TRUE(d.menu);

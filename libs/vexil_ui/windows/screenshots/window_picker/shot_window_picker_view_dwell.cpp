@@ -38,18 +38,19 @@ void ShotWindowPickerView::relayout_menu(std::optional<std::pair<float, float>> 
     menu_items_.clear();
     return;
   }
-  if (dwell_.menu->page != area_picker::dwell_menu::kPageMain) dwell_submenu = uint8_t(dwell_.menu->page);
+  if (dwell_.menu->page != area_picker::dwell_menu::kPageMain)
+    dwell_submenu = uint8_t(dwell_.menu->page);
   const auto& settings = app_.settings.screenshot;
   area_picker::dwell_menu::MenuInput in;
   in.menu = *dwell_.menu;
   in.delay_secs = area_picker::dwell_menu::shown_delay_secs(settings.timed_delay_secs);
   in.scroll_horizontal = settings.scroll_horizontal;
   const auto* preset = settings.default_fixed_size_preset();
-  in.fixed_label =
-      preset ? area_picker::dwell_menu::short_label(preset->name) : i18n::manager::lookup_message("shot-fixed-none");
+  in.fixed_label = preset ? area_picker::dwell_menu::short_label(preset->name)
+                          : i18n::manager::lookup_message("shot-fixed-none");
   for (const auto& p : settings.fixed_size_presets) in.preset_names.push_back(p.name);
-  in.translate_lang = area_picker::dwell_menu::resolve_translate_target(settings.translate_target_lang,
-                                                      i18n::manager::current_locale().tag());
+  in.translate_lang = area_picker::dwell_menu::resolve_translate_target(
+      settings.translate_target_lang, i18n::manager::current_locale().tag());
   in.view_width = float(width());
   in.view_height = float(height());
   in.pointer = pointer;
@@ -64,7 +65,8 @@ void ShotWindowPickerView::mouseMoveEvent(QMouseEvent* event) {
   window_picker::dwell_pointer_moved(dwell_, float(at.x()), float(at.y()), presets, float(width()),
                                      float(height()));
   relayout_menu(std::pair{float(at.x()), float(at.y())});
-  const area_picker::dwell_menu::MenuItem* item = area_picker::dwell_menu::item_at(menu_items_, float(at.x()), float(at.y()));
+  const area_picker::dwell_menu::MenuItem* item =
+      area_picker::dwell_menu::item_at(menu_items_, float(at.x()), float(at.y()));
   if (item != nullptr && !item->tip.empty())
     QToolTip::showText(
         mapToGlobal(QPoint(int(item->rect.x), int(item->rect.y + item->rect.height))),
@@ -77,7 +79,8 @@ void ShotWindowPickerView::mouseMoveEvent(QMouseEvent* event) {
 bool ShotWindowPickerView::press_menu(QPointF at) {
   if (!dwell_.menu) return false;
   if (menu_items_.empty()) relayout_menu(std::nullopt);
-  const area_picker::dwell_menu::MenuItem* item = area_picker::dwell_menu::item_at(menu_items_, float(at.x()), float(at.y()));
+  const area_picker::dwell_menu::MenuItem* item =
+      area_picker::dwell_menu::item_at(menu_items_, float(at.x()), float(at.y()));
   if (item == nullptr) {
     // A press beside the open menu puts it away and captures as any click on the picker does.
     dwell_.menu.reset();

@@ -57,8 +57,7 @@ std::optional<DwellMenu> open_dwell_menu(const PickerState& s, float vw, float v
   // The drawing bar shows beside the selection once the button is up: the menu stays off it.
   if (const auto rect = selection_rect(s); rect && can_annotate(s)) {
     const PointF bar = annotate::place_annotate_bar(*rect, vw, vh);
-    menu.keep_clear =
-        dwell_menu::Box{bar.x, bar.y, annotate::kBarWidth, annotate::kBarHeight};
+    menu.keep_clear = dwell_menu::Box{bar.x, bar.y, annotate::kBarWidth, annotate::kBarHeight};
   }
   return menu;
 }

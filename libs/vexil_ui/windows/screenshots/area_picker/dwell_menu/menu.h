@@ -15,7 +15,7 @@ namespace vexil_ui::windows::screenshots::area_picker::dwell_menu {
 // The picker's open menu as the menu module reads it, kept off the drawing bar of a W × V
 // panel; none while closed.
 std::optional<dwell_menu::DwellMenu> open_dwell_menu(const PickerState& s, float view_width,
-                                                             float view_height);
+                                                     float view_height);
 void close_dwell_menu(PickerState& s);
 
 // Runs `action`: page changes keep the menu open, the delay, default preset and scroll axis are
@@ -29,8 +29,7 @@ Effects apply_dwell(PickerState& s, const dwell_menu::DwellAction& action,
 // `taken` stays false for a key the menu has no use for.
 Effects dwell_key(PickerState& s, const dwell_menu::DwellKey& key,
                   vexil_app::settings::ScreenshotSettings& settings,
-                  const dwell_menu::DwellShortcuts& shortcuts, float view_width,
-                  float view_height);
+                  const dwell_menu::DwellShortcuts& shortcuts, float view_width, float view_height);
 
 // The pointer moved while the menu is open: the flyout opens on the OCR row and closes outside
 // its zone; more than 28 points from the anchor outside the menu closes the menu. True when
@@ -39,8 +38,8 @@ bool dwell_pointer_moved(PickerState& s, PointF at, size_t preset_count, float v
                          float view_height);
 
 // What the menu shows now, from the picker and the settings.
-dwell_menu::MenuInput dwell_menu_input(
-    const PickerState& s, const vexil_app::settings::ScreenshotSettings& settings, float view_width,
-    float view_height);
+dwell_menu::MenuInput dwell_menu_input(const PickerState& s,
+                                       const vexil_app::settings::ScreenshotSettings& settings,
+                                       float view_width, float view_height);
 
 }  // namespace vexil_ui::windows::screenshots::area_picker::dwell_menu

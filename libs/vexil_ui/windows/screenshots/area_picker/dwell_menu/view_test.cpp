@@ -481,9 +481,7 @@ TEST_F(FixedCardView, ClicksAndDragsInAFieldPlaceTheCaretAndSelect) {
   const auto after = [&](int chars) {
     return QPointF(field.x() + 8 + chars * digit + 1, field.y() + field.height() / 2);
   };
-  const auto& e = [&]() -> const fixed_size::FixedSizeEditor& {
-    return *view_->picker().fixed;
-  };
+  const auto& e = [&]() -> const fixed_size::FixedSizeEditor& { return *view_->picker().fixed; };
   click(after(1));  // "3|00"
   ASSERT_EQ(e().active, fixed_size::kWidth);
   EXPECT_EQ(e().text, "300");

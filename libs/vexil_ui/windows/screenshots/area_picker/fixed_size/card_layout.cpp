@@ -44,9 +44,9 @@ class Builder {
   // A numeric field with its two steppers when enabled.
   void field(const FixedSizeEditor& e, uint8_t f, float x, float y, bool enabled) {
     const bool active = e.active == f;
-    CardItem& item = add(std::string("fixed-num-") + tag(f), CardPart::Field,
-                         Box{x, y, kFieldWidth, kLine}, active ? e.text : field_text(e, f), active,
-                         enabled);
+    CardItem& item =
+        add(std::string("fixed-num-") + tag(f), CardPart::Field, Box{x, y, kFieldWidth, kLine},
+            active ? e.text : field_text(e, f), active, enabled);
     if (active) {
       item.anchor = e.anchor;
       item.caret = e.caret;

@@ -1,9 +1,9 @@
 #include "vexil_ui/windows/screenshots/area_picker/fixed_size/card_press.h"
 
 #include "vexil_ui/i18n/i18n.h"
+#include "vexil_ui/windows/screenshots/area_picker/fixed_size/card_layout.h"
 #include "vexil_ui/windows/screenshots/area_picker/fixed_size/presets.h"
 #include "vexil_ui/windows/screenshots/area_picker/keys.h"
-#include "vexil_ui/windows/screenshots/area_picker/fixed_size/card_layout.h"
 
 namespace vexil_ui::windows::screenshots::area_picker::fixed_size {
 
@@ -50,9 +50,9 @@ Effects press_fixed_card(PickerState& s, std::string_view id,
     e.active = kNoField;
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::system_clock::now().time_since_epoch());
-    out.name_draft = draft_preset(e, uint64_t(ms.count()),
-                                      i18n::manager::lookup_message("shot-fixed-untitled"),
-                                      settings.fixed_size_presets);
+    out.name_draft =
+        draft_preset(e, uint64_t(ms.count()), i18n::manager::lookup_message("shot-fixed-untitled"),
+                     settings.fixed_size_presets);
   } else if (id == "fixed-pre-manage") {
     e.presets_open = false;
     s.preset_manager = true;
@@ -64,8 +64,7 @@ Effects press_fixed_card(PickerState& s, std::string_view id,
     if (index.empty() || i >= settings.fixed_size_presets.size()) return out;
     const FixedSizePreset preset = settings.fixed_size_presets[i];
     const auto selection = selection_of(s, vw, vh);
-    load_preset_into_editor(e, preset, selection ? selection->x : 0,
-                                selection ? selection->y : 0);
+    load_preset_into_editor(e, preset, selection ? selection->x : 0, selection ? selection->y : 0);
     set_selection_rect(s, area_of(*resolve_rect(e, selection, true)), vw, vh);
     s.settled = true;
     settings.set_default_fixed_size_preset(preset.id);

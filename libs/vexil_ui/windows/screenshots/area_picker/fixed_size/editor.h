@@ -77,8 +77,8 @@ void step_field(FixedSizeEditor& editor, uint8_t field, int delta);
 // delete remove the selection or the character before or after the caret; Ctrl+A selects all;
 // up and down commit and step; tab, enter and return commit; escape leaves without committing.
 // False when the key is not the editor's (other modifiers, no active field, other keys).
-bool handle_key(FixedSizeEditor& editor, std::string_view key, bool command, bool control,
-                bool alt, bool shift = false);
+bool handle_key(FixedSizeEditor& editor, std::string_view key, bool command, bool control, bool alt,
+                bool shift = false);
 
 // The parsers of the fields; none for text outside their grammar.
 std::optional<int32_t> parse_signed(std::string_view text);

@@ -5,8 +5,8 @@
 
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/state/state.h"
-#include "vexil_ui/windows/screenshots/area_picker/look/hints.h"
 #include "vexil_ui/windows/screenshots/area_picker/dwell_menu/action.h"
+#include "vexil_ui/windows/screenshots/area_picker/look/hints.h"
 
 namespace vexil_ui::windows::screenshots::area_picker::look {
 

@@ -1,17 +1,21 @@
-// The panel's side of typing a text box on the selection: keys and the input method edit the
-// box (annotate/text.h), and the box is drawn over the drawing with its caret and the text being
+// The text box being typed on the selection: keys and the input method edit the box
+// (annotate/text.h), and the box is drawn over the drawing with its caret and the text being
 // composed, on a backdrop that keeps the text colour readable.
+#include "vexil_ui/windows/screenshots/area_picker/typed_text_box.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QStyleHints>
+#include <algorithm>
+#include <cmath>
 
 #include "vexil_app/overlay/overlay.h"
 #include "vexil_ui/text/textinput.h"
 #include "vexil_ui/windows/screenshots/area_picker/annotate/bar.h"
 #include "vexil_ui/windows/screenshots/area_picker/annotate/text.h"
-#include "vexil_ui/windows/screenshots/area_picker/shot_area_picker_view.h"
 
 namespace vexil_ui::windows::screenshots::area_picker {
 
@@ -37,12 +41,12 @@ QFont box_font(const annotate::PickerAnnotateState& a, qreal scale) {
 
 }  // namespace
 
-QRectF ShotAreaPickerView::text_box_rect() const {
-  const auto rect = selection_rect(state_);
-  const auto& edit = state_.annotate.text_edit;
+QRectF TypedTextBox::box_rect(const PickerState& s) const {
+  const auto rect = selection_rect(s);
+  const auto& edit = s.annotate.text_edit;
   if (!rect || !edit) return {};
-  const qreal scale = rect->width / std::max(state_.annotate.canvas_width, 1.0f);
-  const QFontMetricsF metrics(box_font(state_.annotate, scale));
+  const qreal scale = rect->width / std::max(s.annotate.canvas_width, 1.0f);
+  const QFontMetricsF metrics(box_font(s.annotate, scale));
   const QString shown = QString::fromStdString(edit->text) + preedit_;
   qreal width = metrics.horizontalAdvance(QStringLiteral("W"));
   int lines = 0;
@@ -55,25 +59,25 @@ QRectF ShotAreaPickerView::text_box_rect() const {
                 width + 2 * pad + 2, lines * metrics.lineSpacing() + 2 * pad);
 }
 
-bool ShotAreaPickerView::press_in_text_box(PointF at) const {
-  const auto rect = selection_rect(state_);
-  if (!rect || !state_.annotate.text_edit ||
-      state_.annotate.color_dialog != annotate::kDialogClosed)
+bool TypedTextBox::press_in_box(const PickerState& s, PointF at, float view_width,
+                                float view_height) const {
+  const auto rect = selection_rect(s);
+  if (!rect || !s.annotate.text_edit || s.annotate.color_dialog != annotate::kDialogClosed)
     return false;
   // The bar and its row lie over the box.
-  if (annotate::annotate_bar_visible(state_) &&
-      annotate::in_annotate_bar(*rect, state_.annotate.menu, at, float(width()), float(height())))
+  if (annotate::annotate_bar_visible(s) &&
+      annotate::in_annotate_bar(*rect, s.annotate.menu, at, view_width, view_height))
     return false;
-  return text_box_rect().contains(QPointF(at.x, at.y));
+  return box_rect(s).contains(QPointF(at.x, at.y));
 }
 
-std::size_t ShotAreaPickerView::text_char_at(PointF at) const {
-  const auto rect = selection_rect(state_);
-  const auto& edit = state_.annotate.text_edit;
+std::size_t TypedTextBox::char_at(const PickerState& s, PointF at) const {
+  const auto rect = selection_rect(s);
+  const auto& edit = s.annotate.text_edit;
   if (!rect || !edit) return 0;
-  const qreal scale = rect->width / std::max(state_.annotate.canvas_width, 1.0f);
-  const QFontMetricsF metrics(box_font(state_.annotate, scale));
-  const QRectF box = text_box_rect();
+  const qreal scale = rect->width / std::max(s.annotate.canvas_width, 1.0f);
+  const QFontMetricsF metrics(box_font(s.annotate, scale));
+  const QRectF box = box_rect(s);
   const qreal pad = 6;
   const QStringList lines = QString::fromStdString(edit->text).split(QLatin1Char('\n'));
   const int row = std::clamp(int((at.y - box.y() - pad) / std::max(metrics.lineSpacing(), 1.0)), 0,
@@ -97,9 +101,10 @@ std::size_t ShotAreaPickerView::text_char_at(PointF at) const {
   return before + column;
 }
 
-void ShotAreaPickerView::paint_text_selection(QPainter& painter, const QFontMetricsF& metrics,
-                                              QPointF origin, const QColor& ink) {
-  const auto& edit = state_.annotate.text_edit;
+void TypedTextBox::paint_selection(QPainter& painter, const PickerState& s,
+                                   const QFontMetricsF& metrics, QPointF origin,
+                                   const QColor& ink) const {
+  const auto& edit = s.annotate.text_edit;
   if (!edit || edit->anchor == edit->caret || !preedit_.isEmpty()) return;
   const std::size_t from = std::min(edit->anchor, edit->caret);
   const std::size_t to = std::max(edit->anchor, edit->caret);
@@ -125,14 +130,22 @@ void ShotAreaPickerView::paint_text_selection(QPainter& painter, const QFontMetr
   }
 }
 
-void ShotAreaPickerView::click_in_text_box(PointF at, int clicks) {
-  auto& edit = state_.annotate.text_edit;
-  if (!edit || !preedit_.isEmpty()) return;
-  const std::size_t c = text_char_at(at);
-  if (clicks >= 3) {
+bool TypedTextBox::press(PickerState& s, PointF at) {
+  // A second or third press close by and soon after counts into a double or triple click.
+  const bool near = std::abs(at.x - click_at_.x) <= 4 && std::abs(at.y - click_at_.y) <= 4;
+  const bool soon =
+      clicks_timer_.isValid() &&
+      clicks_timer_.elapsed() <= QGuiApplication::styleHints()->mouseDoubleClickInterval();
+  clicks_ = near && soon ? clicks_ + 1 : 1;
+  clicks_timer_.start();
+  click_at_ = at;
+  auto& edit = s.annotate.text_edit;
+  if (!edit || !preedit_.isEmpty()) return false;
+  const std::size_t c = char_at(s, at);
+  if (clicks_ >= 3) {
     edit->anchor = 0;
     edit->caret = text::textinput::char_count(edit->text);
-  } else if (clicks == 2) {
+  } else if (clicks_ == 2) {
     const auto word = text::textinput::word_at(edit->text, c);
     edit->anchor = word.start;
     edit->caret = word.end;
@@ -140,18 +153,18 @@ void ShotAreaPickerView::click_in_text_box(PointF at, int clicks) {
     edit->anchor = edit->caret = c;
   }
   edit->composing = false;
-  relayout();
+  return true;
 }
 
-void ShotAreaPickerView::paint_text_box(QPainter& painter) {
-  const auto rect = selection_rect(state_);
-  const auto& edit = state_.annotate.text_edit;
-  if (!rect || !edit || state_.closing) return;
-  const qreal scale = rect->width / std::max(state_.annotate.canvas_width, 1.0f);
-  const QFont font = box_font(state_.annotate, scale);
+void TypedTextBox::paint(QPainter& painter, const PickerState& s) const {
+  const auto rect = selection_rect(s);
+  const auto& edit = s.annotate.text_edit;
+  if (!rect || !edit || s.closing) return;
+  const qreal scale = rect->width / std::max(s.annotate.canvas_width, 1.0f);
+  const QFont font = box_font(s.annotate, scale);
   const QFontMetricsF metrics(font);
-  const QRectF box = text_box_rect();
-  const QColor ink = text_colour(state_.annotate);
+  const QRectF box = box_rect(s);
+  const QColor ink = text_colour(s.annotate);
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setPen(QPen(ink, 2));
@@ -167,7 +180,7 @@ void ShotAreaPickerView::paint_text_box(QPainter& painter) {
   const QStringList head = (before + preedit_).split(QLatin1Char('\n'));
   const qreal caret_x = box.x() + pad + metrics.horizontalAdvance(head.back());
   const qreal caret_y = box.y() + pad + (head.size() - 1) * metrics.lineSpacing();
-  paint_text_selection(painter, metrics, box.topLeft() + QPointF(pad, pad), ink);
+  paint_selection(painter, s, metrics, box.topLeft() + QPointF(pad, pad), ink);
   painter.setPen(ink);
   for (const QString& line : text.split(QLatin1Char('\n'))) {
     painter.drawText(QPointF(box.x() + pad, y + metrics.ascent()), line);
@@ -183,17 +196,17 @@ void ShotAreaPickerView::paint_text_box(QPainter& painter) {
   painter.restore();
 }
 
-bool ShotAreaPickerView::take_text_key(const QKeyEvent& event) {
-  if (!state_.annotate.text_edit) return false;
-  annotate::PickerAnnotateState& a = state_.annotate;
+TypedTextBox::Key TypedTextBox::take_key(PickerState& s, const QKeyEvent& event) {
+  if (!s.annotate.text_edit) return Key::kNotTaken;
+  annotate::PickerAnnotateState& a = s.annotate;
   // While the input method composes, its keys are its own.
-  if (!preedit_.isEmpty()) return true;
+  if (!preedit_.isEmpty()) return Key::kTaken;
   const Qt::KeyboardModifiers mods = event.modifiers();
   const bool ctrl = mods & (Qt::ControlModifier | Qt::MetaModifier);
   bool changed = false;
   switch (event.key()) {
     case Qt::Key_Escape:
-      return false;
+      return Key::kNotTaken;
     case Qt::Key_Return:
     case Qt::Key_Enter:
       changed = annotate::replace_edit_text(a, "\n");
@@ -214,35 +227,30 @@ bool ShotAreaPickerView::take_text_key(const QKeyEvent& event) {
       }
       [[fallthrough]];
     default:
-      if (ctrl || (mods & Qt::AltModifier)) return false;
-      if (event.text().isEmpty() || !event.text().at(0).isPrint()) return true;
+      if (ctrl || (mods & Qt::AltModifier)) return Key::kNotTaken;
+      if (event.text().isEmpty() || !event.text().at(0).isPrint()) return Key::kTaken;
       changed = replace_edit_text(a, event.text().toStdString());
       break;
   }
-  if (changed) relayout();
-  return true;
+  return changed ? Key::kChanged : Key::kTaken;
 }
 
-void ShotAreaPickerView::inputMethodEvent(QInputMethodEvent* event) {
-  if (!state_.annotate.text_edit) return QWidget::inputMethodEvent(event);
-  if (!event->commitString().isEmpty())
-    annotate::replace_edit_text(state_.annotate, event->commitString().toStdString());
-  preedit_ = event->preeditString();
-  state_.annotate.text_edit->composing = !preedit_.isEmpty();
-  relayout();
-  update(text_box_rect().toAlignedRect().adjusted(-4, -4, 64, 4));
-  event->accept();
+void TypedTextBox::input_method(PickerState& s, const QInputMethodEvent& event) {
+  if (!event.commitString().isEmpty())
+    annotate::replace_edit_text(s.annotate, event.commitString().toStdString());
+  preedit_ = event.preeditString();
+  s.annotate.text_edit->composing = !preedit_.isEmpty();
 }
 
-QVariant ShotAreaPickerView::inputMethodQuery(Qt::InputMethodQuery query) const {
-  const auto& edit = state_.annotate.text_edit;
-  if (!edit) return QWidget::inputMethodQuery(query);
+QVariant TypedTextBox::input_method_query(const PickerState& s, Qt::InputMethodQuery query) const {
+  const auto& edit = s.annotate.text_edit;
+  if (!edit) return {};
   switch (query) {
     case Qt::ImEnabled:
       return true;
     case Qt::ImCursorRectangle: {
       // Under the box, so the candidate list does not cover what is typed.
-      const QRectF box = text_box_rect();
+      const QRectF box = box_rect(s);
       return QRectF(box.x(), box.bottom(), std::max<qreal>(box.width(), 24), 2).toRect();
     }
     case Qt::ImSurroundingText:
@@ -253,7 +261,7 @@ QVariant ShotAreaPickerView::inputMethodQuery(Qt::InputMethodQuery query) const 
     case Qt::ImHints:
       return int(Qt::ImhMultiLine);
     default:
-      return QWidget::inputMethodQuery(query);
+      return {};
   }
 }
 
