@@ -196,11 +196,7 @@ void ShotAreaPickerView::park() {
   on_dismiss = nullptr;
   static const PickerState kFresh;
   still_ = QImage();  // before the bytes it borrows go
-  shown_image_ = QImage();
-  annotate_image_.clear();
-  annotate_shown_ = QRect();
-  annotate_look_.reset();
-  preview_shown_ = QRect();
+  drawing_.clear();
   state_ = kFresh;
   items_.clear();
   span_owner_.clear();

@@ -1,7 +1,8 @@
 // The panel of one display: paints the layout's items over the frozen still and routes the
 // pointer and keys to the picker state, then carries out the effects they answer. The parts with
-// state of their own are held here: the text box being typed (typed_text_box.h), the dwell menu
-// (dwell_menu/shown_menu.h) and the fixed-size card (fixed_size/shown_card.h). Release hands
+// state of their own are held here: the drawing on the selection (annotate/shown_drawing.h), the
+// text box being typed (typed_text_box.h), the dwell menu (dwell_menu/shown_menu.h) and the
+// fixed-size card (fixed_size/shown_card.h). Release hands
 // the selection to the capture run; Escape backs out step by step, then asks the picker watch to
 // cancel; a right click closes every picker.
 #pragma once
@@ -19,7 +20,7 @@
 
 #include "vexil_ui/windows/screenshots/area_picker/actions.h"
 #include "vexil_ui/windows/screenshots/area_picker/annotate/bar.h"
-#include "vexil_ui/windows/screenshots/area_picker/annotate/image.h"
+#include "vexil_ui/windows/screenshots/area_picker/annotate/shown_drawing.h"
 #include "vexil_ui/windows/screenshots/area_picker/dwell_menu/shown_menu.h"
 #include "vexil_ui/windows/screenshots/area_picker/fixed_size/shown_card.h"
 #include "vexil_ui/windows/screenshots/area_picker/look/layout.h"
@@ -196,28 +197,7 @@ class ShotAreaPickerView : public QWidget {
   QPointer<ShotAreaPickerView> span_owner_;  // the panel whose selection this one shows
   PickerState state_;
   QImage still_;  // borrows the bytes of state_.still
-  // The committed layers over the crop plus the gesture's preview, brought up to date once per
-  // paint; `shown_image_` borrows its pixels (null when nothing is drawn).
-  annotate::AnnotateImage annotate_image_;
-  QImage shown_image_;
-  QRect annotate_shown_;
-  QRect preview_shown_;
-  // What the drawing area last showed, beyond its layers' revision: a relayout that changed
-  // none of it (a hover over the dwell menu) leaves the area alone.
-  struct AnnotateLook {
-    uint64_t revision = 0;
-    std::optional<annotate::Tool> tool;
-    std::optional<annotate::BarMenu> menu;
-    uint8_t color_dialog = 0, drag = 0;
-    float hue = 0, saturation = 0, value = 0;
-    annotate::ToolStyle style;
-    std::optional<std::size_t> selected;
-    std::optional<std::string> text;
-    std::size_t caret = 0, anchor = 0;
-    bool composing = false;
-    friend bool operator==(const AnnotateLook&, const AnnotateLook&) = default;
-  };
-  std::optional<AnnotateLook> annotate_look_;
+  annotate::ShownDrawing drawing_;
   TypedTextBox text_box_;
   std::vector<look::Item> items_;
   dwell_menu::ShownMenu menu_;
