@@ -24,8 +24,6 @@ MAX_FUNCTION_LINES = 100
 # Functions over the limit that are still to be split, with their length today: a listed one may
 # shrink (then lower or drop its entry) but not grow, and any other long function fails.
 LONG_FUNCTIONS = {
-    ("libs/vexil_ui/windows/screenshots/area_picker/shot_area_picker_view_fixed.cpp",
-     "paint_fixed_card"): 121,
     ("libs/vexil_ui/windows/screenshots/area_picker/dwell_menu/menu.cpp", "apply_dwell"): 105,
 }
 

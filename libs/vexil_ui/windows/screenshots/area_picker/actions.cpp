@@ -68,7 +68,7 @@ bool can_annotate(const PickerState& s) {
 
 Effects run_picker_action(PickerState& s, const PickerAction& action, float vw, float vh) {
   s.dwell_menu_at.reset();
-  s.dwell_page = dwell::kPageMain;
+  s.dwell_page = dwell_menu::kPageMain;
   s.dwell_flyout = false;
   s.settled = true;
   s.annotate.bar_ready = true;
@@ -229,7 +229,7 @@ Effects handle_nav_key(PickerState& s, uint8_t key, bool shift, float vw, float 
   }
   if (key == kNavBackspace || key == kNavDelete) {
     if (s.fixed) {
-      if (fixed_box::handle_fixed_key(*s.fixed, key == kNavBackspace ? "backspace" : "delete"))
+      if (fixed_size::handle_fixed_key(*s.fixed, key == kNavBackspace ? "backspace" : "delete"))
         out = Effects::redraw();
     } else if (annotate::delete_selected_layer(s.annotate)) {
       out = Effects::redraw();
@@ -238,7 +238,7 @@ Effects handle_nav_key(PickerState& s, uint8_t key, bool shift, float vw, float 
   }
   if (key == kNavTab) {
     if (s.fixed) {
-      if (fixed_box::handle_fixed_key(*s.fixed, "tab")) out = Effects::redraw();
+      if (fixed_size::handle_fixed_key(*s.fixed, "tab")) out = Effects::redraw();
     } else if (auto hex = copy_hex_color_under_pointer(s, vw, vh, now)) {
       out = Effects::redraw();
       out.copy_text = std::move(hex);

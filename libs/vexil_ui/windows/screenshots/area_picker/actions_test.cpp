@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "vexil_ui/windows/screenshots/area_picker/fixed_box/presets.h"
+#include "vexil_ui/windows/screenshots/area_picker/fixed_size/presets.h"
 #include "vexil_ui/windows/screenshots/area_picker/keys.h"
 #include "vexil_ui/windows/screenshots/area_picker/pointer.h"
 
@@ -224,8 +224,8 @@ TEST(PickerEscape, PrecedenceTable) {
   };
   PickerState s = settled({100, 100, 400, 300});
   s.preset_manager = true;
-  s.fixed = fixed_box::FixedEditor{};
-  s.fixed->active = screenshots::fixed_size::kWidth;
+  s.fixed = fixed_size::FixedEditor{};
+  s.fixed->active = fixed_size::kWidth;
   s.fixed->reopen_dwell_menu = true;
   s.fixed->dwell_x = 300;
   s.fixed->dwell_y = 200;
@@ -236,12 +236,12 @@ TEST(PickerEscape, PrecedenceTable) {
       {"preset manager hides", [](auto& p) { return !p.preset_manager && p.fixed; }},
       {"the field is left",
        [](auto& p) {
-         return p.fixed && p.fixed->active == screenshots::fixed_size::kNoField && !p.dwell_menu_at;
+         return p.fixed && p.fixed->active == fixed_size::kNoField && !p.dwell_menu_at;
        }},
       {"the editor closes, the menu comes back where it was",
        [](auto& p) {
          return !p.fixed && p.dwell_menu_at && p.dwell_menu_at->x == 300 &&
-                p.dwell_menu_at->y == 200 && p.dwell_page == dwell::kPageMain &&
+                p.dwell_menu_at->y == 200 && p.dwell_page == dwell_menu::kPageMain &&
                 p.dwell_point.x == 300;
        }},
       {"the drawing tool turns back to Select",
@@ -253,12 +253,12 @@ TEST(PickerEscape, PrecedenceTable) {
     EXPECT_TRUE(out.taken && !out.cancel_request) << step.what;
     EXPECT_TRUE(step.done(s)) << step.what;
   }
-  s.dwell_page = dwell::kPageDelay;
+  s.dwell_page = dwell_menu::kPageDelay;
   s.dwell_flyout = true;
   escape_chain(s, true, kNow);
-  EXPECT_TRUE(!s.dwell_flyout && s.dwell_page == dwell::kPageDelay) << "flyout";
+  EXPECT_TRUE(!s.dwell_flyout && s.dwell_page == dwell_menu::kPageDelay) << "flyout";
   escape_chain(s, true, kNow);
-  EXPECT_TRUE(s.dwell_menu_at && s.dwell_page == dwell::kPageMain) << "sub-page";
+  EXPECT_TRUE(s.dwell_menu_at && s.dwell_page == dwell_menu::kPageMain) << "sub-page";
   escape_chain(s, true, kNow);
   EXPECT_FALSE(s.dwell_menu_at) << "menu";
   EXPECT_FALSE(escape_chain(s, false, kNow).cancel_request) << "no monitors: only a redraw";
@@ -267,7 +267,7 @@ TEST(PickerEscape, PrecedenceTable) {
 
 TEST(PickerEscape, FixedEditorWithoutMenuJustCloses) {
   PickerState s = settled({100, 100, 400, 300});
-  s.fixed = fixed_box::FixedEditor{};
+  s.fixed = fixed_size::FixedEditor{};
   s.fixed->presets_open = true;
   escape_chain(s, true, kNow);
   ASSERT_TRUE(s.fixed);
@@ -395,28 +395,28 @@ TEST(PickerPointer, SettledAnnotationClosesPopupsInsteadOfCommitting) {
 }
 
 TEST(PickerPresets, FrameDelayAndBox) {
-  fixed_box::FixedSizePreset preset;
+  fixed_size::FixedSizePreset preset;
   preset.width = 800;
   preset.height = 600;
-  EXPECT_EQ(fixed_box::fixed_preset_frame(preset, Area{100, 100, 400, 300}),
+  EXPECT_EQ(fixed_size::fixed_preset_frame(preset, Area{100, 100, 400, 300}),
             (Area{-100, -50, 800, 600}));
   preset.x = 5;
-  EXPECT_EQ(fixed_box::fixed_preset_frame(preset, Area{100, 100, 400, 300}).x, 5);
-  fixed_box::FixedSizePreset sized_like_reference;
-  EXPECT_EQ(fixed_box::fixed_preset_frame(sized_like_reference, Area{10, 10, 0, 30}),
+  EXPECT_EQ(fixed_size::fixed_preset_frame(preset, Area{100, 100, 400, 300}).x, 5);
+  fixed_size::FixedSizePreset sized_like_reference;
+  EXPECT_EQ(fixed_size::fixed_preset_frame(sized_like_reference, Area{10, 10, 0, 30}),
             (Area{10, 10, 1, 30}));
   for (auto [delay, secs] : {std::pair{0.4f, 1u}, {2.5f, 3u}, {90.0f, 60u}, {1.49f, 1u}})
-    EXPECT_EQ(fixed_box::preset_delay_secs(delay), secs) << delay;
+    EXPECT_EQ(fixed_size::preset_delay_secs(delay), secs) << delay;
 }
 
 TEST(PickerPresets, AppliedOnTheLastAreaTheBoxWaitsForItsCheck) {
   PickerState s;
   s.still = flat_still(1, 1, 1);
   s.origin_x = 0;
-  fixed_box::FixedSizePreset preset;
+  fixed_size::FixedSizePreset preset;
   preset.width = 800;
   preset.height = 600;
-  const Effects out = fixed_box::apply_fixed_preset(s, preset, Area{100, 100, 400, 300}, kW, kH);
+  const Effects out = fixed_size::apply_fixed_preset(s, preset, Area{100, 100, 400, 300}, kW, kH);
   EXPECT_EQ(out.remember_area, (Area{-100, -50, 800, 600}));
   EXPECT_EQ(selection_on_screen(s, kW, kH), (Area{-100, -50, 800, 600}));
   EXPECT_TRUE(s.settled && s.preset_selection && !s.closing);
@@ -432,11 +432,11 @@ TEST(PickerPresets, AppliedOnTheLastAreaTheBoxWaitsForItsCheck) {
 
 TEST(PickerPresets, ADelayClosesThePickerForATimedShot) {
   PickerState s = settled({100, 100, 400, 300});
-  fixed_box::FixedSizePreset preset;
+  fixed_size::FixedSizePreset preset;
   preset.width = 200;
   preset.height = 100;
   preset.delay_secs = 2.5f;
-  const Effects out = fixed_box::apply_fixed_preset(s, preset, std::nullopt, kW, kH);
+  const Effects out = fixed_size::apply_fixed_preset(s, preset, std::nullopt, kW, kH);
   EXPECT_EQ(out.timed_area, (TimedArea{3, Area{200, 200, 200, 100}}));
   EXPECT_TRUE(s.closing);
   EXPECT_FALSE(out.remember_area);
@@ -444,7 +444,7 @@ TEST(PickerPresets, ADelayClosesThePickerForATimedShot) {
 
 TEST(PickerPresets, DefaultPresetByExactId) {
   vexil_app::settings::ScreenshotSettings settings;
-  fixed_box::FixedSizePreset preset;
+  fixed_size::FixedSizePreset preset;
   preset.id = "a";
   preset.width = 10;
   preset.height = 10;
@@ -452,9 +452,9 @@ TEST(PickerPresets, DefaultPresetByExactId) {
   settings.last_area = vexil_app::settings::CaptureArea{0, 0, 100, 100};
   PickerState s;
   settings.default_fixed_size_preset_id = "A";
-  EXPECT_FALSE(fixed_box::apply_default_fixed_preset(s, settings, kW, kH).remember_area);
+  EXPECT_FALSE(fixed_size::apply_default_fixed_preset(s, settings, kW, kH).remember_area);
   settings.default_fixed_size_preset_id = "a";
-  EXPECT_EQ(fixed_box::apply_default_fixed_preset(s, settings, kW, kH).remember_area,
+  EXPECT_EQ(fixed_size::apply_default_fixed_preset(s, settings, kW, kH).remember_area,
             (Area{45, 45, 10, 10}));
 }
 

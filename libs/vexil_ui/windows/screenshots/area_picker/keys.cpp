@@ -44,21 +44,21 @@ Effects escape_chain(PickerState& s, bool monitors_installed,
   if (s.preset_manager) {
     s.preset_manager = false;
   } else if (s.fixed) {
-    fixed_box::FixedEditor& editor = *s.fixed;
-    if (editor.active == screenshots::fixed_size::kNoField && !editor.presets_open) {
+    fixed_size::FixedEditor& editor = *s.fixed;
+    if (editor.active == fixed_size::kNoField && !editor.presets_open) {
       const bool reopen = editor.reopen_dwell_menu;
       const PointF at{editor.dwell_x, editor.dwell_y};
       s.fixed.reset();
       if (reopen) {
         s.dwell_menu_at = at;
-        s.dwell_page = dwell::kPageMain;
+        s.dwell_page = dwell_menu::kPageMain;
         s.dwell_flyout = false;
         s.dwell_point = at;
         s.dwell_since = now;
         s.dwell_armed = true;
       }
     } else {
-      editor.active = screenshots::fixed_size::kNoField;
+      editor.active = fixed_size::kNoField;
       editor.presets_open = false;
     }
   } else if (annotate::handle_escape(s.annotate)) {
@@ -68,8 +68,8 @@ Effects escape_chain(PickerState& s, bool monitors_installed,
     s.edge = kNoEdge;
   } else if (s.dwell_menu_at && s.dwell_flyout) {
     s.dwell_flyout = false;
-  } else if (s.dwell_menu_at && s.dwell_page != dwell::kPageMain) {
-    s.dwell_page = dwell::kPageMain;
+  } else if (s.dwell_menu_at && s.dwell_page != dwell_menu::kPageMain) {
+    s.dwell_page = dwell_menu::kPageMain;
   } else if (s.dwell_menu_at) {
     s.dwell_menu_at.reset();
     s.dwell_dismissed_at = s.pointer ? *s.pointer : s.dwell_point;
@@ -84,8 +84,7 @@ Effects key_down(PickerState& s, const KeyPress& k, float vw, float vh, bool mon
   if (s.closing) return {};
   const std::string& key = k.key;
   if (key == "escape" || key == "esc") return escape_chain(s, monitors_installed, now);
-  if (s.fixed &&
-      screenshots::fixed_size::handle_key(*s.fixed, key, k.command, k.control, k.alt, k.shift))
+  if (s.fixed && fixed_size::handle_key(*s.fixed, key, k.command, k.control, k.alt, k.shift))
     return Effects::redraw();
   const bool plain = !k.command && !k.control && !k.alt;
   if (s.annotate.text_edit) {

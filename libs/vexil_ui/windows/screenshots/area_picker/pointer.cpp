@@ -22,7 +22,7 @@ void close_popups(PickerState& s) {
 
 void close_dwell_menu(PickerState& s) {
   s.dwell_menu_at.reset();
-  s.dwell_page = dwell::kPageMain;
+  s.dwell_page = dwell_menu::kPageMain;
   s.dwell_flyout = false;
 }
 

@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -195,11 +196,7 @@ void ShotAreaPickerView::park() {
   on_dismiss = nullptr;
   static const PickerState kFresh;
   still_ = QImage();  // before the bytes it borrows go
-  shown_image_ = QImage();
-  annotate_image_.clear();
-  annotate_shown_ = QRect();
-  annotate_look_.reset();
-  preview_shown_ = QRect();
+  drawing_.clear();
   state_ = kFresh;
   items_.clear();
   span_owner_.clear();
@@ -366,7 +363,7 @@ void ShotAreaPickerView::paintEvent(QPaintEvent* event) {
   for (auto item = flat_end; item != items_.end(); ++item)
     paint_item(*item, event->region().boundingRect());
   paint_check_button(painter);
-  paint_text_box(painter);
+  text_box_.paint(painter, state_);
   paint_annotate_bar(painter);
   paint_color_dialog(painter);
   paint_dwell_menu(painter);
@@ -406,18 +403,9 @@ void ShotAreaPickerView::mousePressEvent(QMouseEvent* event) {
                           event->type() == QEvent::MouseButtonDblClick))
     return;
   if (press_dwell_menu(point(event->position()))) return;
-  if (press_in_text_box(point(event->position()))) {
-    // A second or third press close by and soon after counts into a double or triple click.
-    const PointF at = point(event->position());
-    const bool near =
-        std::abs(at.x - text_click_at_.x) <= 4 && std::abs(at.y - text_click_at_.y) <= 4;
-    const bool soon =
-        text_clicks_timer_.isValid() &&
-        text_clicks_timer_.elapsed() <= QGuiApplication::styleHints()->mouseDoubleClickInterval();
-    text_clicks_ = near && soon ? text_clicks_ + 1 : 1;
-    text_clicks_timer_.start();
-    text_click_at_ = at;
-    return click_in_text_box(at, text_clicks_);
+  if (text_box_.press_in_box(state_, point(event->position()), float(width()), float(height()))) {
+    if (text_box_.press(state_, point(event->position()))) relayout();
+    return;
   }
   perform(press_left(state_, point(event->position()), float(width()), float(height())));
   if (state_.dragging) dwell_elapsed_ms(state_, point(event->position()), clock());
@@ -474,7 +462,7 @@ void ShotAreaPickerView::mouseDoubleClickEvent(QMouseEvent* event) {
 void ShotAreaPickerView::mouseReleaseEvent(QMouseEvent* event) {
   if (forward_mouse_to_span_owner(event)) return;
   if (event->button() != Qt::LeftButton) return;
-  if (std::exchange(field_drag_, false)) return;
+  if (card_.end_field_drag()) return;
   if (region_take_release(*this)) return;
   perform(release_left(state_, point(event->position()), shift_held(event->modifiers()),
                        float(width()), float(height())));
@@ -482,10 +470,28 @@ void ShotAreaPickerView::mouseReleaseEvent(QMouseEvent* event) {
 
 void ShotAreaPickerView::keyPressEvent(QKeyEvent* event) {
   if (forward_key_to_span_owner(event)) return;
-  if (take_text_key(*event)) return;
+  if (const auto text_key = text_box_.take_key(state_, *event);
+      text_key != TypedTextBox::Key::kNotTaken) {
+    if (text_key == TypedTextBox::Key::kChanged) relayout();
+    return;
+  }
   if (take_key(*event)) return;
   // The end of the panel's own chain: chords and letters become requests.
   if (!picker_monitors::picker_qt_key(*event)) QWidget::keyPressEvent(event);
+}
+
+void ShotAreaPickerView::inputMethodEvent(QInputMethodEvent* event) {
+  if (!state_.annotate.text_edit) return QWidget::inputMethodEvent(event);
+  text_box_.input_method(state_, *event);
+  relayout();
+  update(text_box_.box_rect(state_).toAlignedRect().adjusted(-4, -4, 64, 4));
+  event->accept();
+}
+
+QVariant ShotAreaPickerView::inputMethodQuery(Qt::InputMethodQuery query) const {
+  if (QVariant answer = text_box_.input_method_query(state_, query); answer.isValid())
+    return answer;
+  return QWidget::inputMethodQuery(query);
 }
 
 void ShotAreaPickerView::changeEvent(QEvent* event) {

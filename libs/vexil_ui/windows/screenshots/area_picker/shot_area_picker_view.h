@@ -1,10 +1,12 @@
 // The panel of one display: paints the layout's items over the frozen still and routes the
-// pointer and keys to the picker state, then carries out the effects they answer. Release hands
+// pointer and keys to the picker state, then carries out the effects they answer. The parts with
+// state of their own are held here: the drawing on the selection (annotate/shown_drawing.h), the
+// text box being typed (typed_text_box.h), the dwell menu (dwell_menu/shown_menu.h) and the
+// fixed-size card (fixed_size/shown_card.h). Release hands
 // the selection to the capture run; Escape backs out step by step, then asks the picker watch to
 // cancel; a right click closes every picker.
 #pragma once
 
-#include <QElapsedTimer>
 #include <QImage>
 #include <QPointF>
 #include <QPointer>
@@ -18,14 +20,13 @@
 
 #include "vexil_ui/windows/screenshots/area_picker/actions.h"
 #include "vexil_ui/windows/screenshots/area_picker/annotate/bar.h"
-#include "vexil_ui/windows/screenshots/area_picker/annotate/image.h"
+#include "vexil_ui/windows/screenshots/area_picker/annotate/shown_drawing.h"
+#include "vexil_ui/windows/screenshots/area_picker/dwell_menu/shown_menu.h"
+#include "vexil_ui/windows/screenshots/area_picker/fixed_size/shown_card.h"
 #include "vexil_ui/windows/screenshots/area_picker/look/layout.h"
 #include "vexil_ui/windows/screenshots/area_picker/state.h"
-#include "vexil_ui/windows/screenshots/dwell/layout.h"
-#include "vexil_ui/windows/screenshots/fixed_size/panel_layout.h"
+#include "vexil_ui/windows/screenshots/area_picker/typed_text_box.h"
 
-class QColor;
-class QFontMetricsF;
 class QInputMethodEvent;
 class QKeyEvent;
 class QRegion;
@@ -78,7 +79,7 @@ class ShotAreaPickerView : public QWidget {
   bool copy_color_under_cursor();
   void navigate(uint8_t key, bool shift);
   // Runs a dwell action on this picker (shot_area_picker_view_dwell.cpp).
-  void apply_dwell(const screenshots::dwell::DwellAction& action);
+  void apply_dwell(const dwell_menu::DwellAction& action);
   // A dwell letter or shortcut the pickers' watch saw: taken by an open menu on its main page,
   // only for the letters C, D, F, Q, S, T and the two shortcuts.
   bool take_dwell_from_watch(uint8_t kind);
@@ -87,7 +88,7 @@ class ShotAreaPickerView : public QWidget {
   // taken (shot_area_picker_view_region.cpp).
   bool take_cancel_from_watch();
   // The open menu's items as last laid out (tests read them).
-  const std::vector<screenshots::dwell::MenuItem>& dwell_menu_items() const { return menu_items_; }
+  const std::vector<dwell_menu::MenuItem>& dwell_menu_items() const { return menu_.items(); }
   // The presets manager opened from this picker closed: the picker takes the mouse again.
   void preset_manager_closed();
   // A preset just named: loaded into this picker's open fixed-size editor
@@ -95,9 +96,7 @@ class ShotAreaPickerView : public QWidget {
   void load_preset_into_card(const vexil_app::settings::FixedSizePreset& preset);
   // The fixed-size card's items as last laid out (shot_area_picker_view_fixed.cpp; tests read
   // them).
-  const std::vector<screenshots::fixed_size::CardItem>& fixed_card_items() const {
-    return card_items_;
-  }
+  const std::vector<fixed_size::CardItem>& fixed_card_items() const { return card_.items(); }
   // Takes the keyboard, retried every 16 ms for up to 1 s; answers at once whether the first
   // try held.
   bool grab_keys();
@@ -138,7 +137,7 @@ class ShotAreaPickerView : public QWidget {
   // window); any other close of the window around a playback ends the pickers
   // (shot_area_picker_view_region.cpp).
   void closeEvent(QCloseEvent* event) override;
-  // Typing into a text box through the input method (shot_area_picker_view_text.cpp).
+  // Typing into the text box through the input method (typed_text_box.h).
   void inputMethodEvent(QInputMethodEvent* event) override;
   QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
@@ -171,28 +170,15 @@ class ShotAreaPickerView : public QWidget {
   // While recording the row stands above the recording toolbar (shot_area_picker_view_region.cpp).
   friend void paint_region(ShotAreaPickerView& view, QPainter& painter);
   void paint_color_dialog(QPainter& painter);
-  // The text box being typed (shot_area_picker_view_text.cpp): its keys, its place in view points,
-  // its painting.
-  bool take_text_key(const QKeyEvent& event);
-  QRectF text_box_rect() const;
-  // A press inside the text box being typed keeps the typing and does nothing else.
-  bool press_in_text_box(PointF at) const;
-  // A press there: the caret goes to the character under the pointer (one click), the word
-  // there is selected (two) or the whole text (three or more).
-  void click_in_text_box(PointF at, int clicks);
-  // The character before which a point of the box falls (clamped to the text).
-  std::size_t text_char_at(PointF at) const;
-  void paint_text_box(QPainter& painter);
-  // The selected characters of the text being typed, shaded in the ink.
-  void paint_text_selection(QPainter& painter, const QFontMetricsF& metrics, QPointF origin,
-                            const QColor& ink);
   // The dwell menu (shot_area_picker_view_dwell.cpp): its items laid out again with what they
-  // cover, presses on it, pointer moves over it, its keys before the others, and its painting.
+  // cover, presses on it, pointer moves over it, its keys before the others, and its painting;
+  // whether the panel paints in the dark set.
   QRegion relayout_dwell_menu();
   bool press_dwell_menu(PointF at);
   void move_over_dwell_menu(PointF at);
   bool take_dwell_key(const QKeyEvent& event);
   void paint_dwell_menu(QPainter& painter);
+  bool dark_look() const;
   vexil_app::settings::ScreenshotSettings& screenshot_settings();
   // The fixed-size card (shot_area_picker_view_fixed.cpp): laid out again, pressed, painted.
   QRegion relayout_fixed_card();
@@ -211,42 +197,11 @@ class ShotAreaPickerView : public QWidget {
   QPointer<ShotAreaPickerView> span_owner_;  // the panel whose selection this one shows
   PickerState state_;
   QImage still_;  // borrows the bytes of state_.still
-  // The committed layers over the crop plus the gesture's preview, brought up to date once per
-  // paint; `shown_image_` borrows its pixels (null when nothing is drawn).
-  annotate::AnnotateImage annotate_image_;
-  QImage shown_image_;
-  QRect annotate_shown_;
-  QRect preview_shown_;
-  // What the drawing area last showed, beyond its layers' revision: a relayout that changed
-  // none of it (a hover over the dwell menu) leaves the area alone.
-  struct AnnotateLook {
-    uint64_t revision = 0;
-    std::optional<annotate::Tool> tool;
-    std::optional<annotate::BarMenu> menu;
-    uint8_t color_dialog = 0, drag = 0;
-    float hue = 0, saturation = 0, value = 0;
-    annotate::ToolStyle style;
-    std::optional<std::size_t> selected;
-    std::optional<std::string> text;
-    std::size_t caret = 0, anchor = 0;
-    bool composing = false;
-    friend bool operator==(const AnnotateLook&, const AnnotateLook&) = default;
-  };
-  std::optional<AnnotateLook> annotate_look_;
-  // The input method's text being composed in the box, shown at the caret until committed.
-  QString preedit_;
-  // Presses in the text box counted into double and triple clicks.
-  QElapsedTimer text_clicks_timer_;
-  PointF text_click_at_{};
-  int text_clicks_ = 0;
+  annotate::ShownDrawing drawing_;
+  TypedTextBox text_box_;
   std::vector<look::Item> items_;
-  std::vector<screenshots::dwell::MenuItem> menu_items_;
-  // The open menu's input without the pointer and its items unlit, kept while the input stays.
-  std::optional<screenshots::dwell::MenuInput> menu_input_;
-  std::vector<screenshots::dwell::MenuItem> menu_unlit_;
-  std::vector<screenshots::fixed_size::CardItem> card_items_;
-  bool field_drag_ = false;
-  qreal field_drag_left_ = 0;
+  dwell_menu::ShownMenu menu_;
+  fixed_size::ShownCard card_;
   std::optional<QRect> check_button_box_;  // where the check button is, with its shadow
   QString bar_tip_;                        // the annotate bar's tip on screen, empty: none
   // The settings the dwell menu writes when no application state is there (tests).

@@ -13,7 +13,7 @@
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/windows/recordings/area_recording/recorder.h"
 #include "vexil_ui/windows/screenshots/area_picker/annotate/annotation.h"
-#include "vexil_ui/windows/screenshots/area_picker/fixed_box/presets.h"
+#include "vexil_ui/windows/screenshots/area_picker/fixed_size/presets.h"
 #include "vexil_ui/windows/screenshots/area_picker/keys.h"
 #include "vexil_ui/windows/screenshots/area_picker/opener.h"
 #include "vexil_ui/windows/screenshots/area_picker/region.h"
@@ -52,8 +52,7 @@ void ShotAreaPickerView::apply_fixed_preset(const vexil_app::settings::FixedSize
   std::optional<Area> last;
   if (!app_.isNull() && app_->settings.screenshot.last_area)
     last = to_area(*app_->settings.screenshot.last_area);
-  perform(screenshots::area_picker::fixed_box::apply_fixed_preset(state_, preset, last,
-                                                                  float(width()), float(height())));
+  perform(fixed_size::apply_fixed_preset(state_, preset, last, float(width()), float(height())));
 }
 
 void ShotAreaPickerView::dispatch_action(const PickerAction& action) {

@@ -90,7 +90,8 @@ QRect ShotAreaPickerView::annotate_region() const {
       state_.annotate.text_edit)
     region =
         QRectF(rect->x, rect->y, rect->width, rect->height).toAlignedRect().adjusted(-2, -2, 2, 2);
-  if (state_.annotate.text_edit) region |= text_box_rect().toAlignedRect().adjusted(-4, -4, 64, 4);
+  if (state_.annotate.text_edit)
+    region |= text_box_.box_rect(state_).toAlignedRect().adjusted(-4, -4, 64, 4);
   if (state_.annotate.color_dialog != annotate::kDialogClosed) {
     const PointF d = place_color_dialog(float(width()), float(height()));
     region |= QRectF(d.x, d.y, annotate::kColorDialogWidth, annotate::kColorDialogHeight)
@@ -124,42 +125,13 @@ QRect ShotAreaPickerView::preview_region() const {
 }
 
 void ShotAreaPickerView::refresh_annotation() {
-  const QRect now = annotate_region();
-  const QRect preview = preview_region();
   const annotate::PickerAnnotateState& a = state_.annotate;
-  const bool drawing = a.drag == annotate::kNewShape || a.drag == annotate::kFreehand;
-  AnnotateLook look;
-  look.revision = a.revision;
-  look.tool = a.tool;
-  look.menu = a.menu;
-  look.color_dialog = a.color_dialog;
-  look.drag = a.drag;
-  look.hue = a.hue;
-  look.saturation = a.saturation;
-  look.value = a.value;
-  look.style = a.style;
-  look.selected = a.selected;
-  if (a.text_edit) {
-    look.text = a.text_edit->text;
-    look.caret = a.text_edit->caret;
-    look.anchor = a.text_edit->anchor;
-    look.composing = a.text_edit->composing;
-  }
-  QRegion dirty;
-  if (drawing && now == annotate_shown_) {
-    // Only the gesture's preview changes: its old and new bounds repaint.
-    dirty = QRegion(preview) + QRegion(preview_shown_);
-  } else if (now != annotate_shown_ || annotate_look_ != look) {
-    dirty = QRegion(now) + QRegion(annotate_shown_);
-  }
-  annotate_shown_ = now;
-  preview_shown_ = preview;
-  annotate_look_ = std::move(look);
+  const QRegion dirty = drawing_.follow(state_, annotate_region(), preview_region());
   // The input method follows the text box.
   const bool typing = a.text_edit.has_value();
   if (testAttribute(Qt::WA_InputMethodEnabled) != typing) {
     setAttribute(Qt::WA_InputMethodEnabled, typing);
-    if (!typing) preedit_.clear();
+    if (!typing) text_box_.drop_composition();
     QGuiApplication::inputMethod()->update(Qt::ImEnabled);
   }
   if (typing) QGuiApplication::inputMethod()->update(Qt::ImCursorRectangle);
@@ -167,19 +139,11 @@ void ShotAreaPickerView::refresh_annotation() {
 }
 
 void ShotAreaPickerView::refresh_annotation_image() {
-  shown_image_ = QImage();
-  if (state_.closing || !annotate_image_.refresh(state_, float(width()), float(height()))) return;
-  const annotate::AnnotateImage& image = annotate_image_;
-  shown_image_ = QImage(image.pixels().data(), int(image.width()), int(image.height()),
-                        int(image.width()) * 4, QImage::Format_RGB32);
+  drawing_.refresh_image(state_, float(width()), float(height()));
 }
 
 void ShotAreaPickerView::paint_annotation_image(QPainter& painter) {
-  const auto rect = selection_rect(state_);
-  if (!rect || state_.closing) return;
-  // Drawn under the frame, so its tint and border lie over the drawing as over the still.
-  if (!shown_image_.isNull())
-    painter.drawImage(QRectF(rect->x, rect->y, rect->width, rect->height), shown_image_);
+  drawing_.paint(painter, state_);
 }
 
 void ShotAreaPickerView::paint_annotate_bar(QPainter& painter) {

@@ -1,14 +1,13 @@
-// The panel's side of the dwell menu: its items laid out with the picker's, presses routed to
-// the action of the item under them, the flyout and the closing distance followed on moves, the
-// menu's keys taken before the bar's, and the menu painted in the picker's dark or light set
-// (dwell/paint.h).
+// The panel's side of the dwell menu: its items laid out with the picker's (the menu part,
+// dwell_menu/shown_menu.h, keeps them), presses routed to the action of the item under them, the
+// flyout and the closing distance followed on moves, the menu's keys taken before the bar's, and
+// the menu painted in the picker's dark or light set.
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QRegion>
 #include <QToolTip>
 #include <utility>
-#include <vector>
 
 #include "vexil_app/settings/settings.h"
 #include "vexil_ui/i18n/i18n.h"
@@ -18,18 +17,8 @@
 #include "vexil_ui/windows/screenshots/area_picker/dwell_menu/menu.h"
 #include "vexil_ui/windows/screenshots/area_picker/region.h"
 #include "vexil_ui/windows/screenshots/area_picker/shot_area_picker_view.h"
-#include "vexil_ui/windows/screenshots/dwell/paint.h"
 
 namespace vexil_ui::windows::screenshots::area_picker {
-
-namespace {
-
-using screenshots::dwell::kShadowReach;
-using screenshots::dwell::MenuItem;
-
-QRectF box(const screenshots::dwell::Box& b) { return QRectF(b.x, b.y, b.width, b.height); }
-
-}  // namespace
 
 vexil_app::settings::ScreenshotSettings& ShotAreaPickerView::screenshot_settings() {
   if (!app_.isNull()) return app_->settings.screenshot;
@@ -37,50 +26,24 @@ vexil_app::settings::ScreenshotSettings& ShotAreaPickerView::screenshot_settings
   return *own_settings_;
 }
 
-QRegion ShotAreaPickerView::relayout_dwell_menu() {
-  std::vector<MenuItem> next;
-  if (state_.dwell_menu_at && !state_.closing) {
-    // A move that changed only the pointer lights other rows of the same items.
-    screenshots::dwell::MenuInput input = dwell_menu::dwell_menu_input(
-        state_, screenshot_settings(), float(width()), float(height()));
-    const auto pointer = std::exchange(input.pointer, std::nullopt);
-    if (menu_input_ != input) {
-      menu_unlit_ = screenshots::dwell::menu_items(input);
-      menu_input_ = std::move(input);
-    }
-    next = menu_unlit_;
-    screenshots::dwell::set_hover(next, pointer, menu_input_->menu.flyout);
-  } else {
-    // The next opening builds its labels again (the language may have changed meanwhile).
-    menu_input_.reset();
-  }
-  if (next == menu_items_) return {};
-  QRegion dirty;
-  // A hover moving between rows repaints the rows whose look changed, not the whole panel with
-  // its shadow.
-  if (const auto changed =
-          screenshots::dwell::changed_item_boxes(menu_items_, next, kShadowReach)) {
-    for (const screenshots::dwell::Box& b : *changed)
-      dirty += box(b).toAlignedRect().adjusted(-1, -1, 1, 1);
-    menu_items_ = std::move(next);
-    return dirty;
-  }
-  for (const auto* items : {&menu_items_, &next})
-    if (!items->empty())
-      dirty += box(screenshots::dwell::menu_bounds(*items))
-                   .adjusted(-kShadowReach, -kShadowReach, kShadowReach, kShadowReach)
-                   .toAlignedRect();
-  menu_items_ = std::move(next);
-  return dirty;
+bool ShotAreaPickerView::dark_look() const {
+  if (app_.isNull()) return true;
+  const auto mode = app_->settings.general.theme;
+  return mode == vexil_app::settings::ThemeMode::Dark ||
+         (mode == vexil_app::settings::ThemeMode::System && theme::system_prefers_dark());
 }
 
-void ShotAreaPickerView::apply_dwell(const screenshots::dwell::DwellAction& action) {
-  perform(screenshots::area_picker::dwell_menu::apply_dwell(state_, action, screenshot_settings(),
-                                                            float(width()), float(height())));
+QRegion ShotAreaPickerView::relayout_dwell_menu() {
+  return menu_.relayout(state_, screenshot_settings(), float(width()), float(height()));
+}
+
+void ShotAreaPickerView::apply_dwell(const dwell_menu::DwellAction& action) {
+  perform(dwell_menu::apply_dwell(state_, action, screenshot_settings(), float(width()),
+                                  float(height())));
 }
 
 bool ShotAreaPickerView::take_dwell_from_watch(uint8_t kind) {
-  using namespace screenshots::dwell;
+  using namespace dwell_menu;
   if (!state_.dwell_menu_at || state_.dwell_page != kPageMain) return false;
   if (region_recorder(*this) != nullptr) return false;
   switch (kind) {
@@ -101,11 +64,11 @@ bool ShotAreaPickerView::take_dwell_from_watch(uint8_t kind) {
 
 bool ShotAreaPickerView::press_dwell_menu(PointF at) {
   if (!state_.dwell_menu_at) return false;
-  if (menu_items_.empty()) relayout_dwell_menu();
-  const MenuItem* item = screenshots::dwell::item_at(menu_items_, at.x, at.y);
+  if (menu_.items().empty()) relayout_dwell_menu();
+  const dwell_menu::MenuItem* item = menu_.item_at(at);
   if (item == nullptr) return false;
   // A press on the panel between rows is swallowed; the rest run their action.
-  if (item->action.kind != screenshots::dwell::kNone) apply_dwell(item->action);
+  if (item->action.kind != dwell_menu::kNone) apply_dwell(item->action);
   return true;
 }
 
@@ -114,7 +77,7 @@ void ShotAreaPickerView::move_over_dwell_menu(PointF at) {
   const size_t presets = screenshot_settings().fixed_size_presets.size();
   if (dwell_menu::dwell_pointer_moved(state_, at, presets, float(width()), float(height())))
     relayout();
-  const MenuItem* item = screenshots::dwell::item_at(menu_items_, at.x, at.y);
+  const dwell_menu::MenuItem* item = menu_.item_at(at);
   if (item != nullptr && !item->tip.empty())
     QToolTip::showText(
         mapToGlobal(QPoint(int(item->rect.x), int(item->rect.y + item->rect.height))),
@@ -125,14 +88,14 @@ void ShotAreaPickerView::move_over_dwell_menu(PointF at) {
 
 bool ShotAreaPickerView::take_dwell_key(const QKeyEvent& event) {
   if (!state_.dwell_menu_at) return false;
-  screenshots::dwell::DwellKey key;
+  dwell_menu::DwellKey key;
   key.text = keys::key_name(event);
   const Qt::KeyboardModifiers mods = event.modifiers();
   key.shift = mods & Qt::ShiftModifier;
   key.cmd = mods & Qt::ControlModifier;
   key.ctrl = mods & Qt::MetaModifier;
   key.alt = mods & Qt::AltModifier;
-  screenshots::dwell::DwellShortcuts shortcuts;
+  dwell_menu::DwellShortcuts shortcuts;
   if (!app_.isNull()) {
     shortcuts.ocr_copy = app_->settings.shortcuts.screenshot.dwell_ocr_copy;
     shortcuts.pin = app_->settings.shortcuts.screenshot.dwell_pin;
@@ -145,14 +108,8 @@ bool ShotAreaPickerView::take_dwell_key(const QKeyEvent& event) {
 }
 
 void ShotAreaPickerView::paint_dwell_menu(QPainter& painter) {
-  if (menu_items_.empty()) return;
-  bool dark = true;
-  if (!app_.isNull()) {
-    const auto mode = app_->settings.general.theme;
-    dark = mode == vexil_app::settings::ThemeMode::Dark ||
-           (mode == vexil_app::settings::ThemeMode::System && theme::system_prefers_dark());
-  }
-  screenshots::dwell::paint_menu(painter, menu_items_, dark, QSizeF(size()));
+  if (menu_.items().empty()) return;
+  menu_.paint(painter, dark_look(), QSizeF(size()));
 }
 
 }  // namespace vexil_ui::windows::screenshots::area_picker

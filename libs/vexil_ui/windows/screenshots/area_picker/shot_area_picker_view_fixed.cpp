@@ -1,167 +1,32 @@
-// The panel's side of the fixed-size card: laid out while the picker holds an editor, presses
-// routed by item id to the editor, and the card painted in the picker's dark or light palette.
-#include <QFontDatabase>
-#include <QGuiApplication>
+// The panel's side of the fixed-size card: laid out while the picker holds an editor (the card
+// part, fixed_size/shown_card.h, keeps its items and paints them), presses routed by item id to
+// the editor, and the preset manager and naming windows opened over the pickers.
 #include <QPainter>
 #include <QPointer>
 #include <QRegion>
 #include <QTimer>
 
 #include "vexil_app/settings/settings.h"
-#include "vexil_ui/i18n/i18n.h"
-#include "vexil_ui/icons/icons.h"
 #include "vexil_ui/state/state.h"
-#include "vexil_ui/theme/theme.h"
-#include "vexil_ui/windows/screenshots/area_picker/fixed_box/card.h"
+#include "vexil_ui/windows/screenshots/area_picker/fixed_size/card_press.h"
+#include "vexil_ui/windows/screenshots/area_picker/fixed_size/manager_window.h"
+#include "vexil_ui/windows/screenshots/area_picker/fixed_size/name_window.h"
 #include "vexil_ui/windows/screenshots/area_picker/shot_area_picker_view.h"
 #include "vexil_ui/windows/screenshots/area_picker/visibility.h"
-#include "vexil_ui/windows/screenshots/fixed_size/manager_window.h"
-#include "vexil_ui/windows/screenshots/fixed_size/name_window.h"
 #include "vexil_ui/windows/shared/dialog_hold.h"
 
 namespace vexil_ui::windows::screenshots::area_picker {
 
-namespace {
-
-// The fixed-size fields' text: a 12 px monospace font, 8 px in from the field's left edge.
-QFont field_font() {
-  QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-  mono.setPixelSize(12);
-  return mono;
-}
-constexpr qreal kFieldTextInset = 8;
-
-// The caret index nearest to `x` (widget points) in a field at `left` showing `text`.
-size_t field_index_at(const std::string& text, qreal left, qreal x) {
-  const QFontMetricsF metrics(field_font());
-  const QString shown = QString::fromStdString(text);
-  const qreal dx = x - left - kFieldTextInset;
-  size_t best = 0;
-  qreal best_distance = std::abs(dx);
-  for (int i = 1; i <= shown.size(); ++i) {
-    const qreal distance = std::abs(dx - metrics.horizontalAdvance(shown.left(i)));
-    if (distance < best_distance) {
-      best = size_t(i);
-      best_distance = distance;
-    }
-  }
-  return best;
-}
-
-// The selection behind the active field's text, else its caret.
-void paint_field_caret(QPainter& painter, const QRectF& field,
-                       const screenshots::fixed_size::FixedSizeEditor& e, const QColor& accent) {
-  const QFontMetricsF metrics(field_font());
-  const QString shown = QString::fromStdString(e.text);
-  const auto x_of = [&](size_t i) {
-    return field.x() + kFieldTextInset +
-           metrics.horizontalAdvance(shown.left(int(std::min(i, e.text.size()))));
-  };
-  const qreal top = field.center().y() - metrics.height() / 2;
-  painter.save();
-  painter.setPen(Qt::NoPen);
-  if (e.anchor != e.caret) {
-    QColor tint = accent;
-    tint.setAlpha(89);
-    painter.setBrush(tint);
-    const qreal a = x_of(std::min(e.anchor, e.caret)), b = x_of(std::max(e.anchor, e.caret));
-    painter.drawRect(QRectF(a, top, b - a, metrics.height()));
-  } else {
-    painter.setBrush(accent);
-    painter.drawRect(QRectF(x_of(e.caret), top, 1, metrics.height()));
-  }
-  painter.restore();
-}
-
-using screenshots::fixed_size::CardItem;
-using screenshots::fixed_size::CardPart;
-
-struct CardColours {
-  QColor button, row, hover, divider, control, border, text, secondary, tertiary, on_accent, accent,
-      badge;
-};
-
-const CardColours& card_colours(bool dark) {
-  static const CardColours kDark{
-      QColor(0x13, 0x13, 0x18),  QColor(255, 255, 255, 18), QColor(0x25, 0x25, 0x2C),
-      QColor(255, 255, 255, 15), QColor(255, 255, 255, 31), QColor(255, 255, 255, 18),
-      QColor(0xF4, 0xF4, 0xF6),  QColor(0x98, 0x98, 0xA4),  QColor(0x8A, 0x8A, 0x94),
-      QColor(0x08, 0x08, 0x0B),  QColor(0x9B, 0x8C, 0xFF),  QColor(0x9B, 0x8C, 0xFF, 36)};
-  static const CardColours kLight{
-      QColor(255, 255, 255),    QColor(0, 0, 0, 15),      QColor(0xDB, 0xDB, 0xE1),
-      QColor(0, 0, 0, 36),      QColor(0, 0, 0, 64),      QColor(0, 0, 0, 64),
-      QColor(0x1D, 0x1D, 0x1F), QColor(0x4A, 0x4A, 0x50), QColor(0x6E, 0x6E, 0x73),
-      QColor(255, 255, 255),    QColor(0x6C, 0x5C, 0xE7), QColor(0x6C, 0x5C, 0xE7, 38)};
-  return dark ? kDark : kLight;
-}
-
-QRectF box(const screenshots::fixed_size::Box& b) { return QRectF(b.x, b.y, b.width, b.height); }
-
-std::string text_of(std::string_view key) { return i18n::manager::lookup_message(key); }
-
-screenshots::fixed_size::CardTexts card_texts() {
-  screenshots::fixed_size::CardTexts t;
-  t.title = text_of("shot-fixed-editor-title");
-  t.position = text_of("shot-fixed-position");
-  t.size = text_of("shot-fixed-size");
-  t.delay = text_of("shot-fixed-delay");
-  t.lock = text_of("shot-fixed-aspect");
-  t.secs = text_of("shot-fixed-secs");
-  t.presets = text_of("shot-fixed-presets");
-  t.save_preset = text_of("shot-fixed-save-preset");
-  t.manage = text_of("shot-fixed-manage");
-  t.cancel = text_of("common-cancel");
-  t.apply = text_of("common-apply");
-  return t;
-}
-
-void icon_at(QPainter& painter, vexil_icons::Icon icon, const QColor& colour, QPointF centre,
-             qreal side) {
-  icons::paint_icon(painter, icon, colour,
-                    QRectF(centre.x() - side / 2, centre.y() - side / 2, side, side));
-}
-
-std::optional<vexil_icons::Icon> named(std::string_view name) {
-  for (std::size_t i = 0; i < vexil_icons::ICON_COUNT; ++i)
-    if (vexil_icons::source(vexil_icons::icon_at(i)).name == name) return vexil_icons::icon_at(i);
-  return std::nullopt;
-}
-
-QFont card_font(int pixels, int weight) {
-  QFont f = QGuiApplication::font();
-  f.setPixelSize(pixels);
-  f.setWeight(QFont::Weight(weight));
-  return f;
-}
-
-}  // namespace
-
 QRegion ShotAreaPickerView::relayout_fixed_card() {
-  std::vector<CardItem> next;
-  if (state_.fixed && !state_.closing)
-    next =
-        screenshots::fixed_size::card_items(*state_.fixed, screenshot_settings().fixed_size_presets,
-                                            card_texts(), float(width()), float(height()));
-  if (next == card_items_) return {};
-  // The backdrop dims the whole panel: it comes and goes as a whole.
-  const bool whole = next.empty() != card_items_.empty();
-  QRegion dirty;
-  if (whole) {
-    dirty = QRegion(rect());
-  } else {
-    for (const auto* items : {&card_items_, &next})
-      for (const CardItem& item : *items)
-        if (item.part != CardPart::Scrim)
-          dirty += box(item.rect).adjusted(-40, -40, 40, 40).toAlignedRect();
-  }
-  card_items_ = std::move(next);
-  return dirty;
+  const fixed_size::FixedSizeEditor* editor =
+      state_.fixed && !state_.closing ? &*state_.fixed : nullptr;
+  return card_.relayout(editor, screenshot_settings().fixed_size_presets, float(width()),
+                        float(height()));
 }
 
 void ShotAreaPickerView::load_preset_into_card(const vexil_app::settings::FixedSizePreset& preset) {
   if (!state_.fixed) return;
-  screenshots::fixed_size::load_preset_into_editor(*state_.fixed, preset, state_.fixed->x,
-                                                   state_.fixed->y);
+  fixed_size::load_preset_into_editor(*state_.fixed, preset, state_.fixed->x, state_.fixed->y);
   relayout();
 }
 
@@ -177,10 +42,10 @@ void open_preset_manager_over_pickers(state::AppState& app) {
   // come back, taking the mouse again, when it closes.
   QTimer::singleShot(0, &app, [app = QPointer<state::AppState>(&app)] {
     if (app.isNull()) return;
-    screenshots::fixed_size::FixedSizePresetManagerView* manager = nullptr;
+    fixed_size::FixedSizePresetManagerView* manager = nullptr;
     {
       picker_hold::PickersOwnWindows own;
-      manager = screenshots::fixed_size::open_fixed_size_manager(*app);
+      manager = fixed_size::open_fixed_size_manager(*app);
     }
     if (manager == nullptr) {
       for (const auto& window : app->shot_area_pickers)
@@ -200,33 +65,22 @@ void open_preset_manager_over_pickers(state::AppState& app) {
 }
 
 bool ShotAreaPickerView::press_fixed_card_at(PointF at, bool double_click) {
-  field_drag_ = false;
+  card_.end_field_drag();
   if (!state_.fixed) return false;
-  if (card_items_.empty()) relayout_fixed_card();
-  const CardItem* item = screenshots::fixed_size::card_item_at(card_items_, at.x, at.y);
+  if (card_.items().empty()) relayout_fixed_card();
+  const fixed_size::CardItem* item = card_.item_at(at);
   if (item == nullptr || !item->enabled) return true;  // the backdrop swallows the press
-  const bool field = item->part == CardPart::Field;
-  const qreal field_left = item->rect.x;
-  Effects effects = fixed_box::press_fixed_card(state_, item->id, screenshot_settings(),
-                                                float(width()), float(height()), clock());
-  if (field && state_.fixed && state_.fixed->active != screenshots::fixed_size::kNoField) {
-    // As in any text field: a click puts the caret under the pointer and a drag from there
-    // selects; a double click selects the whole number.
-    auto& e = *state_.fixed;
-    if (double_click) {
-      screenshots::fixed_size::select_field_text(e);
-    } else {
-      screenshots::fixed_size::place_field_caret(e, field_index_at(e.text, field_left, at.x),
-                                                 false);
-      field_drag_ = true;
-      field_drag_left_ = field_left;
-    }
-  }
+  const bool field = item->part == fixed_size::CardPart::Field;
+  const float field_left = item->rect.x;
+  Effects effects = fixed_size::press_fixed_card(state_, item->id, screenshot_settings(),
+                                                 float(width()), float(height()), clock());
+  if (field && state_.fixed && state_.fixed->active != fixed_size::kNoField)
+    card_.press_field(*state_.fixed, field_left, at, double_click);
   if (auto draft = std::exchange(effects.name_draft, std::nullopt); draft && !app_.isNull()) {
     // After this press has been handled: the pickers step aside for the window.
     QTimer::singleShot(0, app_.data(), [app = app_, draft = std::move(*draft)]() mutable {
       if (app.isNull()) return;
-      screenshots::fixed_size::open_fixed_size_save_name(
+      fixed_size::open_fixed_size_save_name(
           *app, std::move(draft),
           [app] {
             if (app) hide_picker_windows(*app);
@@ -247,12 +101,8 @@ bool ShotAreaPickerView::press_fixed_card_at(PointF at, bool double_click) {
 }
 
 bool ShotAreaPickerView::drag_in_fixed_field(PointF at) {
-  if (!field_drag_ || !state_.fixed || state_.fixed->active == screenshots::fixed_size::kNoField)
-    return false;
-  auto& e = *state_.fixed;
-  const size_t index = field_index_at(e.text, field_drag_left_, at.x);
-  if (index != e.caret) {
-    screenshots::fixed_size::place_field_caret(e, index, true);
+  if (!card_.dragging_field(state_.fixed ? &*state_.fixed : nullptr)) return false;
+  if (card_.drag_field(*state_.fixed, at)) {
     relayout();
     update();
   }
@@ -260,126 +110,8 @@ bool ShotAreaPickerView::drag_in_fixed_field(PointF at) {
 }
 
 void ShotAreaPickerView::paint_fixed_card(QPainter& painter) {
-  if (card_items_.empty()) return;
-  bool dark = true;
-  if (!app_.isNull()) {
-    const auto mode = app_->settings.general.theme;
-    dark = mode == vexil_app::settings::ThemeMode::Dark ||
-           (mode == vexil_app::settings::ThemeMode::System && theme::system_prefers_dark());
-  }
-  const CardColours& c = card_colours(dark);
-  painter.save();
-  painter.setRenderHint(QPainter::Antialiasing);
-  for (const CardItem& item : card_items_) {
-    const QRectF r = box(item.rect);
-    painter.setOpacity(item.enabled ? 1.0 : (item.part == CardPart::Check ? 0.45 : 0.4));
-    switch (item.part) {
-      case CardPart::Scrim:
-        painter.fillRect(r, QColor(0, 0, 0, 102));
-        break;
-      case CardPart::Card:
-        for (int i = 4; i >= 1; --i) {
-          const qreal g = 8.0 * i;
-          painter.setPen(Qt::NoPen);
-          painter.setBrush(QColor(0, 0, 0, 102 / 4));
-          painter.drawRoundedRect(r.translated(0, 12).adjusted(-g / 2, -g / 2, g / 2, g / 2),
-                                  12 + g / 2, 12 + g / 2);
-        }
-        painter.setBrush(c.button);
-        painter.setPen(QPen(c.border, 1));
-        painter.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-        break;
-      case CardPart::Header:
-        painter.setPen(c.divider);
-        painter.drawLine(QPointF(r.left(), r.bottom() - 0.5), QPointF(r.right(), r.bottom() - 0.5));
-        painter.setFont(card_font(13, 600));
-        painter.setPen(c.text);
-        painter.drawText(r.adjusted(14, 0, -14, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                         QString::fromStdString(item.text));
-        break;
-      case CardPart::Close:
-        if (const auto x = named("x")) icon_at(painter, *x, c.tertiary, r.center(), 14);
-        break;
-      case CardPart::Check:
-        painter.setPen(QPen(item.on ? c.accent : c.control, 1));
-        painter.setBrush(item.on ? c.accent : c.button);
-        painter.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
-        if (item.on)
-          if (const auto check = named("check"))
-            icon_at(painter, *check, Qt::white, r.center(), 12);
-        break;
-      case CardPart::Label:
-        painter.setFont(card_font(12, 500));
-        painter.setPen(c.text);
-        painter.drawText(r, Qt::AlignVCenter | Qt::AlignLeft, QString::fromStdString(item.text));
-        break;
-      case CardPart::Field: {
-        painter.setPen(QPen(item.on ? c.accent : c.divider, 1));
-        painter.setBrush(c.row);
-        painter.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
-        painter.setFont(field_font());
-        if (item.on && state_.fixed) paint_field_caret(painter, r, *state_.fixed, c.accent);
-        painter.setPen(c.text);
-        painter.drawText(r.adjusted(kFieldTextInset, 0, -24, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                         QString::fromStdString(item.text));
-        break;
-      }
-      case CardPart::Stepper:
-        if (const auto caret = named(item.text == "up" ? "caret-up" : "caret-down"))
-          icon_at(painter, *caret, c.tertiary, r.center(), 8);
-        break;
-      case CardPart::Note:
-        painter.setFont(card_font(11, 400));
-        painter.setPen(c.secondary);
-        painter.drawText(r, Qt::AlignVCenter | Qt::AlignLeft, QString::fromStdString(item.text));
-        break;
-      case CardPart::PresetButton:
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(item.on ? c.hover : Qt::transparent);
-        painter.drawRoundedRect(r, 8, 8);
-        painter.setFont(card_font(12, 400));
-        painter.setPen(c.text);
-        painter.drawText(r.adjusted(10, 0, -26, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                         QString::fromStdString(item.text));
-        if (const auto caret = named("caret-down"))
-          icon_at(painter, *caret, c.tertiary, QPointF(r.right() - 16, r.center().y()), 12);
-        break;
-      case CardPart::Cancel:
-      case CardPart::Apply: {
-        const bool apply = item.part == CardPart::Apply;
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(apply ? c.accent : Qt::transparent);
-        painter.drawRoundedRect(r, 8, 8);
-        painter.setFont(card_font(13, apply ? 500 : 400));
-        painter.setPen(apply ? c.on_accent : c.secondary);
-        painter.drawText(r, Qt::AlignCenter, QString::fromStdString(item.text));
-        break;
-      }
-      case CardPart::Drop:
-        painter.setPen(QPen(c.border, 1));
-        painter.setBrush(c.button);
-        painter.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-        break;
-      case CardPart::Entry:
-        painter.setPen(Qt::NoPen);
-        if (item.on) {
-          painter.setBrush(c.hover);
-          painter.drawRoundedRect(r, 6, 6);
-        }
-        painter.setFont(card_font(12, item.on ? 600 : 400));
-        painter.setPen(c.text);
-        painter.drawText(r.adjusted(8, 0, -26, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                         QString::fromStdString(item.text));
-        if (item.on)
-          if (const auto check = named("check"))
-            icon_at(painter, *check, c.accent, QPointF(r.right() - 14, r.center().y()), 12);
-        break;
-      case CardPart::Divider:
-        painter.fillRect(r, c.divider);
-        break;
-    }
-  }
-  painter.restore();
+  if (card_.items().empty()) return;
+  card_.paint(painter, state_.fixed ? &*state_.fixed : nullptr, dark_look());
 }
 
 }  // namespace vexil_ui::windows::screenshots::area_picker

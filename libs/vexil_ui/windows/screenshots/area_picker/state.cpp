@@ -406,8 +406,8 @@ bool take_pending_rect(PickerState& s, float view_width, float view_height, bool
   s.dragging = false;
   s.preset_selection = rect->fixed;
   if (editor_request != nullptr && std::exchange(*editor_request, false)) {
-    s.fixed = screenshots::fixed_size::editor_from_selection(
-        screenshots::fixed_size::Rect{rect->x, rect->y, rect->width, rect->height});
+    s.fixed = fixed_size::editor_from_selection(
+        fixed_size::Rect{rect->x, rect->y, rect->width, rect->height});
     s.preset_selection = false;
     s.moving = false;
   }

@@ -14,8 +14,8 @@
 #include "vexil_ui/state/flow_state.h"
 #include "vexil_ui/windows/recordings/area_recording/phase.h"
 #include "vexil_ui/windows/screenshots/area_picker/annotate/annotation.h"
-#include "vexil_ui/windows/screenshots/area_picker/fixed_box/fixed_size.h"
-#include "vexil_ui/windows/screenshots/dwell/action.h"
+#include "vexil_ui/windows/screenshots/area_picker/dwell_menu/action.h"
+#include "vexil_ui/windows/screenshots/area_picker/fixed_size/editor_keys.h"
 
 namespace vexil_ui::windows::screenshots::area_picker {
 
@@ -112,7 +112,7 @@ struct PickerState {
   bool bar_used = false;                // an action of the bar stops the dwell menu
   bool shift_latch = false;
   // Acting on the selection (actions.h, keys.h, pointer.h, presets.h).
-  dwell::DwellPage dwell_page = dwell::kPageMain;  // the open dwell menu's page
+  dwell_menu::DwellPage dwell_page = dwell_menu::kPageMain;  // the open dwell menu's page
   bool dwell_flyout = false;                       // its text-recognition flyout
   bool annotation_on = false;
   // The edge a press took: the arrow keys move it until Escape lets it go.
@@ -121,7 +121,7 @@ struct PickerState {
   // A fixed-size box waits: a press moves it, its check button captures it.
   bool preset_selection = false;
   bool preset_manager = false;
-  std::optional<fixed_box::FixedEditor> fixed;
+  std::optional<fixed_size::FixedEditor> fixed;
   // Handed in by the opener; the first layout takes it (see take_pending_rect).
   std::optional<state::PendingRect> pending_rect;
   // A confirmed scrolling area (`scroll_locked` is set with it): the bar opens once for it.

@@ -21,7 +21,7 @@ void close_menu(WindowDwell& d) {
 
 // Kinds a sub-page takes: those that keep the menu, and the translation that needs no row.
 bool sub_page_takes(uint8_t kind) {
-  using namespace screenshots::dwell;
+  using namespace screenshots::area_picker::dwell_menu;
   switch (kind) {
     case kDelayPage:
     case kSetDelay:
@@ -54,7 +54,7 @@ WindowDwellStep picker_on_frame(state::ShotPickerMode mode, bool fixed, bool con
 
 bool dwell_tick(WindowDwell& d, std::optional<std::pair<float, float>> pointer, bool framed,
                 uint32_t dwell_setting_ms, std::chrono::steady_clock::time_point now) {
-  using namespace screenshots::dwell;
+  using namespace screenshots::area_picker::dwell_menu;
   const uint32_t delay = area_picker::snap_dwell_ms(dwell_setting_ms);
   if (delay == 0) {
     const bool was_open = d.menu.has_value();
@@ -87,7 +87,7 @@ bool dwell_tick(WindowDwell& d, std::optional<std::pair<float, float>> pointer, 
 
 bool dwell_pointer_moved(WindowDwell& d, float x, float y, size_t preset_count, float vw,
                          float vh) {
-  using namespace screenshots::dwell;
+  using namespace screenshots::area_picker::dwell_menu;
   if (!d.menu) return false;
   const DwellMenu& menu = *d.menu;
   if (!point_in_dwell_menu(menu, preset_count, x, y, vw, vh) &&
@@ -109,9 +109,9 @@ bool dwell_pointer_moved(WindowDwell& d, float x, float y, size_t preset_count, 
   return true;
 }
 
-WindowDwellStep apply_window_dwell(WindowDwell& d, const dwell::DwellAction& a,
+WindowDwellStep apply_window_dwell(WindowDwell& d, const area_picker::dwell_menu::DwellAction& a,
                                    vexil_app::settings::ScreenshotSettings& settings) {
-  using namespace screenshots::dwell;
+  using namespace screenshots::area_picker::dwell_menu;
   WindowDwellStep out;
   out.repaint = true;
   const auto page = [&](DwellPage to) {
@@ -211,7 +211,7 @@ WindowDwellStep apply_window_dwell(WindowDwell& d, const dwell::DwellAction& a,
 WindowDwellStep preset_step(const vexil_app::settings::FixedSizePreset& preset,
                             const vexil_capture::CaptureTarget::Area& window,
                             WindowDwellStep step) {
-  using namespace screenshots::dwell;
+  using namespace screenshots::area_picker::dwell_menu;
   const uint32_t w = std::max<uint32_t>(preset.width, 8), h = std::max<uint32_t>(preset.height, 8);
   vexil_capture::CaptureTarget::Area area{0, 0, w, h};
   if (preset.x && preset.y) {
@@ -234,9 +234,10 @@ WindowDwellStep preset_step(const vexil_app::settings::FixedSizePreset& preset,
   return step;
 }
 
-std::optional<dwell::DwellAction> window_dwell_key(WindowDwell& d, const dwell::DwellKey& key,
-                                                   const dwell::DwellShortcuts& shortcuts) {
-  using namespace screenshots::dwell;
+std::optional<area_picker::dwell_menu::DwellAction> window_dwell_key(
+    WindowDwell& d, const area_picker::dwell_menu::DwellKey& key,
+    const area_picker::dwell_menu::DwellShortcuts& shortcuts) {
+  using namespace screenshots::area_picker::dwell_menu;
   if (!d.menu) return std::nullopt;
   if (key.text == "escape") {
     if (d.menu->flyout)

@@ -11,14 +11,14 @@
 #include "vexil_app/settings/screenshot.h"
 #include "vexil_capture/target.h"
 #include "vexil_ui/state/flow_state.h"
-#include "vexil_ui/windows/screenshots/dwell/action.h"
-#include "vexil_ui/windows/screenshots/dwell/layout.h"
+#include "vexil_ui/windows/screenshots/area_picker/dwell_menu/action.h"
+#include "vexil_ui/windows/screenshots/area_picker/dwell_menu/layout.h"
 
 namespace vexil_ui::windows::screenshots::window_picker {
 
 // The panel's dwell timer and open menu (window points).
 struct WindowDwell {
-  std::optional<dwell::DwellMenu> menu;
+  std::optional<area_picker::dwell_menu::DwellMenu> menu;
   float rest_x = 0, rest_y = 0;
   std::chrono::steady_clock::time_point rest_since;
   bool resting = false;
@@ -71,7 +71,8 @@ struct WindowDwellStep {
 // Runs `action` on the menu: kinds 3, 4, 6, 7, 12, 19 and 21 change the page or a setting and
 // keep it open; kind 8 with an index past the presets does nothing; every other kind closes the
 // menu and answers the step to run.
-WindowDwellStep apply_window_dwell(WindowDwell& d, const dwell::DwellAction& action,
+WindowDwellStep apply_window_dwell(WindowDwell& d,
+                                   const area_picker::dwell_menu::DwellAction& action,
                                    vexil_app::settings::ScreenshotSettings& settings);
 
 // A preset's step against the window's frame: its size (each side at least 8) placed at its own
@@ -83,7 +84,8 @@ WindowDwellStep preset_step(const vexil_app::settings::FixedSizePreset& preset,
 // A key with the menu open: the area picker's letters and shortcuts, where a sub-page takes only
 // the kinds that keep the menu (of the letters, L); Escape closes the flyout, else goes back to
 // the main page, else closes the menu. None for a key the menu has no use for.
-std::optional<dwell::DwellAction> window_dwell_key(WindowDwell& d, const dwell::DwellKey& key,
-                                                   const dwell::DwellShortcuts& shortcuts);
+std::optional<area_picker::dwell_menu::DwellAction> window_dwell_key(
+    WindowDwell& d, const area_picker::dwell_menu::DwellKey& key,
+    const area_picker::dwell_menu::DwellShortcuts& shortcuts);
 
 }  // namespace vexil_ui::windows::screenshots::window_picker

@@ -42,17 +42,18 @@ TEST(WindowDwell, ARestOnAFramedWindowOpensTheMenuOnceTheSettingIsOn) {
 
 TEST(WindowDwell, KeysOnASubPageTakeOnlyWhatKeepsTheMenu) {
   WindowDwell d;
-  d.menu = dwell::DwellMenu{10, 10, dwell::kPageFixed, false};
+  d.menu = area_picker::dwell_menu::DwellMenu{10, 10, area_picker::dwell_menu::kPageFixed, false};
   EXPECT_FALSE(window_dwell_key(d, {"c"}, {}));
   EXPECT_FALSE(window_dwell_key(d, {"t"}, {}));
-  EXPECT_EQ(window_dwell_key(d, {"l"}, {})->kind, dwell::kTranslateConfigured);
+  EXPECT_EQ(window_dwell_key(d, {"l"}, {})->kind, area_picker::dwell_menu::kTranslateConfigured);
   // Escape: back to the main page, where the letters act.
-  EXPECT_EQ(window_dwell_key(d, {"escape"}, {})->kind, dwell::kNone);
+  EXPECT_EQ(window_dwell_key(d, {"escape"}, {})->kind, area_picker::dwell_menu::kNone);
   ASSERT_TRUE(d.menu);
-  EXPECT_EQ(d.menu->page, dwell::kPageMain);
-  EXPECT_EQ(window_dwell_key(d, {"C"}, {})->kind, dwell::kCaptureDefault);
-  EXPECT_EQ(window_dwell_key(d, {"c", true}, {})->kind, dwell::kCopyText);  // the Shift+C default
-  dwell::DwellKey ctrl_t{"t"};
+  EXPECT_EQ(d.menu->page, area_picker::dwell_menu::kPageMain);
+  EXPECT_EQ(window_dwell_key(d, {"C"}, {})->kind, area_picker::dwell_menu::kCaptureDefault);
+  EXPECT_EQ(window_dwell_key(d, {"c", true}, {})->kind,
+            area_picker::dwell_menu::kCopyText);  // the Shift+C default
+  area_picker::dwell_menu::DwellKey ctrl_t{"t"};
   ctrl_t.cmd = true;
   EXPECT_FALSE(window_dwell_key(d, ctrl_t, {}));
 }
@@ -85,9 +86,10 @@ TEST(WindowDwell, APresetIsPlacedOnTheWindowOrTimed) {
 
 TEST(WindowDwell, APresetIndexPastTheListKeepsTheMenu) {
   WindowDwell d;
-  d.menu = dwell::DwellMenu{10, 10, dwell::kPageFixed, false};
+  d.menu = area_picker::dwell_menu::DwellMenu{10, 10, area_picker::dwell_menu::kPageFixed, false};
   vexil_app::settings::ScreenshotSettings settings;
-  const WindowDwellStep s = apply_window_dwell(d, dwell::DwellAction::preset(3), settings);
+  const WindowDwellStep s =
+      apply_window_dwell(d, area_picker::dwell_menu::DwellAction::preset(3), settings);
   EXPECT_EQ(s.run, WindowDwellStep::Run::None);
   EXPECT_FALSE(s.with_preset);
   EXPECT_TRUE(d.menu);

@@ -12,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-#include "vexil_ui/windows/screenshots/dwell/layout.h"
+#include "vexil_ui/windows/screenshots/area_picker/dwell_menu/layout.h"
 #include "vexil_ui/windows/screenshots/window_picker/dwell.h"
 #include "vexil_ui/windows/screenshots/window_picker/hover.h"
 #include "vexil_ui/windows/shared/pickers/shot_pickers.h"
@@ -52,9 +52,9 @@ class ShotWindowPickerView : public PickerWindow {
   // The dwell menu: its state and items as laid out, and an action as its rows, chips, keys and
   // the application-wide key path send it.
   const WindowDwell& dwell() const { return dwell_; }
-  const std::vector<dwell::MenuItem>& menu_items() const { return menu_items_; }
+  const std::vector<area_picker::dwell_menu::MenuItem>& menu_items() const { return menu_items_; }
   void apply_dwell(uint8_t action) override;
-  void apply_dwell_action(const dwell::DwellAction& action);
+  void apply_dwell_action(const area_picker::dwell_menu::DwellAction& action);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -91,7 +91,7 @@ class ShotWindowPickerView : public PickerWindow {
   QImage still_;
   bool trusted_ = false;
   WindowDwell dwell_;
-  std::vector<dwell::MenuItem> menu_items_;
+  std::vector<area_picker::dwell_menu::MenuItem> menu_items_;
   bool fronted_ = false;
   uint64_t lookup_generation_ = 0;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -12,8 +12,8 @@
 #include "vexil_ui/shell/defer.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/theme/theme.h"
-#include "vexil_ui/windows/screenshots/dwell/paint.h"
-#include "vexil_ui/windows/screenshots/fixed_size/manager_window.h"
+#include "vexil_ui/windows/screenshots/area_picker/dwell_menu/paint.h"
+#include "vexil_ui/windows/screenshots/area_picker/fixed_size/manager_window.h"
 #include "vexil_ui/windows/screenshots/window_picker/shot_window_picker_view.h"
 
 namespace vexil_ui::windows::screenshots::window_picker {
@@ -38,22 +38,23 @@ void ShotWindowPickerView::relayout_menu(std::optional<std::pair<float, float>> 
     menu_items_.clear();
     return;
   }
-  if (dwell_.menu->page != dwell::kPageMain) dwell_submenu = uint8_t(dwell_.menu->page);
+  if (dwell_.menu->page != area_picker::dwell_menu::kPageMain)
+    dwell_submenu = uint8_t(dwell_.menu->page);
   const auto& settings = app_.settings.screenshot;
-  dwell::MenuInput in;
+  area_picker::dwell_menu::MenuInput in;
   in.menu = *dwell_.menu;
-  in.delay_secs = dwell::shown_delay_secs(settings.timed_delay_secs);
+  in.delay_secs = area_picker::dwell_menu::shown_delay_secs(settings.timed_delay_secs);
   in.scroll_horizontal = settings.scroll_horizontal;
   const auto* preset = settings.default_fixed_size_preset();
-  in.fixed_label =
-      preset ? dwell::short_label(preset->name) : i18n::manager::lookup_message("shot-fixed-none");
+  in.fixed_label = preset ? area_picker::dwell_menu::short_label(preset->name)
+                          : i18n::manager::lookup_message("shot-fixed-none");
   for (const auto& p : settings.fixed_size_presets) in.preset_names.push_back(p.name);
-  in.translate_lang = dwell::resolve_translate_target(settings.translate_target_lang,
-                                                      i18n::manager::current_locale().tag());
+  in.translate_lang = area_picker::dwell_menu::resolve_translate_target(
+      settings.translate_target_lang, i18n::manager::current_locale().tag());
   in.view_width = float(width());
   in.view_height = float(height());
   in.pointer = pointer;
-  menu_items_ = dwell::menu_items(in);
+  menu_items_ = area_picker::dwell_menu::menu_items(in);
 }
 
 void ShotWindowPickerView::mouseMoveEvent(QMouseEvent* event) {
@@ -64,7 +65,8 @@ void ShotWindowPickerView::mouseMoveEvent(QMouseEvent* event) {
   window_picker::dwell_pointer_moved(dwell_, float(at.x()), float(at.y()), presets, float(width()),
                                      float(height()));
   relayout_menu(std::pair{float(at.x()), float(at.y())});
-  const dwell::MenuItem* item = dwell::item_at(menu_items_, float(at.x()), float(at.y()));
+  const area_picker::dwell_menu::MenuItem* item =
+      area_picker::dwell_menu::item_at(menu_items_, float(at.x()), float(at.y()));
   if (item != nullptr && !item->tip.empty())
     QToolTip::showText(
         mapToGlobal(QPoint(int(item->rect.x), int(item->rect.y + item->rect.height))),
@@ -77,7 +79,8 @@ void ShotWindowPickerView::mouseMoveEvent(QMouseEvent* event) {
 bool ShotWindowPickerView::press_menu(QPointF at) {
   if (!dwell_.menu) return false;
   if (menu_items_.empty()) relayout_menu(std::nullopt);
-  const dwell::MenuItem* item = dwell::item_at(menu_items_, float(at.x()), float(at.y()));
+  const area_picker::dwell_menu::MenuItem* item =
+      area_picker::dwell_menu::item_at(menu_items_, float(at.x()), float(at.y()));
   if (item == nullptr) {
     // A press beside the open menu puts it away and captures as any click on the picker does.
     dwell_.menu.reset();
@@ -86,35 +89,35 @@ bool ShotWindowPickerView::press_menu(QPointF at) {
     return false;
   }
   // A press on the panel between rows is swallowed; the rest run their action.
-  if (item->action.kind != dwell::kNone) apply_dwell_action(item->action);
+  if (item->action.kind != area_picker::dwell_menu::kNone) apply_dwell_action(item->action);
   return true;
 }
 
 bool ShotWindowPickerView::key_menu(const QKeyEvent& event) {
   if (!dwell_.menu) return false;
-  dwell::DwellKey key;
+  area_picker::dwell_menu::DwellKey key;
   key.text = keys::key_name(event);
   const Qt::KeyboardModifiers mods = event.modifiers();
   key.shift = mods & Qt::ShiftModifier;
   key.cmd = mods & Qt::ControlModifier;
   key.ctrl = mods & Qt::MetaModifier;
   key.alt = mods & Qt::AltModifier;
-  dwell::DwellShortcuts shortcuts;
+  area_picker::dwell_menu::DwellShortcuts shortcuts;
   shortcuts.ocr_copy = app_.settings.shortcuts.screenshot.dwell_ocr_copy;
   shortcuts.pin = app_.settings.shortcuts.screenshot.dwell_pin;
   const auto action = window_dwell_key(dwell_, key, shortcuts);
   if (!action) return false;
-  if (action->kind != dwell::kNone) return apply_dwell_action(*action), true;
+  if (action->kind != area_picker::dwell_menu::kNone) return apply_dwell_action(*action), true;
   relayout_menu(std::nullopt);
   update();
   return true;
 }
 
 void ShotWindowPickerView::apply_dwell(uint8_t action) {
-  apply_dwell_action(dwell::DwellAction::of(action));
+  apply_dwell_action(area_picker::dwell_menu::DwellAction::of(action));
 }
 
-void ShotWindowPickerView::apply_dwell_action(const dwell::DwellAction& action) {
+void ShotWindowPickerView::apply_dwell_action(const area_picker::dwell_menu::DwellAction& action) {
   const WindowDwellStep step = apply_window_dwell(dwell_, action, app_.settings.screenshot);
   relayout_menu(std::nullopt);
   update();
@@ -130,7 +133,7 @@ void ShotWindowPickerView::run_dwell_step(WindowDwellStep step) {
     // The manager is a window of its own: the pickers close so that it is not under them.
     shell::defer([app] {
       close_shot_pickers(*app);
-      fixed_size::open_fixed_size_manager(*app);
+      area_picker::fixed_size::open_fixed_size_manager(*app);
     });
     return;
   }
@@ -184,7 +187,7 @@ void ShotWindowPickerView::paint_menu(QPainter& painter) {
   const bool dark =
       mode == vexil_app::settings::ThemeMode::Dark ||
       (mode == vexil_app::settings::ThemeMode::System && theme::system_prefers_dark());
-  dwell::paint_menu(painter, menu_items_, dark, QSizeF(size()));
+  area_picker::dwell_menu::paint_menu(painter, menu_items_, dark, QSizeF(size()));
 }
 
 }  // namespace vexil_ui::windows::screenshots::window_picker

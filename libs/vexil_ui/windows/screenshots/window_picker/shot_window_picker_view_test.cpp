@@ -166,7 +166,7 @@ class WindowPickerDwell : public WindowPickerView {
     return view;
   }
   static QPoint centre_of(ShotWindowPickerView* view, const std::string& id) {
-    for (const dwell::MenuItem& item : view->menu_items())
+    for (const area_picker::dwell_menu::MenuItem& item : view->menu_items())
       if (item.id == id)
         return QPoint(int(item.rect.x + item.rect.width / 2),
                       int(item.rect.y + item.rect.height / 2));
@@ -195,14 +195,14 @@ TEST_F(WindowPickerDwell, PagesAndSettingsKeepTheMenuAndKeysRunTheirActions) {
   // The delay chip opens its page; a delay row stores it and comes back to the main page.
   QTest::mouseClick(view, Qt::LeftButton, {}, centre_of(view, "dwell-delay-secs"));
   ASSERT_TRUE(view->dwell().menu);
-  EXPECT_EQ(view->dwell().menu->page, dwell::kPageDelay);
+  EXPECT_EQ(view->dwell().menu->page, area_picker::dwell_menu::kPageDelay);
   // On a sub-page the capture letters do nothing.
   QTest::keyClick(view, Qt::Key_C);
   EXPECT_TRUE(flow.calls().empty());
   QTest::mouseClick(view, Qt::LeftButton, {}, centre_of(view, "dwell-delay-5"));
   EXPECT_EQ(app->settings.screenshot.timed_delay_secs, 5u);
   ASSERT_TRUE(view->dwell().menu);
-  EXPECT_EQ(view->dwell().menu->page, dwell::kPageMain);
+  EXPECT_EQ(view->dwell().menu->page, area_picker::dwell_menu::kPageMain);
   // D: the timed shot of the window after the delay just chosen.
   QTest::keyClick(view, Qt::Key_D);
   settle();

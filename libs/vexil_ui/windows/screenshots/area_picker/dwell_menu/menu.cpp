@@ -4,13 +4,11 @@
 
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/windows/screenshots/area_picker/annotate/bar.h"
-#include "vexil_ui/windows/screenshots/area_picker/fixed_box/presets.h"
+#include "vexil_ui/windows/screenshots/area_picker/fixed_size/presets.h"
 
 namespace vexil_ui::windows::screenshots::area_picker::dwell_menu {
 
 namespace {
-
-using namespace screenshots::dwell;
 
 constexpr float kCloseDistanceSquared = 28 * 28;
 
@@ -36,8 +34,8 @@ std::optional<Area> last_area_of(const vexil_app::settings::ScreenshotSettings& 
 Effects open_editor(PickerState& s, float vw, float vh) {
   const auto area = selection_on_screen(s, vw, vh);
   if (!area) return {};
-  fixed_box::FixedEditor editor = screenshots::fixed_size::editor_from_selection(
-      screenshots::fixed_size::Rect{area->x, area->y, area->width, area->height});
+  fixed_size::FixedEditor editor = fixed_size::editor_from_selection(
+      fixed_size::Rect{area->x, area->y, area->width, area->height});
   if (s.dwell_menu_at) {
     editor.reopen_dwell_menu = true;
     editor.dwell_x = s.dwell_menu_at->x;
@@ -59,8 +57,7 @@ std::optional<DwellMenu> open_dwell_menu(const PickerState& s, float vw, float v
   // The drawing bar shows beside the selection once the button is up: the menu stays off it.
   if (const auto rect = selection_rect(s); rect && can_annotate(s)) {
     const PointF bar = annotate::place_annotate_bar(*rect, vw, vh);
-    menu.keep_clear =
-        screenshots::dwell::Box{bar.x, bar.y, annotate::kBarWidth, annotate::kBarHeight};
+    menu.keep_clear = dwell_menu::Box{bar.x, bar.y, annotate::kBarWidth, annotate::kBarHeight};
   }
   return menu;
 }
@@ -106,11 +103,11 @@ Effects apply_dwell(PickerState& s, const DwellAction& a,
       return out;
     case kApplyFixedPreset: {
       if (a.index >= settings.fixed_size_presets.size()) return {};
-      const fixed_box::FixedSizePreset preset = settings.fixed_size_presets[a.index];
+      const fixed_size::FixedSizePreset preset = settings.fixed_size_presets[a.index];
       settings.set_default_fixed_size_preset(preset.id);
       close_dwell_menu(s);
       s.edge = s.grabbed_edge = kNoEdge;
-      out = fixed_box::apply_fixed_preset(s, preset, last_area_of(settings), vw, vh);
+      out = fixed_size::apply_fixed_preset(s, preset, last_area_of(settings), vw, vh);
       out.save_settings = out.taken = true;
       return out;
     }
@@ -161,7 +158,7 @@ Effects apply_dwell(PickerState& s, const DwellAction& a,
       out.intent = state::ShotIntent::Default;
       return out;
     case kApplyDefaultFixed: {
-      Effects applied = fixed_box::apply_default_fixed_preset(s, settings, vw, vh);
+      Effects applied = fixed_size::apply_default_fixed_preset(s, settings, vw, vh);
       applied.repaint = applied.taken = true;
       return applied;
     }
@@ -223,10 +220,10 @@ MenuInput dwell_menu_input(const PickerState& s,
   if (const auto menu = open_dwell_menu(s, vw, vh)) in.menu = *menu;
   in.delay_secs = shown_delay_secs(settings.timed_delay_secs);
   in.scroll_horizontal = settings.scroll_horizontal;
-  const fixed_box::FixedSizePreset* preset = settings.default_fixed_size_preset();
+  const fixed_size::FixedSizePreset* preset = settings.default_fixed_size_preset();
   in.fixed_label =
       preset ? short_label(preset->name) : i18n::manager::lookup_message("shot-fixed-none");
-  for (const fixed_box::FixedSizePreset& p : settings.fixed_size_presets)
+  for (const fixed_size::FixedSizePreset& p : settings.fixed_size_presets)
     in.preset_names.push_back(p.name);
   in.translate_lang = resolve_translate_target(settings.translate_target_lang,
                                                i18n::manager::current_locale().tag());

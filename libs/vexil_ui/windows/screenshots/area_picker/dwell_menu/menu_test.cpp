@@ -12,7 +12,7 @@ namespace vexil_ui::windows::screenshots::area_picker::dwell_menu {
 namespace {
 namespace dwell_test {
 
-using namespace screenshots::dwell;
+using namespace screenshots::area_picker::dwell_menu;
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 

@@ -106,7 +106,7 @@ class DwellX11 : public ::testing::Test {
     return dynamic_cast<ShotAreaPickerView*>(app_->shot_area_pickers[0].data());
   }
 
-  const screenshots::dwell::MenuItem* menu_item(ShotAreaPickerView& view, const std::string& id) {
+  const dwell_menu::MenuItem* menu_item(ShotAreaPickerView& view, const std::string& id) {
     for (const auto& item : view.dwell_menu_items())
       if (item.id == id) return &item;
     return nullptr;
@@ -124,7 +124,7 @@ TEST_F(DwellX11, RestOpensTheMenuDTimesTheShotAndThePencilTypesAWidth) {
   ASSERT_TRUE(
       QTest::qWaitFor([&] { return menu_item(*view, "shot-dwell-menu") != nullptr; }, 2000));
   // Anchored at the pointer: 16 to its right, and below the drawing bar under the selection.
-  const screenshots::dwell::Box panel = menu_item(*view, "shot-dwell-menu")->rect;
+  const dwell_menu::Box panel = menu_item(*view, "shot-dwell-menu")->rect;
   EXPECT_EQ(panel.x, 516);
   EXPECT_GE(panel.y, 416);
   EXPECT_EQ(panel.height, 236);
@@ -146,10 +146,10 @@ TEST_F(DwellX11, RestOpensTheMenuDTimesTheShotAndThePencilTypesAWidth) {
   ASSERT_NE(view, nullptr);
   ASSERT_TRUE(
       QTest::qWaitFor([&] { return menu_item(*view, "dwell-fixed-edit") != nullptr; }, 2000));
-  const screenshots::dwell::Box pencil = menu_item(*view, "dwell-fixed-edit")->rect;
+  const dwell_menu::Box pencil = menu_item(*view, "dwell-fixed-edit")->rect;
   click(pencil.x + pencil.width / 2, pencil.y + pencil.height / 2);
   ASSERT_TRUE(view->picker().fixed);
-  auto card = [&](const std::string& id) -> std::optional<screenshots::fixed_size::Box> {
+  auto card = [&](const std::string& id) -> std::optional<fixed_size::Box> {
     for (const auto& item : view->fixed_card_items())
       if (item.id == id) return item.rect;
     return std::nullopt;

@@ -29,7 +29,7 @@ namespace vexil_ui::windows::screenshots::area_picker::dwell_menu {
 namespace {
 namespace dwell_view_test {
 
-using namespace screenshots::dwell;
+using namespace screenshots::area_picker::dwell_menu;
 
 constexpr int kW = 800, kH = 600;
 
@@ -444,10 +444,10 @@ TEST_F(FixedCardView, TypeApplyAndTheWayBackToTheMenu) {
   EXPECT_EQ(selection_on_screen(view_->picker(), kW, kH), (Area{100, 100, 300, 200}));
   // Escape leaves the field, then closes the card; the menu returns at its anchor.
   click_card("fixed-num-w");
-  EXPECT_EQ(view_->picker().fixed->active, screenshots::fixed_size::kWidth);
+  EXPECT_EQ(view_->picker().fixed->active, fixed_size::kWidth);
   key(Qt::Key_Escape, "");
   ASSERT_TRUE(view_->picker().fixed);
-  EXPECT_EQ(view_->picker().fixed->active, screenshots::fixed_size::kNoField);
+  EXPECT_EQ(view_->picker().fixed->active, fixed_size::kNoField);
   key(Qt::Key_Escape, "");
   EXPECT_FALSE(view_->picker().fixed);
   ASSERT_TRUE(view_->picker().dwell_menu_at);
@@ -481,11 +481,9 @@ TEST_F(FixedCardView, ClicksAndDragsInAFieldPlaceTheCaretAndSelect) {
   const auto after = [&](int chars) {
     return QPointF(field.x() + 8 + chars * digit + 1, field.y() + field.height() / 2);
   };
-  const auto& e = [&]() -> const screenshots::fixed_size::FixedSizeEditor& {
-    return *view_->picker().fixed;
-  };
+  const auto& e = [&]() -> const fixed_size::FixedSizeEditor& { return *view_->picker().fixed; };
   click(after(1));  // "3|00"
-  ASSERT_EQ(e().active, screenshots::fixed_size::kWidth);
+  ASSERT_EQ(e().active, fixed_size::kWidth);
   EXPECT_EQ(e().text, "300");
   EXPECT_EQ(e().caret, 1u);
   key(Qt::Key_5, "5");

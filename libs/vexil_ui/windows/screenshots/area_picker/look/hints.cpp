@@ -2,7 +2,7 @@
 
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/windows/screenshots/area_picker/annotate/annotation.h"
-#include "vexil_ui/windows/screenshots/dwell/action.h"
+#include "vexil_ui/windows/screenshots/area_picker/dwell_menu/action.h"
 
 namespace vexil_ui::windows::screenshots::area_picker::look {
 
@@ -36,7 +36,7 @@ std::string hint_text(const PickerState& s,
   if (key != "shot-picker-translate-hint") return i18n::manager::lookup_message(key);
   if (!translate_lang) return i18n::manager::lookup_message("shot-picker-translate-hint-auto");
   const std::string lang =
-      i18n::manager::lookup_message(dwell::translate_lang_short_key(*translate_lang));
+      i18n::manager::lookup_message(dwell_menu::translate_lang_short_key(*translate_lang));
   return i18n::manager::lookup_message(key, {{"lang", lang}});
 }
 

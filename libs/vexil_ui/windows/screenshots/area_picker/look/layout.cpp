@@ -5,8 +5,8 @@
 
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/state/state.h"
+#include "vexil_ui/windows/screenshots/area_picker/dwell_menu/action.h"
 #include "vexil_ui/windows/screenshots/area_picker/look/hints.h"
-#include "vexil_ui/windows/screenshots/dwell/action.h"
 
 namespace vexil_ui::windows::screenshots::area_picker::look {
 
@@ -116,7 +116,7 @@ namespace {
 // The hint pill at the top left (the append banner centred at the top).
 void add_hint(std::vector<Item>& items, const PickerState& s, float W) {
   // Without a target set, the text read decides it: the hint names none.
-  std::optional<dwell::TranslateLang> chosen;
+  std::optional<dwell_menu::TranslateLang> chosen;
   if (state::has_app_state()) chosen = state::app_state().settings.screenshot.translate_target_lang;
   Item hint;
   hint.text = hint_text(s, chosen);

@@ -329,7 +329,7 @@ TEST(PickerLayout, ColourChipReplacesTheLoupeBesideTheSelection) {
   s.annotate.text_edit = annotate::TextEdit{};
   EXPECT_EQ(find(layout(s, W, H), ItemId::ColourChip), nullptr);
   s = annotating({500, 300, 400, 300});
-  s.fixed = fixed_box::FixedEditor{};
+  s.fixed = fixed_size::FixedEditor{};
   EXPECT_EQ(find(layout(s, W, H), ItemId::ColourChip), nullptr);
   s = annotating({500, 300, 400, 300});
   s.annotation_on = false;
