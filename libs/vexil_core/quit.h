@@ -1,13 +1,9 @@
-// QUITTING: set once quitting has begun (release), never cleared; read with acquire by work that
-// must not start anything new while the program ends (for example restarting desktop services).
-// It lives here, below every component, because both the capture backends (which turn the hotkey
-// tap off and then set it) and the app services read it.
-//
-// QUIT_BARRIER: work that must finish before the process may be ended (a settings save, later a
-// recording's files) holds it; the quit watchdog waits for it to clear before it counts down.
+// The program's end, as every component sees it: whether quitting has begun, and the barrier that
+// work which must finish before the process ends holds. Both are one per process (there is one
+// quit), and live here, below every component, because the capture backends, the app services
+// and the windows all read them.
 #pragma once
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -15,7 +11,15 @@
 
 namespace vexil_core {
 
-inline std::atomic<bool> QUITTING{false};
+// Whether quitting has begun: set once, never cleared while the program runs; read (acquire) by
+// work that must not start anything new while the program ends (restarting desktop services,
+// writing kept work).
+bool quitting();
+// Marks that quitting has begun (release); answers whether it had begun already, so that only
+// the first caller carries the quit out.
+bool begin_quitting();
+// Back to running: for tests that quit and then go on in the same process.
+void reset_quitting_for_tests();
 
 class QuitBarrier {
  public:
@@ -66,6 +70,8 @@ class QuitBarrier {
   size_t holds_ = 0;
 };
 
-inline QuitBarrier QUIT_BARRIER;
+// Work that must finish before the process may be ended (a settings save, a recording's files,
+// kept work) holds it; the quit watchdog waits for it to clear before it counts down.
+QuitBarrier& quit_barrier();
 
 }  // namespace vexil_core

@@ -274,11 +274,11 @@ TEST_F(StatusItem, QuitDuringATakeEndsTheTakeThenQuits) {
     vexil_ui::actions::set_watchdog_exit([](int) {});
     app->phase = vexil_ui::state::RecordPhase::Recording;
     quit->trigger();
-    if (vexil_core::QUITTING.load()) ::_exit(2);  // the choice waits for the task
+    if (vexil_core::quitting()) ::_exit(2);  // the choice waits for the task
     task->tick();
     int failures = 0;
     if (app->phase != vexil_ui::state::RecordPhase::Idle) failures |= 4;
-    if (!vexil_core::QUITTING.load() || vexil_ui::actions::watchdog_starts() != 1) failures |= 8;
+    if (!vexil_core::quitting() || vexil_ui::actions::watchdog_starts() != 1) failures |= 8;
     ::_exit(failures);
   }
   int status = 0;

@@ -166,7 +166,7 @@ void DesktopStage::set_dock_autohide_delay(double seconds) {
 void DesktopStage::restart_control_center() { run("killall", {"ControlCenter"}); }
 
 void DesktopStage::restart_dock() {
-  if (vexil_core::QUITTING.load(std::memory_order_acquire)) return;
+  if (vexil_core::quitting()) return;
   run("killall", {"Dock"});
 }
 

@@ -75,7 +75,7 @@ class Preferences {
 
 class Stage : public ::testing::Test {
  protected:
-  void TearDown() override { vexil_core::QUITTING.store(false); }
+  void TearDown() override { vexil_core::reset_quitting_for_tests(); }
 
   stdfs::path file() const { return temp_.path() / "config" / "recording-stage.json"; }
   void write_record(const std::string& text) {
@@ -288,7 +288,7 @@ TEST_F(Stage, UnknownPreviousValuesRestoreAsVisibleShownAndNotHidden) {
 TEST_F(Stage, NoDockRestartOnceQuittingHasBegun) {
   runner_.set_answer(FakeCommandRunner::answering("1"));
   write_record(R"({"dock": {"previous_autohide": false, "previous_delay": 0.25}})");
-  vexil_core::QUITTING.store(true, std::memory_order_release);
+  (void)vexil_core::begin_quitting();
   stage_.restore_stage();
   const std::vector<Call> expected{
       defaults({"write", "com.apple.dock", "autohide", "-bool", "false"}),

@@ -60,7 +60,7 @@ void on_termination_signal(int) {
 // The loop ends once the work being kept is on disk; it runs meanwhile, so the interface never
 // stands still, and past half a second the user is told why the program has not gone yet.
 void quit_once_kept() {
-  if (vexil_core::QUIT_BARRIER.holds() == 0 || QCoreApplication::instance() == nullptr) {
+  if (vexil_core::quit_barrier().holds() == 0 || QCoreApplication::instance() == nullptr) {
     QCoreApplication::quit();
     return;
   }
@@ -68,7 +68,7 @@ void quit_once_kept() {
   auto* wait = new QTimer(QCoreApplication::instance());
   wait->setInterval(25);
   QObject::connect(wait, &QTimer::timeout, [wait, started, told = false]() mutable {
-    if (vexil_core::QUIT_BARRIER.holds() == 0) {
+    if (vexil_core::quit_barrier().holds() == 0) {
       wait->stop();
       wait->deleteLater();
       QCoreApplication::quit();
@@ -137,7 +137,7 @@ void system_terminate() {
 }
 
 void begin_native_quit() {
-  if (vexil_core::QUITTING.exchange(true, std::memory_order_acq_rel)) return;
+  if (vexil_core::begin_quitting()) return;
   state::dock_requests().set_reveals_suppressed(true);
   (void)state::dock_requests().take_reveal();
   x11::shut_down_hotkeys();
@@ -154,7 +154,7 @@ bool should_terminate() {
 }
 
 void quit_watchdog() {
-  (void)vexil_core::QUIT_BARRIER.wait_clear(kBarrierLimit);
+  (void)vexil_core::quit_barrier().wait_clear(kBarrierLimit);
   if (GraceFn grace = g_grace.load()) {
     grace(kTerminateGrace);
   } else {

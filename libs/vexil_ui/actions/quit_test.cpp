@@ -60,7 +60,7 @@ TEST(NativeQuitTest, QuitCommandThenObserverQuitsOnce) {
     if (count_crumbs("quit: begin") != begun_before + 1) failures |= 1;
     if (actions::watchdog_starts() != 1) failures |= 2;
     if (removed != 1 || vexil_ui::status_item::present()) failures |= 4;
-    if (!vexil_core::QUITTING.load() || state::dock_requests().take_reveal()) failures |= 8;
+    if (!vexil_core::quitting() || state::dock_requests().take_reveal()) failures |= 8;
     return failures;
   });
   ASSERT_TRUE(WIFEXITED(status));
@@ -113,7 +113,7 @@ TEST(NativeQuitTest, OnceQuittingActivationIsSilentAndTerminationEndsNow) {
   const int status = in_child([&app] {
     int failures = 0;
     if (!actions::should_terminate()) ++failures;
-    if (!vexil_core::QUITTING.load()) ++failures;
+    if (!vexil_core::quitting()) ++failures;
     (void)state::dock_requests().take_reveal();
     app->picker_activation = true;
     state::on_application_active(true);

@@ -18,7 +18,7 @@ HotkeyTask::Services HotkeyTask::system() {
   return Services{
       flow::dispatch_shot_hotkey,
       flow::keep_shot_hotkeys_alive,
-      [] { return vexil_core::QUITTING.load(std::memory_order_acquire); },
+      [] { return vexil_core::quitting(); },
   };
 }
 

@@ -46,7 +46,7 @@ void TrayTask::tick() {
     codes.push_back(next.value());
   state::DockRequests& requests = state::dock_requests();
   bool reveal = requests.take_reveal();
-  if (vexil_core::QUITTING.load(std::memory_order_acquire) || requests.reveals_suppressed()) {
+  if (vexil_core::quitting() || requests.reveals_suppressed()) {
     reveal = false;
   }
   using state::ActivationChange;

@@ -61,7 +61,7 @@ void install_dock_reveal_hook() {
 }
 
 void on_application_active(bool active) {
-  if (vexil_core::QUITTING.load(std::memory_order_acquire)) return;
+  if (vexil_core::quitting()) return;
   const bool picker_activation = has_app_state() && app_state().picker_activation;
   if (!picker_activation) return;
   dock_requests().record_activation(active);

@@ -69,7 +69,7 @@ void begin_save(AppState& app) {
   });
   log("begin_save: joining capture thread off UI");
   // Quitting waits for the join, so the bundle is finished before the process ends.
-  auto hold = std::make_shared<vexil_core::QuitBarrier::Hold>(vexil_core::QUIT_BARRIER.hold());
+  auto hold = std::make_shared<vexil_core::QuitBarrier::Hold>(vexil_core::quit_barrier().hold());
   off_main(
       app,
       [session, hold] {

@@ -125,7 +125,7 @@ void SettingsWriter::save(const vexil_app::settings::Settings& settings, bool qu
   }
   {
     std::lock_guard lock(shared_->mu);
-    shared_->queue.push_back({settings, quiet, vexil_core::QUIT_BARRIER.hold()});
+    shared_->queue.push_back({settings, quiet, vexil_core::quit_barrier().hold()});
   }
   shared_->cv.notify_all();
 }

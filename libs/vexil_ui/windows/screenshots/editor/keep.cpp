@@ -77,7 +77,7 @@ std::shared_ptr<KeepSlot> new_keep_slot(uint64_t seq) {
 
 bool keep_open(KeepSlot& slot, const package::ShotPackageInput& input, uint64_t at) {
   // A quit waits for the copy being written.
-  auto hold = vexil_core::QUIT_BARRIER.hold();
+  auto hold = vexil_core::quit_barrier().hold();
   std::lock_guard lock(slot.mu);
   if (slot.closed || (slot.written && at <= slot.written_at)) return false;
   const stdfs::path open = kept::open_copy(slot.folder, slot.session, slot.seq);
@@ -89,7 +89,7 @@ bool keep_open(KeepSlot& slot, const package::ShotPackageInput& input, uint64_t 
 }
 
 void keep_closed(KeepSlot& slot, const package::ShotPackageInput* input) {
-  auto hold = vexil_core::QUIT_BARRIER.hold();
+  auto hold = vexil_core::quit_barrier().hold();
   std::lock_guard lock(slot.mu);
   if (slot.closed) return;
   slot.closed = true;

@@ -75,7 +75,7 @@ void WorkKeeper::keep_for_quit() {
   kept_edits_ = at;
   auto holds =
       std::make_shared<std::pair<vexil_core::QuitBarrier::Hold, vexil_core::QuitBarrier::Hold>>(
-          vexil_core::QUIT_BARRIER.hold(), actions::kept_work_barrier().hold());
+          vexil_core::quit_barrier().hold(), actions::kept_work_barrier().hold());
   shell::in_background(
       [slot = slot_, input = keep_input(state_), at, holds]() -> std::function<void()> {
         keep_open(*slot, input, at);
@@ -95,7 +95,7 @@ void WorkKeeper::restored_from(const std::filesystem::path& file) {
 
 void WorkKeeper::keep_on_close() {
   // A quit keeps the open copies as they are: they are what the next start brings back together.
-  if (vexil_core::QUITTING.load(std::memory_order_acquire)) return;
+  if (vexil_core::quitting()) return;
   timer_->stop();
   const bool behind = state_.edits != kept_edits_;
   if (!behind && !slot_->written) return;
