@@ -25,8 +25,9 @@ std::optional<InputFocus> input_focus() {
 
 bool take_input_focus(QWidget* window) {
   xcb_connection_t* c = main_thread_connection();
-  if (c == nullptr || window == nullptr || !window->isWindow() || !window->isVisible()) return false;
-  xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, xcb_window_t(window->winId()),
+  if (c == nullptr || window == nullptr || !window->isWindow() || !window->isVisible())
+    return false;
+  xcb_set_input_focus(c, XCB_INPUT_FOCUS_POINTER_ROOT, xcb_window_t(window->winId()),
                       XCB_CURRENT_TIME);
   xcb_flush(c);
   return true;
@@ -38,8 +39,8 @@ void give_input_focus(const InputFocus& to) {
   if (!to.nowhere) {
     const xcb_void_cookie_t set = xcb_set_input_focus_checked(
         c, XCB_INPUT_FOCUS_POINTER_ROOT, xcb_window_t(to.window), XCB_CURRENT_TIME);
-    std::unique_ptr<xcb_generic_error_t, decltype(&std::free)> error(
-        xcb_request_check(c, set), &std::free);
+    std::unique_ptr<xcb_generic_error_t, decltype(&std::free)> error(xcb_request_check(c, set),
+                                                                     &std::free);
     if (!error) return;
   }
   xcb_set_input_focus(c, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_INPUT_FOCUS_POINTER_ROOT,

@@ -20,8 +20,9 @@ struct InputFocus {
 // Asked on the application's connection; none without native access.
 std::optional<InputFocus> input_focus();
 // Sets the focus on the shown top-level `window` of ours through the server alone: a window
-// manager would refuse a window that takes no focus. The focus falls back to the root should the
-// window go. False when the window cannot have it (not shown, no native access).
+// manager would refuse a window that takes no focus. Should the window go, the focus falls to
+// the pointer's root (nowhere in particular), from where it can be given back. False when the
+// window cannot have it (not shown, no native access).
 bool take_input_focus(QWidget* window);
 // Gives the focus to `to` (as `input_focus` answered). A window gone meanwhile, or nowhere, leaves
 // it to the pointer's root, from where the window manager focuses what it would focus next.

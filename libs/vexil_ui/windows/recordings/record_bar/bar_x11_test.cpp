@@ -21,13 +21,13 @@
 #include "vexil_ui/flow/openers.h"
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/state/state.h"
-#include "vexil_ui/text/selectable.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/capture_flow_fake.h"
 #include "vexil_ui/testing/no_animations.h"
 #include "vexil_ui/testing/real_input.h"
 #include "vexil_ui/testing/wait.h"
 #include "vexil_ui/testing/x11_app.h"
+#include "vexil_ui/text/selectable.h"
 #include "vexil_ui/widgets/widgets.h"
 #include "vexil_ui/windows/recordings/area_frame/area_frame_view.h"
 #include "vexil_ui/windows/recordings/record_bar/record_bar_view.h"
@@ -112,9 +112,9 @@ TEST_F(RecordBarX11, BarAboveTheBottomAndAClickThroughGuideAroundTheArea) {
 }
 
 // Paused, the user double-clicks the clock and types Ctrl+C: the clock's text is on the clipboard,
-// typed into the bar, which has the keyboard while the text is selected; a press on the tray
-// beside the counters drops it and the program being recorded has the keyboard again. The pause
-// button clicked before leaves it there.
+// typed into the bar, which has the keyboard while the text is selected; a press on a button
+// drops it and the program being recorded has the keyboard again, as it has when the bar goes
+// while its text is selected. The button clicked with nothing selected leaves the keyboard alone.
 TEST_F(RecordBarX11, ACounterSelectedWithThePointerIsCopiedWithCtrlC) {
   using testing::focused_window;
   vexil_capture::testing::XTestInput input;
@@ -137,8 +137,8 @@ TEST_F(RecordBarX11, ACounterSelectedWithThePointerIsCopiedWithCtrlC) {
   app_->phase = RecordPhase::Paused;
   app_->notify();
   run_for(150);
-  auto* clock = bar()->findChild<text::selectable::SelectableText*>(
-      QStringLiteral("record-bar-clock"));
+  auto* clock =
+      bar()->findChild<text::selectable::SelectableText*>(QStringLiteral("record-bar-clock"));
   ASSERT_NE(clock, nullptr);
   ASSERT_EQ(clock->text(), "1:02:03");
   const QPoint at(4, clock->height() / 2);
@@ -150,11 +150,25 @@ TEST_F(RecordBarX11, ACounterSelectedWithThePointerIsCopiedWithCtrlC) {
   testing::real_copy(input);
   EXPECT_EQ(testing::clipboard_text(), QStringLiteral("1:02:03"));
 
-  QWidget* tray = bar()->findChild<QWidget*>(QStringLiteral("record-bar-tray"));
-  ASSERT_NE(tray, nullptr);
-  testing::real_click(input, tray, QPoint(tray->width() / 2, 1));
+  // A press on a button drops the selection (the button still works).
+  pause = bar()->findChild<QToolButton*>(QStringLiteral("bar-pause"));
+  ASSERT_NE(pause, nullptr);
+  testing::real_click(input, pause, pause->rect().center());
   EXPECT_TRUE(wait_for([&] { return focused_window() == program.id(); }));
   EXPECT_FALSE(text::selectable::selected_label().has_value());
+  app_->phase = RecordPhase::Paused;
+  app_->notify();
+  run_for(150);
+  clock = bar()->findChild<text::selectable::SelectableText*>(QStringLiteral("record-bar-clock"));
+  ASSERT_NE(clock, nullptr);
+
+  // Selected again, the bar goes (the take ends): the program has the keyboard back.
+  testing::real_click(input, clock, at);
+  input.button(1);
+  input.sync();
+  ASSERT_TRUE(wait_for([&] { return focused_window() == uint32_t(bar()->winId()); }));
+  bar()->close();
+  EXPECT_TRUE(wait_for([&] { return focused_window() == program.id(); }));
   text::selectable::clear_label_selection();
 }
 
