@@ -34,6 +34,11 @@ std::optional<Position> position_of(const QTextLayout& layout, std::string_view 
 
 }  // namespace
 
+SelectionNews& selection_news() {
+  static SelectionNews* news = new SelectionNews;
+  return *news;
+}
+
 std::optional<LabelSelection>& label_selection() {
   static std::optional<LabelSelection> selection;
   return selection;
@@ -49,7 +54,9 @@ std::optional<std::string> selected_label() {
 }
 
 void clear_label_selection() {
-  if (label_selection()) label_selection() = LabelSelection{};
+  if (!label_selection()) return;
+  label_selection() = LabelSelection{};
+  emit selection_news().changed();
 }
 
 QColor selection_color() { return QColor(0x3B, 0x82, 0xF6, 89); }
@@ -101,6 +108,7 @@ void SelectableText::set_text(std::string text) {
   laid_out_width_ = -1;
   updateGeometry();
   update();
+  emit selection_news().changed();
 }
 
 void SelectableText::set_word_wrap(bool wrap) {
@@ -180,11 +188,13 @@ void SelectableText::mousePressEvent(QMouseEvent* event) {
   const size_t idx = byte_at(event->position());
   label_selection() = LabelSelection{text_, idx, idx, true};
   redraw_all();
+  emit selection_news().changed();
 }
 
 void SelectableText::mouseDoubleClickEvent(QMouseEvent*) {
   label_selection() = LabelSelection{text_, 0, text_.size(), false};
   redraw_all();
+  emit selection_news().selected(this);
 }
 
 void SelectableText::mouseMoveEvent(QMouseEvent* event) {
@@ -194,11 +204,14 @@ void SelectableText::mouseMoveEvent(QMouseEvent* event) {
   if (idx == sel->head) return;
   sel->head = idx;
   redraw_all();
+  emit selection_news().selected(this);
 }
 
 void SelectableText::mouseReleaseEvent(QMouseEvent*) {
   auto& sel = label_selection();
-  if (owns_selection() && sel->selecting) sel->selecting = false;
+  if (!owns_selection() || !sel->selecting) return;
+  sel->selecting = false;
+  emit selection_news().changed();
 }
 
 void SelectableText::keyPressEvent(QKeyEvent* event) {

@@ -21,6 +21,20 @@ struct LabelSelection {
   bool selecting = false;  // a drag still extends it
 };
 
+// Tells of the changes of the label selection, for windows that act on them (a window that takes
+// no focus borrows the keyboard while one of its labels holds the selection).
+class SelectionNews : public QObject {
+  Q_OBJECT
+
+ signals:
+  // The user selected some text of `label` with the mouse: a drag moved the selection's moving
+  // end, or a double click took the whole label.
+  void selected(QWidget* label);
+  // The selection was started anew, let go, dropped or cleared, or a label's text changed.
+  void changed();
+};
+SelectionNews& selection_news();
+
 // The application-wide selection; absent until the first press on a label.
 std::optional<LabelSelection>& label_selection();
 // The selected bytes of the owning label's text; nothing for a collapsed selection or ends that

@@ -1,6 +1,7 @@
 // The capture bar on a real X server: where it lands on the primary screen, that a chip click
 // leaves the keyboard focus alone, and that its menu opens above where the server has the bar
-// and keeps its bottom edge there when its list shrinks it.
+// and keeps its bottom edge there when its list shrinks it; a label's text selected with the
+// pointer and copied with Ctrl+C typed on the keyboard.
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
@@ -21,14 +22,18 @@
 #include <string>
 
 #include "vexil_app/testing/settings_fixtures.h"
+#include "vexil_capture/testing/x11_fixture.h"
+#include "vexil_capture/testing/x11_input.h"
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/capture_flow_fake.h"
 #include "vexil_ui/testing/no_animations.h"
+#include "vexil_ui/testing/real_input.h"
 #include "vexil_ui/testing/resized_screen.h"
 #include "vexil_ui/testing/wait.h"
 #include "vexil_ui/testing/x11_app.h"
+#include "vexil_ui/text/selectable.h"
 #include "vexil_ui/widgets/widgets.h"
 #include "vexil_ui/windows/recordings/capture_bar/capture_bar_view.h"
 #include "vexil_ui/windows/recordings/capture_bar/menu.h"
@@ -126,6 +131,80 @@ TEST_F(CaptureBarX11, LandsAboveTheBottomCentreAndItsMenuAboveIt) {
   run_for(50);
   EXPECT_TRUE(app_->bar_dropdown_window.isNull());
   EXPECT_FALSE(bar->isActiveWindow());
+}
+
+// The user selects a word of the error line with the pointer and types Ctrl+C: the bar borrows the
+// keyboard from the program being recorded while the text is selected, the word is on the
+// clipboard and the program gets no key; a press on a chip drops the selection and gives the
+// program its keyboard back. A chip clicked, or the bar dragged, never moves the keyboard.
+TEST_F(CaptureBarX11, ALabelSelectedWithThePointerIsCopiedWithCtrlC) {
+  using testing::focused_window;
+  vexil_capture::testing::XTestInput input;
+  if (!input.ok()) GTEST_SKIP() << "no XTest";
+  const auto fixture = vexil_capture::testing::X11Fixture::open();
+  const bool managed = fixture && fixture->window_manager_running();
+  vexil_capture::testing::FixtureWindow program(300, 200, 500, 300, "Program being recorded", 1);
+  program.activate();
+  ASSERT_TRUE(wait_for([&] { return focused_window() == program.id(); }));
+  app_->last_error = std::string("Select an area to record first");
+  CaptureBarView* bar = open(*app_);
+  ASSERT_NE(bar, nullptr);
+  ASSERT_TRUE(wait_for([&] { return bar->isVisible() && x11::window_origin_on_root(bar); }));
+  run_for(300);
+  auto* error = bar->findChild<QWidget*>(QStringLiteral("bar-error"));
+  ASSERT_NE(error, nullptr);
+  auto* line = error->findChild<text::selectable::SelectableText*>();
+  ASSERT_NE(line, nullptr);
+  auto* chip = bar->findChild<QToolButton*>(QStringLiteral("cap-shot"));
+  ASSERT_NE(chip, nullptr);
+  auto* settings = bar->findChild<QToolButton*>(QStringLiteral("bar-settings"));
+  ASSERT_NE(settings, nullptr);
+  const auto bar_window = uint32_t(bar->winId());
+
+  testing::real_click(input, chip, chip->rect().center());
+  run_for(150);
+  EXPECT_EQ(focused_window(), program.id()) << "a chip click leaves the keyboard alone";
+  // Dragged by the free part of its tray, left of Settings.
+  const QPoint free_part = settings->mapTo(bar, QPoint(-24, settings->height() / 2));
+  testing::real_drag(input, bar, free_part, free_part + QPoint(-30, -20));
+  run_for(150);
+  EXPECT_EQ(focused_window(), program.id()) << "a drag of the bar leaves the keyboard alone";
+
+  const int y = line->height() / 2;
+  const int word = QFontMetrics(line->font()).horizontalAdvance(QStringLiteral("Select"));
+  testing::real_drag(input, line, QPoint(0, y), QPoint(word + 1, y));
+  ASSERT_TRUE(wait_for([&] { return focused_window() == bar_window; }))
+      << "the bar has the keyboard while its text is selected";
+  program.drain(std::chrono::milliseconds(20));
+  const size_t program_keys = program.key_presses().size();
+  testing::real_copy(input);
+  EXPECT_EQ(testing::clipboard_text(), QStringLiteral("Select"));
+  program.drain(std::chrono::milliseconds(50));
+  EXPECT_EQ(program.key_presses().size(), program_keys) << "Ctrl+C went to the program";
+
+  // A press on a chip drops the selection; the program types again.
+  testing::real_click(input, chip, chip->rect().center());
+  EXPECT_TRUE(wait_for([&] { return focused_window() == program.id(); }));
+  EXPECT_FALSE(text::selectable::selected_label().has_value());
+  input.chord({0x78});  // x
+  input.sync();
+  program.drain(std::chrono::milliseconds(100));
+  EXPECT_GT(program.key_presses().size(), program_keys) << "the program's keys reach it again";
+
+  // A click in the program while the text is selected: the window manager gives it the keyboard,
+  // which stays there.
+  if (managed) {
+    testing::real_drag(input, line, QPoint(0, y), QPoint(word + 1, y));
+    ASSERT_TRUE(wait_for([&] { return focused_window() == bar_window; }));
+    input.move_pointer(400, 300);
+    input.button(1);
+    input.sync();
+    EXPECT_TRUE(wait_for([&] { return focused_window() == program.id(); }));
+    run_for(200);
+    EXPECT_EQ(focused_window(), program.id());
+  }
+  text::selectable::clear_label_selection();
+  app_->last_error.reset();
 }
 
 // The screen changes size under the bar: it moves to the new bottom edge, and back again.

@@ -28,6 +28,7 @@
 #include "vexil_ui/windows/recordings/capture_bar/menu.h"
 #include "vexil_ui/windows/shared/drag.h"
 #include "vexil_ui/windows/shared/helpers.h"
+#include "vexil_ui/windows/shared/label_keyboard.h"
 #include "vexil_ui/windows/shared/panels.h"
 #include "vexil_ui/windows/shared/toast/toast.h"
 #include "vexil_ui/x11/desktop.h"
@@ -67,6 +68,9 @@ CaptureBarView::CaptureBarView(state::AppState& app) : app_(app) {
   setAttribute(Qt::WA_AlwaysShowToolTips);
   setAttribute(Qt::WA_DeleteOnClose);
   setFocusPolicy(Qt::NoFocus);
+  // But a Ctrl+C after selecting the text of a warning, the error line or the recovery banner
+  // copies it.
+  windows::lend_keyboard_to_labels(this);
   setAcceptDrops(true);
   translucent_ = x11::compositing_manager_running();
   if (translucent_) setAttribute(Qt::WA_TranslucentBackground);

@@ -1,7 +1,8 @@
 // The record bar and the area guide on a real X server: the bar lands 28 above the bottom of the
 // primary screen and never takes the keyboard; the guide around a recorded area is never managed
-// and has an empty input shape, so a click on it reaches the window below. With
-// VEXIL_SHOTS_DIR set, the screen is saved in each phase, light and dark, en-US and zh-CN.
+// and has an empty input shape, so a click on it reaches the window below; a counter selected
+// with the pointer is copied by Ctrl+C typed on the keyboard. With VEXIL_SHOTS_DIR set, the
+// screen is saved in each phase, light and dark, en-US and zh-CN.
 #include <gtest/gtest.h>
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
@@ -11,18 +12,22 @@
 #include <QProcess>
 #include <QScreen>
 #include <QTimer>
+#include <QToolButton>
 #include <QtGlobal>
 #include <cstdlib>
 #include <functional>
 
+#include "vexil_capture/testing/x11_input.h"
 #include "vexil_ui/flow/openers.h"
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/capture_flow_fake.h"
 #include "vexil_ui/testing/no_animations.h"
+#include "vexil_ui/testing/real_input.h"
 #include "vexil_ui/testing/wait.h"
 #include "vexil_ui/testing/x11_app.h"
+#include "vexil_ui/text/selectable.h"
 #include "vexil_ui/widgets/widgets.h"
 #include "vexil_ui/windows/recordings/area_frame/area_frame_view.h"
 #include "vexil_ui/windows/recordings/record_bar/record_bar_view.h"
@@ -104,6 +109,67 @@ TEST_F(RecordBarX11, BarAboveTheBottomAndAClickThroughGuideAroundTheArea) {
   EXPECT_TRUE(f.override_redirect);
   EXPECT_EQ(f.input_rectangles, 0) << "clicks go through the guide";
   EXPECT_EQ(guide->geometry(), QRect(96, 24, 408, 330));
+}
+
+// Paused, the user double-clicks the clock and types Ctrl+C: the clock's text is on the clipboard,
+// typed into the bar, which has the keyboard while the text is selected; a press on a button
+// drops it and the program being recorded has the keyboard again, as it has when the bar goes
+// while its text is selected. The button clicked with nothing selected leaves the keyboard alone.
+TEST_F(RecordBarX11, ACounterSelectedWithThePointerIsCopiedWithCtrlC) {
+  using testing::focused_window;
+  vexil_capture::testing::XTestInput input;
+  if (!input.ok()) GTEST_SKIP() << "no XTest";
+  vexil_capture::testing::FixtureWindow program(300, 200, 500, 300, "Program being recorded", 1);
+  program.activate();
+  ASSERT_TRUE(wait_for([&] { return focused_window() == program.id(); }));
+  app_->phase = RecordPhase::Paused;
+  app_->active_ms = 3'723'000;
+  flow::open_record_bar(*app_);
+  ASSERT_NE(bar(), nullptr);
+  ASSERT_TRUE(wait_for([&] { return bar()->isVisible() && x11::window_origin_on_root(bar()); }));
+  run_for(300);
+  auto* pause = bar()->findChild<QToolButton*>(QStringLiteral("bar-pause"));
+  ASSERT_NE(pause, nullptr);
+  testing::real_click(input, pause, pause->rect().center());
+  run_for(150);
+  EXPECT_EQ(focused_window(), program.id()) << "a button click leaves the keyboard alone";
+
+  app_->phase = RecordPhase::Paused;
+  app_->notify();
+  run_for(150);
+  auto* clock =
+      bar()->findChild<text::selectable::SelectableText*>(QStringLiteral("record-bar-clock"));
+  ASSERT_NE(clock, nullptr);
+  ASSERT_EQ(clock->text(), "1:02:03");
+  const QPoint at(4, clock->height() / 2);
+  testing::real_click(input, clock, at);
+  input.button(1);
+  input.sync();
+  ASSERT_TRUE(wait_for([&] { return focused_window() == uint32_t(bar()->winId()); }))
+      << "the bar has the keyboard while its text is selected";
+  testing::real_copy(input);
+  EXPECT_EQ(testing::clipboard_text(), QStringLiteral("1:02:03"));
+
+  // A press on a button drops the selection (the button still works).
+  pause = bar()->findChild<QToolButton*>(QStringLiteral("bar-pause"));
+  ASSERT_NE(pause, nullptr);
+  testing::real_click(input, pause, pause->rect().center());
+  EXPECT_TRUE(wait_for([&] { return focused_window() == program.id(); }));
+  EXPECT_FALSE(text::selectable::selected_label().has_value());
+  app_->phase = RecordPhase::Paused;
+  app_->notify();
+  run_for(150);
+  clock = bar()->findChild<text::selectable::SelectableText*>(QStringLiteral("record-bar-clock"));
+  ASSERT_NE(clock, nullptr);
+
+  // Selected again, the bar goes (the take ends): the program has the keyboard back.
+  testing::real_click(input, clock, at);
+  input.button(1);
+  input.sync();
+  ASSERT_TRUE(wait_for([&] { return focused_window() == uint32_t(bar()->winId()); }));
+  bar()->close();
+  EXPECT_TRUE(wait_for([&] { return focused_window() == program.id(); }));
+  text::selectable::clear_label_selection();
 }
 
 // On two monitors (xrandr --setmonitor on the one screen) the bar of an area on the right one

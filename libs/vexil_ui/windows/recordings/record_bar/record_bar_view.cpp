@@ -30,6 +30,7 @@
 #include "vexil_ui/widgets/widgets.h"
 #include "vexil_ui/windows/shared/exclusion.h"
 #include "vexil_ui/windows/shared/helpers.h"
+#include "vexil_ui/windows/shared/label_keyboard.h"
 #include "vexil_ui/windows/shared/panels.h"
 #include "vexil_ui/x11/win.h"
 
@@ -94,6 +95,8 @@ RecordBarView::RecordBarView(state::AppState& app) : app_(app) {
   setAttribute(Qt::WA_AlwaysShowToolTips);
   setAttribute(Qt::WA_DeleteOnClose);
   setFocusPolicy(Qt::NoFocus);
+  // But a Ctrl+C after selecting a counter's text copies it.
+  windows::lend_keyboard_to_labels(this);
   translucent_ = x11::compositing_manager_running();
   if (translucent_) setAttribute(Qt::WA_TranslucentBackground);
 
