@@ -154,6 +154,11 @@ class WatermarkTab : public kit::TabPanel {
     font_menu_->set_current(shown_watermark(state).font, font_keys_.index);
     return true;
   }
+  // The field loses the focus as it is deleted with the editor, whose record is gone by then: that
+  // focus-out must not commit the text.
+  ~WatermarkTab() override {
+    if (field_) field_->removeEventFilter(this);
+  }
   QWidget* font_menu() const { return font_menu_; }
 
  protected:
