@@ -109,11 +109,7 @@ void reset_all_settings(state::AppState& app) {
 QWidget* advanced_page(SettingsView& view) {
   state::AppState& app = view.app();
   auto* page = new QWidget;
-  auto* column = new QVBoxLayout(page);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(16);
-  column->addWidget(page_header(Icon::SlidersHorizontal, message("settings-advanced"),
-                                message("settings-advanced-hint")));
+  auto* column = page_column(page, Icon::SlidersHorizontal, message("settings-advanced"), message("settings-advanced-hint"));
 
   auto* one = new Card;
   one->add(switch_row(Icon::Lightning, "settings-hw-encode", "settings-hw-encode-hint",

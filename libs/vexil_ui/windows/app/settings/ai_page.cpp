@@ -41,11 +41,7 @@ class RowWhen : public QWidget, public Synced {
 QWidget* ai_page(SettingsView& view) {
   state::AppState& app = view.app();
   auto* page = new QWidget;
-  auto* column = new QVBoxLayout(page);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(16);
-  column->addWidget(
-      page_header(Icon::ChatCircle, message("settings-ai-chat"), message("settings-ai-hint")));
+  auto* column = page_column(page, Icon::ChatCircle, message("settings-ai-chat"), message("settings-ai-hint"));
 
   auto* card = new Card;
   card->add(setting_row(

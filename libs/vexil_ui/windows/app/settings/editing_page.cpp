@@ -26,11 +26,7 @@ Switch* editing_switch(state::AppState& app, const char* id, bool EditingSetting
 QWidget* editing_page(SettingsView& view) {
   state::AppState& app = view.app();
   auto* page = new QWidget;
-  auto* column = new QVBoxLayout(page);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(16);
-  column->addWidget(page_header(Icon::PencilSimple, message("common-edit"),
-                                message("settings-editing-defaults-hint")));
+  auto* column = page_column(page, Icon::PencilSimple, message("common-edit"), message("settings-editing-defaults-hint"));
   struct Row {
     Icon icon;
     const char* title;

@@ -78,11 +78,7 @@ QWidget* compression_block(state::AppState& app) {
 QWidget* export_page(SettingsView& view) {
   state::AppState& app = view.app();
   auto* page = new QWidget;
-  auto* column = new QVBoxLayout(page);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(16);
-  column->addWidget(page_header(Icon::UploadSimple, message("settings-quick-export-settings"),
-                                message("settings-quick-export-hint")));
+  auto* column = page_column(page, Icon::UploadSimple, message("settings-quick-export-settings"), message("settings-quick-export-hint"));
 
   auto* first = new Card;
   first->add(setting_row(

@@ -123,11 +123,7 @@ void toggle_login(state::AppState& app) {
 QWidget* general_page(SettingsView& view) {
   state::AppState& app = view.app();
   auto* page = new QWidget;
-  auto* column = new QVBoxLayout(page);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(16);
-  column->addWidget(
-      page_header(Icon::Gear, message("settings-general"), message("settings-general-hint")));
+  auto* column = page_column(page, Icon::Gear, message("settings-general"), message("settings-general-hint"));
 
   auto* card = new Card;
   card->add(setting_row(Icon::Image, message("settings-theme"), message("settings-theme-hint"),

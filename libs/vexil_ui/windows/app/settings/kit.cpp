@@ -109,6 +109,14 @@ void IconView::paintEvent(QPaintEvent*) {
   icons::paint_icon(p, icon_, colour_of(palette_, colour_), box);
 }
 
+QVBoxLayout* page_column(QWidget* page, Icon icon, Text title, Text hint) {
+  auto* column = new QVBoxLayout(page);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(16);
+  column->addWidget(page_header(icon, std::move(title), std::move(hint)));
+  return column;
+}
+
 QWidget* page_header(Icon icon, Text title, Text hint) {
   auto* header = new QWidget;
   auto* column = new QVBoxLayout(header);

@@ -75,6 +75,8 @@ class IconView : public QWidget, public Synced {
 };
 
 QWidget* page_header(Icon icon, Text title, Text hint);
+// The column of a settings page laid on `page`, its header already in it; the page adds its cards.
+QVBoxLayout* page_column(QWidget* page, Icon icon, Text title, Text hint);
 QWidget* row_icon(Icon icon);
 QWidget* row_label(Text title, Text hint);
 // [row icon, row label, control], at least 64 high.

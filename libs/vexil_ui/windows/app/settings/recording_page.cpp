@@ -241,11 +241,7 @@ Card* take_card(state::AppState& app) {
 QWidget* recording_page(SettingsView& view) {
   state::AppState& app = view.app();
   auto* page = new QWidget;
-  auto* column = new QVBoxLayout(page);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(16);
-  column->addWidget(
-      page_header(Icon::Scan, message("common-record"), message("settings-recording-hint")));
+  auto* column = page_column(page, Icon::Scan, message("common-record"), message("settings-recording-hint"));
   column->addWidget(take_card(app));
 
   auto* two = new Card;

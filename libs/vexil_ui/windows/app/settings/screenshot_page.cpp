@@ -326,11 +326,7 @@ Card* capture_card(state::AppState& app) {
 QWidget* screenshot_page(SettingsView& view) {
   state::AppState& app = view.app();
   auto* page = new QWidget;
-  auto* column = new QVBoxLayout(page);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(16);
-  column->addWidget(
-      page_header(Icon::Camera, message("shot-settings"), message("shot-settings-hint")));
+  auto* column = page_column(page, Icon::Camera, message("shot-settings"), message("shot-settings-hint"));
   column->addWidget(shortcut_chip_card(view, "shot-set-shortcuts", screenshot_shortcut_rows()));
   column->addWidget(saving_card(view));
   SmallButton* corner = nullptr;

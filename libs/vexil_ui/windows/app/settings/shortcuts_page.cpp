@@ -119,11 +119,7 @@ class GroupCards : public QWidget, public Synced {
 
 QWidget* shortcuts_page(SettingsView& view) {
   auto* page = new QWidget;
-  auto* column = new QVBoxLayout(page);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(16);
-  column->addWidget(
-      page_header(Icon::Keyboard, message("common-shortcuts"), message("settings-shortcuts-hint")));
+  auto* column = page_column(page, Icon::Keyboard, message("common-shortcuts"), message("settings-shortcuts-hint"));
   auto* bar = new GroupBar;
   bar->layout()->addWidget(new GroupTab(view, 0, Icon::Scan, "common-record"));
   bar->layout()->addWidget(new GroupTab(view, 1, Icon::Camera, "shot-settings"));

@@ -69,11 +69,7 @@ std::filesystem::path whisper_model_path(WhisperModel model) {
 QWidget* transcription_page(SettingsView& view) {
   state::AppState& app = view.app();
   auto* page = new QWidget;
-  auto* column = new QVBoxLayout(page);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(16);
-  column->addWidget(page_header(Icon::ClosedCaptioning, message("settings-transcription"),
-                                message("settings-transcribe-hint")));
+  auto* column = page_column(page, Icon::ClosedCaptioning, message("settings-transcription"), message("settings-transcribe-hint"));
 
   auto* one = new Card;
   one->add(row(
