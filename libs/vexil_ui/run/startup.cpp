@@ -19,6 +19,7 @@
 #include "vexil_ui/run/url_log.h"
 #include "vexil_ui/run/url_task.h"
 #include "vexil_ui/shell/dlog.h"
+#include "vexil_ui/shell/lanes.h"
 #include "vexil_ui/shell/relaunch.h"
 #include "vexil_ui/shell/single_instance.h"
 #include "vexil_ui/shell/single_instance_server.h"
@@ -165,6 +166,9 @@ int run(int argc, char** argv, LaunchHooks hooks) {
   // The editors' work started on its way to the disk when the quit began (a loop ended by the
   // session too): the process ends after it.
   (void)actions::kept_work_barrier().wait_clear(std::chrono::seconds(30));
+  // Work still running on a worker lane when the static objects of the libraries go would crash
+  // the exit; it gets a few seconds to end.
+  (void)shell::finish_lanes(std::chrono::seconds(5));
   {
     std::lock_guard lock(g_url_mu);
     g_url_sender.reset();

@@ -3,10 +3,12 @@
 #include <malloc.h>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QPointer>
 #include <QRunnable>
 #include <QThreadPool>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <exception>
 #include <new>
@@ -116,6 +118,16 @@ bool lanes_idle() {
   for (Lane lane : {Lane::General, Lane::Capture, Lane::Decode})
     if (pool(lane).activeThreadCount() != 0) return false;
   return true;
+}
+
+bool finish_lanes(std::chrono::milliseconds limit) {
+  const QDeadlineTimer deadline(limit);
+  bool done = true;
+  for (Lane lane : {Lane::General, Lane::Capture, Lane::Decode}) {
+    const auto left = static_cast<int>(std::max<qint64>(deadline.remainingTime(), 0));
+    done = pool(lane).waitForDone(left) && done;
+  }
+  return done;
 }
 
 }  // namespace vexil_ui::shell

@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "vexil_capture/x11/connection.h"
+#include "vexil_ui/testing/wait.h"
 
 namespace vexil_ui::testing {
 namespace {
@@ -72,6 +73,7 @@ QApplication& qt_app() {
     static char* argv[] = {name, nullptr};
     auto* app = new QApplication(argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new InputLeftTaken);
+    finish_lanes_at_program_end();
     return app;
   }();
   return *app;

@@ -1,9 +1,13 @@
 #include "vexil_ui/testing/wait.h"
 
+#include <gtest/gtest.h>
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QTimer>
+#include <chrono>
+#include <cstdio>
 
 #include "vexil_ui/shell/lanes.h"
 
@@ -32,6 +36,25 @@ bool settle(int limit_ms) {
   run_for(0);
   run_for(0);
   return idle;
+}
+
+namespace {
+
+class LanesFinished : public ::testing::EmptyTestEventListener {
+  void OnTestProgramEnd(const ::testing::UnitTest&) override {
+    if (!shell::finish_lanes(std::chrono::minutes(1)))
+      std::fprintf(stderr, "work on a worker lane outlived the tests by a minute\n");
+  }
+};
+
+}  // namespace
+
+void finish_lanes_at_program_end() {
+  static const bool registered = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new LanesFinished);
+    return true;
+  }();
+  (void)registered;
 }
 
 }  // namespace vexil_ui::testing

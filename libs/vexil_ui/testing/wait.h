@@ -18,4 +18,8 @@ bool wait_for(const std::function<bool()>& done, int limit_ms = 10000);
 // outcome (or shown that it has none). False when the lanes were still busy after `limit_ms`.
 bool settle(int limit_ms = 10000);
 
+// Makes the test program, once, wait at its end for work its tests left on the worker lanes: the
+// libraries' static objects go as the process exits, under the feet of a picture still drawn.
+void finish_lanes_at_program_end();
+
 }  // namespace vexil_ui::testing

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "vexil_ui/x11/screens.h"
+#include "vexil_ui/testing/wait.h"
 
 namespace vexil_ui::testing {
 namespace {
@@ -33,6 +34,7 @@ class WindowsLeftShown : public ::testing::EmptyTestEventListener {
 QApplication& x11_qt_app() {
   static QApplication* app = []() -> QApplication* {
     ::testing::UnitTest::GetInstance()->listeners().Append(new WindowsLeftShown);
+    finish_lanes_at_program_end();
     // Another fixture of the executable may have made it already.
     if (auto* made = qobject_cast<QApplication*>(QCoreApplication::instance())) return made;
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);

@@ -3,11 +3,13 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QThreadPool>
+#include <mutex>
+#include <optional>
 
 #include "vexil_app/shot_background/mesh.h"
 #include "vexil_app/shot_bg_preset/shot_bg_preset.h"
 #include "vexil_ui/i18n/i18n.h"
+#include "vexil_ui/shell/defer.h"
 #include "vexil_ui/windows/screenshots/editor/props/colors.h"
 
 namespace vexil_ui::windows::screenshots::editor::background {
@@ -95,11 +97,14 @@ void Swatch::paintEvent(QPaintEvent*) {
 }
 
 void remember_look(const AnnotateState& state) {
-  static QThreadPool* queue = [] {
-    auto* pool = new QThreadPool;
-    pool->setMaxThreadCount(1);
-    return pool;
-  }();
+  // Only the newest look waiting is written, one write at a time, so an older look never lands
+  // after a newer one; the work runs on a lane, which the process waits for as it ends.
+  struct Waiting {
+    std::mutex writing;
+    std::mutex slot;
+    std::optional<OpeningLook> look;
+  };
+  static auto* waiting = new Waiting;
   OpeningLook look;
   look.preset_id = state.chosen_bg_preset;
   look.bg = state.background;
@@ -108,7 +113,20 @@ void remember_look(const AnnotateState& state) {
   look.watermark = state.watermark;
   look.transform = state.transform;
   look.three_d = state.shot3d;
-  queue->start([look = std::move(look)] { vexil_app::shot_bg_preset::remember_opening(look); });
+  {
+    std::lock_guard lock(waiting->slot);
+    waiting->look = std::move(look);
+  }
+  shell::in_background([]() -> std::function<void()> {
+    std::lock_guard writing(waiting->writing);
+    std::optional<OpeningLook> newest;
+    {
+      std::lock_guard lock(waiting->slot);
+      newest.swap(waiting->look);
+    }
+    if (newest) vexil_app::shot_bg_preset::remember_opening(*newest);
+    return {};
+  });
 }
 
 void show_background(Swatch& swatch,

@@ -44,8 +44,7 @@ class Swatch : public QPushButton {
   theme::ThemePalette palette_;
 };
 
-// The editor's look is kept as the one the next editor opens with, on one serial queue off the
-// main thread.
+// The editor's look is kept as the one the next editor opens with, written off the main thread.
 void remember_look(const AnnotateState& state);
 
 // The small swatch of a stored background (36 x 22 in the preset menu): the solid colour, the
