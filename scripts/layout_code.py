@@ -23,9 +23,7 @@ X11_HEADER = re.compile(r'^\s*#\s*include\s+[<"]((?:X11|xcb)/[^>"]+|vexil_captur
 MAX_FUNCTION_LINES = 100
 # Functions over the limit that are still to be split, with their length today: a listed one may
 # shrink (then lower or drop its entry) but not grow, and any other long function fails.
-LONG_FUNCTIONS = {
-    ("libs/vexil_ui/windows/screenshots/area_picker/dwell_menu/menu.cpp", "apply_dwell"): 105,
-}
+LONG_FUNCTIONS = {}
 
 SOURCE_NAME = re.compile(r"(?<![\w./-])((?:[\w-]+/)*[\w-]+\.(?:cpp|h|c|py|cmake))\b")
 LINE_COMMENT = re.compile(r"//[^\n]*|/\*.*?\*/", re.S)

@@ -68,9 +68,14 @@ void close_dwell_menu(PickerState& s) {
   s.dwell_flyout = false;
 }
 
-Effects apply_dwell(PickerState& s, const DwellAction& a,
-                    vexil_app::settings::ScreenshotSettings& settings, float vw, float vh) {
-  if (s.closing) return {};
+namespace {
+
+using vexil_app::settings::ScreenshotSettings;
+
+// The kinds answered with the menu left up (a page, a stored choice) or handed to a window of
+// their own (the fixed-size editor and manager); none for the kinds that end the menu.
+std::optional<Effects> answer_in_menu(PickerState& s, const DwellAction& a,
+                                      ScreenshotSettings& settings, float vw, float vh) {
   const auto page = [&](DwellPage to) {
     if (!s.dwell_menu_at) return Effects{};
     s.dwell_page = to;
@@ -102,7 +107,7 @@ Effects apply_dwell(PickerState& s, const DwellAction& a,
       out.save_settings = true;
       return out;
     case kApplyFixedPreset: {
-      if (a.index >= settings.fixed_size_presets.size()) return {};
+      if (a.index >= settings.fixed_size_presets.size()) return Effects{};
       const fixed_size::FixedSizePreset preset = settings.fixed_size_presets[a.index];
       settings.set_default_fixed_size_preset(preset.id);
       close_dwell_menu(s);
@@ -119,11 +124,15 @@ Effects apply_dwell(PickerState& s, const DwellAction& a,
       out.open_preset_manager = out.repaint = out.taken = true;
       return out;
     default:
-      break;
+      return std::nullopt;
   }
-  // Every other kind closes the menu and lets go of the active edge first.
-  close_dwell_menu(s);
-  s.edge = s.grabbed_edge = kNoEdge;
+}
+
+// The kinds that end the menu (closed by the caller): a capture in one of the modes, the default
+// fixed size, a timed capture.
+Effects answer_closing(PickerState& s, const DwellAction& a, ScreenshotSettings& settings,
+                       float vw, float vh) {
+  Effects out = Effects::redraw();
   switch (a.kind) {
     case kCaptureDefault:
       out = commit(s);
@@ -175,6 +184,18 @@ Effects apply_dwell(PickerState& s, const DwellAction& a,
     default:
       return out;
   }
+}
+
+}  // namespace
+
+Effects apply_dwell(PickerState& s, const DwellAction& a, ScreenshotSettings& settings, float vw,
+                    float vh) {
+  if (s.closing) return {};
+  if (std::optional<Effects> kept = answer_in_menu(s, a, settings, vw, vh)) return *kept;
+  // Every other kind closes the menu and lets go of the active edge first.
+  close_dwell_menu(s);
+  s.edge = s.grabbed_edge = kNoEdge;
+  return answer_closing(s, a, settings, vw, vh);
 }
 
 Effects dwell_key(PickerState& s, const DwellKey& key,
