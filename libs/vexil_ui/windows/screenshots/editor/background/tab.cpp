@@ -29,6 +29,7 @@
 #include "vexil_ui/windows/screenshots/editor/background/kit.h"
 #include "vexil_ui/windows/screenshots/editor/background/ops.h"
 #include "vexil_ui/windows/screenshots/editor/background/size_section.h"
+#include "vexil_ui/windows/screenshots/editor/kit/field_box.h"
 #include "vexil_ui/windows/screenshots/editor/kit/tabs.h"
 #include "vexil_ui/windows/screenshots/editor/kit/track_slider.h"
 #include "vexil_ui/windows/screenshots/editor/props/color_editor.h"
@@ -139,7 +140,7 @@ class BackgroundTab : public QWidget {
 
   // A size box holding the focus would commit into a record that is going away.
   ~BackgroundTab() override {
-    for (kit::SizeBox* box : findChildren<kit::SizeBox*>()) box->on_focus_out = nullptr;
+    for (kit::FieldBox* box : findChildren<kit::FieldBox*>()) box->on_focus_out = nullptr;
   }
 
   explicit BackgroundTab(TabHost host) : host_(std::move(host)) {
