@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QLineEdit>
 #include <QMouseEvent>
 #include <QTest>
 
@@ -94,7 +93,7 @@ TEST_F(EditorKeysView, FileCommandsRunWhileAStepLabelIsTyped) {
   record().doc.layers_mut().push_back(step);
   record().selected_layer = 0;
   view_->sync();
-  auto* field = view_->findChild<QLineEdit*>("shot-step-label");
+  auto* field = view_->findChild<text::InputLine*>("shot-step-label");
   ASSERT_NE(field, nullptr);
   ASSERT_TRUE(field->isVisible());
   field->setFocus();
