@@ -127,13 +127,18 @@ kit::FieldBox* size_box(bool axis, AnnotateState& state, const theme::ThemePalet
     output::type_output_size(state, typed);
     guard->show_text(*state.output_size_input);
   };
-  box->on_return = [&state, apply] { apply(effect_of(output::commit_output_size(state))); };
+  // Return and Escape hand the keys back to the editor first: the box is about to be built anew.
+  box->on_return = [&state, apply, guard] {
+    guard->leave();
+    apply(effect_of(output::commit_output_size(state)));
+  };
   box->on_focus_out = [&state, apply, axis] {
     if (state.output_size_input && state.output_size_axis == axis)
       apply(effect_of(output::commit_output_size(state)));
   };
-  box->on_escape = [&state, apply] {
+  box->on_escape = [&state, apply, guard] {
     state.output_size_input.reset();
+    guard->leave();
     apply(Effect{true, false});
   };
   if (typing)

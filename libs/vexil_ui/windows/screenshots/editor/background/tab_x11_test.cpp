@@ -520,9 +520,7 @@ TEST_F(BackgroundTabX11, OutputSizeTabsChipsTypedSidesAndSwap) {
     settle();
     EXPECT_EQ(state.output_size, (Size{16384, 0}));
     w = box("shot-out-w");
-    testing::click_field(*w, 0);
-    settle();
-    w = box("shot-out-w");
+    EXPECT_TRUE(w->hasFocus()) << "the box pressed keeps the keyboard in the rows built anew";
     testing::click_field(*w, 0, 3);
     QTest::keyClick(w, Qt::Key_Backspace);
     QTest::keyClick(w, Qt::Key_Return);
