@@ -80,6 +80,11 @@ void InputLine::set_colors(QColor caret, QColor selection) {
   update();
 }
 
+void InputLine::set_centered(bool centered) {
+  centered_ = centered;
+  changed(false);
+}
+
 void InputLine::set_input_sel(size_t anchor, size_t caret) {
   sel_ = {anchor, caret};
   if (marked_) {
@@ -129,7 +134,10 @@ QTextLayout& InputLine::layout() const {
     }
     layout_->endLayout();
     const qreal top = (height() - QFontMetricsF(font()).height()) / 2;
-    layout_->setPosition(QPointF(2, std::max<qreal>(top, 0)));
+    qreal left = 2;
+    if (centered_ && line.isValid())
+      left = std::max<qreal>((width() - line.naturalTextWidth()) / 2, 2);
+    layout_->setPosition(QPointF(left, std::max<qreal>(top, 0)));
   }
   return *layout_;
 }
@@ -188,6 +196,11 @@ void InputLine::focusInEvent(QFocusEvent* event) {
 void InputLine::focusOutEvent(QFocusEvent* event) {
   QWidget::focusOutEvent(event);
   changed(false);
+}
+
+void InputLine::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  layout_.reset();  // the text's place follows the size
 }
 
 void InputLine::keyPressEvent(QKeyEvent* event) {

@@ -55,6 +55,8 @@ class InputLine : public QWidget, public text::textinput::InputHost {
   // Shown in the text colour while the field is empty and not focused.
   void set_placeholder(std::string placeholder);
   void set_colors(QColor caret, QColor selection);
+  // Where the text stands across the field: at its left edge (the default) or in its middle.
+  void set_centered(bool centered);
 
   // Stores a selection; a composition is dropped when the caret leaves it.
   void set_input_sel(size_t anchor, size_t caret) override;
@@ -73,6 +75,7 @@ class InputLine : public QWidget, public text::textinput::InputHost {
   // The placeholder and the idle bullets depend on the focus.
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void inputMethodEvent(QInputMethodEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -90,6 +93,7 @@ class InputLine : public QWidget, public text::textinput::InputHost {
 
   std::string text_;
   bool masked_ = false;
+  bool centered_ = false;
   text::textinput::InputSel sel_;
   std::optional<text::ime::Range> marked_;
   size_t max_chars_;

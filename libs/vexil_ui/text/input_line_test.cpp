@@ -132,6 +132,22 @@ TEST_F(Field, ClicksPickCharWordOrAllAndOnlyASingleClickDrags) {
   EXPECT_GT(line.sel().caret, start);
 }
 
+// A centred text stands in the middle of the field, also after a resize, and a click finds the
+// character under it there.
+TEST_F(Field, CentredTextStandsInTheMiddleAndClicksFollowIt) {
+  line.set_text("1234");
+  line.set_centered(true);
+  const int half = line.fontMetrics().horizontalAdvance("1234") / 2;
+  const auto caret_x = [&] { return line.inputMethodQuery(Qt::ImCursorRectangle).toRect().x(); };
+  line.set_input_sel(0, 0);
+  EXPECT_NEAR(caret_x(), 150 - half, 1);
+  QTest::mouseClick(&line, Qt::LeftButton, {}, QPoint(150, 12));
+  EXPECT_EQ(line.sel(), (InputSel{2, 2}));
+  line.resize(200, 24);
+  line.set_input_sel(0, 0);
+  EXPECT_NEAR(caret_x(), 100 - half, 1);
+}
+
 TEST_F(Field, ControlKeysAndStaleSelectionsAreClamped) {
   line.set_text("abc");
   line.set_input_sel(10, 10);

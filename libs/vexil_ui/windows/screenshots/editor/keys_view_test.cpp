@@ -1,11 +1,10 @@
 // The editor's keys in a running window, in the states that used to swallow them: the file
-// commands while a text layer or a step label is typed, Alt with a tool letter, Space let go in
-// the middle of a pan, modifiers redrawing at once, and Escape or Return in a box of the
+// commands while a text layer, a step label or a crop side is typed, Alt with a tool letter, Space
+// let go in the middle of a pan, modifiers redrawing at once, and Escape or Return in a box of the
 // properties staying there.
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QLineEdit>
 #include <QMouseEvent>
 #include <QTest>
 
@@ -14,6 +13,7 @@
 #include "vexil_ui/text/input_line.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/canvas_view.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/geometry.h"
+#include "vexil_ui/windows/screenshots/editor/crop/bar.h"
 #include "vexil_ui/windows/screenshots/editor/shot_annotate_view.h"
 
 namespace vexil_ui::windows::screenshots::editor {
@@ -94,7 +94,7 @@ TEST_F(EditorKeysView, FileCommandsRunWhileAStepLabelIsTyped) {
   record().doc.layers_mut().push_back(step);
   record().selected_layer = 0;
   view_->sync();
-  auto* field = view_->findChild<QLineEdit*>("shot-step-label");
+  auto* field = view_->findChild<text::InputLine*>("shot-step-label");
   ASSERT_NE(field, nullptr);
   ASSERT_TRUE(field->isVisible());
   field->setFocus();
@@ -102,6 +102,25 @@ TEST_F(EditorKeysView, FileCommandsRunWhileAStepLabelIsTyped) {
   QTest::keyClick(field, Qt::Key_E, Qt::ControlModifier);
   EXPECT_NE(view_->export_sheet(), nullptr);
   EXPECT_EQ(record().doc.layers()[0].layer.content().text, "1a") << "the label was applied";
+}
+
+// A crop side being typed keeps the keys a field has no use for (a tool letter, an arrow), and
+// the file commands still run.
+TEST_F(EditorKeysView, FileCommandsRunWhileACropSideIsTyped) {
+  view_->choose_tool(AnnotateTool::crop);
+  QTest::mouseClick(view_->findChild<QWidget*>("shot-crop-size"), Qt::LeftButton);
+  auto* w = view_->crop_bar()->popover()->findChild<text::InputLine*>("w");
+  ASSERT_NE(w, nullptr);
+  w->setFocus();
+  QTest::keyClick(w, Qt::Key_End);
+  QTest::keyClick(w, Qt::Key_5);
+  ASSERT_EQ(record().crop_size_input, "3205");
+  QTest::keyClick(w, Qt::Key_R);
+  QTest::keyClick(w, Qt::Key_Up);
+  EXPECT_EQ(record().tool, "crop");
+  EXPECT_EQ(record().crop_size_input, "3205");
+  QTest::keyClick(w, Qt::Key_E, Qt::ControlModifier);
+  EXPECT_NE(view_->export_sheet(), nullptr);
 }
 
 TEST_F(EditorKeysView, AltWithALetterChoosesItsTool) {

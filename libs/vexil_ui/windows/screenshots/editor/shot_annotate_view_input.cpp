@@ -8,7 +8,6 @@
 #include <QInputMethod>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QPalette>
 #include <QPointer>
 #include <QTimer>
@@ -107,8 +106,7 @@ bool ShotAnnotateView::copy_picked_color() {
 bool ShotAnnotateView::focusNextPrevChild(bool next) {
   // Tab over the canvas copies the colour under the pointer; in a text box it moves on.
   QWidget* focused = QApplication::focusWidget();
-  const bool in_box = qobject_cast<QLineEdit*>(focused) != nullptr ||
-                      qobject_cast<text::InputLine*>(focused) != nullptr;
+  const bool in_box = qobject_cast<text::InputLine*>(focused) != nullptr;
   if (next && !state_.text_edit && !in_box && copy_picked_color()) return true;
   return QWidget::focusNextPrevChild(next);
 }
@@ -142,16 +140,6 @@ void ShotAnnotateView::keyPressEvent(QKeyEvent* event) {
   // The export sheet takes every key while it is open, wherever the focus went.
   if (output::ExportSheet* sheet = export_sheet()) {
     QCoreApplication::sendEvent(sheet, event);
-    return;
-  }
-  // Escape and Return end typing in a box of the window (the box applies what was typed on
-  // leaving) and go no further: the canvas's Escape and Enter are not theirs.
-  if (auto* box = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-      box != nullptr && isAncestorOf(box) &&
-      (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return ||
-       event->key() == Qt::Key_Enter)) {
-    box->clearFocus();
-    setFocus(Qt::OtherFocusReason);
     return;
   }
   const KeyEffects effects = press_key(state_, key_input(*event));

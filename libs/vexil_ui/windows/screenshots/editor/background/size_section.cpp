@@ -13,6 +13,7 @@
 #include "vexil_ui/icons/icons.h"
 #include "vexil_ui/widgets/flow_layout.h"
 #include "vexil_ui/windows/screenshots/editor/background/kit.h"
+#include "vexil_ui/windows/screenshots/editor/kit/field_box.h"
 #include "vexil_ui/windows/screenshots/editor/kit/tabs.h"
 #include "vexil_ui/windows/screenshots/editor/output/size.h"
 
@@ -95,50 +96,56 @@ QPushButton* preset_chip(const output::OutputPreset& preset, AnnotateState& stat
   return b;
 }
 
+// What an output side takes: digits.
+std::string digits(std::string_view typed) {
+  std::string kept;
+  for (char c : typed)
+    if (c >= '0' && c <= '9') kept.push_back(c);
+  return kept;
+}
+
 // The width or height box (`axis` true for the height): typing starts the side's edit (a box
 // only focused or clicked changes nothing); Return, leaving the box and the editor's other
 // commands apply it; Escape drops it.
-kit::SizeBox* size_box(bool axis, AnnotateState& state, const theme::ThemePalette& palette,
-                       const std::function<void(Effect)>& apply) {
-  auto* box = new kit::SizeBox;
-  box->setObjectName(axis ? "shot-out-h" : "shot-out-w");
-  box->setAlignment(Qt::AlignCenter);
+kit::FieldBox* size_box(bool axis, AnnotateState& state, const theme::ThemePalette& palette,
+                        const std::function<void(Effect)>& apply) {
+  kit::FieldLook look = kit::field_look(palette, colour(palette[Role::Text], 0.06f),
+                                        colour(palette[Role::Text], 0.15f));
+  look.font_px = 11;
+  auto* box =
+      new kit::FieldBox(axis ? "shot-out-h" : "shot-out-w", output::kOutputInputMax, digits, look);
   box->setMinimumWidth(52);
   box->setFixedHeight(26);
   const bool typing = state.output_size_input && state.output_size_axis == axis;
-  const std::optional<std::string> text = output::output_field_text(state, axis);
-  box->setText(text ? QString::fromStdString(*text) : QString());
-  box->setPlaceholderText(i18n::manager::t("shot-value-auto"));
-  box->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3;"
-                                    " border-radius: 6px; font-size: 11px; padding: 0 4px; }"
-                                    "QLineEdit:focus { border-color: %4; }")
-                         .arg(colour(palette[Role::Text], 0.06f).name(QColor::HexArgb),
-                              colour(palette[Role::Text]).name(QColor::HexArgb),
-                              colour(palette[Role::Text], 0.15f).name(QColor::HexArgb),
-                              colour(palette[Role::Accent]).name(QColor::HexArgb)));
-  QPointer<kit::SizeBox> guard(box);
-  QObject::connect(box, &QLineEdit::textEdited, box, [&state, guard, axis](const QString& typed) {
+  box->show_text(output::output_field_text(state, axis).value_or(std::string()));
+  box->line()->set_placeholder(i18n::manager::t("shot-value-auto").toStdString());
+  QPointer<kit::FieldBox> guard(box);
+  box->on_edited = [&state, guard, axis](const std::string& typed) {
     if (!guard) return;
     output::begin_output_size_input(state, axis);
     state.output_size_input = std::string();
-    output::type_output_size(state, typed.toStdString());
-    const QString kept = QString::fromStdString(*state.output_size_input);
-    if (guard->text() != kept) guard->setText(kept);
-  });
-  box->on_return = [&state, apply] { apply(effect_of(output::commit_output_size(state))); };
+    output::type_output_size(state, typed);
+    guard->show_text(*state.output_size_input);
+  };
+  // Return and Escape hand the keys back to the editor first: the box is about to be built anew.
+  box->on_return = [&state, apply, guard] {
+    guard->leave();
+    apply(effect_of(output::commit_output_size(state)));
+  };
   box->on_focus_out = [&state, apply, axis] {
     if (state.output_size_input && state.output_size_axis == axis)
       apply(effect_of(output::commit_output_size(state)));
   };
-  box->on_escape = [&state, apply] {
+  box->on_escape = [&state, apply, guard] {
     state.output_size_input.reset();
+    guard->leave();
     apply(Effect{true, false});
   };
   if (typing)
     QMetaObject::invokeMethod(
         box,
         [guard] {
-          if (guard) guard->setFocus();
+          if (guard) guard->line()->setFocus();
         },
         Qt::QueuedConnection);
   return box;

@@ -1,5 +1,6 @@
 #include "vexil_ui/windows/screenshots/editor/background/tab.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -23,12 +24,14 @@
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/icons/icons.h"
 #include "vexil_ui/shell/defer.h"
+#include "vexil_ui/text/input_line.h"
 #include "vexil_ui/widgets/flow_layout.h"
 #include "vexil_ui/windows/screenshots/editor/background/gradient_editor.h"
 #include "vexil_ui/windows/screenshots/editor/background/image_fill.h"
 #include "vexil_ui/windows/screenshots/editor/background/kit.h"
 #include "vexil_ui/windows/screenshots/editor/background/ops.h"
 #include "vexil_ui/windows/screenshots/editor/background/size_section.h"
+#include "vexil_ui/windows/screenshots/editor/kit/field_box.h"
 #include "vexil_ui/windows/screenshots/editor/kit/tabs.h"
 #include "vexil_ui/windows/screenshots/editor/kit/track_slider.h"
 #include "vexil_ui/windows/screenshots/editor/props/color_editor.h"
@@ -139,7 +142,7 @@ class BackgroundTab : public QWidget {
 
   // A size box holding the focus would commit into a record that is going away.
   ~BackgroundTab() override {
-    for (kit::SizeBox* box : findChildren<kit::SizeBox*>()) box->on_focus_out = nullptr;
+    for (kit::FieldBox* box : findChildren<kit::FieldBox*>()) box->on_focus_out = nullptr;
   }
 
   explicit BackgroundTab(TabHost host) : host_(std::move(host)) {
@@ -490,6 +493,12 @@ class BackgroundTab : public QWidget {
     // The panel stays where the user scrolled it while the rows are made again.
     QPointer<QScrollBar> bar(scroll_bar());
     const int scrolled = bar ? bar->value() : 0;
+    // A field that had the keyboard keeps it in the new rows: a press in one size box ends the
+    // typing in the other, which builds the rows again under the press.
+    QString focused;
+    if (auto* line = qobject_cast<text::InputLine*>(QApplication::focusWidget());
+        line != nullptr && isAncestorOf(line))
+      focused = line->objectName();
     drop(layout());
     auto* outer = static_cast<QVBoxLayout*>(layout());
     outer->setSpacing(10);
@@ -517,6 +526,8 @@ class BackgroundTab : public QWidget {
     add_sliders(outer, bg.has_value());
     if (bg) add_align_and_size(outer, *bg);
     outer->addStretch();
+    if (auto* line = focused.isEmpty() ? nullptr : findChild<text::InputLine*>(focused))
+      line->setFocus(Qt::OtherFocusReason);
     // After the new rows are laid out (the layout requests queued by now come first).
     if (bar) {
       QTimer::singleShot(0, this, [bar, scrolled] {

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
@@ -17,8 +17,10 @@
 #include "vexil_app/shot_package/shot_package.h"
 #include "vexil_core/testing/temp_dir.h"
 #include "vexil_ui/i18n/i18n.h"
+#include "vexil_ui/testing/field_clicks.h"
 #include "vexil_ui/testing/wait.h"
 #include "vexil_ui/testing/x11_app.h"
+#include "vexil_ui/text/input_line.h"
 #include "vexil_ui/windows/screenshots/editor/background/ops.h"
 #include "vexil_ui/windows/screenshots/editor/background/tab.h"
 #include "vexil_ui/windows/screenshots/editor/props/color_editor.h"
@@ -446,14 +448,21 @@ TEST_F(BackgroundTabX11, OutputSizeTabsChipsTypedSidesAndSwap) {
       QTest::mouseClick(b, Qt::LeftButton);
       settle();
     };
-    const auto box = [&](const char* id) { return tab->findChild<QLineEdit*>(id); };
+    const auto box = [&](const char* id) { return tab->findChild<text::InputLine*>(id); };
     using Size = vexil_app::shot_package::OutSize;
 
     // Automatic: the Display group, both boxes empty ("Auto"), the swap button off.
     ASSERT_TRUE(find("chip-shot-bg-size-auto"));
     ASSERT_TRUE(box("shot-out-w"));
-    EXPECT_TRUE(box("shot-out-w")->text().isEmpty());
-    EXPECT_EQ(box("shot-out-h")->placeholderText(), i18n::manager::t("shot-value-auto"));
+    EXPECT_TRUE(box("shot-out-w")->text().empty());
+    {
+      // The empty box shows "Auto" in place of a number.
+      text::InputLine* h = box("shot-out-h");
+      const QImage with_auto = h->grab().toImage();
+      h->set_placeholder("");
+      EXPECT_NE(h->grab().toImage(), with_auto);
+      h->set_placeholder(i18n::manager::t("shot-value-auto").toStdString());
+    }
     EXPECT_FALSE(find("shot-out-swap")->isEnabled());
     expect_inside(*tab, "auto");
 
@@ -471,45 +480,48 @@ TEST_F(BackgroundTabX11, OutputSizeTabsChipsTypedSidesAndSwap) {
     press("shot-out-swap");
     EXPECT_EQ(state.output_size, (Size{2622, 1206}));
     EXPECT_EQ(state.output_size_tab, 1);
-    EXPECT_EQ(box("shot-out-w")->text(), QString("2622"));
+    EXPECT_EQ(box("shot-out-w")->text(), "2622");
     keep_picture(*tab, en ? "bg-tab-size-light-en" : "bg-tab-size-dark-zh");
 
-    // Typing: letters are dropped, five digits at most, the width is held to 16384; Return
-    // applies it, a size of no group keeps the tab.
-    QLineEdit* w = box("shot-out-w");
-    w->setFocus();
-    w->selectAll();
+    // Typing: a click places the caret, letters are dropped, five digits at most, the width is
+    // held to 16384; Return applies it, a size of no group keeps the tab.
+    text::InputLine* w = box("shot-out-w");
+    testing::click_field(*w, 2);
+    EXPECT_TRUE(w->hasFocus());
+    QTest::keyClicks(w, "9a");
+    EXPECT_EQ(w->text(), "26922");
+    EXPECT_EQ(state.output_size_input, "26922");
+    testing::click_field(*w, 1, 2);  // the double click takes the number
+    EXPECT_EQ(w->sel(), (text::textinput::InputSel{0, 5}));
     QTest::keyClicks(w, "9a99999");
-    EXPECT_EQ(w->text(), QString("99999"));
+    EXPECT_EQ(w->text(), "99999");
     QTest::keyClick(w, Qt::Key_Return);
     settle();
     EXPECT_EQ(state.output_size, (Size{16384, 1206}));
     EXPECT_EQ(state.output_size_tab, 1);
 
-    // Escape drops what was typed.
+    // Escape drops what was typed; a pasted line keeps its digits.
     w = box("shot-out-w");
-    w->setFocus();
-    w->selectAll();
-    QTest::keyClicks(w, "640");
+    testing::click_field(*w, 0, 3);
+    QApplication::clipboard()->setText("6\n4x0");
+    QTest::keyClick(w, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(w->text(), "640");
     QTest::keyClick(w, Qt::Key_Escape);
     settle();
     EXPECT_EQ(state.output_size, (Size{16384, 1206}));
-    EXPECT_EQ(box("shot-out-w")->text(), QString("16384"));
+    EXPECT_EQ(box("shot-out-w")->text(), "16384");
 
     // Leaving a box applies it: an emptied height frees that side, an emptied width then turns
     // the fixed size off.
-    QLineEdit* h = box("shot-out-h");
-    h->setFocus();
-    h->selectAll();
+    text::InputLine* h = box("shot-out-h");
+    testing::click_field(*h, 0, 3);
     QTest::keyClick(h, Qt::Key_Backspace);
-    box("shot-out-w")->setFocus();
+    testing::click_field(*box("shot-out-w"), 0);
     settle();
     EXPECT_EQ(state.output_size, (Size{16384, 0}));
     w = box("shot-out-w");
-    w->setFocus();
-    settle();
-    w = box("shot-out-w");
-    w->selectAll();
+    EXPECT_TRUE(w->hasFocus()) << "the box pressed keeps the keyboard in the rows built anew";
+    testing::click_field(*w, 0, 3);
     QTest::keyClick(w, Qt::Key_Backspace);
     QTest::keyClick(w, Qt::Key_Return);
     settle();

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QGuiApplication>
-#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -351,9 +350,7 @@ void CanvasView::mousePressEvent(QMouseEvent* event) {
   // A press on the canvas ends typing in a size box (leaving it applies what was typed), and
   // the keys are the editor's again.
   if (QWidget* box = QApplication::focusWidget();
-      (qobject_cast<QLineEdit*>(box) != nullptr ||
-       qobject_cast<text::InputLine*>(box) != nullptr) &&
-      window()->isAncestorOf(box)) {
+      qobject_cast<text::InputLine*>(box) != nullptr && window()->isAncestorOf(box)) {
     box->clearFocus();
     window()->setFocus();
   }

@@ -2,12 +2,12 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QVBoxLayout>
 
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/icons/icons.h"
 #include "vexil_ui/windows/screenshots/editor/crop/crop.h"
+#include "vexil_ui/windows/screenshots/editor/kit/field_box.h"
 #include "vexil_ui/windows/screenshots/editor/kit/tabs.h"
 
 namespace vexil_ui::windows::screenshots::editor::crop {
@@ -19,6 +19,14 @@ using theme::Role;
 
 QString css(const theme::ThemePalette& palette, Role role) {
   return theme::to_qcolor(palette[role]).name(QColor::HexArgb);
+}
+
+// What a crop side takes: digits and the decimal point.
+std::string size_chars(std::string_view typed) {
+  std::string kept;
+  for (char c : typed)
+    if ((c >= '0' && c <= '9') || c == '.') kept.push_back(c);
+  return kept;
 }
 
 Effects redraw() {
@@ -153,10 +161,9 @@ void CropBar::build_popover(QWidget* parent) {
   popover_->setAttribute(Qt::WA_StyledBackground);
   popover_->setFixedWidth(280);
   popover_->setStyleSheet(
-      QString("#shot-crop-pop { background: %1; border: 1px solid %2; border-radius: 12px; }"
-              "QLineEdit { background: %3; border: 1px solid %2; border-radius: 6px; color: %4; }")
-          .arg(css(palette_, Role::WindowBackground), css(palette_, Role::Border),
-               css(palette_, Role::Border), css(palette_, Role::Text)));
+      QString("#shot-crop-pop { background: %1; border: 1px solid %2; border-radius: 12px; }")
+          .arg(css(palette_, Role::WindowBackground), css(palette_, Role::Border)));
+  const QColor field_fill = theme::to_qcolor(palette_[Role::Border]);
   auto* col = new QVBoxLayout(popover_);
   col->setContentsMargins(14, 14, 14, 14);
   col->setSpacing(10);
@@ -167,18 +174,18 @@ void CropBar::build_popover(QWidget* parent) {
     box->setSpacing(4);
     box->addWidget(kit::section_label(t(axis == 0 ? "shot-crop-width" : "shot-crop-height"),
                                       palette_, popover_));
-    auto* edit = new kit::SizeBox(popover_);
-    edit->setObjectName(axis == 0 ? "w" : "h");
+    auto* edit = new kit::FieldBox(axis == 0 ? "w" : "h", kCropInputMax, size_chars,
+                                   kit::field_look(palette_, field_fill, field_fill), popover_);
     edit->setFixedSize(88, 28);
-    edit->setAlignment(Qt::AlignCenter);
-    connect(edit, &QLineEdit::textEdited, edit,
-            [this, axis](const QString& text) { edited(axis == 1, text); });
-    edit->on_return = [this] {
+    edit->on_edited = [this, axis](const std::string& text) { edited(axis == 1, text); };
+    edit->on_return = [this, edit] {
+      edit->leave();
       commit_crop_size(state_);
       state_.popover.reset();
       done(redraw());
     };
-    edit->on_escape = [this] {
+    edit->on_escape = [this, edit] {
+      edit->leave();
       state_.crop_size_input.reset();
       state_.popover.reset();
       done(redraw());
@@ -236,14 +243,12 @@ void CropBar::build_popover(QWidget* parent) {
   popover_->hide();
 }
 
-void CropBar::edited(bool axis, const QString& text) {
+void CropBar::edited(bool axis, const std::string& text) {
   begin_crop_size_input(state_, axis);
   // The box reports its whole text: it replaces what was typed.
   state_.crop_size_input = std::string();
-  type_crop_size(state_, text.toStdString());
-  const QString kept = QString::fromStdString(*state_.crop_size_input);
-  QLineEdit* box = boxes_[axis ? 1 : 0];
-  if (box->text() != kept) box->setText(kept);
+  type_crop_size(state_, text);
+  boxes_[axis ? 1 : 0]->show_text(*state_.crop_size_input);
 }
 
 void CropBar::done(const Effects& effects) {
@@ -276,9 +281,8 @@ void CropBar::sync() {
   units_[0]->set_on(!state_.crop_percent);
   units_[1]->set_on(state_.crop_percent);
   for (int axis = 0; axis < 2; ++axis) {
-    QLineEdit* box = boxes_[axis];
     const bool typing = state_.crop_size_input && state_.crop_size_axis == (axis == 1);
-    if (!typing) box->setText(QString::fromStdString(crop_box_text(state_, axis == 1)));
+    if (!typing) boxes_[axis]->show_text(crop_box_text(state_, axis == 1));
   }
   adjustSize();
   if (shown && parentWidget() != nullptr) move((parentWidget()->width() - width()) / 2, 12);

@@ -6,15 +6,16 @@
 
 #include <QWidget>
 #include <functional>
+#include <string>
 
 #include "vexil_ui/theme/theme.h"
 #include "vexil_ui/windows/screenshots/editor/effects.h"
 #include "vexil_ui/windows/screenshots/editor/state.h"
 
 class QLabel;
-class QLineEdit;
 
 namespace vexil_ui::windows::screenshots::editor::kit {
+class FieldBox;
 class TabChip;
 }  // namespace vexil_ui::windows::screenshots::editor::kit
 
@@ -36,7 +37,7 @@ class CropBar : public QWidget {
  private:
   void build_popover(QWidget* parent);
   void build_lock();
-  void edited(bool axis, const QString& text);
+  void edited(bool axis, const std::string& text);
   void done(const Effects& effects);
 
   AnnotateState& state_;
@@ -50,7 +51,7 @@ class CropBar : public QWidget {
   kit::TabChip* cut_ = nullptr;
   kit::TabChip* cut_cancel_ = nullptr;
   QWidget* popover_ = nullptr;
-  QLineEdit* boxes_[2] = {nullptr, nullptr};
+  kit::FieldBox* boxes_[2] = {nullptr, nullptr};
   kit::TabChip* lock_ = nullptr;
   QWidget* lock_marks_[2] = {nullptr, nullptr};  // unlocked, locked
   kit::TabChip* units_[2] = {nullptr, nullptr};

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCoreApplication>
-#include <QLineEdit>
 #include <QTest>
 
 #include "vexil_ui/testing/app_state.h"
+#include "vexil_ui/testing/field_clicks.h"
 #include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/text/input_line.h"
 #include "vexil_ui/windows/screenshots/editor/crop/bar.h"
 #include "vexil_ui/windows/screenshots/editor/open.h"
 #include "vexil_ui/windows/screenshots/editor/shot_annotate_view.h"
@@ -35,7 +37,9 @@ class EditorCropBar : public ::testing::Test {
     view_ = new ShotAnnotateView(&*app_, new_state(grey(1000, 500), {}, OpeningLook{}, true));
     view_->resize(1100, 700);
     view_->show();
+    view_->activateWindow();
     (void)QTest::qWaitForWindowExposed(view_);
+    (void)QTest::qWaitForWindowActive(view_);
   }
   void TearDown() override {
     delete view_;
@@ -46,6 +50,14 @@ class EditorCropBar : public ::testing::Test {
     auto* w = view_->findChild<QWidget*>(id);
     EXPECT_NE(w, nullptr) << id;
     return w;
+  }
+  text::InputLine* side(const char* id) {
+    return view_->crop_bar()->popover()->findChild<text::InputLine*>(id);
+  }
+  // A triple click takes the whole text, which the typing replaces.
+  void retype(text::InputLine* field, const char* typed) {
+    testing::click_field(*field, 0, 3);
+    QTest::keyClicks(field, typed);
   }
 
   testing::ScopedAppState app_;
@@ -59,12 +71,10 @@ TEST_F(EditorCropBar, TypedWidthCropsWithOneUndoStep) {
   EXPECT_FALSE(find("shot-slice-cut")->isVisible());
   QTest::mouseClick(find("shot-crop-size"), Qt::LeftButton);
   ASSERT_TRUE(view_->crop_bar()->popover()->isVisible());
-  auto* w = view_->crop_bar()->popover()->findChild<QLineEdit*>("w");
+  text::InputLine* w = side("w");
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->text(), "1000");
-  w->setFocus();
-  w->selectAll();
-  QTest::keyClicks(w, "4x00");  // the letter is dropped
+  retype(w, "4x00");  // the letter is dropped
   EXPECT_EQ(w->text(), "400");
   ASSERT_EQ(view_->record().crop_size_input, "400");
   QTest::keyClick(w, Qt::Key_Return);
@@ -91,13 +101,9 @@ TEST_F(EditorCropBar, PopoverControlsDoWhatTheySay) {
   auto& st = view_->record();
   view_->choose_tool(AnnotateTool::crop);
   QWidget* pop = view_->crop_bar()->popover();
-  auto* w = pop->findChild<QLineEdit*>("w");
+  text::InputLine* w = side("w");
   ASSERT_NE(w, nullptr);
-  const auto type_width = [&](const char* text) {
-    w->setFocus();
-    w->selectAll();
-    QTest::keyClicks(w, text);
-  };
+  const auto type_width = [&](const char* text) { retype(w, text); };
   const auto click = [&](const char* id) {
     QWidget* in_pop = pop->findChild<QWidget*>(id);  // the unit chips are named px and pct
     QTest::mouseClick(in_pop != nullptr ? in_pop : find(id), Qt::LeftButton);
@@ -152,6 +158,62 @@ TEST_F(EditorCropBar, PopoverControlsDoWhatTheySay) {
   EXPECT_EQ(st.image.width, 1000u);
   EXPECT_TRUE(st.undo_stack.empty());
   EXPECT_FALSE(view_->crop_bar()->isVisible());
+}
+
+// The side boxes edit as every field of the program: a click places the caret, a double click
+// takes the number, keys move by one character (Ctrl too), typing stops at six characters,
+// pasted text keeps only digits and points, Escape drops the typing and Return applies it.
+TEST_F(EditorCropBar, SideBoxesEditLikeEveryField) {
+  auto& st = view_->record();
+  view_->choose_tool(AnnotateTool::crop);
+  QTest::mouseClick(find("shot-crop-size"), Qt::LeftButton);
+  text::InputLine* w = side("w");
+  text::InputLine* h = side("h");
+  ASSERT_TRUE(w && h);
+  ASSERT_EQ(w->text(), "1000");
+
+  testing::click_field(*w, 2);
+  EXPECT_TRUE(w->hasFocus());
+  EXPECT_EQ(w->sel(), (text::textinput::InputSel{2, 2}));
+  QTest::keyClicks(w, "5");
+  EXPECT_EQ(w->text(), "10500");
+  EXPECT_EQ(st.crop_size_input, "10500");
+  QTest::keyClicks(w, "12");  // the sixth character fits, the seventh does not
+  EXPECT_EQ(w->text(), "105100");
+  EXPECT_EQ(st.crop_size_input, "105100");
+  QTest::keyClick(w, Qt::Key_Left, Qt::ControlModifier);
+  EXPECT_EQ(w->sel(), (text::textinput::InputSel{3, 3})) << "Ctrl+Left moves one character";
+  QTest::keyClick(w, Qt::Key_Home, Qt::ShiftModifier);
+  EXPECT_EQ(w->sel(), (text::textinput::InputSel{3, 0}));
+
+  testing::click_field(*w, 1, 2);
+  EXPECT_EQ(w->sel(), (text::textinput::InputSel{0, 6})) << "the double click takes the number";
+  QTest::keyClicks(w, "7");
+  QApplication::clipboard()->setText("1\n2.5a");
+  QTest::keyClick(w, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(w->text(), "712.5");
+  EXPECT_EQ(st.crop_size_input, "712.5");
+  QTest::keyClick(w, Qt::Key_Escape);
+  EXPECT_FALSE(st.crop_size_input);
+  EXPECT_FALSE(view_->crop_bar()->popover()->isVisible());
+  ASSERT_TRUE(st.pending_crop);
+  EXPECT_FLOAT_EQ(st.pending_crop->width, 1.0f);
+  EXPECT_FALSE(w->hasFocus());
+
+  // The height, locked to the picture's aspect: 250 of 500 rows halves both sides.
+  QTest::mouseClick(find("shot-crop-size"), Qt::LeftButton);
+  ASSERT_EQ(h->text(), "500");
+  testing::click_field(*h, 1, 3);
+  EXPECT_EQ(h->sel(), (text::textinput::InputSel{0, 3}));
+  QTest::keyClicks(h, "250");
+  EXPECT_EQ(st.crop_size_axis, true);
+  QTest::keyClick(h, Qt::Key_Return);
+  EXPECT_FALSE(st.crop_size_input);
+  ASSERT_TRUE(st.pending_crop);
+  EXPECT_FLOAT_EQ(st.pending_crop->width, 0.5f);
+  EXPECT_FLOAT_EQ(st.pending_crop->height, 0.5f);
+  EXPECT_EQ(w->text(), "500");
+  EXPECT_EQ(h->text(), "250");
 }
 
 TEST_F(EditorCropBar, BandIsCutByReturnAndDroppedByEscape) {

@@ -14,7 +14,6 @@ namespace vexil_ui::windows::screenshots::editor::crop {
 namespace {
 
 constexpr uint8_t kNewCropDrag = 3;
-constexpr std::size_t kCropInputMax = 6;
 
 float side(uint32_t v) { return float(std::max<uint32_t>(v, 1)); }
 

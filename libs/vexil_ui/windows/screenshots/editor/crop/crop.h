@@ -18,6 +18,9 @@ Size crop_size_px(const AnnotateState& state);
 std::string crop_size_text(const AnnotateState& state);
 // The value a size box shows for `axis` (false width): typed text, percent or pixels.
 std::string crop_box_text(const AnnotateState& state, bool axis);
+// The most characters a crop side is typed with.
+inline constexpr std::size_t kCropInputMax = 6;
+
 // A click on a size box: starts typing that axis with the value shown.
 void begin_crop_size_input(AnnotateState& state, bool axis);
 // Keeps only digits and points, at most 6 characters in all.

@@ -15,23 +15,6 @@ namespace {
 QString css(const theme::Rgba& c) { return theme::to_qcolor(c).name(QColor::HexArgb); }
 }  // namespace
 
-void SizeBox::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-    if (on_return) on_return();
-    return event->accept();
-  }
-  if (event->key() == Qt::Key_Escape) {
-    if (on_escape) on_escape();
-    return event->accept();
-  }
-  QLineEdit::keyPressEvent(event);
-}
-
-void SizeBox::focusOutEvent(QFocusEvent* event) {
-  QLineEdit::focusOutEvent(event);
-  if (on_focus_out) on_focus_out();
-}
-
 TabChip::TabChip(const QString& id, const QString& text, const theme::ThemePalette& palette,
                  std::function<void()> click, QWidget* parent, int height)
     : QPushButton(text, parent), palette_(palette) {

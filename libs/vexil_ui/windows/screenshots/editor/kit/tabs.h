@@ -1,10 +1,9 @@
 // Pieces the editor's panels share (the 3D, Transform and Watermark tabs, the image overlay panel,
-// the crop bar, the Background tab's size boxes): what a tab needs from its editor (the record,
-// where its effects go, the remembered watermark, the palette), choice chips, number boxes,
-// section captions, and the track slider with a cancel when the window loses activation mid-drag.
+// the crop bar, the Background tab's size section): what a tab needs from its editor (the record,
+// where its effects go, the remembered watermark, the palette), choice chips, section captions,
+// and the track slider with a cancel when the window loses activation mid-drag.
 #pragma once
 
-#include <QLineEdit>
 #include <QPushButton>
 #include <QWidget>
 #include <functional>
@@ -53,20 +52,6 @@ class TabChip : public QPushButton {
   const theme::ThemePalette& palette_;
   bool on_ = false;
   int padding_ = 10;
-};
-
-// A one-line number box whose Return and Escape stay with it (the editor's own would apply a crop
-// or close a popover); it tells when it loses the keyboard focus.
-class SizeBox : public QLineEdit {
- public:
-  using QLineEdit::QLineEdit;
-  std::function<void()> on_return;
-  std::function<void()> on_escape;
-  std::function<void()> on_focus_out;
-
- protected:
-  void keyPressEvent(QKeyEvent* event) override;
-  void focusOutEvent(QFocusEvent* event) override;
 };
 
 // A caption over a group of controls.

@@ -11,8 +11,6 @@ namespace vexil_ui::windows::screenshots::editor::output {
 
 namespace {
 
-constexpr std::size_t kOutputInputMax = 5;
-
 constexpr OutputPreset kDisplay[] = {{"shot-bg-size-auto", std::nullopt},
                                      {"shot-bg-size-1080", OutSize{1920, 1080}},
                                      {"shot-bg-size-2k", OutSize{2560, 1440}},

@@ -40,6 +40,9 @@ Effects choose_output_preset(AnnotateState& state, const std::optional<OutSize>&
 
 // A field's text: the typed text while it is typed, else the side, else none ("Auto").
 std::optional<std::string> output_field_text(const AnnotateState& state, bool axis);
+// The most characters an output side is typed with.
+inline constexpr std::size_t kOutputInputMax = 5;
+
 // A click on a field starts typing that side with its value (empty when free).
 void begin_output_size_input(AnnotateState& state, bool axis);
 // Digits only, at most 5 characters.

@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QInputMethodEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QListView>
 #include <QMouseEvent>
 #include <QScrollArea>
@@ -17,7 +17,9 @@
 #include <algorithm>
 
 #include "vexil_ui/i18n/i18n.h"
+#include "vexil_ui/testing/field_clicks.h"
 #include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/text/input_line.h"
 #include "vexil_ui/windows/screenshots/editor/kit/track_slider.h"
 #include "vexil_ui/windows/screenshots/editor/props/choices.h"
 #include "vexil_ui/windows/screenshots/editor/props/color_editor.h"
@@ -236,7 +238,7 @@ TEST_F(PropsPanelTest, StepMarkersTakeShapeSizeFormatAndStart) {
   EXPECT_EQ(state_.doc.layers()[1].layer.content().text, "II");
   click("chip-step-start-inc");
   EXPECT_EQ(panel_->findChild<QLabel*>("shot-step-start")->text(), "II");
-  EXPECT_EQ(panel_->findChild<QLineEdit*>("shot-step-label")->text(), "II");
+  EXPECT_EQ(panel_->findChild<text::InputLine*>("shot-step-label")->text(), "II");
 }
 
 // The steppers of the step and polygon sections: the marker's number, the first number of the
@@ -297,7 +299,7 @@ TEST_F(PropsPanelTest, TheStepLabelFieldTypesTwelveCharactersAndReturnAppliesThe
   state_.selected_layer = add(OverlayMode::step);
   state_.doc.renumber_steps();
   sync();
-  auto* field = panel_->findChild<QLineEdit*>("shot-step-label");
+  auto* field = panel_->findChild<text::InputLine*>("shot-step-label");
   ASSERT_NE(field, nullptr);
   EXPECT_EQ(field->text(), "1");
   // A click on the field starts typing the marker's label, the caret at its end.
@@ -315,7 +317,7 @@ TEST_F(PropsPanelTest, TheStepLabelFieldTypesTwelveCharactersAndReturnAppliesThe
 
   // Composed text arrives through the input method; Escape drops it all.
   QApplication::sendEvent(field, &focus_in);
-  field->selectAll();
+  QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
   QInputMethodEvent compose(QString::fromUtf8("\u306B"), {});
   QApplication::sendEvent(field, &compose);
   QInputMethodEvent commit;
@@ -528,6 +530,64 @@ TEST_F(PropsPanelTest, TheOpenFontMenuTakesTheWindowsKeys) {
   QTest::keyClick(panel_, Qt::Key_Escape);
   QCoreApplication::processEvents();
   EXPECT_EQ(state_.popover, std::nullopt);
+}
+
+// The label field edits as every field of the program: a click places the caret, a double click
+// takes a word and a triple click the whole label, keys move by one character (Ctrl too), a
+// pasted line loses its spaces and breaks, and the limit counts characters, not UTF-16 units.
+TEST_F(PropsPanelTest, TheStepLabelFieldEditsByClicksKeysAndPaste) {
+  state_.selected_layer = add(OverlayMode::step);
+  state_.doc.renumber_steps();
+  state_.doc.layers_mut()[0].layer.content_mut().text = "ab-cd";
+  sync();
+  panel_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(panel_));
+  auto* field = panel_->findChild<text::InputLine*>("shot-step-label");
+  ASSERT_NE(field, nullptr);
+  ASSERT_EQ(field->text(), "ab-cd");
+  using text::textinput::InputSel;
+
+  testing::click_field(*field, 1);
+  ASSERT_TRUE(field->hasFocus());
+  ASSERT_TRUE(state_.step_label_edit) << "the click starts typing the label";
+  EXPECT_EQ(field->sel(), (InputSel{1, 1}));
+  QTest::keyClicks(field, "x");
+  EXPECT_EQ(state_.step_label_edit->second, "axb-cd");
+  QTest::keyClick(field, Qt::Key_Right, Qt::ControlModifier);
+  EXPECT_EQ(field->sel(), (InputSel{3, 3})) << "Ctrl+Right moves one character";
+  testing::click_field(*field, 4, 2);
+  EXPECT_EQ(field->sel(), (InputSel{4, 6})) << "the double click takes the word";
+  testing::click_field(*field, 4, 3);
+  EXPECT_EQ(field->sel(), (InputSel{0, 6}));
+
+  QApplication::clipboard()->setText("7 a\nb");
+  QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(field->text(), "7ab");
+  EXPECT_EQ(state_.step_label_edit->second, "7ab");
+
+  // Twelve emoji fit (24 UTF-16 units), the thirteenth does not.
+  QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+  std::string smiles;
+  for (int i = 0; i < 13; ++i) smiles += "\U0001F600";
+  QApplication::clipboard()->setText(QString::fromStdString(smiles));
+  QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(text::textinput::char_count(field->text()), 12u);
+  QTest::keyClick(field, Qt::Key_Return);
+  EXPECT_FALSE(field->hasFocus());
+  EXPECT_EQ(text::textinput::char_count(state_.doc.layers()[0].layer.content().text), 12u);
+
+  // A full label takes no letter; with room a tool letter is a character of the label, and
+  // Escape drops it all.
+  testing::click_field(*field, 12);
+  QTest::keyClick(field, Qt::Key_R);
+  EXPECT_EQ(field->text(), state_.doc.layers()[0].layer.content().text);
+  QTest::keyClick(field, Qt::Key_Backspace);
+  QTest::keyClick(field, Qt::Key_R);
+  EXPECT_EQ(text::textinput::char_count(state_.step_label_edit->second), 12u);
+  EXPECT_EQ(state_.step_label_edit->second.back(), 'r');
+  QTest::keyClick(field, Qt::Key_Escape);
+  EXPECT_FALSE(state_.step_label_edit);
+  EXPECT_EQ(field->text(), state_.doc.layers()[0].layer.content().text);
 }
 
 }  // namespace
