@@ -353,11 +353,12 @@ TEST_F(TranslateClientTest, EachFailureThroughARealServerHasItsMessageAndLogLine
     Kind kind;
     const char* message;
     const char* log;  // the start of the log line
+    unsigned timeout_s = 5;
   } cases[] = {
       {"nobody listens", std::nullopt, Kind::NoConnection, "shot-translate-no-connection",
        "translate: failed: no connection: Failed to connect to 127.0.0.1 port"},
       {"no answer in time", stalls, Kind::Timeout, "shot-translate-timeout",
-       "translate: failed: timeout: Operation timed out"},
+       "translate: failed: timeout: Operation timed out", 1},
       {"503", down, Kind::Server, "shot-translate-server",
        "translate: failed: server error: HTTP status 503"},
       {"answer cut off", cut, Kind::Server, "shot-translate-server",
@@ -368,8 +369,9 @@ TEST_F(TranslateClientTest, EachFailureThroughARealServerHasItsMessageAndLogLine
        "translate: failed: unreadable answer: Received HTTP/0.9"},
       {"broken JSON", broken_json, Kind::Unreadable, "shot-translate-unreadable",
        "translate: failed: unreadable answer: HTTP status 200"},
+      // Time enough for 10 MiB on a loaded machine: the limit, not the clock, must end it.
       {"over 10 MiB", too_big, Kind::Unreadable, "shot-translate-unreadable",
-       "translate: failed: unreadable answer: answer body over the limit"},
+       "translate: failed: unreadable answer: answer body over the limit", 60},
   };
   for (const Case& c : cases) {
     std::string base = "http://127.0.0.1:" + std::to_string(gone_port);
@@ -377,7 +379,7 @@ TEST_F(TranslateClientTest, EachFailureThroughARealServerHasItsMessageAndLogLine
       server.set_route("/shot/translate/image", *c.route);
       base = server.url("/");
     }
-    const auto out = tc::translate_pixels(request, base, c.kind == Kind::Timeout ? 1 : 5);
+    const auto out = tc::translate_pixels(request, base, c.timeout_s);
     EXPECT_FALSE(out.image) << c.name;
     EXPECT_EQ(out.error.kind, c.kind) << c.name;
     EXPECT_STREQ(tc::message_id(out.error), c.message) << c.name;
