@@ -18,6 +18,7 @@
 #include "vexil_app/region_record/export.h"
 #include "vexil_app/settings/screenshot.h"
 #include "vexil_core/app_dirs.h"
+#include "vexil_core/quit.h"
 #include "vexil_core/utf8.h"
 #include "vexil_core/xdg.h"
 #include "vexil_ui/i18n/i18n.h"
@@ -234,8 +235,10 @@ void start_job(RegionExportHost& host, const fs::path& path, bool copy, RegionRe
   poll->start();
 
   // The worker owns its snapshot; it outlives the picker if it must and reports to the
-  // application object, so it is not joined.
-  std::thread([snap = std::move(snap), progress, cancel, raw, alive, copy, path] {
+  // application object, so it is not joined. A quit waits for the file the user asked for (as
+  // for any work kept), and the process never ends under an encoder still writing.
+  std::thread([snap = std::move(snap), progress, cancel, raw, alive, copy, path,
+               hold = vexil_core::quit_barrier().hold()] {
     JobResult result = encode(snap, *progress, *cancel);
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),

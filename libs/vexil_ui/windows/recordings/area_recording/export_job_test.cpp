@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "vexil_core/quit.h"
 #include "vexil_core/testing/scoped_env.h"
 #include "vexil_core/testing/temp_dir.h"
 #include "vexil_ui/testing/qt_app.h"
@@ -82,14 +83,20 @@ class RegionExportJob : public ::testing::Test {
     fs::create_directories(host.shots);
     host.options.trim_end_ms = 100000;
   }
-  void TearDown() override { region_export_services() = saved_; }
+  void TearDown() override {
+    // A job still running would tell its end to the next test's services (a job whose picker
+    // was closed leaves the state as it was).
+    wait_for([this] { return !host.state.exporting || !host.life; });
+    region_export_services() = saved_;
+  }
 
-  // Runs the event loop until `done` holds (or a generous limit passes).
+  // Runs the event loop until `done` holds (or a generous limit passes: the first frame drawn
+  // with keys starts the fonts, which takes long in a sanitizer build on a loaded machine).
   template <typename Pred>
   bool wait_for(Pred done) {
     QElapsedTimer clock;
     clock.start();
-    while (!done() && clock.elapsed() < 30000) {
+    while (!done() && clock.elapsed() < 120000) {
       QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     return done();
@@ -259,8 +266,10 @@ TEST_F(RegionExportJob, CancelKeepsEveryFileThatWasThere) {
 
   std::ofstream(dir / "target.gif") << "an older file";
   host.options.show_keys = true;
+  const size_t held = vexil_core::quit_barrier().holds();
   export_region_to(host, dir / "target.gif", false);
   ASSERT_TRUE(host.state.exporting);
+  EXPECT_EQ(vexil_core::quit_barrier().holds(), held + 1) << "a quit waits for the export";
   EXPECT_EQ(host.state.export_open, false);
   cancel_region_export(host);
   ASSERT_TRUE(wait_idle());
@@ -270,6 +279,8 @@ TEST_F(RegionExportJob, CancelKeepsEveryFileThatWasThere) {
   EXPECT_FALSE(fs::exists(dir / ".target.gif.part"));
   EXPECT_EQ(host.state.last_export->path, (dir / "previous.gif").native());
   EXPECT_FALSE(host.state.export_job);
+  // The worker lets go as it ends, just after handing its outcome over.
+  EXPECT_TRUE(wait_for([&] { return vexil_core::quit_barrier().holds() == held; }));
 }
 
 TEST_F(RegionExportJob, PickerClosedMidExportStillToasts) {
