@@ -71,12 +71,12 @@ struct Effects {
   }
 };
 
-// A bar action: a kind, an argument byte, a value and, for colours, a text. Kinds 1 to 16 are the
-// picker's own; 17 to 26 belong to area recording; 0 continues in the editor with the layers;
-// above 26 capture now.
+// A bar action: a kind, its argument (the tool of kind 1, the variant of kind 7), a value and,
+// for colours, a text. Kinds 1 to 16 are the picker's own; 17 to 26 belong to area recording; 0
+// continues in the editor with the layers; above 26 capture now.
 struct PickerAction {
   uint8_t kind = 0;
-  uint8_t arg = 0;
+  annotate::PickerArg arg;
   uint32_t value = 0;
   std::string text;
 };

@@ -157,10 +157,10 @@ srr::RegionRecorder* make_recorder(ShotAreaPickerView& view) {
     t.can_redo = !a.doc.redo_history().empty();
     return t;
   };
-  hooks.annotate = [v](uint8_t kind, uint8_t arg) {
+  hooks.annotate = [v](const srr::AnnotateAction& annotate) {
     PickerAction action;
-    action.kind = kind;
-    action.arg = arg;
+    action.kind = annotate.kind;
+    if (annotate.tool) action.arg = *annotate.tool;
     v->dispatch_action(action);
   };
   hooks.layers = [v] { return v->picker().annotate.doc.layers(); };
