@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "vexil_ui/theme/hsv.h"
+#include "vexil_ui/windows/recordings/area_recording/state.h"
 
 namespace vexil_ui::windows::screenshots::area_picker {
 
@@ -170,7 +171,7 @@ Effects run_picker_action(PickerState& s, const PickerAction& action, float vw, 
 }
 
 Effects dispatch_action(PickerState& s, const PickerAction& action, float vw, float vh) {
-  if (action.kind >= 17 && action.kind <= 26) return Effects::redraw();
+  if (recordings::area_recording::record_action_kind(action.kind)) return Effects::redraw();
   return run_picker_action(s, action, vw, vh);
 }
 

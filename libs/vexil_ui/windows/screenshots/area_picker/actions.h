@@ -88,7 +88,7 @@ bool can_annotate(const PickerState& s);
 // Every action closes the dwell menu, settles the selection and switches annotation on first.
 Effects run_picker_action(PickerState& s, const PickerAction& action, float view_width,
                           float view_height);
-// Kinds 17 to 26 wait for area recording; the others go to `run_picker_action`.
+// The kinds of area recording's actions wait for it; the others go to `run_picker_action`.
 Effects dispatch_action(PickerState& s, const PickerAction& action, float view_width,
                         float view_height);
 

@@ -283,10 +283,9 @@ bool region_take_action(ShotAreaPickerView& view, const PickerAction& action) {
     view.update();
     return true;
   }
-  if (action.kind < uint8_t(srr::kToggleDelayMenu) || action.kind > uint8_t(srr::kRecordAgain))
-    return false;
-  if (srr::RegionRecorder* r = region_recorder(view))
-    r->dispatch(static_cast<srr::RecordActionKind>(action.kind), action.value);
+  const auto kind = srr::record_action_kind(action.kind);
+  if (!kind) return false;
+  if (srr::RegionRecorder* r = region_recorder(view)) r->dispatch(*kind, action.value);
   return true;
 }
 
