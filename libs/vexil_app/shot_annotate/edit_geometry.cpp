@@ -90,67 +90,70 @@ OverlayRect layer_pixel_box(const OverlayLayer& layer, float canvas_width, float
   return {cx * W - w / 2, cy * H - h / 2, w, h};
 }
 
-int hit_box_handle(const OverlayRect& box, float x, float y, float radius) {
+std::optional<BoxHandle> hit_box_handle(const OverlayRect& box, float x, float y, float radius) {
   const float w = box.width;
   const float h = box.height;
-  if (!(w > 1) || !(h > 1)) return HANDLE_NONE;
+  if (!(w > 1) || !(h > 1)) return std::nullopt;
   const float r = std::isnan(radius) ? 1.0f : std::max(radius, 1.0f);
   // Corners, nearest first; on equal distances bottom-right, bottom-left, top-right, top-left.
-  const std::array<std::pair<int, OverlayPoint>, 4> corners{{
-      {HANDLE_BOTTOM_RIGHT, {box.x + w, box.y + h}},
-      {HANDLE_BOTTOM_LEFT, {box.x, box.y + h}},
-      {HANDLE_TOP_RIGHT, {box.x + w, box.y}},
-      {HANDLE_TOP_LEFT, {box.x, box.y}},
+  const std::array<std::pair<BoxHandle, OverlayPoint>, 4> corners{{
+      {BoxHandle::bottom_right, {box.x + w, box.y + h}},
+      {BoxHandle::bottom_left, {box.x, box.y + h}},
+      {BoxHandle::top_right, {box.x + w, box.y}},
+      {BoxHandle::top_left, {box.x, box.y}},
   }};
-  int best = HANDLE_NONE;
+  std::optional<BoxHandle> best;
   float best_d = 0;
   for (const auto& [handle, p] : corners) {
     const float d = dist(x, y, p.x, p.y);
-    if (d <= r && (best == HANDLE_NONE || d < best_d)) {
+    if (d <= r && (!best || d < best_d)) {
       best = handle;
       best_d = d;
     }
   }
-  if (best != HANDLE_NONE) return best;
+  if (best) return best;
 
   const float mh = std::max(std::min(r, 0.3f * w), 1.0f);
   if (y >= box.y - r && y <= box.y + h + r && x >= box.x + mh && x <= box.x + w - mh) {
-    if (std::abs(y - box.y) <= r) return HANDLE_TOP;
-    if (std::abs(y - (box.y + h)) <= r) return HANDLE_BOTTOM;
+    if (std::abs(y - box.y) <= r) return BoxHandle::top;
+    if (std::abs(y - (box.y + h)) <= r) return BoxHandle::bottom;
   }
   const float mv = std::max(std::min(r, 0.3f * h), 1.0f);
   if (y >= box.y + mv && y <= box.y + h - mv && x >= box.x - r && x <= box.x + w + r) {
-    if (std::abs(x - box.x) <= r) return HANDLE_LEFT;
-    if (std::abs(x - (box.x + w)) <= r) return HANDLE_RIGHT;
+    if (std::abs(x - box.x) <= r) return BoxHandle::left;
+    if (std::abs(x - (box.x + w)) <= r) return BoxHandle::right;
   }
-  return HANDLE_NONE;
+  return std::nullopt;
 }
 
-int hit_box_handle_rotated(const OverlayRect& box, float degrees, float x, float y, float radius) {
+namespace {
+
+// Where a handle sits on the box with centre c.
+OverlayPoint handle_point(const OverlayRect& box, OverlayPoint c, BoxHandle handle) {
+  const HandleSides s = handle_sides(handle);
+  const float x = s.left ? box.x : s.right ? box.x + box.width : c.x;
+  const float y = s.top ? box.y : s.bottom ? box.y + box.height : c.y;
+  return {x, y};
+}
+
+}  // namespace
+
+std::optional<BoxHandle> hit_box_handle_rotated(const OverlayRect& box, float degrees, float x,
+                                                float y, float radius) {
   if (std::abs(degrees) < 0.5f) return hit_box_handle(box, x, y, radius);
   const float w = box.width;
   const float h = box.height;
-  if (!(w > 1) || !(h > 1)) return HANDLE_NONE;
+  if (!(w > 1) || !(h > 1)) return std::nullopt;
   const float r = std::isnan(radius) ? 1.0f : std::max(radius, 1.0f);
   const OverlayPoint c{box.x + w / 2, box.y + h / 2};
-  const std::array<OverlayPoint, 8> points{{
-      {box.x, box.y},
-      {box.x + w, box.y},
-      {box.x, box.y + h},
-      {box.x + w, box.y + h},
-      {c.x, box.y},
-      {c.x, box.y + h},
-      {box.x + w, c.y},
-      {box.x, c.y},
-  }};
-  int best = HANDLE_NONE;
+  std::optional<BoxHandle> best;
   float best_d = 0;
-  for (int handle = 0; handle < 8; ++handle) {
-    const OverlayPoint p =
-        std::isfinite(degrees) ? turn(points[handle], c, degrees) : points[handle];
+  for (const BoxHandle handle : kBoxHandles) {
+    const OverlayPoint at = handle_point(box, c, handle);
+    const OverlayPoint p = std::isfinite(degrees) ? turn(at, c, degrees) : at;
     const float d = dist(x, y, p.x, p.y);
-    // Later (higher) handles win ties.
-    if (d <= r && (best == HANDLE_NONE || d <= best_d)) {
+    // Later handles win ties.
+    if (d <= r && (!best || d <= best_d)) {
       best = handle;
       best_d = d;
     }
@@ -184,20 +187,14 @@ OverlayPoint unturned_shift(const OverlayLayer& start_layer, OverlayPoint start,
 }
 
 // The edges the handle drags moved by `shift`, kept apart and within a canvas of room around.
-Edges dragged_edges(const OverlayRect& box, int handle, OverlayPoint shift, float W, float H) {
+Edges dragged_edges(const OverlayRect& box, BoxHandle handle, OverlayPoint shift, float W,
+                    float H) {
   Edges e{box.x, box.y, box.x + box.width, box.y + box.height};
-  const bool moves_left =
-      handle == HANDLE_TOP_LEFT || handle == HANDLE_BOTTOM_LEFT || handle == HANDLE_LEFT;
-  const bool moves_right =
-      handle == HANDLE_TOP_RIGHT || handle == HANDLE_BOTTOM_RIGHT || handle == HANDLE_RIGHT;
-  const bool moves_top =
-      handle == HANDLE_TOP_LEFT || handle == HANDLE_TOP_RIGHT || handle == HANDLE_TOP;
-  const bool moves_bottom =
-      handle == HANDLE_BOTTOM_LEFT || handle == HANDLE_BOTTOM_RIGHT || handle == HANDLE_BOTTOM;
-  if (moves_left) e.left = std::min(e.left + shift.x, e.right - kMinEdgeGap);
-  if (moves_right) e.right = std::max(e.right + shift.x, e.left + kMinEdgeGap);
-  if (moves_top) e.top = std::min(e.top + shift.y, e.bottom - kMinEdgeGap);
-  if (moves_bottom) e.bottom = std::max(e.bottom + shift.y, e.top + kMinEdgeGap);
+  const HandleSides moves = handle_sides(handle);
+  if (moves.left) e.left = std::min(e.left + shift.x, e.right - kMinEdgeGap);
+  if (moves.right) e.right = std::max(e.right + shift.x, e.left + kMinEdgeGap);
+  if (moves.top) e.top = std::min(e.top + shift.y, e.bottom - kMinEdgeGap);
+  if (moves.bottom) e.bottom = std::max(e.bottom + shift.y, e.top + kMinEdgeGap);
   e.left = std::clamp(e.left, -W, 2 * W);
   e.right = std::clamp(e.right, -W, 2 * W);
   e.top = std::clamp(e.top, -H, 2 * H);
@@ -207,35 +204,35 @@ Edges dragged_edges(const OverlayRect& box, int handle, OverlayPoint shift, floa
 
 // A circle or square stays one: its side is the longer of the two, anchored at the corner or
 // edge across from the handle.
-void hold_square(Edges& e, int handle) {
+void hold_square(Edges& e, BoxHandle handle) {
   const float side = std::max({e.right - e.left, e.bottom - e.top, kMinEdgeGap});
   const float mid_x = (e.left + e.right) / 2;
   const float mid_y = (e.top + e.bottom) / 2;
   switch (handle) {
-    case HANDLE_TOP_LEFT:
+    case BoxHandle::top_left:
       e.top = e.bottom - side;
       break;
-    case HANDLE_TOP_RIGHT:
+    case BoxHandle::top_right:
       e.left = e.right - side;
       e.top = e.bottom - side;
       break;
-    case HANDLE_BOTTOM_LEFT:
+    case BoxHandle::bottom_left:
       break;
-    case HANDLE_BOTTOM_RIGHT:
+    case BoxHandle::bottom_right:
       e.left = e.right - side;
       break;
-    case HANDLE_TOP:
+    case BoxHandle::top:
       e.left = mid_x - side / 2;
       e.top = e.bottom - side;
       break;
-    case HANDLE_BOTTOM:
+    case BoxHandle::bottom:
       e.left = mid_x - side / 2;
       break;
-    case HANDLE_RIGHT:
+    case BoxHandle::right:
       e.left = e.right - side;
       e.top = mid_y - side / 2;
       break;
-    default:  // left edge
+    case BoxHandle::left:
       e.top = mid_y - side / 2;
       break;
   }
@@ -261,11 +258,11 @@ void scale_points(OverlayLayer& target, const OverlayRect& box, const Edges& e, 
 
 }  // namespace
 
-void apply_box_resize(OverlayLayer& target, OverlayMode mode, int handle,
+void apply_box_resize(OverlayLayer& target, OverlayMode mode, std::optional<BoxHandle> handle,
                       const OverlayLayer& start_layer, OverlayPoint start, OverlayPoint current,
                       float canvas_width, float canvas_height) {
   if (mode == OverlayMode::text || mode == OverlayMode::step) return;
-  if (handle < HANDLE_TOP_LEFT || handle > HANDLE_LEFT) return;
+  if (!handle) return;
   const float W = canvas_px(canvas_width);
   const float H = canvas_px(canvas_height);
   const OverlayPoint shift = unturned_shift(start_layer, start, current, W, H);
@@ -274,14 +271,14 @@ void apply_box_resize(OverlayLayer& target, OverlayMode mode, int handle,
   const bool by_points = has_point_list(mode) && points.size() >= 2 &&
                          std::all_of(points.begin(), points.end(), finite_point);
   const OverlayRect box = by_points ? points_box(points, W, H) : layer_pixel_box(start_layer, W, H);
-  Edges e = dragged_edges(box, handle, shift, W, H);
+  Edges e = dragged_edges(box, *handle, shift, W, H);
 
   // A stroke is measured by its points, whatever its shape says: holding its box square would
   // stretch it.
   const bool held_square = !by_points && (start_layer.shape == OverlayShape::circle ||
                                           start_layer.shape == OverlayShape::square);
   if (held_square) {
-    hold_square(e, handle);
+    hold_square(e, *handle);
   } else {
     e.right = e.left + std::max(e.right - e.left, kMinEdgeGap);
     e.bottom = e.top + std::max(e.bottom - e.top, kMinEdgeGap);

@@ -9,6 +9,7 @@
 // Every value written into a layer is finite: a NaN pointer position moves nothing.
 #pragma once
 
+#include <array>
 #include <concepts>
 #include <cstdint>
 #include <optional>
@@ -21,17 +22,53 @@
 
 namespace vexil_app::shot_annotate {
 
-// Resize handles: corners 0 top-left, 1 top-right, 2 bottom-left, 3 bottom-right; edges 4 top,
-// 5 bottom, 6 right, 7 left; 8 none.
-inline constexpr int HANDLE_TOP_LEFT = 0;
-inline constexpr int HANDLE_TOP_RIGHT = 1;
-inline constexpr int HANDLE_BOTTOM_LEFT = 2;
-inline constexpr int HANDLE_BOTTOM_RIGHT = 3;
-inline constexpr int HANDLE_TOP = 4;
-inline constexpr int HANDLE_BOTTOM = 5;
-inline constexpr int HANDLE_RIGHT = 6;
-inline constexpr int HANDLE_LEFT = 7;
-inline constexpr int HANDLE_NONE = 8;
+// The resize handles of a box, corners before edges; the hit tests and the resize share them.
+enum class BoxHandle : std::uint8_t {
+  top_left,
+  top_right,
+  bottom_left,
+  bottom_right,
+  top,
+  bottom,
+  right,
+  left,
+};
+inline constexpr std::array<BoxHandle, 8> kBoxHandles = {
+    BoxHandle::top_left, BoxHandle::top_right, BoxHandle::bottom_left, BoxHandle::bottom_right,
+    BoxHandle::top,      BoxHandle::bottom,    BoxHandle::right,       BoxHandle::left};
+
+// The sides of the box a handle drags: two for a corner, one for an edge.
+struct HandleSides {
+  bool left = false;
+  bool right = false;
+  bool top = false;
+  bool bottom = false;
+};
+constexpr HandleSides handle_sides(BoxHandle handle) {
+  switch (handle) {
+    case BoxHandle::top_left:
+      return {.left = true, .top = true};
+    case BoxHandle::top_right:
+      return {.right = true, .top = true};
+    case BoxHandle::bottom_left:
+      return {.left = true, .bottom = true};
+    case BoxHandle::bottom_right:
+      return {.right = true, .bottom = true};
+    case BoxHandle::top:
+      return {.top = true};
+    case BoxHandle::bottom:
+      return {.bottom = true};
+    case BoxHandle::right:
+      return {.right = true};
+    case BoxHandle::left:
+      return {.left = true};
+  }
+  return {};
+}
+constexpr bool is_corner(BoxHandle handle) {
+  const HandleSides s = handle_sides(handle);
+  return (s.left || s.right) && (s.top || s.bottom);
+}
 
 // The layer's box in pixels, centred on its centre and not kept on the canvas: at least 8 pixels
 // a side; circles measure their diameter on the shorter canvas side, squares ignore the aspect.
@@ -39,17 +76,19 @@ overlay::OverlayRect layer_pixel_box(const overlay::OverlayLayer& layer, float c
                                      float canvas_height);
 
 // The handle of `box` within `radius` pixels of the pointer; corners before edges.
-int hit_box_handle(const overlay::OverlayRect& box, float x, float y, float radius);
+std::optional<BoxHandle> hit_box_handle(const overlay::OverlayRect& box, float x, float y,
+                                        float radius);
 // The same for a box turned by `degrees` about its centre: corners and edge midpoints only.
-int hit_box_handle_rotated(const overlay::OverlayRect& box, float degrees, float x, float y,
-                           float radius);
+std::optional<BoxHandle> hit_box_handle_rotated(const overlay::OverlayRect& box, float degrees,
+                                                float x, float y, float radius);
 
 // Resizes `start_layer` by dragging `handle` from `start` to `current` (fractions) into `target`.
 // Opposite edges stay at least 16 pixels apart; circles and squares stay square. Text and step
 // layers are not resized, and no handle changes nothing.
-void apply_box_resize(overlay::OverlayLayer& target, overlay::OverlayMode mode, int handle,
-                      const overlay::OverlayLayer& start_layer, overlay::OverlayPoint start,
-                      overlay::OverlayPoint current, float canvas_width, float canvas_height);
+void apply_box_resize(overlay::OverlayLayer& target, overlay::OverlayMode mode,
+                      std::optional<BoxHandle> handle, const overlay::OverlayLayer& start_layer,
+                      overlay::OverlayPoint start, overlay::OverlayPoint current,
+                      float canvas_width, float canvas_height);
 
 // The current point moved so the drag from `anchor` spans a square in pixels.
 overlay::OverlayPoint lock_drag_square(overlay::OverlayPoint anchor, overlay::OverlayPoint current,

@@ -36,19 +36,19 @@ TEST(EditGeometry, HandleHitTest) {
   struct Case {
     const char* name;
     float x, y;
-    int expected;
+    std::optional<BoxHandle> expected;
   };
   const Case cases[] = {
-      {"top-left corner", 102, 97, HANDLE_TOP_LEFT},
-      {"bottom-right corner", 300, 200, HANDLE_BOTTOM_RIGHT},
-      {"top-right corner", 296, 104, HANDLE_TOP_RIGHT},
-      {"bottom-left corner", 100, 207, HANDLE_BOTTOM_LEFT},
-      {"top edge", 200, 103, HANDLE_TOP},
-      {"bottom edge", 200, 196, HANDLE_BOTTOM},
-      {"left edge", 94, 150, HANDLE_LEFT},
-      {"right edge", 306, 150, HANDLE_RIGHT},
-      {"inside", 200, 150, HANDLE_NONE},
-      {"too far out", 200, 90, HANDLE_NONE},
+      {"top-left corner", 102, 97, BoxHandle::top_left},
+      {"bottom-right corner", 300, 200, BoxHandle::bottom_right},
+      {"top-right corner", 296, 104, BoxHandle::top_right},
+      {"bottom-left corner", 100, 207, BoxHandle::bottom_left},
+      {"top edge", 200, 103, BoxHandle::top},
+      {"bottom edge", 200, 196, BoxHandle::bottom},
+      {"left edge", 94, 150, BoxHandle::left},
+      {"right edge", 306, 150, BoxHandle::right},
+      {"inside", 200, 150, std::nullopt},
+      {"too far out", 200, 90, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -57,31 +57,31 @@ TEST(EditGeometry, HandleHitTest) {
     EXPECT_EQ(hit_box_handle_rotated(box, 0.4f, c.x, c.y, 8), c.expected);
   }
   // A box 1 pixel wide or high has no handles.
-  EXPECT_EQ(hit_box_handle({0, 0, 1, 50}, 0, 0, 8), HANDLE_NONE);
-  EXPECT_EQ(hit_box_handle({0, 0, 50, 1}, 0, 0, 8), HANDLE_NONE);
-  EXPECT_EQ(hit_box_handle({0, 0, 50, kNaN}, 0, 0, 8), HANDLE_NONE);
+  EXPECT_EQ(hit_box_handle({0, 0, 1, 50}, 0, 0, 8), std::nullopt);
+  EXPECT_EQ(hit_box_handle({0, 0, 50, 1}, 0, 0, 8), std::nullopt);
+  EXPECT_EQ(hit_box_handle({0, 0, 50, kNaN}, 0, 0, 8), std::nullopt);
   // Equally near all four corners of a tiny box: bottom-right wins.
-  EXPECT_EQ(hit_box_handle({0, 0, 2, 2}, 1, 1, 2), HANDLE_BOTTOM_RIGHT);
+  EXPECT_EQ(hit_box_handle({0, 0, 2, 2}, 1, 1, 2), BoxHandle::bottom_right);
   // The radius is at least 1 pixel.
-  EXPECT_EQ(hit_box_handle(box, 100.9f, 100, 0), HANDLE_TOP_LEFT);
+  EXPECT_EQ(hit_box_handle(box, 100.9f, 100, 0), BoxHandle::top_left);
 }
 
 TEST(EditGeometry, RotatedHandleHitTest) {
   const OverlayRect box{0, 0, 100, 50};  // centre (50, 25)
   // Turned 90 degrees clockwise, the top-left corner lands at (75, -25) and the top edge's middle
   // at (75, 25).
-  EXPECT_EQ(hit_box_handle_rotated(box, 90, 75, -25, 6), HANDLE_TOP_LEFT);
-  EXPECT_EQ(hit_box_handle_rotated(box, 90, 74, 26, 6), HANDLE_TOP);
-  EXPECT_EQ(hit_box_handle_rotated(box, 90, 0, 0, 6), HANDLE_NONE);
+  EXPECT_EQ(hit_box_handle_rotated(box, 90, 75, -25, 6), BoxHandle::top_left);
+  EXPECT_EQ(hit_box_handle_rotated(box, 90, 74, 26, 6), BoxHandle::top);
+  EXPECT_EQ(hit_box_handle_rotated(box, 90, 0, 0, 6), std::nullopt);
   // Edges are hit only at their middles.
-  EXPECT_EQ(hit_box_handle_rotated(box, 30, 20, 0, 4), HANDLE_NONE);
+  EXPECT_EQ(hit_box_handle_rotated(box, 30, 20, 0, 4), std::nullopt);
   // An angle that is not a number leaves the points unturned.
-  EXPECT_EQ(hit_box_handle_rotated(box, kNaN, 50, 1, 4), HANDLE_TOP);
-  EXPECT_EQ(hit_box_handle_rotated(box, kNaN, 30, 0, 4), HANDLE_NONE);
+  EXPECT_EQ(hit_box_handle_rotated(box, kNaN, 50, 1, 4), BoxHandle::top);
+  EXPECT_EQ(hit_box_handle_rotated(box, kNaN, 30, 0, 4), std::nullopt);
   // Equal distances: the higher number wins (the four edge middles of a square, seen from its
   // centre).
-  EXPECT_EQ(hit_box_handle_rotated({0, 0, 4, 4}, 90, 2, 2, 5), HANDLE_LEFT);
-  EXPECT_EQ(hit_box_handle_rotated({0, 0, 1, 4}, 90, 0, 0, 5), HANDLE_NONE);
+  EXPECT_EQ(hit_box_handle_rotated({0, 0, 4, 4}, 90, 2, 2, 5), BoxHandle::left);
+  EXPECT_EQ(hit_box_handle_rotated({0, 0, 1, 4}, 90, 0, 0, 5), std::nullopt);
 }
 
 TEST(EditGeometry, BoxResize) {
@@ -91,7 +91,8 @@ TEST(EditGeometry, BoxResize) {
   {
     SCOPED_TRACE("right edge dragged past the left edge: 16 pixels wide");
     OverlayLayer out;
-    apply_box_resize(out, OverlayMode::box, HANDLE_RIGHT, rect, {0.6f, 0.5f}, {0.1f, 0.5f}, W, H);
+    apply_box_resize(out, OverlayMode::box, BoxHandle::right, rect, {0.6f, 0.5f}, {0.1f, 0.5f}, W,
+                     H);
     EXPECT_FLOAT_EQ(out.size, 16.0f / W);
     EXPECT_FLOAT_EQ(out.center.x, 0.408f);
     EXPECT_FLOAT_EQ(out.aspect, 4.0f);  // 100 / 16, held to 4 for a box
@@ -99,8 +100,8 @@ TEST(EditGeometry, BoxResize) {
   {
     SCOPED_TRACE("bottom-right corner");
     OverlayLayer out;
-    apply_box_resize(out, OverlayMode::box, HANDLE_BOTTOM_RIGHT, rect, {0.6f, 0.6f}, {0.7f, 0.7f},
-                     W, H);
+    apply_box_resize(out, OverlayMode::box, BoxHandle::bottom_right, rect, {0.6f, 0.6f},
+                     {0.7f, 0.7f}, W, H);
     EXPECT_FLOAT_EQ(out.size, 0.3f);
     EXPECT_FLOAT_EQ(out.aspect, 150.0f / 300.0f);
     EXPECT_FLOAT_EQ(out.center.x, 0.55f);
@@ -111,8 +112,8 @@ TEST(EditGeometry, BoxResize) {
     const OverlayLayer square = box_layer(OverlayShape::square, 0.2f, 3.0f, {0.5f, 0.5f});
     // 200 x 200 at (400, 150); the corner moves by (+50, -100).
     OverlayLayer out;
-    apply_box_resize(out, OverlayMode::box, HANDLE_TOP_LEFT, square, {0.4f, 0.3f}, {0.45f, 0.1f}, W,
-                     H);
+    apply_box_resize(out, OverlayMode::box, BoxHandle::top_left, square, {0.4f, 0.3f},
+                     {0.45f, 0.1f}, W, H);
     EXPECT_FLOAT_EQ(out.size, 0.3f);  // side 300, the larger extent
     EXPECT_FLOAT_EQ(out.center.x, 0.6f);
     EXPECT_FLOAT_EQ(out.center.y, 0.4f);  // top 50, bottom still 350
@@ -124,8 +125,8 @@ TEST(EditGeometry, BoxResize) {
     turned.rotate = 90;
     OverlayLayer out;
     // Down the screen is along the layer's own x axis.
-    apply_box_resize(out, OverlayMode::box, HANDLE_RIGHT, turned, {0.5f, 0.6f}, {0.5f, 0.8f}, 1000,
-                     1000);
+    apply_box_resize(out, OverlayMode::box, BoxHandle::right, turned, {0.5f, 0.6f}, {0.5f, 0.8f},
+                     1000, 1000);
     EXPECT_NEAR(out.size, 0.4f, 1e-5);
     EXPECT_NEAR(out.center.x, 0.6f, 1e-5);
     EXPECT_NEAR(out.center.y, 0.5f, 1e-5);
@@ -137,8 +138,8 @@ TEST(EditGeometry, BoxResize) {
     ASSERT_EQ(pen.shape, OverlayShape::circle);
     pen.content_mut().points = {{0.1f, 0.1f}, {0.3f, 0.2f}};
     OverlayLayer out;
-    apply_box_resize(out, OverlayMode::pen, HANDLE_BOTTOM_RIGHT, pen, {0.3f, 0.2f}, {0.4f, 0.3f},
-                     1000, 1000);
+    apply_box_resize(out, OverlayMode::pen, BoxHandle::bottom_right, pen, {0.3f, 0.2f},
+                     {0.4f, 0.3f}, 1000, 1000);
     ASSERT_EQ(out.content().points.size(), 2u);
     EXPECT_NEAR(out.content().points[0].x, 0.1f, 1e-6);
     EXPECT_NEAR(out.content().points[1].x, 0.4f, 1e-6);
@@ -153,26 +154,27 @@ TEST(EditGeometry, BoxResize) {
     SCOPED_TRACE("text and step layers, and no handle, change nothing");
     OverlayLayer out = rect;
     out.size = 0.9f;
-    apply_box_resize(out, OverlayMode::text, HANDLE_RIGHT, rect, {0, 0}, {1, 1}, W, H);
-    apply_box_resize(out, OverlayMode::step, HANDLE_RIGHT, rect, {0, 0}, {1, 1}, W, H);
-    apply_box_resize(out, OverlayMode::box, HANDLE_NONE, rect, {0, 0}, {1, 1}, W, H);
+    apply_box_resize(out, OverlayMode::text, BoxHandle::right, rect, {0, 0}, {1, 1}, W, H);
+    apply_box_resize(out, OverlayMode::step, BoxHandle::right, rect, {0, 0}, {1, 1}, W, H);
+    apply_box_resize(out, OverlayMode::box, std::nullopt, rect, {0, 0}, {1, 1}, W, H);
     EXPECT_EQ(out.size, 0.9f);
   }
   {
     SCOPED_TRACE("a NaN drag or canvas leaves every value finite");
     OverlayLayer out;
-    apply_box_resize(out, OverlayMode::box, HANDLE_BOTTOM_RIGHT, rect, {0.6f, 0.6f}, {kNaN, kNaN},
-                     W, H);
+    apply_box_resize(out, OverlayMode::box, BoxHandle::bottom_right, rect, {0.6f, 0.6f},
+                     {kNaN, kNaN}, W, H);
     expect_finite(out);
     EXPECT_FLOAT_EQ(out.size, 0.2f);
     EXPECT_FLOAT_EQ(out.center.x, 0.5f);
-    apply_box_resize(out, OverlayMode::box, HANDLE_BOTTOM_RIGHT, rect, {0.6f, 0.6f}, {kInf, 0.7f},
-                     kNaN, 0);
+    apply_box_resize(out, OverlayMode::box, BoxHandle::bottom_right, rect, {0.6f, 0.6f},
+                     {kInf, 0.7f}, kNaN, 0);
     expect_finite(out);
     OverlayLayer broken = rect;
     broken.size = kNaN;
     broken.center.x = kInf;
-    apply_box_resize(out, OverlayMode::box, HANDLE_LEFT, broken, {0.4f, 0.5f}, {0.3f, 0.5f}, W, H);
+    apply_box_resize(out, OverlayMode::box, BoxHandle::left, broken, {0.4f, 0.5f}, {0.3f, 0.5f}, W,
+                     H);
     expect_finite(out);
   }
 }

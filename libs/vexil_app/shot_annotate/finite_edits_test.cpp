@@ -72,9 +72,12 @@ TEST(FiniteEdits, NaNDragsLeaveLayersFiniteAndStorable) {
           if (index < n) {
             doc.checkpoint();
             const OverlayLayer start = doc.layers()[index].layer;
-            apply_box_resize(doc.layers_mut()[index].layer, doc.layers()[index].mode,
-                             static_cast<int>(rng() % 9), start, point(), point(), canvas(),
-                             canvas());
+            // One of the handles, or none.
+            const std::size_t pick = rng() % (kBoxHandles.size() + 1);
+            const std::optional<BoxHandle> handle =
+                pick < kBoxHandles.size() ? std::optional(kBoxHandles[pick]) : std::nullopt;
+            apply_box_resize(doc.layers_mut()[index].layer, doc.layers()[index].mode, handle, start,
+                             point(), point(), canvas(), canvas());
           }
           break;
         case 4:

@@ -3,12 +3,13 @@
 // and places its panel by the popup that is open.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 
 namespace vexil_ui::windows::picker_tools {
 
-// The values are the tool bytes that bar buttons and key actions carry (PickerAction::arg).
+// In the bar's order; bar buttons and key actions carry them (PickerAction::arg).
 enum class Tool : uint8_t {
   select = 0,
   arrow = 1,
@@ -23,13 +24,10 @@ enum class Tool : uint8_t {
   step = 10,
   pen = 11,
 };
-inline constexpr uint8_t kToolCount = 12;
-
-// The tool a packed action byte names; none for a byte past the last tool.
-inline std::optional<Tool> tool_from_byte(uint8_t byte) {
-  if (byte >= kToolCount) return std::nullopt;
-  return Tool(byte);
-}
+inline constexpr std::array<Tool, 12> kTools = {Tool::select,    Tool::arrow,     Tool::rectangle,
+                                                Tool::ellipse,   Tool::polygon,   Tool::highlighter,
+                                                Tool::highlight, Tool::magnifier, Tool::mosaic,
+                                                Tool::text,      Tool::step,      Tool::pen};
 
 // A popup of the bar: the variants of Arrow, Rectangle, Ellipse or Mosaic, the colours, or the
 // text style.

@@ -271,7 +271,7 @@ bool RegionRecorder::press(float x, float y) {
         dispatch(*kind, *kind == kSetDelay || *kind == kSetFps ? hit->value : 0);
       } else if (const auto* annotate = std::get_if<AnnotateAction>(&hit->action);
                  annotate != nullptr && hooks_.annotate) {
-        hooks_.annotate(annotate->kind, hit->arg);
+        hooks_.annotate(*annotate);
       }
     }
     return true;
@@ -446,7 +446,7 @@ bool RegionRecorder::key(char32_t key) {
     dispatch(*kind, 0);
   } else if (const auto* annotate = std::get_if<AnnotateAction>(&action->action);
              annotate != nullptr && hooks_.annotate) {
-    hooks_.annotate(annotate->kind, action->arg);
+    hooks_.annotate(*annotate);
   }
   return true;
 }

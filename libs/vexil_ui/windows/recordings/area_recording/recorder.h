@@ -34,7 +34,7 @@ class RegionRecorder : public QObject, public RegionExportHost {
     std::function<std::optional<BarRect>()> selection;
     std::function<ToolSummary()> tools;
     // An annotation action of the picker (tool, colour panel, undo, redo).
-    std::function<void(uint8_t kind, uint8_t arg)> annotate;
+    std::function<void(const AnnotateAction& action)> annotate;
     // The picker's layers now (fractions of the selection).
     std::function<std::vector<vexil_app::region_record::ShotLayer>()> layers;
     std::function<void()> reset_annotation;

@@ -50,6 +50,24 @@ enum class RecordActionKind : uint8_t {
 };
 using enum RecordActionKind;
 
+// The recording action a picker action's kind names, if it is one.
+constexpr std::optional<RecordActionKind> record_action_kind(uint8_t kind) {
+  switch (RecordActionKind(kind)) {
+    case kToggleDelayMenu:
+    case kSetDelay:
+    case kToggleFpsMenu:
+    case kSetFps:
+    case kStartStop:
+    case kPauseResume:
+    case kToggleRecordInput:
+    case kMoveBox:
+    case kExitRegionRecording:
+    case kRecordAgain:
+      return RecordActionKind(kind);
+  }
+  return std::nullopt;
+}
+
 // The playback bar's actions, its menus' and the export dialog's (their own codes, apart from
 // the recording toolbar's).
 enum class PlayActionKind : uint8_t {

@@ -19,10 +19,11 @@ constexpr float kRowPad = 6;
 constexpr float kChipHeight = 26;
 constexpr float kChipPad = 8;
 
-constexpr AnnotateAction kChooseTool{1};
-constexpr AnnotateAction kToggleColorPanel{2};
-constexpr AnnotateAction kUndo{11};
-constexpr AnnotateAction kRedo{12};
+constexpr AnnotateAction kToggleColorPanel{2, std::nullopt};
+constexpr AnnotateAction kUndo{11, std::nullopt};
+constexpr AnnotateAction kRedo{12, std::nullopt};
+
+constexpr AnnotateAction choose_tool(Tool tool) { return {1, tool}; }
 
 struct ToolButton {
   Tool tool;
@@ -149,8 +150,8 @@ void add_take_controls(BarRow& row, const RegionRecordState& s) {
 void add_tools(BarRow& row, const ToolSummary& tools) {
   for (size_t i = 0; i < std::size(kToolButtons); ++i) {
     const ToolButton& t = kToolButtons[i];
-    ToolbarItem b = button(std::string("region-tool-") + t.name, t.icon, t.key, t.tip, kChooseTool);
-    b.arg = uint8_t(t.tool);
+    ToolbarItem b =
+        button(std::string("region-tool-") + t.name, t.icon, t.key, t.tip, choose_tool(t.tool));
     b.active = tools.tool == t.tool;
     row.add(std::move(b), kButton);
     if (i == 0) {
@@ -249,35 +250,35 @@ std::optional<KeyAction> toolbar_key_action(char32_t key) {
   if (key >= 'A' && key <= 'Z') key += 'a' - 'A';
   switch (key) {
     case 'w':
-      return KeyAction{kToggleDelayMenu, 0};
+      return KeyAction{kToggleDelayMenu};
     case 'f':
-      return KeyAction{kToggleFpsMenu, 0};
+      return KeyAction{kToggleFpsMenu};
     case ' ':
-      return KeyAction{kStartStop, 0};
+      return KeyAction{kStartStop};
     case 'p':
-      return KeyAction{kPauseResume, 0};
+      return KeyAction{kPauseResume};
     case 'i':
-      return KeyAction{kToggleRecordInput, 0};
+      return KeyAction{kToggleRecordInput};
     case 'z':
-      return KeyAction{kUndo, 0};
+      return KeyAction{kUndo};
     case 'x':
-      return KeyAction{kRedo, 0};
+      return KeyAction{kRedo};
     case 'n':
-      return KeyAction{kRecordAgain, 0};
+      return KeyAction{kRecordAgain};
     case 'v':
-      return KeyAction{kChooseTool, 0};
+      return KeyAction{choose_tool(Tool::select)};
     case 'a':
-      return KeyAction{kChooseTool, 1};
+      return KeyAction{choose_tool(Tool::arrow)};
     case 'r':
-      return KeyAction{kChooseTool, 2};
+      return KeyAction{choose_tool(Tool::rectangle)};
     case 'h':
-      return KeyAction{kChooseTool, 5};
+      return KeyAction{choose_tool(Tool::highlighter)};
     case 't':
-      return KeyAction{kChooseTool, 9};
+      return KeyAction{choose_tool(Tool::text)};
     case 'b':
-      return KeyAction{kChooseTool, 10};
+      return KeyAction{choose_tool(Tool::step)};
     case 'd':
-      return KeyAction{kChooseTool, 11};
+      return KeyAction{choose_tool(Tool::pen)};
     default:
       return std::nullopt;
   }

@@ -26,10 +26,11 @@ struct ToolSummary {
 };
 
 // An action of the picker's annotation that the recording toolbar carries (choose a tool, the
-// colour panel, undo, redo): its code among the picker's actions, handed on through the
-// recorder's annotate hook.
+// colour panel, undo, redo): its code among the picker's actions and the tool it chooses, handed
+// on through the recorder's annotate hook.
 struct AnnotateAction {
   uint8_t kind = 0;
+  std::optional<picker_tools::Tool> tool;
   friend bool operator==(const AnnotateAction&, const AnnotateAction&) = default;
 };
 // What a control sends: nothing, an annotation action, a recording action (the recording
@@ -84,10 +85,9 @@ ToolbarLayout layout_record_toolbar(
 // The clickable control under (x, y), on the bar or its menu row.
 std::optional<ToolbarItem> toolbar_hit(const ToolbarLayout& layout, float x, float y);
 
-// A single key while the toolbar shows: the action and argument it sends, if any.
+// A single key while the toolbar shows: the action it sends, if any.
 struct KeyAction {
   BarAction action;
-  uint8_t arg = 0;
 };
 std::optional<KeyAction> toolbar_key_action(char32_t key);
 

@@ -147,8 +147,7 @@ TEST(RegionToolbar, ControlsInOrderAtTheirColumns) {
   const auto* pen = Fixture::find(lay.items, "region-tool-pen");
   const auto hit = toolbar_hit(lay, pen->rect.x + 4, pen->rect.y + 4);
   ASSERT_TRUE(hit);
-  EXPECT_EQ(hit->action, BarAction(AnnotateAction{1}));
-  EXPECT_EQ(hit->arg, 11);
+  EXPECT_EQ(hit->action, BarAction(AnnotateAction{1, picker_tools::Tool::pen}));
 }
 
 TEST(RegionToolbar, MenusMarkTheSnappedValueAndThePanelWins) {
@@ -192,16 +191,17 @@ TEST(RegionToolbar, MenusMarkTheSnappedValueAndThePanelWins) {
 
 TEST(RegionToolbar, KeysSendTheButtonsActions) {
   const std::pair<char32_t, BarAction> keys[] = {
-      {'w', kToggleDelayMenu},   {'F', kToggleFpsMenu},     {' ', kStartStop},
-      {'p', kPauseResume},       {'I', kToggleRecordInput}, {'z', AnnotateAction{11}},
-      {'x', AnnotateAction{12}}, {'n', kRecordAgain}};
+      {'w', kToggleDelayMenu},       {'F', kToggleFpsMenu},     {' ', kStartStop},
+      {'p', kPauseResume},           {'I', kToggleRecordInput}, {'z', AnnotateAction{11, {}}},
+      {'x', AnnotateAction{12, {}}}, {'n', kRecordAgain}};
   for (const auto& [key, action] : keys) {
     const auto got = toolbar_key_action(key);
     ASSERT_TRUE(got) << char(key);
     EXPECT_EQ(got->action, action) << char(key);
   }
-  EXPECT_EQ(toolbar_key_action('a')->arg, 1);
-  EXPECT_EQ(toolbar_key_action('D')->arg, 11);
+  EXPECT_EQ(toolbar_key_action('a')->action,
+            BarAction(AnnotateAction{1, picker_tools::Tool::arrow}));
+  EXPECT_EQ(toolbar_key_action('D')->action, BarAction(AnnotateAction{1, picker_tools::Tool::pen}));
   EXPECT_FALSE(toolbar_key_action('e'));  // ellipse has no place here
   EXPECT_FALSE(toolbar_key_action('m'));
 }

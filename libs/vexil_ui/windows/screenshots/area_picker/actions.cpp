@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "vexil_ui/theme/hsv.h"
+#include "vexil_ui/windows/recordings/area_recording/state.h"
 
 namespace vexil_ui::windows::screenshots::area_picker {
 
@@ -14,41 +15,42 @@ constexpr float kCheckInset = 4;
 constexpr float kCheckSlop = 6;
 
 // The style variants of the bar's popups (action 7).
-void apply_variant(annotate::ToolStyle& style, uint8_t v) {
+void apply_variant(annotate::ToolStyle& style, annotate::PickerVariant v) {
+  using annotate::PickerVariant;
   switch (v) {
-    case 8:
+    case PickerVariant::straight:
       style.arrow_style = 0;
       style.curved = false;
       return;
-    case 9:
-    case 10:
+    case PickerVariant::arrow:
+    case PickerVariant::curved_arrow:
       style.arrow_style = 7;
-      style.curved = v == 10;
+      style.curved = v == PickerVariant::curved_arrow;
       return;
-    case 11:
-    case 12:
+    case PickerVariant::rectangle:
+    case PickerVariant::filled_rectangle:
       style.shape = 2;
-      style.second_switch = v == 12;
+      style.second_switch = v == PickerVariant::filled_rectangle;
       style.corner = 0;
       return;
-    case 13:
-    case 14:
+    case PickerVariant::rounded:
+    case PickerVariant::filled_rounded:
       style.shape = 1;
-      style.second_switch = v == 14;
+      style.second_switch = v == PickerVariant::filled_rounded;
       style.corner = 0.22f;
       return;
-    case 15:
-    case 16:
+    case PickerVariant::ellipse:
+    case PickerVariant::filled_ellipse:
       style.shape = 4;
-      style.second_switch = v == 16;
+      style.second_switch = v == PickerVariant::filled_ellipse;
       return;
-    case 17:
-    case 18:
+    case PickerVariant::circle:
+    case PickerVariant::filled_circle:
       style.shape = 0;
-      style.second_switch = v == 18;
+      style.second_switch = v == PickerVariant::filled_circle;
       return;
     default:
-      if (v < 8) style.mosaic_style = v;
+      if (const auto mosaic = annotate::variant_mosaic_style(v)) style.mosaic_style = *mosaic;
       return;
   }
 }
@@ -85,7 +87,7 @@ Effects run_picker_action(PickerState& s, const PickerAction& action, float vw, 
       out.finish = true;
       break;
     case 1:
-      if (const auto tool = picker_tools::tool_from_byte(action.arg))
+      if (const auto* tool = std::get_if<annotate::Tool>(&action.arg))
         annotate::select_tool(a, *tool);
       break;
     case 2:
@@ -120,7 +122,8 @@ Effects run_picker_action(PickerState& s, const PickerAction& action, float vw, 
       a.color_dialog = annotate::kDialogClosed;
       break;
     case 7:
-      apply_variant(a.style, action.arg);
+      if (const auto* variant = std::get_if<annotate::PickerVariant>(&action.arg))
+        apply_variant(a.style, *variant);
       a.menu.reset();
       out.remember_style = true;
       break;
@@ -168,7 +171,7 @@ Effects run_picker_action(PickerState& s, const PickerAction& action, float vw, 
 }
 
 Effects dispatch_action(PickerState& s, const PickerAction& action, float vw, float vh) {
-  if (action.kind >= 17 && action.kind <= 26) return Effects::redraw();
+  if (recordings::area_recording::record_action_kind(action.kind)) return Effects::redraw();
   return run_picker_action(s, action, vw, vh);
 }
 

@@ -71,12 +71,12 @@ struct Effects {
   }
 };
 
-// A bar action: a kind, an argument byte, a value and, for colours, a text. Kinds 1 to 16 are the
-// picker's own; 17 to 26 belong to area recording; 0 continues in the editor with the layers;
-// above 26 capture now.
+// A bar action: a kind, its argument (the tool of kind 1, the variant of kind 7), a value and,
+// for colours, a text. Kinds 1 to 16 are the picker's own; 17 to 26 belong to area recording; 0
+// continues in the editor with the layers; above 26 capture now.
 struct PickerAction {
   uint8_t kind = 0;
-  uint8_t arg = 0;
+  annotate::PickerArg arg;
   uint32_t value = 0;
   std::string text;
 };
@@ -88,7 +88,7 @@ bool can_annotate(const PickerState& s);
 // Every action closes the dwell menu, settles the selection and switches annotation on first.
 Effects run_picker_action(PickerState& s, const PickerAction& action, float view_width,
                           float view_height);
-// Kinds 17 to 26 wait for area recording; the others go to `run_picker_action`.
+// The kinds of area recording's actions wait for it; the others go to `run_picker_action`.
 Effects dispatch_action(PickerState& s, const PickerAction& action, float view_width,
                         float view_height);
 

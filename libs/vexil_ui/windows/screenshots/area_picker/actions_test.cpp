@@ -40,7 +40,7 @@ void add_layer(PickerState& s) {
   s.annotate.doc.layers_mut().push_back(ShotLayer{});
 }
 
-Effects act(PickerState& s, uint8_t kind, uint8_t arg = 0, uint32_t value = 0,
+Effects act(PickerState& s, uint8_t kind, annotate::PickerArg arg = {}, uint32_t value = 0,
             std::string text = {}) {
   return run_picker_action(s, PickerAction{kind, arg, value, std::move(text)}, kW, kH);
 }
@@ -61,7 +61,7 @@ TEST(PickerActions, EveryActionSettlesAndSwitchesAnnotationOn) {
 TEST(PickerActions, SizeIsClampedToTenToNinetySix) {
   PickerState s = settled({100, 100, 400, 300});
   for (auto [given, kept] : {std::pair{5u, 10.0f}, {200u, 96.0f}, {40u, 40.0f}}) {
-    act(s, 8, 0, given);
+    act(s, 8, {}, given);
     EXPECT_EQ(s.annotate.style.size, kept) << given;
   }
 }
@@ -101,19 +101,19 @@ TEST(PickerActions, CustomColourRoundTrip) {
 
 TEST(PickerActions, ToolsToggleTheirPopups) {
   PickerState s = settled({100, 100, 400, 300});
-  act(s, 1, uint8_t(annotate::Tool::rectangle));
+  act(s, 1, annotate::Tool::rectangle);
   EXPECT_EQ(s.annotate.tool, annotate::Tool::rectangle);
   EXPECT_EQ(s.annotate.menu, annotate::BarMenu::rectangle);
-  act(s, 1, uint8_t(annotate::Tool::rectangle));
+  act(s, 1, annotate::Tool::rectangle);
   EXPECT_EQ(s.annotate.menu, std::nullopt);
-  act(s, 1, uint8_t(annotate::Tool::pen));
+  act(s, 1, annotate::Tool::pen);
   EXPECT_EQ(s.annotate.tool, annotate::Tool::pen);
-  act(s, 1, uint8_t(annotate::Tool::pen));
+  act(s, 1, annotate::Tool::pen);
   EXPECT_EQ(s.annotate.tool, annotate::Tool::select);
-  act(s, 1, uint8_t(annotate::Tool::text));
+  act(s, 1, annotate::Tool::text);
   EXPECT_EQ(s.annotate.menu, annotate::BarMenu::text_style);
-  // A byte past the last tool chooses nothing.
-  act(s, 1, picker_tools::kToolCount);
+  // A tool action without a tool chooses nothing.
+  act(s, 1);
   EXPECT_EQ(s.annotate.tool, annotate::Tool::text);
   EXPECT_EQ(s.annotate.menu, annotate::BarMenu::text_style);
 }

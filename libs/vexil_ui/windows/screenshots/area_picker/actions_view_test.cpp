@@ -340,8 +340,7 @@ TEST_F(PickerActionsView, EveryBarButtonRunsItsAction) {
   };
   open();
   settle(true);
-  for (uint8_t byte = 0; byte < picker_tools::kToolCount; ++byte) {
-    const annotate::Tool tool = annotate::Tool(byte);
+  for (const annotate::Tool tool : picker_tools::kTools) {
     if (tool == annotate::Tool::select) continue;
     press("picker-tool-" + annotate::tool_name(tool));
     EXPECT_EQ(view_->picker().annotate.tool, tool) << annotate::tool_name(tool);

@@ -64,8 +64,9 @@ Effects press_left(PickerState& s, PointF at, float vw, float vh) {
       return p.x >= r.x && p.x <= r.x + r.width && p.y >= r.y && p.y <= r.y + r.height;
     };
     // Apply takes the edited colour; Cancel closes without it.
-    if (on(annotate::kDialogApply)) return run_picker_action(s, PickerAction{5, 0, 0, {}}, vw, vh);
-    if (on(annotate::kDialogCancel)) return run_picker_action(s, PickerAction{6, 0, 0, {}}, vw, vh);
+    if (on(annotate::kDialogApply)) return run_picker_action(s, PickerAction{5, {}, 0, {}}, vw, vh);
+    if (on(annotate::kDialogCancel))
+      return run_picker_action(s, PickerAction{6, {}, 0, {}}, vw, vh);
     annotate::press_color_dialog(s.annotate, p);
     return out;
   }

@@ -48,13 +48,49 @@ const PickerTheme& picker_theme(const state::AppState* app) {
   return app == nullptr || theme::is_dark(app->settings.general.theme) ? kDark : kLight;
 }
 
+// How a variant button draws its shape: an icon, or a box (wide for ellipses) with its corner
+// radius, outlined or filled.
+struct VariantGlyph {
+  std::optional<Icon> icon;
+  qreal radius = 2;
+  bool wide = false;
+  bool filled = false;
+};
+VariantGlyph variant_glyph(annotate::PickerVariant v) {
+  using V = annotate::PickerVariant;
+  switch (v) {
+    case V::arrow:
+      return {Icon::ArrowUpRight, 2, false, false};
+    case V::curved_arrow:
+      return {Icon::RoundedCorner, 2, false, false};
+    case V::rectangle:
+    case V::filled_rectangle:
+      return {std::nullopt, 2, false, v == V::filled_rectangle};
+    case V::rounded:
+    case V::filled_rounded:
+      return {std::nullopt, 5, false, v == V::filled_rounded};
+    case V::ellipse:
+    case V::filled_ellipse:
+      return {std::nullopt, 8, true, v == V::filled_ellipse};
+    case V::circle:
+    case V::filled_circle:
+      return {std::nullopt, 7, false, v == V::filled_circle};
+    case V::polygon:
+    case V::filled_polygon:
+      return {std::nullopt, 2, false, v == V::filled_polygon};
+    default:
+      return {};
+  }
+}
+
 Icon bar_icon(const annotate::BarButton& b) {
-  if (b.kind == 1) {
+  if (const auto* tool = std::get_if<annotate::Tool>(&b.arg); tool && b.kind == 1) {
     static constexpr Icon kTools[] = {Icon::Cursor,     Icon::ArrowUpRight,    Icon::Square,
                                       Icon::Ellipse,    Icon::Hexagon,         Icon::Highlighter,
                                       Icon::Flashlight, Icon::MagnifyingGlass, Icon::SquaresFour,
                                       Icon::TextT,      Icon::NumberCircleOne, Icon::PencilSimple};
-    return kTools[std::min<uint8_t>(b.arg, 11)];
+    static_assert(std::size(kTools) == picker_tools::kTools.size());
+    return kTools[std::size_t(*tool)];
   }
   switch (b.kind) {
     case 0:
@@ -179,7 +215,7 @@ void ShotAreaPickerView::paint_annotate_bar(QPainter& painter) {
       painter.drawEllipse(glyph.adjusted(0.5, 0.5, -0.5, -0.5));
       continue;
     }
-    const bool current = b.kind == 1 && a.tool && b.arg == uint8_t(*a.tool);
+    const bool current = b.kind == 1 && a.tool && b.arg == annotate::PickerArg(*a.tool);
     if (current) {
       painter.setPen(Qt::NoPen);
       painter.setBrush(t.accent_soft);
@@ -267,25 +303,25 @@ void ShotAreaPickerView::paint_annotate_row(QPainter& painter, const annotate::A
       continue;
     }
     // Variant glyphs.
+    const auto* variant = std::get_if<annotate::PickerVariant>(&it.arg);
+    if (variant == nullptr) continue;
     const QColor current = QColor::fromRgb(QRgb(it.rgb));
     const QPointF c = r.center();
-    if (it.arg < 8) {
-      painters::paint_mosaic_glyph(painter, vexil_app::overlay::OverlayMosaicStyle(it.arg),
+    const VariantGlyph glyph = variant_glyph(*variant);
+    if (const auto mosaic = annotate::variant_mosaic_style(*variant)) {
+      painters::paint_mosaic_glyph(painter, vexil_app::overlay::OverlayMosaicStyle(*mosaic),
                                    QRectF(c.x() - 8, c.y() - 8, 16, 16), ink);
-    } else if (it.arg == 8) {
+    } else if (*variant == annotate::PickerVariant::straight) {
       painter.setPen(Qt::NoPen);
       painter.setBrush(ink);
       painter.drawRoundedRect(QRectF(c.x() - 7, c.y() - 1, 14, 2), 1, 1);
-    } else if (it.arg <= 10) {
-      icons::paint_icon(painter, it.arg == 9 ? Icon::ArrowUpRight : Icon::RoundedCorner, ink,
-                        QRectF(c.x() - 8, c.y() - 8, 16, 16));
+    } else if (glyph.icon) {
+      icons::paint_icon(painter, *glyph.icon, ink, QRectF(c.x() - 8, c.y() - 8, 16, 16));
     } else {
-      const bool filled = it.arg % 2 == 0;
+      const bool filled = glyph.filled;
       QRectF box(c.x() - 7, c.y() - 7, 14, 14);
-      qreal radius = 2;
-      if (it.arg == 13 || it.arg == 14) radius = 5;
-      if (it.arg == 15 || it.arg == 16) box = QRectF(c.x() - 8, c.y() - 5.5, 16, 11), radius = 8;
-      if (it.arg == 17 || it.arg == 18) radius = 7;
+      const qreal radius = glyph.radius;
+      if (glyph.wide) box = QRectF(c.x() - 8, c.y() - 5.5, 16, 11);
       painter.setPen(filled ? QPen(Qt::NoPen) : QPen(current, 2));
       painter.setBrush(filled ? QBrush(current) : QBrush(Qt::NoBrush));
       // The outline is drawn 1 point in, so its corners round 1 point less.

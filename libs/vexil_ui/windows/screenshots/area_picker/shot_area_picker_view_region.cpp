@@ -157,10 +157,10 @@ srr::RegionRecorder* make_recorder(ShotAreaPickerView& view) {
     t.can_redo = !a.doc.redo_history().empty();
     return t;
   };
-  hooks.annotate = [v](uint8_t kind, uint8_t arg) {
+  hooks.annotate = [v](const srr::AnnotateAction& annotate) {
     PickerAction action;
-    action.kind = kind;
-    action.arg = arg;
+    action.kind = annotate.kind;
+    if (annotate.tool) action.arg = *annotate.tool;
     v->dispatch_action(action);
   };
   hooks.layers = [v] { return v->picker().annotate.doc.layers(); };
@@ -283,10 +283,9 @@ bool region_take_action(ShotAreaPickerView& view, const PickerAction& action) {
     view.update();
     return true;
   }
-  if (action.kind < uint8_t(srr::kToggleDelayMenu) || action.kind > uint8_t(srr::kRecordAgain))
-    return false;
-  if (srr::RegionRecorder* r = region_recorder(view))
-    r->dispatch(static_cast<srr::RecordActionKind>(action.kind), action.value);
+  const auto kind = srr::record_action_kind(action.kind);
+  if (!kind) return false;
+  if (srr::RegionRecorder* r = region_recorder(view)) r->dispatch(*kind, action.value);
   return true;
 }
 

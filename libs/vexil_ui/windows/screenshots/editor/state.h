@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "vexil_app/shot_3d.h"
+#include "vexil_app/shot_annotate/edit_geometry.h"
 #include "vexil_app/shot_annotate/shot_annotate.h"
 #include "vexil_app/shot_bg_preset/shot_bg_preset.h"
 #include "vexil_app/shot_canvas/shot_canvas.h"
@@ -95,9 +96,10 @@ struct TextEdit {
   bool created = false;
 };
 
-// Box handles: 0 top-left, 1 top-right, 2 bottom-left, 3 bottom-right, 4 top, 5 bottom,
-// 6 right, 7 left; kNoHandle for a drag or hit without one.
-inline constexpr uint8_t kNoHandle = 8;
+using BoxHandle = vexil_app::shot_annotate::BoxHandle;
+
+// The point of the selected arrow an arrow drag holds: its start, its end or one of its knots.
+enum class ArrowPoint : uint8_t { start, end, knot };
 
 // The popovers of the editor, at most one open at a time: the dropdowns of the properties panel
 // (line style, arrow head, mosaic, step, highlighter brush, font, path), the crop size and the
@@ -108,7 +110,9 @@ enum class Popover : uint8_t { Stroke, Head, Mosaic, Step, Highlight, Font, Path
 struct AnnotateDrag {
   std::optional<vexil_app::overlay::OverlayLayer> layer_before;
   uint8_t kind = 0;
-  uint8_t handle = kNoHandle;  // the box handle a resize drag holds
+  // The box handle a resize, turn or band-edge drag holds.
+  std::optional<BoxHandle> handle;
+  ArrowPoint arrow_point = ArrowPoint::start;  // what an arrow drag holds
   uint8_t knot = 0;
   std::size_t index = 0;
   std::size_t aux = 0;

@@ -21,8 +21,31 @@ std::string tool_name(Tool tool) {
   static constexpr const char* kNames[] = {"select",  "arrow",       "rectangle", "ellipse",
                                            "polygon", "highlighter", "spotlight", "magnifier",
                                            "mosaic",  "text",        "step",      "pen"};
-  static_assert(std::size(kNames) == picker_tools::kToolCount);
+  static_assert(std::size(kNames) == picker_tools::kTools.size());
   return kNames[uint8_t(tool)];
+}
+
+std::optional<uint8_t> variant_mosaic_style(PickerVariant variant) {
+  switch (variant) {
+    case PickerVariant::mosaic_classic:
+      return 0;
+    case PickerVariant::mosaic_dots:
+      return 1;
+    case PickerVariant::mosaic_stripes:
+      return 2;
+    case PickerVariant::mosaic_frost:
+      return 3;
+    case PickerVariant::mosaic_brick:
+      return 4;
+    case PickerVariant::mosaic_solid:
+      return 5;
+    case PickerVariant::mosaic_blur_smooth:
+      return 6;
+    case PickerVariant::mosaic_blur_secure:
+      return 7;
+    default:
+      return std::nullopt;
+  }
 }
 
 PickerAnnotateState new_annotate_state() { return PickerAnnotateState{}; }

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "vexil_app/settings/annotate.h"
@@ -19,6 +20,37 @@ namespace vexil_ui::windows::screenshots::area_picker::annotate {
 // The bar's tools and popups (shared with the area recording's toolbar).
 using picker_tools::BarMenu;
 using picker_tools::Tool;
+
+// The buttons of the popups' variant rows: mosaic styles, arrow lines and shapes, plain and
+// filled (the polygon's two have names but no row).
+enum class PickerVariant : uint8_t {
+  mosaic_classic,
+  mosaic_dots,
+  mosaic_stripes,
+  mosaic_frost,
+  mosaic_brick,
+  mosaic_solid,
+  mosaic_blur_smooth,
+  mosaic_blur_secure,
+  straight,
+  arrow,
+  curved_arrow,
+  rectangle,
+  filled_rectangle,
+  rounded,
+  filled_rounded,
+  ellipse,
+  filled_ellipse,
+  circle,
+  filled_circle,
+  polygon,
+  filled_polygon,
+};
+// The mosaic style a variant picks (`OverlayMosaicStyle`), if it is a mosaic one.
+std::optional<uint8_t> variant_mosaic_style(PickerVariant variant);
+
+// What a picker action carries besides its kind: a tool, a variant or nothing.
+using PickerArg = std::variant<std::monostate, Tool, PickerVariant>;
 
 // The custom colour dialog: dragging in its square or hue bar, open, closed.
 enum ColorDialog : uint8_t { kSquareDrag = 0, kHueDrag = 1, kDialogOpen = 2, kDialogClosed = 3 };

@@ -129,7 +129,7 @@ TEST(AnnotateBar, EveryButtonHasATipWithItsKey) {
     // The key named in the tip does what the button does.
     const BarTip tip = expected.at(b.id);
     if (b.kind == 1 && tip.key != 0) {
-      EXPECT_EQ(tool_for_key(std::string(1, tip.key)), picker_tools::tool_from_byte(b.arg));
+      EXPECT_EQ(PickerArg(tool_for_key(std::string(1, tip.key)).value()), b.arg);
     }
   }
   EXPECT_EQ(buttons, expected.size());

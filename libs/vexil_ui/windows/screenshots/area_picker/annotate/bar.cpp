@@ -15,20 +15,21 @@ constexpr float kMargin = 8;
 
 std::vector<BarButton> make_buttons() {
   std::vector<BarButton> out;
-  auto button = [&](float x, std::string id, uint8_t kind, uint8_t arg = 0) {
+  auto button = [&](float x, std::string id, uint8_t kind, PickerArg arg = {}) {
     out.push_back(BarButton{x, std::move(id), kind, arg, false});
   };
-  auto separator = [&](float x) { out.push_back(BarButton{x, {}, 0, 0, true}); };
+  auto separator = [&](float x) { out.push_back(BarButton{x, {}, 0, {}, true}); };
   button(8, "picker-annotate-edit", 0);
   button(44, "picker-annotate-color", 2);
   separator(80);
   static constexpr float kToolX[] = {85, 126, 162, 198, 234, 275, 311, 347, 383, 424, 460, 496};
-  for (uint8_t byte = 0; byte < picker_tools::kToolCount; ++byte) {
-    const Tool tool = Tool(byte);
+  static_assert(std::size(kToolX) == picker_tools::kTools.size());
+  for (std::size_t i = 0; i < picker_tools::kTools.size(); ++i) {
+    const Tool tool = picker_tools::kTools[i];
     if (tool == Tool::arrow) separator(121);
     if (tool == Tool::highlighter) separator(270);
     if (tool == Tool::text) separator(419);
-    button(kToolX[byte], "picker-tool-" + tool_name(tool), 1, byte);
+    button(kToolX[i], "picker-tool-" + tool_name(tool), 1, tool);
   }
   separator(532);
   button(537, "picker-annotate-record", 13);
@@ -58,30 +59,34 @@ bool row_above(const RectF& selection, PointF bar, float view_height) {
 }
 
 // The variants of a tool's row with the one the style has marked.
-std::vector<std::pair<uint8_t, bool>> variants(const PickerAnnotateState& a, BarMenu menu) {
+std::vector<std::pair<PickerVariant, bool>> variants(const PickerAnnotateState& a, BarMenu menu) {
+  using V = PickerVariant;
   const ToolStyle& st = a.style;
   switch (menu) {
     case BarMenu::arrow:
-      return {{9, st.arrow_style != 0 && !st.curved},
-              {10, st.curved},
-              {8, st.arrow_style == 0 && !st.curved}};
+      return {{V::arrow, st.arrow_style != 0 && !st.curved},
+              {V::curved_arrow, st.curved},
+              {V::straight, st.arrow_style == 0 && !st.curved}};
     case BarMenu::rectangle: {
       const bool rounded = st.shape == 1;
-      return {{11, !rounded && !st.second_switch},
-              {12, !rounded && st.second_switch},
-              {13, rounded && !st.second_switch},
-              {14, rounded && st.second_switch}};
+      return {{V::rectangle, !rounded && !st.second_switch},
+              {V::filled_rectangle, !rounded && st.second_switch},
+              {V::rounded, rounded && !st.second_switch},
+              {V::filled_rounded, rounded && st.second_switch}};
     }
     case BarMenu::ellipse: {
       const bool circle = st.shape == 0;
-      return {{15, !circle && !st.second_switch},
-              {16, !circle && st.second_switch},
-              {17, circle && !st.second_switch},
-              {18, circle && st.second_switch}};
+      return {{V::ellipse, !circle && !st.second_switch},
+              {V::filled_ellipse, !circle && st.second_switch},
+              {V::circle, circle && !st.second_switch},
+              {V::filled_circle, circle && st.second_switch}};
     }
     default: {
-      std::vector<std::pair<uint8_t, bool>> out;
-      for (uint8_t v = 0; v < 8; ++v) out.push_back({v, st.mosaic_style == v});
+      std::vector<std::pair<PickerVariant, bool>> out;
+      for (const V v :
+           {V::mosaic_classic, V::mosaic_dots, V::mosaic_stripes, V::mosaic_frost, V::mosaic_brick,
+            V::mosaic_solid, V::mosaic_blur_smooth, V::mosaic_blur_secure})
+        out.push_back({v, variant_mosaic_style(v) == st.mosaic_style});
       return out;
     }
   }
@@ -91,7 +96,7 @@ std::vector<std::pair<uint8_t, bool>> variants(const PickerAnnotateState& a, Bar
 float row_offset(BarMenu menu) {
   const auto under_tool = [](Tool tool) {
     for (const BarButton& b : annotate_bar_buttons())
-      if (b.kind == 1 && b.arg == uint8_t(tool)) return b.x;
+      if (b.kind == 1 && b.arg == PickerArg(tool)) return b.x;
     return 0.0f;
   };
   switch (menu) {
@@ -206,7 +211,7 @@ std::optional<AnnotateRow> annotate_row(const PickerAnnotateState& a, const Rect
   } else {
     for (const auto& [variant, current] : variants(a, *a.menu)) {
       RowItem it;
-      it.id = "picker-variant-" + std::to_string(variant);
+      it.id = "picker-variant-" + std::to_string(uint8_t(variant));
       it.kind = 7;
       it.arg = variant;
       it.selected = current;
@@ -245,7 +250,9 @@ std::optional<std::string_view> annotate_row_tip(const RowItem& item) {
   if (item.divider) return std::nullopt;
   if (item.custom) return "shot-props-custom-color";
   if (item.id == "picker-text-bold") return "shot-props-text-bold";
-  if (item.kind == 7 && item.arg < std::size(kVariantLabels)) return kVariantLabels[item.arg];
+  static_assert(std::size(kVariantLabels) == std::size_t(PickerVariant::filled_polygon) + 1);
+  if (const auto* variant = std::get_if<PickerVariant>(&item.arg); variant && item.kind == 7)
+    return kVariantLabels[std::size_t(*variant)];
   return std::nullopt;
 }
 
@@ -304,13 +311,14 @@ std::optional<BarTip> annotate_bar_tip(const BarButton& button) {
         "shot-tool-ellipse",      "shot-shape-polygon",     "overlay-mode-highlighter",
         "overlay-mode-highlight", "overlay-mode-magnifier", "overlay-mode-mosaic",
         "overlay-mode-text",      "overlay-mode-step",      "shot-tool-pen"};
-    if (button.arg >= std::size(kToolLabels)) return std::nullopt;
+    static_assert(std::size(kToolLabels) == picker_tools::kTools.size());
+    const auto* tool = std::get_if<Tool>(&button.arg);
+    if (tool == nullptr) return std::nullopt;
     // The letter that picks the tool, as the keys know it.
     char key = 0;
     for (char c = 'a'; c <= 'z' && key == 0; ++c)
-      if (tool_for_key(std::string_view(&c, 1)) == picker_tools::tool_from_byte(button.arg))
-        key = char(c - 'a' + 'A');
-    return BarTip{kToolLabels[button.arg], key};
+      if (tool_for_key(std::string_view(&c, 1)) == *tool) key = char(c - 'a' + 'A');
+    return BarTip{kToolLabels[std::size_t(*tool)], key};
   }
   switch (button.kind) {
     case 0:

@@ -22,7 +22,7 @@ struct BarButton {
   float x = 0;  // from the bar's left edge
   std::string id;
   uint8_t kind = 0;  // the picker action it sends
-  uint8_t arg = 0;
+  PickerArg arg;     // its tool
   bool separator = false;
 };
 
@@ -68,7 +68,7 @@ struct RowItem {
   std::string id;
   RectF rect;        // view points
   uint8_t kind = 0;  // the picker action it sends
-  uint8_t arg = 0;
+  PickerArg arg;     // its variant
   uint32_t value = 0;
   std::string text;
   uint32_t rgb = 0;  // swatches: their colour

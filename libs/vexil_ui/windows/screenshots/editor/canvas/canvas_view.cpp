@@ -480,8 +480,9 @@ void CanvasView::update_cursor() {
 
 namespace {
 
-Qt::CursorShape resize_cursor(uint8_t view_handle) {
-  switch (handle_cursor(view_handle)) {
+Qt::CursorShape resize_cursor(std::optional<BoxHandle> view_handle) {
+  if (!view_handle) return Qt::ArrowCursor;
+  switch (handle_cursor(*view_handle)) {
     case CursorKind::ResizeLeftRight:
       return Qt::SizeHorCursor;
     case CursorKind::ResizeUpDown:
@@ -514,8 +515,8 @@ Qt::CursorShape CanvasView::hover_cursor() const {
   if (slice_handle_at(state_)) return Qt::SizeVerCursor;
   const CanvasHit hit = hit_test_at(state_, *state_.hover_point);
   if (hit.kind == HitKind::Layer) return Qt::SizeAllCursor;
-  if (hit.kind != HitKind::LayerHandle) return Qt::ArrowCursor;
-  return resize_cursor(rotate_handle(state_.transform, hit.handle));
+  if (hit.kind != HitKind::LayerHandle || !hit.handle) return Qt::ArrowCursor;
+  return resize_cursor(rotate_handle(state_.transform, *hit.handle));
 }
 
 void CanvasView::paint_marks(QPainter& painter) {

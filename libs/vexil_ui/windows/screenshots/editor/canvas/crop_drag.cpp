@@ -45,21 +45,23 @@ std::optional<SliceBand> band_shown(const AnnotateState& state) {
   return std::nullopt;
 }
 
-std::optional<uint8_t> handle_at(const Rect& box, Point q) {
-  const int h = vexil_app::shot_annotate::hit_box_handle({box.x, box.y, box.width, box.height}, q.x,
-                                                         q.y, kCropHandleReach);
-  if (h >= 0 && h < kNoHandle) return uint8_t(h);
+std::optional<BoxHandle> handle_at(const Rect& box, Point q) {
+  return vexil_app::shot_annotate::hit_box_handle({box.x, box.y, box.width, box.height}, q.x, q.y,
+                                                  kCropHandleReach);
+}
+
+// The band edge a box handle belongs to: the top side's handles give the top edge, the bottom
+// side's the bottom edge.
+std::optional<BoxHandle> band_edge(std::optional<BoxHandle> handle) {
+  if (!handle) return std::nullopt;
+  const auto sides = vexil_app::shot_annotate::handle_sides(*handle);
+  if (sides.top) return BoxHandle::top;
+  if (sides.bottom) return BoxHandle::bottom;
   return std::nullopt;
 }
 
-// The band edge a box handle belongs to: the top side's give 4, the bottom side's 5.
-std::optional<uint8_t> band_edge(std::optional<uint8_t> handle) {
-  if (handle == 0 || handle == 1 || handle == 4) return 4;
-  if (handle == 2 || handle == 3 || handle == 5) return 5;
-  return std::nullopt;
-}
-
-void start(AnnotateState& state, uint8_t kind, Point p, uint8_t handle, Rect area) {
+void start(AnnotateState& state, uint8_t kind, Point p, std::optional<BoxHandle> handle,
+           Rect area) {
   AnnotateDrag drag;
   drag.kind = kind;
   drag.handle = handle;
@@ -95,19 +97,19 @@ std::optional<Rect> slice_band_in_view(const AnnotateState& state) {
   return view_box(state, {Point{0, b->top}, Point{1, b->top}, Point{0, bottom}, Point{1, bottom}});
 }
 
-std::optional<uint8_t> crop_handle_under(const AnnotateState& state, Point p) {
+std::optional<BoxHandle> crop_handle_under(const AnnotateState& state, Point p) {
   if (tools::current_tool(state) != AnnotateTool::crop) return std::nullopt;
   const auto box = crop_rect_in_view(state);
   if (!box) return std::nullopt;
   return handle_at(*box, image_to_view(state, p));
 }
 
-std::optional<uint8_t> crop_handle_at(const AnnotateState& state) {
+std::optional<BoxHandle> crop_handle_at(const AnnotateState& state) {
   if (!state.hover_point) return std::nullopt;
   return crop_handle_under(state, *state.hover_point);
 }
 
-std::optional<uint8_t> slice_handle_at(const AnnotateState& state) {
+std::optional<BoxHandle> slice_handle_at(const AnnotateState& state) {
   const auto box = slice_band_in_view(state);
   if (!box || !state.hover_point) return std::nullopt;
   return band_edge(handle_at(*box, image_to_view(state, *state.hover_point)));
@@ -122,9 +124,9 @@ void begin_crop_drag(AnnotateState& state, Point p) {
   }
   if (p.x >= at_press.x && p.x <= at_press.x + at_press.width && p.y >= at_press.y &&
       p.y <= at_press.y + at_press.height)
-    return start(state, kCropMove, p, kNoHandle, at_press);
+    return start(state, kCropMove, p, std::nullopt, at_press);
   state.pending_crop.reset();
-  start(state, kNewCrop, p, kNoHandle, {});
+  start(state, kNewCrop, p, std::nullopt, {});
 }
 
 void begin_slice_drag(AnnotateState& state, Point p) {
@@ -135,7 +137,7 @@ void begin_slice_drag(AnnotateState& state, Point p) {
       if (const auto edge = band_edge(handle_at(*box, image_to_view(state, p))))
         return start(state, kSliceEdge, p, *edge, area);
       if (p.y >= band.top && p.y <= band.bottom)
-        return start(state, kSliceMove, p, kNoHandle, area);
+        return start(state, kSliceMove, p, std::nullopt, area);
     }
     state.slice_band.reset();
   }
@@ -143,24 +145,21 @@ void begin_slice_drag(AnnotateState& state, Point p) {
   state.extra_selected.clear();
   state.selected_capture.reset();
   state.selected_overlay.reset();
-  start(state, kNewSlice, p, kNoHandle, {});
+  start(state, kNewSlice, p, std::nullopt, {});
 }
 
-Rect resize_crop(const Rect& r, uint8_t handle, float du, float dv, bool keep_ratio) {
+Rect resize_crop(const Rect& r, BoxHandle handle, float du, float dv, bool keep_ratio) {
   const float x0 = r.x, y0 = r.y, w0 = r.width, h0 = r.height;
   float top = y0, left = x0, bottom = y0 + h0, right = x0 + w0;
   const float top_c = std::min(y0 + dv, y0 + h0 - kMinCropSide);
   const float left_c = std::min(x0 + du, x0 + w0 - kMinCropSide);
   const float bottom_c = std::max(y0 + h0 + dv, y0 + kMinCropSide);
   const float right_c = std::max(x0 + w0 + du, x0 + kMinCropSide);
-  const bool moves_top = handle == 0 || handle == 1 || handle == 4;
-  const bool moves_bottom = handle == 2 || handle == 3 || handle == 5;
-  const bool moves_left = handle == 0 || handle == 2 || handle == 7;
-  const bool moves_right = handle == 1 || handle == 3 || handle == 6;
-  if (moves_top) top = top_c;
-  if (moves_bottom) bottom = bottom_c;
-  if (moves_left) left = left_c;
-  if (moves_right) right = right_c;
+  const auto moves = vexil_app::shot_annotate::handle_sides(handle);
+  if (moves.top) top = top_c;
+  if (moves.bottom) bottom = bottom_c;
+  if (moves.left) left = left_c;
+  if (moves.right) right = right_c;
   top = std::clamp(top, 0.0f, 1.0f);
   left = std::clamp(left, 0.0f, 1.0f);
   bottom = std::clamp(bottom, 0.0f, 1.0f);
@@ -170,33 +169,31 @@ Rect resize_crop(const Rect& r, uint8_t handle, float du, float dv, bool keep_ra
   if (keep_ratio && w0 > 0.001f && h0 > 0.001f) {
     const float ratio = w0 / h0;
     switch (handle) {
-      case 0:
-      case 2:
+      case BoxHandle::top_left:
+      case BoxHandle::bottom_left:
         // Left corners: the right edge stays; the larger of the two sides leads.
         height = std::min(std::min(std::max(width, ratio * height), right) / ratio,
-                          handle == 0 ? bottom : 1 - top);
+                          handle == BoxHandle::top_left ? bottom : 1 - top);
         width = ratio * height;
         left = right - width;
-        if (handle == 0) top = bottom - height;
+        if (handle == BoxHandle::top_left) top = bottom - height;
         break;
-      case 1:
-      case 3:
+      case BoxHandle::top_right:
+      case BoxHandle::bottom_right:
         height = std::min(std::min(std::max(width, ratio * height), 1 - left) / ratio,
-                          handle == 1 ? std::min(bottom, 1.0f) : 1 - top);
+                          handle == BoxHandle::top_right ? std::min(bottom, 1.0f) : 1 - top);
         width = ratio * height;
-        if (handle == 1) top = bottom - height;
+        if (handle == BoxHandle::top_right) top = bottom - height;
         break;
-      case 4:
-      case 5:
+      case BoxHandle::top:
+      case BoxHandle::bottom:
         width = std::clamp(ratio * height, kMinCropSide, 1.0f);
         left = std::clamp((left + right) / 2 - width / 2, 0.0f, 1 - width);
         break;
-      case 6:
-      case 7:
+      case BoxHandle::right:
+      case BoxHandle::left:
         height = std::clamp(width / ratio, kMinCropSide, 1.0f);
         top = std::clamp((top + bottom) / 2 - height / 2, 0.0f, 1 - height);
-        break;
-      default:
         break;
     }
   }
@@ -226,13 +223,14 @@ bool crop_or_slice_move(AnnotateState& state, bool keep_ratio) {
       return true;
     case kCropHandle:
       // The handle was found on screen: under a turn or flip it is another one of the image's.
-      state.pending_crop =
-          resize_crop(a, rotate_handle(state.transform, d.handle), du, dv, keep_ratio);
+      if (d.handle)
+        state.pending_crop =
+            resize_crop(a, rotate_handle(state.transform, *d.handle), du, dv, keep_ratio);
       return true;
     case kSliceEdge: {
       const float top0 = a.y, bottom0 = a.y + a.height;
       float top = top0, bottom = bottom0;
-      if (d.handle == 4)
+      if (d.handle == BoxHandle::top)
         top = std::min(top0 + dv, bottom0 - kMinSliceHeight);
       else
         bottom = std::max(bottom0 + dv, top0 + kMinSliceHeight);

@@ -26,13 +26,13 @@ std::optional<Rect> slice_band_in_view(const AnnotateState& state);
 // The band a new-band drag spans: edges clamped to 0..1; none below 0.01 high.
 std::optional<SliceBand> spanned_band(Point start, Point current);
 
-// The crop handle (0-7) at image point `p` while the crop tool is on, if any; beyond the
-// picture's edges too (a tilted picture shows its handles off the card).
-std::optional<uint8_t> crop_handle_under(const AnnotateState& state, Point p);
-// The crop handle (0-7) under the hover point, if any.
-std::optional<uint8_t> crop_handle_at(const AnnotateState& state);
-// The band edge under the hover point, if any: 4 top, 5 bottom.
-std::optional<uint8_t> slice_handle_at(const AnnotateState& state);
+// The crop handle at image point `p` while the crop tool is on, if any; beyond the picture's
+// edges too (a tilted picture shows its handles off the card).
+std::optional<BoxHandle> crop_handle_under(const AnnotateState& state, Point p);
+// The crop handle under the hover point, if any.
+std::optional<BoxHandle> crop_handle_at(const AnnotateState& state);
+// The band edge under the hover point, if any: the top or the bottom one.
+std::optional<BoxHandle> slice_handle_at(const AnnotateState& state);
 
 // The crop tool's press at `p`: a handle drag, a move inside the rectangle, or a new rectangle
 // (a missing rectangle first becomes the whole image).
@@ -41,10 +41,10 @@ void begin_crop_drag(AnnotateState& state, Point p);
 // band (the band and every selection dropped).
 void begin_slice_drag(AnnotateState& state, Point p);
 
-// The crop rectangle `at_press` with image `handle` (0-7) dragged by (du, dv): each side at
-// least 0.02 and inside the image; with `keep_ratio` the proportion of `at_press` holds (corners
-// against the opposite corner, sides centred on the other axis).
-Rect resize_crop(const Rect& at_press, uint8_t handle, float du, float dv, bool keep_ratio);
+// The crop rectangle `at_press` with image `handle` dragged by (du, dv): each side at least 0.02
+// and inside the image; with `keep_ratio` the proportion of `at_press` holds (corners against
+// the opposite corner, sides centred on the other axis).
+Rect resize_crop(const Rect& at_press, BoxHandle handle, float du, float dv, bool keep_ratio);
 // The crop rectangle `at_press` moved by (du, dv), stopped at the image's edges.
 Rect move_crop(const Rect& at_press, float du, float dv);
 

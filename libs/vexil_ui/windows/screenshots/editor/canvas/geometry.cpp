@@ -20,9 +20,14 @@ using vexil_app::overlay::OverlayPoint;
 using vexil_app::overlay::OverlayRect;
 using vexil_app::shot_transform::ShotTransform;
 
-constexpr std::array<Point, 8> kHandlePositions = {Point{0, 0},    Point{1, 0},    Point{0, 1},
-                                                   Point{1, 1},    Point{0.5f, 0}, Point{0.5f, 1},
-                                                   Point{1, 0.5f}, Point{0, 0.5f}};
+using vexil_app::shot_annotate::handle_sides;
+using vexil_app::shot_annotate::HandleSides;
+
+// Where a handle sits on the unit square.
+Point handle_position(BoxHandle handle) {
+  const HandleSides s = handle_sides(handle);
+  return {s.left ? 0.0f : s.right ? 1.0f : 0.5f, s.top ? 0.0f : s.bottom ? 1.0f : 0.5f};
+}
 
 int quarter_turn(const ShotTransform& t) {
   return (t.rotate == 90 || t.rotate == 180 || t.rotate == 270) ? t.rotate : 0;
@@ -139,7 +144,7 @@ bool layer_body_hit(const AnnotateState& s, const OverlayLayer& layer, OverlayMo
 }
 
 template <class Item>
-int item_handle(const AnnotateState& s, const Item& item, Point q) {
+std::optional<BoxHandle> item_handle(const AnnotateState& s, const Item& item, Point q) {
   const float W = image_w(s), H = image_h(s);
   const float w = std::max(float(item.width) * std::max(item.scale, 0.05f), 1.0f);
   const float h = std::max(float(item.height) * std::max(item.scale, 0.05f), 1.0f);
@@ -147,9 +152,9 @@ int item_handle(const AnnotateState& s, const Item& item, Point q) {
   return vexil_app::shot_annotate::hit_box_handle_rotated(box, item.rotation, q.x, q.y, 10);
 }
 
-// The corner (0-3) of an item whose rotate zone holds `q` (canvas px), if any.
+// The corner of an item whose rotate zone holds `q` (canvas px), if any.
 template <class Item>
-std::optional<uint8_t> item_rotate_corner(const AnnotateState& s, const Item& item, Point q) {
+std::optional<BoxHandle> item_rotate_corner(const AnnotateState& s, const Item& item, Point q) {
   const float W = image_w(s), H = image_h(s);
   const float w = std::max(float(item.width) * std::max(item.scale, 0.05f), 1.0f);
   const float h = std::max(float(item.height) * std::max(item.scale, 0.05f), 1.0f);
@@ -163,7 +168,8 @@ std::optional<uint8_t> item_rotate_corner(const AnnotateState& s, const Item& it
   const float lx = dx * std::cos(r) - dy * std::sin(r), ly = dx * std::sin(r) + dy * std::cos(r);
   const float hw = box.width / 2, hh = box.height / 2;
   if (std::abs(lx) <= hw && std::abs(ly) <= hh) return std::nullopt;
-  const uint8_t corner = (ly < 0 ? 0 : 2) + (lx < 0 ? 0 : 1);
+  const BoxHandle corner = ly < 0 ? (lx < 0 ? BoxHandle::top_left : BoxHandle::top_right)
+                                  : (lx < 0 ? BoxHandle::bottom_left : BoxHandle::bottom_right);
   const float d = std::hypot(std::abs(lx) - hw, std::abs(ly) - hh);
   if (d > 10.0f && d <= kRotateZoneReach) return corner;
   return std::nullopt;
@@ -274,15 +280,17 @@ Point view_to_image(const AnnotateState& state, Point p) {
   return unturn_and_unflip(state.transform, picture_to_shot(state, uv));
 }
 
-uint8_t rotate_handle(const ShotTransform& transform, uint8_t handle) {
-  if (handle >= kHandlePositions.size()) return handle;
+BoxHandle rotate_handle(const ShotTransform& transform, BoxHandle handle) {
   if (quarter_turn(transform) == 0 && !transform.flip_h && !transform.flip_v) return handle;
-  const Point target = kHandlePositions[handle];
-  constexpr std::array<uint8_t, 8> kCandidates = {0, 4, 1, 6, 3, 5, 2, 7};
-  uint8_t kept = handle;
+  const Point target = handle_position(handle);
+  // Clockwise from the top-left corner; the first of equally near ones is kept.
+  constexpr std::array<BoxHandle, 8> kCandidates = {
+      BoxHandle::top_left,     BoxHandle::top,    BoxHandle::top_right,   BoxHandle::right,
+      BoxHandle::bottom_right, BoxHandle::bottom, BoxHandle::bottom_left, BoxHandle::left};
+  BoxHandle kept = handle;
   float best = INFINITY;
-  for (uint8_t c : kCandidates) {
-    const Point moved = flip_and_turn(transform, kHandlePositions[c]);
+  for (const BoxHandle c : kCandidates) {
+    const Point moved = flip_and_turn(transform, handle_position(c));
     const float d = std::hypot(moved.x - target.x, moved.y - target.y);
     if (d < best) {
       best = d;
@@ -292,23 +300,22 @@ uint8_t rotate_handle(const ShotTransform& transform, uint8_t handle) {
   return kept;
 }
 
-CursorKind handle_cursor(uint8_t handle) {
+CursorKind handle_cursor(BoxHandle handle) {
   switch (handle) {
-    case 0:
-    case 3:
+    case BoxHandle::top_left:
+    case BoxHandle::bottom_right:
       return CursorKind::ResizeNwSe;
-    case 1:
-    case 2:
+    case BoxHandle::top_right:
+    case BoxHandle::bottom_left:
       return CursorKind::ResizeNeSw;
-    case 4:
-    case 5:
+    case BoxHandle::top:
+    case BoxHandle::bottom:
       return CursorKind::ResizeUpDown;
-    case 6:
-    case 7:
+    case BoxHandle::right:
+    case BoxHandle::left:
       return CursorKind::ResizeLeftRight;
-    default:
-      return CursorKind::Arrow;
   }
+  return CursorKind::Arrow;
 }
 
 bool drag_moved(const AnnotateDrag& drag, uint32_t image_width, uint32_t image_height) {
@@ -339,13 +346,13 @@ Point axis_locked(const AnnotateState& state, Point p, bool shift) {
 CanvasHit hit_test_at(const AnnotateState& state, Point p) {
   const Point q = image_to_view(state, p);
   if (state.selected_overlay && *state.selected_overlay < state.overlays.size()) {
-    const int h = item_handle(state, state.overlays[*state.selected_overlay], q);
-    if (h != kNoHandle) return {HitKind::OverlayHandle, uint8_t(h), *state.selected_overlay};
+    const auto h = item_handle(state, state.overlays[*state.selected_overlay], q);
+    if (h) return {HitKind::OverlayHandle, h, *state.selected_overlay};
   }
   const bool stacked = state.captures.size() >= 2;
   if (stacked && state.selected_capture && *state.selected_capture < state.captures.size()) {
-    const int h = item_handle(state, state.captures[*state.selected_capture], q);
-    if (h != kNoHandle) return {HitKind::CaptureHandle, uint8_t(h), *state.selected_capture};
+    const auto h = item_handle(state, state.captures[*state.selected_capture], q);
+    if (h) return {HitKind::CaptureHandle, h, *state.selected_capture};
   }
   const auto& layers = state.doc.layers();
   const auto selected = selected_layers(state);
@@ -364,18 +371,19 @@ CanvasHit hit_test_at(const AnnotateState& state, Point p) {
       box = layer_box(state, entry.layer);
     }
     const OverlayRect mapped = mapped_box(state, box.x, box.y, box.width, box.height);
-    const int h =
+    const auto h =
         vexil_app::shot_annotate::hit_box_handle_rotated(mapped, entry.layer.rotate, q.x, q.y, 10);
-    if (h != kNoHandle) return {HitKind::LayerHandle, uint8_t(h), *it};
+    if (h) return {HitKind::LayerHandle, h, *it};
   }
   for (std::size_t i = layers.size(); i-- > 0;)
-    if (layer_body_hit(state, layers[i].layer, layers[i].mode, p)) return {HitKind::Layer, 8, i};
+    if (layer_body_hit(state, layers[i].layer, layers[i].mode, p))
+      return {HitKind::Layer, std::nullopt, i};
   for (std::size_t i = state.overlays.size(); i-- > 0;)
     if (state.overlays[i].visible && item_body_hit(state, state.overlays[i], p))
-      return {HitKind::Overlay, 8, i};
+      return {HitKind::Overlay, std::nullopt, i};
   if (stacked)
     for (std::size_t i = state.captures.size(); i-- > 0;)
-      if (item_body_hit(state, state.captures[i], p)) return {HitKind::Capture, 8, i};
+      if (item_body_hit(state, state.captures[i], p)) return {HitKind::Capture, std::nullopt, i};
   return {};
 }
 

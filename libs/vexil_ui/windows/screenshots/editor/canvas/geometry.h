@@ -32,7 +32,8 @@ Point shot_to_picture(const AnnotateState& state, Point uv);
 Point picture_to_shot(const AnnotateState& state, Point uv);
 
 // The handle as the user sees it after the flips and the turn of `transform`.
-uint8_t rotate_handle(const vexil_app::shot_transform::ShotTransform& transform, uint8_t handle);
+BoxHandle rotate_handle(const vexil_app::shot_transform::ShotTransform& transform,
+                        BoxHandle handle);
 
 enum class CursorKind : uint8_t {
   Arrow,
@@ -48,7 +49,7 @@ enum class CursorKind : uint8_t {
   Hidden,
 };
 // The resize cursor of a handle: the diagonal through the corner and its opposite.
-CursorKind handle_cursor(uint8_t handle);
+CursorKind handle_cursor(BoxHandle handle);
 
 // True once the pointer went more than 2.5 image px from where the drag began.
 bool drag_moved(const AnnotateDrag& drag, uint32_t image_width, uint32_t image_height);
@@ -72,7 +73,7 @@ enum class HitKind : uint8_t {
 };
 struct CanvasHit {
   HitKind kind = HitKind::Nothing;
-  uint8_t handle = kNoHandle;
+  std::optional<BoxHandle> handle;  // the handle of a handle hit
   std::size_t index = 0;
   friend bool operator==(const CanvasHit&, const CanvasHit&) = default;
 };
@@ -80,7 +81,7 @@ CanvasHit hit_test_at(const AnnotateState& state, Point p);
 
 // The zone just outside each corner of the selected image overlay and of the selected stacked
 // capture, where a press turns the picture: a corner handle hit (`OverlayHandle` or
-// `CaptureHandle`, handle 0-3) for a point past the corner's handle, off the picture and within
+// `CaptureHandle` with a corner) for a point past the corner's handle, off the picture and within
 // `kRotateZoneReach` canvas px of the corner; none elsewhere.
 inline constexpr float kRotateZoneReach = 30.0f;
 std::optional<CanvasHit> rotate_zone_at(const AnnotateState& state, Point p);

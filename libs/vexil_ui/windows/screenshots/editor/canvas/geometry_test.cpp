@@ -93,20 +93,24 @@ TEST(CanvasGeometry, ATiltedCardMapsBothWaysOnAndOffIt) {
 TEST(CanvasGeometry, HandlesAsSeenAndTheirCursors) {
   struct Case {
     ShotTransform t;
-    uint8_t in, out;
+    BoxHandle in, out;
   } cases[] = {
-      {{90, false, false}, 0, 2}, {{90, false, false}, 3, 1}, {{180, false, false}, 0, 3},
-      {{0, true, false}, 0, 1},   {{0, false, true}, 4, 5},   {{0, false, false}, 6, 6},
-      {{45, false, false}, 1, 1},
+      {{90, false, false}, BoxHandle::top_left, BoxHandle::bottom_left},
+      {{90, false, false}, BoxHandle::bottom_right, BoxHandle::top_right},
+      {{180, false, false}, BoxHandle::top_left, BoxHandle::bottom_right},
+      {{0, true, false}, BoxHandle::top_left, BoxHandle::top_right},
+      {{0, false, true}, BoxHandle::top, BoxHandle::bottom},
+      {{0, false, false}, BoxHandle::right, BoxHandle::right},
+      {{45, false, false}, BoxHandle::top_right, BoxHandle::top_right},
   };
   for (const auto& c : cases) EXPECT_EQ(rotate_handle(c.t, c.in), c.out) << int(c.t.rotate);
   // The corner and its opposite share the diagonal through them.
-  EXPECT_EQ(handle_cursor(0), CursorKind::ResizeNwSe);
-  EXPECT_EQ(handle_cursor(3), CursorKind::ResizeNwSe);
-  EXPECT_EQ(handle_cursor(1), CursorKind::ResizeNeSw);
-  EXPECT_EQ(handle_cursor(2), CursorKind::ResizeNeSw);
-  EXPECT_EQ(handle_cursor(5), CursorKind::ResizeUpDown);
-  EXPECT_EQ(handle_cursor(7), CursorKind::ResizeLeftRight);
+  EXPECT_EQ(handle_cursor(BoxHandle::top_left), CursorKind::ResizeNwSe);
+  EXPECT_EQ(handle_cursor(BoxHandle::bottom_right), CursorKind::ResizeNwSe);
+  EXPECT_EQ(handle_cursor(BoxHandle::top_right), CursorKind::ResizeNeSw);
+  EXPECT_EQ(handle_cursor(BoxHandle::bottom_left), CursorKind::ResizeNeSw);
+  EXPECT_EQ(handle_cursor(BoxHandle::bottom), CursorKind::ResizeUpDown);
+  EXPECT_EQ(handle_cursor(BoxHandle::left), CursorKind::ResizeLeftRight);
 }
 
 TEST(CanvasGeometry, DragThreshold) {
@@ -128,11 +132,12 @@ TEST(CanvasHitTest, OrderOfWhatLiesUnderThePoint) {
   s.doc.replace_layers({layer(OverlayMode::box, 0.3f, 0.3f, 0.2f),
                         layer(OverlayMode::box, 0.35f, 0.35f, 0.2f), arrow});
   // The later layer wins where two overlap.
-  EXPECT_EQ(hit_test_at(s, {0.33f, 0.33f}), (CanvasHit{HitKind::Layer, 8, 1}));
-  EXPECT_EQ(hit_test_at(s, {0.22f, 0.22f}), (CanvasHit{HitKind::Layer, 8, 0}));
+  EXPECT_EQ(hit_test_at(s, {0.33f, 0.33f}), (CanvasHit{HitKind::Layer, std::nullopt, 1}));
+  EXPECT_EQ(hit_test_at(s, {0.22f, 0.22f}), (CanvasHit{HitKind::Layer, std::nullopt, 0}));
   // A handle of the selected layer within 10 px beats the body of a layer above it.
   s.selected_layer = 0;
-  EXPECT_EQ(hit_test_at(s, {0.395f, 0.395f}), (CanvasHit{HitKind::LayerHandle, 3, 0}));
+  EXPECT_EQ(hit_test_at(s, {0.395f, 0.395f}),
+            (CanvasHit{HitKind::LayerHandle, BoxHandle::bottom_right, 0}));
   EXPECT_EQ(hit_test_at(s, {0.9f, 0.1f}), CanvasHit{});
   // One capture is never hit; with two the top one is.
   EXPECT_EQ(hit_test_at(s, {0.9f, 0.05f}).kind, HitKind::Nothing);
@@ -141,7 +146,7 @@ TEST(CanvasHitTest, OrderOfWhatLiesUnderThePoint) {
   second.height = 50;
   second.x = 850;
   s.captures.push_back(second);
-  EXPECT_EQ(hit_test_at(s, {0.9f, 0.03f}), (CanvasHit{HitKind::Capture, 8, 1}));
+  EXPECT_EQ(hit_test_at(s, {0.9f, 0.03f}), (CanvasHit{HitKind::Capture, std::nullopt, 1}));
 }
 
 TEST(CanvasHitTest, ArrowShaftReach) {

@@ -132,12 +132,17 @@ void apply_editing_drag(AnnotateState& state, AnnotateDrag& drag, uint32_t W, ui
       if (drag.index >= state.doc.layers().size()) break;
       auto& layer = state.doc.layers_mut()[drag.index].layer;
       const OverlayPoint p{edit_clamp(now.x), edit_clamp(now.y)};
-      if (drag.handle == 0)
-        layer.content_mut().from = p;
-      else if (drag.handle == 1)
-        layer.content_mut().to = p;
-      else
-        layer.set_curve_control(drag.knot, p.x, p.y);
+      switch (drag.arrow_point) {
+        case ArrowPoint::start:
+          layer.content_mut().from = p;
+          break;
+        case ArrowPoint::end:
+          layer.content_mut().to = p;
+          break;
+        case ArrowPoint::knot:
+          layer.set_curve_control(drag.knot, p.x, p.y);
+          break;
+      }
       break;
     }
     case kArrowBody:

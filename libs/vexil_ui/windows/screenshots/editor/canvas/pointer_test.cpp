@@ -254,7 +254,7 @@ TEST(EditorPointer, PlacedPicturesAreDraggedByTheirBodiesAndHandles) {
   press(s, on_corner);
   ASSERT_TRUE(s.drag);
   EXPECT_EQ(s.drag->kind, captures::kCaptureHandle);
-  EXPECT_EQ(s.drag->handle, 3);
+  EXPECT_EQ(s.drag->handle, BoxHandle::bottom_right);
   drop_drag(s);
   on_corner.ctrl = true;
   press(s, on_corner);

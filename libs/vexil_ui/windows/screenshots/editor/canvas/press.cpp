@@ -32,7 +32,7 @@ float view_distance(const AnnotateState& state, Point a_image, Point b_image) {
 }
 
 void start_drag(AnnotateState& state, uint8_t kind, Point at, std::size_t index = 0,
-                uint8_t handle = kNoHandle) {
+                std::optional<BoxHandle> handle = std::nullopt) {
   AnnotateDrag drag;
   drag.kind = kind;
   drag.index = index;
@@ -59,11 +59,15 @@ bool is_selected(const AnnotateState& state, std::size_t index) {
   return std::find(selected.begin(), selected.end(), index) != selected.end();
 }
 
+bool on_corner(const CanvasHit& hit) {
+  return hit.handle && vexil_app::shot_annotate::is_corner(*hit.handle);
+}
+
 // Ctrl (or Meta) on a corner handle of a selected layer turns it.
 bool rotate_on_corner(AnnotateState& state, const PointerInput& in) {
   if (!(in.ctrl || in.meta)) return false;
   const CanvasHit hit = hit_test_at(state, in.image);
-  if (hit.kind != HitKind::LayerHandle || hit.handle > 3) return false;
+  if (hit.kind != HitKind::LayerHandle || !on_corner(hit)) return false;
   state.selected_layer = hit.index;
   start_drag(state, kLayerRotate, in.image, hit.index, hit.handle);
   return true;
@@ -85,7 +89,8 @@ bool insert_knot(AnnotateState& state, Point image) {
   if (!knot) return false;
   layer.path_kind = OverlayPathKind::curved;
   select_only(state, *index);
-  start_drag(state, kArrowHandle, image, *index, 2);
+  start_drag(state, kArrowHandle, image, *index);
+  state.drag->arrow_point = ArrowPoint::knot;
   state.drag->knot = uint8_t(std::min<std::size_t>(*knot, 255));
   return true;
 }
@@ -98,7 +103,7 @@ PointerOutcome press_on_hit(AnnotateState& state, const PointerInput& in, const 
     case HitKind::LayerHandle:
       state.slice_band.reset();
       state.selected_capture.reset();
-      if ((in.ctrl || in.meta) && hit.handle <= 3) {
+      if ((in.ctrl || in.meta) && on_corner(hit)) {
         state.selected_layer = hit.index;
         start_drag(state, kLayerRotate, in.image, hit.index, hit.handle);
       } else {
@@ -130,7 +135,7 @@ PointerOutcome press_on_hit(AnnotateState& state, const PointerInput& in, const 
     case HitKind::CaptureHandle:
       // Ctrl on a corner turns the capture; any handle otherwise scales it.
       captures::begin_capture_drag(state,
-                                   (in.ctrl || in.meta) && hit.handle <= 3
+                                   (in.ctrl || in.meta) && on_corner(hit)
                                        ? captures::kCaptureRotate
                                        : captures::kCaptureHandle,
                                    hit.handle, hit.index, in.image);
@@ -148,11 +153,12 @@ PointerOutcome press_on_hit(AnnotateState& state, const PointerInput& in, const 
         begin_slice_drag(state, in.image);
         return out;
       }
-      captures::begin_capture_drag(state, captures::kCaptureMove, kNoHandle, hit.index, in.image);
+      captures::begin_capture_drag(state, captures::kCaptureMove, std::nullopt, hit.index,
+                                   in.image);
       return out;
     case HitKind::OverlayHandle:
       overlays::begin_overlay_drag(state,
-                                   (in.ctrl || in.meta) && hit.handle <= 3
+                                   (in.ctrl || in.meta) && on_corner(hit)
                                        ? overlays::kOverlayRotate
                                        : overlays::kOverlayResize,
                                    hit.handle, hit.index, in.image);
@@ -171,7 +177,8 @@ PointerOutcome press_on_hit(AnnotateState& state, const PointerInput& in, const 
         begin_slice_drag(state, in.image);
         return out;
       }
-      overlays::begin_overlay_drag(state, overlays::kOverlayMove, kNoHandle, hit.index, in.image);
+      overlays::begin_overlay_drag(state, overlays::kOverlayMove, std::nullopt, hit.index,
+                                   in.image);
       return out;
     case HitKind::Nothing:
       if (in.ctrl) return out;
@@ -186,7 +193,8 @@ PointerOutcome select_press(AnnotateState& state, const PointerInput& in) {
   PointerOutcome out{true, true, false};
   if (state.selected_layer) {
     if (auto h = hit_arrow_handle(state, in.image)) {
-      start_drag(state, kArrowHandle, in.image, *state.selected_layer, h->handle);
+      start_drag(state, kArrowHandle, in.image, *state.selected_layer);
+      state.drag->arrow_point = h->point;
       state.drag->knot = uint8_t(std::min<std::size_t>(h->knot, 255));
       return out;
     }
@@ -324,12 +332,14 @@ std::optional<ArrowHandleHit> hit_arrow_handle(const AnnotateState& state, Point
   if (entry.mode != OverlayMode::arrow) return std::nullopt;
   const auto& c = entry.layer.content();
   constexpr float kReach = 10;
-  if (view_distance(state, {c.from.x, c.from.y}, image) <= kReach) return ArrowHandleHit{0, 0};
-  if (view_distance(state, {c.to.x, c.to.y}, image) <= kReach) return ArrowHandleHit{1, 0};
+  if (view_distance(state, {c.from.x, c.from.y}, image) <= kReach)
+    return ArrowHandleHit{ArrowPoint::start, 0};
+  if (view_distance(state, {c.to.x, c.to.y}, image) <= kReach)
+    return ArrowHandleHit{ArrowPoint::end, 0};
   if (entry.layer.path_kind == OverlayPathKind::curved)
     for (std::size_t i = 0; i < c.points.size(); ++i)
       if (view_distance(state, {c.points[i].x, c.points[i].y}, image) <= kReach)
-        return ArrowHandleHit{2, i};
+        return ArrowHandleHit{ArrowPoint::knot, i};
   return std::nullopt;
 }
 

@@ -30,9 +30,9 @@ struct PointerOutcome {
 
 PointerOutcome press(AnnotateState& state, const PointerInput& in);
 
-// The selected arrow's end (0 start, 1 end) or knot (2, with its index) within 10 view px.
+// The selected arrow's start, end or knot (with its index) within 10 view px.
 struct ArrowHandleHit {
-  uint8_t handle = 0;
+  ArrowPoint point = ArrowPoint::start;
   std::size_t knot = 0;
 };
 std::optional<ArrowHandleHit> hit_arrow_handle(const AnnotateState& state, Point image);

@@ -27,28 +27,29 @@ float wrap_degrees(float a) {
   return a;
 }
 
-Point box_anchor(const BoxPose& box, uint8_t handle) {
+Point box_anchor(const BoxPose& box, BoxHandle handle) {
   const float s = shown_box_scale(box.scale);
   const float bw = std::max(s * side(box.width), 1.0f), bh = std::max(s * side(box.height), 1.0f);
   const float x = box.x, y = box.y;
   switch (handle) {
-    case 0:
+    case BoxHandle::top_left:
       return {x + bw, y + bh};
-    case 1:
+    case BoxHandle::top_right:
       return {x, y + bh};
-    case 2:
+    case BoxHandle::bottom_left:
       return {x + bw, y};
-    case 3:
+    case BoxHandle::bottom_right:
       return {x, y};
-    case 4:
+    case BoxHandle::top:
       return {x + bw / 2, y + bh};
-    case 5:
+    case BoxHandle::bottom:
       return {x + bw / 2, y};
-    case 6:
+    case BoxHandle::right:
       return {x, y + bh / 2};
-    default:
+    case BoxHandle::left:
       return {x + bw, y + bh / 2};
   }
+  return {x, y};
 }
 
 BoxPose moved_box(const BoxPose& before, Point start, Point current, float W, float H) {
@@ -58,7 +59,7 @@ BoxPose moved_box(const BoxPose& before, Point start, Point current, float W, fl
   return b;
 }
 
-BoxPose resized_box(const BoxPose& before, uint8_t handle, Point start, Point current, float W,
+BoxPose resized_box(const BoxPose& before, BoxHandle handle, Point start, Point current, float W,
                     float H) {
   BoxPose c = before;
   const float w = side(before.width), h = side(before.height);
@@ -80,39 +81,10 @@ BoxPose resized_box(const BoxPose& before, uint8_t handle, Point start, Point cu
   const Point a = box_anchor(before, handle);
   c.scale = std::clamp(before.scale * ratio_about(a), 0.05f, 8.0f);
   const float t = shown_box_scale(c.scale);
-  switch (handle) {
-    case 0:
-    case 2:
-      c.x = a.x - t * w;
-      break;
-    case 4:
-    case 5:
-      c.x = a.x - t * w / 2;
-      break;
-    case 1:
-    case 3:
-    case 6:
-      c.x = a.x;
-      break;
-    default:
-      c.x = a.x - t * w;
-      break;
-  }
-  switch (handle) {
-    case 0:
-    case 1:
-    case 4:
-      c.y = a.y - t * h;
-      break;
-    case 2:
-    case 3:
-    case 5:
-      c.y = a.y;
-      break;
-    default:
-      c.y = a.y - t * h / 2;
-      break;
-  }
+  // The box grows away from the anchor on the sides the handle drags, about it on the others.
+  const auto moves = vexil_app::shot_annotate::handle_sides(handle);
+  c.x = moves.left ? a.x - t * w : moves.right ? a.x : a.x - t * w / 2;
+  c.y = moves.top ? a.y - t * h : moves.bottom ? a.y : a.y - t * h / 2;
   return c;
 }
 

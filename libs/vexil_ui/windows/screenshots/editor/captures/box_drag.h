@@ -23,13 +23,13 @@ struct BoxPose {
 float shown_box_scale(float scale);
 // Degrees in -180..180.
 float wrap_degrees(float degrees);
-// The point that stays put when `handle` (0-7) of the box is dragged.
-Point box_anchor(const BoxPose& box, uint8_t handle);
+// The point that stays put when `handle` of the box is dragged.
+Point box_anchor(const BoxPose& box, BoxHandle handle);
 // The box moved by the pointer's travel from `start` to `current`.
 BoxPose moved_box(const BoxPose& before, Point start, Point current, float W, float H);
 // The box scaled (0.05..8) by a drag of `handle`: about the anchor, or about the centre of a
 // turned box.
-BoxPose resized_box(const BoxPose& before, uint8_t handle, Point start, Point current, float W,
+BoxPose resized_box(const BoxPose& before, BoxHandle handle, Point start, Point current, float W,
                     float H);
 // The box turned about its centre by the pointer's angle from `start` to `current`.
 BoxPose turned_box(const BoxPose& before, Point start, Point current, float W, float H);

@@ -170,8 +170,8 @@ bool recomposite_to_size(AnnotateState& state, uint32_t w, uint32_t h) {
   return true;
 }
 
-void begin_capture_drag(AnnotateState& state, uint8_t kind, uint8_t handle, std::size_t index,
-                        Point point) {
+void begin_capture_drag(AnnotateState& state, uint8_t kind, std::optional<BoxHandle> handle,
+                        std::size_t index, Point point) {
   if (kind < kCaptureMove || kind > kCaptureRotate) return;
   state.selected_capture = index;
   state.selected_overlay.reset();
@@ -189,7 +189,7 @@ void begin_capture_drag(AnnotateState& state, uint8_t kind, uint8_t handle, std:
   state.drag = std::move(drag);
 }
 
-Capture resize_capture(const Capture& before, uint8_t handle, Point start, Point current, float W,
+Capture resize_capture(const Capture& before, BoxHandle handle, Point start, Point current, float W,
                        float H) {
   return with_pose(before, resized_box(pose_of(before), handle, start, current, W, H));
 }
@@ -213,7 +213,8 @@ LiveCaptures captures_with_drag(const AnnotateState& state) {
       break;
     }
     case kCaptureHandle:
-      out.captures[d.index] = resize_capture(before, d.handle, d.start, d.current, W, H);
+      if (d.handle)
+        out.captures[d.index] = resize_capture(before, *d.handle, d.start, d.current, W, H);
       break;
     case kCaptureRotate:
       out.captures[d.index] =
@@ -226,7 +227,8 @@ LiveCaptures captures_with_drag(const AnnotateState& state) {
 }
 
 void follow_capture(vexil_app::shot_annotate::LayerList& layers, const Capture& old,
-                    const Capture& now, uint8_t kind, uint8_t handle, float W, float H) {
+                    const Capture& now, uint8_t kind, std::optional<BoxHandle> handle, float W,
+                    float H) {
   using namespace vexil_app::shot_canvas;
   std::vector<std::size_t> on;
   for (std::size_t i = 0; i < layers.size(); ++i)
@@ -242,7 +244,7 @@ void follow_capture(vexil_app::shot_annotate::LayerList& layers, const Capture& 
       break;
     case kCaptureHandle: {
       const bool turned = std::isfinite(old.rotation) && std::abs(old.rotation) > 0.5f;
-      const Point pivot = turned ? centre : box_anchor(was, handle);
+      const Point pivot = turned || !handle ? centre : box_anchor(was, *handle);
       scale_layers_around_px(layers, on, pivot.x, pivot.y,
                              shown_box_scale(now.scale) / shown_box_scale(old.scale), W, H);
       break;

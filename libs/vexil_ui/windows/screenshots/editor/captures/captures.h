@@ -42,8 +42,8 @@ bool recomposite_to_size(AnnotateState& state, uint32_t w, uint32_t h);
 
 // A press on a capture (15), its handle (16) or its rotation knob (17) at `point` (image
 // fractions).
-void begin_capture_drag(AnnotateState& state, uint8_t kind, uint8_t handle, std::size_t index,
-                        Point point);
+void begin_capture_drag(AnnotateState& state, uint8_t kind, std::optional<BoxHandle> handle,
+                        std::size_t index, Point point);
 
 struct LiveCaptures {
   std::vector<Capture> captures;
@@ -53,13 +53,14 @@ struct LiveCaptures {
 LiveCaptures captures_with_drag(const AnnotateState& state);
 
 // `before` scaled by a drag of `handle` from `start` to `current` (image fractions of W x H).
-Capture resize_capture(const Capture& before, uint8_t handle, Point start, Point current, float W,
+Capture resize_capture(const Capture& before, BoxHandle handle, Point start, Point current, float W,
                        float H);
 
 // The layers lying on `old` moved, scaled or turned (by a drag of `kind` and `handle`) as the
 // capture went from `old` to `now`; positions in pixels of a W x H base image.
 void follow_capture(vexil_app::shot_annotate::LayerList& layers, const Capture& old,
-                    const Capture& now, uint8_t kind, uint8_t handle, float W, float H);
+                    const Capture& now, uint8_t kind, std::optional<BoxHandle> handle, float W,
+                    float H);
 
 // Ends a capture drag wherever the pointer is: a change is stored with one undo step and the base
 // image composed again; the layers on the capture follow it. True when a capture drag ended.

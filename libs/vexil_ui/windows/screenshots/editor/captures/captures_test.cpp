@@ -127,7 +127,7 @@ TEST(StackedCaptures, RotationDragsWrapIntoPlusMinus180) {
   s.captures[0].rotation = 170;
   // Centre (50, 50) of a 100 x 216 canvas: from straight right to 30 degrees further clockwise.
   const float W = 100, H = 216;
-  begin_capture_drag(s, kCaptureRotate, 8, 0, {100 / W, 50 / H});
+  begin_capture_drag(s, kCaptureRotate, std::nullopt, 0, {100 / W, 50 / H});
   const float a = 30 * 3.14159265f / 180;
   s.drag->current = {(50 + 50 * std::cos(a)) / W, (50 + 50 * std::sin(a)) / H};
   EXPECT_NEAR(captures_with_drag(s).captures[0].rotation, -160, 0.01);
@@ -145,19 +145,21 @@ TEST(StackedCaptures, HandleDragsScaleAboutTheOppositeCornerOrTheCentreWhenTurne
   c.y = 20;
   // Handle 3 (bottom-right) from (210, 120) to (310, 170): twice the distance from (10, 20)...
   const float W = 1000, H = 1000;
-  Capture big = resize_capture(c, 3, {210 / W, 120 / H}, {410 / W, 220 / H}, W, H);
+  Capture big =
+      resize_capture(c, BoxHandle::bottom_right, {210 / W, 120 / H}, {410 / W, 220 / H}, W, H);
   EXPECT_NEAR(big.scale, 2, 1e-4);
   EXPECT_FLOAT_EQ(big.x, 10);
   EXPECT_FLOAT_EQ(big.y, 20);
   c.rotation = 10;
-  Capture turned = resize_capture(c, 3, {210 / W, 120 / H}, {410 / W, 220 / H}, W, H);
+  Capture turned =
+      resize_capture(c, BoxHandle::bottom_right, {210 / W, 120 / H}, {410 / W, 220 / H}, W, H);
   const float cx = turned.x + turned.scale * 100, cy = turned.y + turned.scale * 50;
   EXPECT_NEAR(cx, 110, 1e-3);
   EXPECT_NEAR(cy, 70, 1e-3);
   // Never below 0.05 nor above 8.
-  Capture tiny = resize_capture(c, 0, {0.5f, 0.5f}, {0.1101f, 0.0701f}, W, H);
+  Capture tiny = resize_capture(c, BoxHandle::top_left, {0.5f, 0.5f}, {0.1101f, 0.0701f}, W, H);
   EXPECT_GE(tiny.scale, 0.05f);
-  Capture huge = resize_capture(c, 0, {0.0101f, 0.0201f}, {1, 1}, 100000, 100000);
+  Capture huge = resize_capture(c, BoxHandle::top_left, {0.0101f, 0.0201f}, {1, 1}, 100000, 100000);
   EXPECT_LE(huge.scale, 8.0f);
 }
 
@@ -165,7 +167,7 @@ TEST(StackedCaptures, ADragThatHardlyMovedLeavesNoUndoStep) {
   AnnotateState s = editor(100, 100);
   append_capture(s, solid(100, 100));
   const auto undo_before = s.undo_stack.size();
-  begin_capture_drag(s, kCaptureMove, 8, 1, {0.5f, 0.6f});
+  begin_capture_drag(s, kCaptureMove, std::nullopt, 1, {0.5f, 0.6f});
   s.drag->current = {0.5001f, 0.6f};
   EXPECT_TRUE(finish_capture_drag(s));
   EXPECT_EQ(s.undo_stack.size(), undo_before);
@@ -178,15 +180,15 @@ TEST(StackedCaptures, LayersOnADraggedCaptureFollowIt) {
   const struct {
     const char* name;
     uint8_t kind;
-    uint8_t handle;
+    std::optional<BoxHandle> handle;
     Point to;  // where the pointer let go, in pixels of the 100 x 216 canvas
     Point on;  // where the layer on the lower capture ends, in pixels
   } cases[] = {
       // Moved 40 right and 10 down.
-      {"move", kCaptureMove, 8, {90, 176}, {70, 176}},
+      {"move", kCaptureMove, std::nullopt, {90, 176}, {70, 176}},
       // Its bottom-right corner (100, 216) pulled to the centre (50, 166): half its size about
       // the top-left corner (0, 116).
-      {"scale", kCaptureHandle, 3, {50, 166}, {15, 141}},
+      {"scale", kCaptureHandle, BoxHandle::bottom_right, {50, 166}, {15, 141}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -396,8 +396,8 @@ bool overlays_shown(const AnnotateState& state) {
   return state.overlay_compare == 0 || state.overlay_play_phase;
 }
 
-void begin_overlay_drag(AnnotateState& state, uint8_t kind, uint8_t handle, std::size_t index,
-                        Point point) {
+void begin_overlay_drag(AnnotateState& state, uint8_t kind, std::optional<BoxHandle> handle,
+                        std::size_t index, Point point) {
   if (kind < kOverlayMove || kind > kOverlayRotate) return;
   state.selected_overlay = index;
   state.selected_layer.reset();
@@ -434,7 +434,7 @@ std::vector<ImageOverlay> overlays_with_drag(const AnnotateState& state) {
       take_pose(o, captures::turned_box(was, d.start, d.current, W, H));
       break;
     case kOverlayResize:
-      take_pose(o, captures::resized_box(was, d.handle, d.start, d.current, W, H));
+      if (d.handle) take_pose(o, captures::resized_box(was, *d.handle, d.start, d.current, W, H));
       break;
     default:
       break;

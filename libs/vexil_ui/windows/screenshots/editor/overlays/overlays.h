@@ -90,8 +90,8 @@ bool flash_tick(AnnotateState& state, uint64_t generation);
 bool overlays_shown(const AnnotateState& state);
 
 // Drags.
-void begin_overlay_drag(AnnotateState& state, uint8_t kind, uint8_t handle, std::size_t index,
-                        Point point);
+void begin_overlay_drag(AnnotateState& state, uint8_t kind, std::optional<BoxHandle> handle,
+                        std::size_t index, Point point);
 std::vector<ImageOverlay> overlays_with_drag(const AnnotateState& state);
 // Ends an overlay drag wherever the pointer is; a move under 0.05 px, 0.001 scale and 0.05
 // degrees leaves no undo step. True when an overlay drag ended.
