@@ -189,6 +189,9 @@ class ShotAreaPickerView : public QWidget {
   // A selection reaching over other displays (shot_area_picker_view_span.cpp): their panels show
   // their parts of it, and while they do, their pointer and keys come to this panel.
   void share_selection();
+  // Asked by the panel that owns a selection (`pixels` on the root, none once it is gone): shows
+  // this panel's part of it unless the panel has a selection of its own; true when it does.
+  bool offer_span(ShotAreaPickerView& owner, const std::optional<Area>& pixels);
   void end_span();
   bool forward_mouse_to_span_owner(QMouseEvent* event);
   bool forward_key_to_span_owner(QKeyEvent* event);

@@ -40,40 +40,46 @@ void ShotAreaPickerView::share_selection() {
   bool shared = false;
   for (const auto& handle : app_->shot_area_pickers) {
     auto* other = dynamic_cast<ShotAreaPickerView*>(handle.data());
-    if (other == nullptr || other == this || other->state_.closing) continue;
-    const bool mine = other->span_owner_ == this;
-    // A panel with a selection of its own keeps it.
-    if (!mine && (other->span_owner_ != nullptr || selection_rect(other->state_))) continue;
-    const QRect there(other->pos(), other->size() * other->devicePixelRatioF());
-    const bool reaches = pixels && QRect(pixels->x, pixels->y, int(std::max(pixels->width, 1u)),
-                                         int(std::max(pixels->height, 1u)))
-                                       .intersects(there);
-    if (!reaches) {
-      if (mine) other->end_span();
-      continue;
-    }
-    shared = true;
-    const auto moved = [&](const std::optional<PointF>& p) -> std::optional<PointF> {
-      if (!p) return p;
-      return other->from_root_pixels(to_root_pixels(*p));
-    };
-    PickerState& m = other->state_;
-    m.anchor = moved(state_.anchor);
-    m.cursor = moved(state_.cursor);
-    m.pointer = moved(state_.pointer);
-    m.dragging = state_.dragging;
-    m.settled = state_.settled;
-    m.edge = state_.edge;
-    m.edge_dragging = state_.edge_dragging;
-    m.span_mirror = true;
-    other->span_owner_ = this;
-    other->relayout();
+    if (other == nullptr || other == this) continue;
+    if (other->offer_span(*this, pixels)) shared = true;
   }
   if (shared != state_.span_shared) {
     // The size label moves to the display of the selection's corner, or comes back.
     state_.span_shared = shared;
     relayout();
   }
+}
+
+bool ShotAreaPickerView::offer_span(ShotAreaPickerView& owner,
+                                    const std::optional<Area>& pixels) {
+  if (state_.closing) return false;
+  const bool mine = span_owner_ == &owner;
+  // A panel with a selection of its own keeps it.
+  if (!mine && (span_owner_ != nullptr || selection_rect(state_))) return false;
+  const QRect here(pos(), size() * devicePixelRatioF());
+  const bool reaches = pixels && QRect(pixels->x, pixels->y, int(std::max(pixels->width, 1u)),
+                                       int(std::max(pixels->height, 1u)))
+                                     .intersects(here);
+  if (!reaches) {
+    if (mine) end_span();
+    return false;
+  }
+  const auto moved = [&](const std::optional<PointF>& p) -> std::optional<PointF> {
+    if (!p) return p;
+    return from_root_pixels(owner.to_root_pixels(*p));
+  };
+  const PickerState& o = owner.state_;
+  state_.anchor = moved(o.anchor);
+  state_.cursor = moved(o.cursor);
+  state_.pointer = moved(o.pointer);
+  state_.dragging = o.dragging;
+  state_.settled = o.settled;
+  state_.edge = o.edge;
+  state_.edge_dragging = o.edge_dragging;
+  state_.span_mirror = true;
+  span_owner_ = &owner;
+  relayout();
+  return true;
 }
 
 void ShotAreaPickerView::end_span() {
