@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
+#include <QPoint>
+#include <QRect>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -24,6 +26,7 @@
 #include "vexil_core/testing/servers.h"
 #include "vexil_ui/testing/program_home.h"
 #include "vexil_ui/testing/x11_app.h"
+#include "vexil_ui/testing/x11_still.h"
 #include "vexil_ui/windows/screenshots/area_picker/annotate/bar.h"
 
 namespace vexil_ui::windows::screenshots::area_picker {
@@ -98,8 +101,17 @@ TEST(PickerAnnotateX11, TheHotkeyAnArrowAndCCopyTheAnnotatedSelection) {
   for (const annotate::BarButton& b : annotate::annotate_bar_buttons())
     if (b.id == "picker-tool-arrow") arrow = b;
   ASSERT_TRUE(arrow);
-  input.move_pointer(int(bar.x + arrow->x + annotate::kBarButton / 2),
-                     int(bar.y + annotate::kBarHeight / 2));
+  const QPoint arrow_at(int(bar.x + arrow->x + annotate::kBarButton / 2),
+                        int(bar.y + annotate::kBarHeight / 2));
+  // The bar comes once the picker has taken the release: on a loaded machine, after a while.
+  const auto screen = [](QPoint at) {
+    const std::vector<uint32_t> px = testing::root_pixels(QRect(at, QSize(1, 1)));
+    return px.empty() ? 0u : px[0];
+  };
+  ASSERT_TRUE(vexil_capture::testing::wait_until(
+      [&] { return screen(arrow_at) != screen(QPoint(1900, 1060)); }, 10s))
+      << "the drawing bar is up";
+  input.move_pointer(arrow_at.x(), arrow_at.y());
   input.sync();
   std::this_thread::sleep_for(100ms);
   input.button(1);
