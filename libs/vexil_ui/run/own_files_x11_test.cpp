@@ -25,11 +25,13 @@ using namespace std::chrono_literals;
 using vexil_ui::testing::KillOnExit;
 using vexil_ui::testing::wait_exit;
 
-// A link is answered within a second; the sanitizers make every start several times slower.
+// Whatever the files hold, a link is answered, not left hanging. How fast is the handoff
+// benchmark's matter; here the bound only tells a hang from a start slowed by a loaded machine
+// (one took over a second once), and the sanitizers make every start several times slower.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr std::chrono::seconds kAnswerWithin{5};
+constexpr std::chrono::seconds kAnswerWithin{20};
 #else
-constexpr std::chrono::seconds kAnswerWithin{1};
+constexpr std::chrono::seconds kAnswerWithin{10};
 #endif
 
 enum class Kind { Pipe, Folder, Device, Link, Oversized, Damaged, Missing };
