@@ -2,9 +2,6 @@
 // with two monitors side by side: along the line between them each panel shows its own frozen
 // still, with no shadow of the other panel over it.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <QProcess>
 #include <QRect>
@@ -23,13 +20,12 @@
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/capture_flow_fake.h"
+#include "vexil_ui/testing/compositor.h"
 #include "vexil_ui/testing/x11_app.h"
 #include "vexil_ui/testing/x11_still.h"
 #include "vexil_ui/windows/screenshots/area_picker/opener.h"
 #include "vexil_ui/windows/screenshots/area_picker/shot_area_picker_view.h"
 #include "vexil_ui/x11/win.h"
-
-extern char** environ;
 
 namespace vexil_ui::windows::screenshots::area_picker {
 namespace {
@@ -53,24 +49,6 @@ class SideBySide {
 
  private:
   bool ok_ = false;
-};
-
-// xcompmgr drawing client-side shadows for as long as it lives (none when it is missing).
-class ShadowingCompositor {
- public:
-  ShadowingCompositor() {
-    char* argv[] = {const_cast<char*>("xcompmgr"), const_cast<char*>("-c"), nullptr};
-    if (posix_spawnp(&pid_, "xcompmgr", nullptr, nullptr, argv, ::environ) != 0) pid_ = -1;
-  }
-  ~ShadowingCompositor() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGTERM);
-    ::waitpid(pid_, nullptr, 0);
-  }
-  bool started() const { return pid_ > 0; }
-
- private:
-  pid_t pid_ = -1;
 };
 
 // The root window's pixel at (x, y) of a grab of `area`.
@@ -116,7 +94,7 @@ TEST(AreaPickerCompositedX11, NoPanelCastsAShadowOnTheOtherMonitorsStill) {
     backend.cache.store_shareable_content(std::move(*fresh));
 
   ASSERT_FALSE(x11::compositing_manager_running()) << "a compositing manager runs";
-  ShadowingCompositor compositor;
+  vexil_ui::testing::Compositor compositor(/*shadows=*/true);
   if (!compositor.started()) VEXIL_SERVER_MISSING() << "no xcompmgr (package xcompmgr)";
   ASSERT_TRUE(QTest::qWaitFor([] { return x11::compositing_manager_running(); }, 3000));
 

@@ -1,9 +1,6 @@
 // The window picker against a real X server: overlapping windows stacked by the window manager
 // that runs, or without one by a client list the test writes, the pointer moved through XTest.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <QApplication>
 #include <QScreen>
@@ -19,6 +16,7 @@
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/capture_flow_fake.h"
+#include "vexil_ui/testing/compositor.h"
 #include "vexil_ui/testing/x11_app.h"
 #include "vexil_ui/windows/screenshots/area_picker/opener.h"
 #include "vexil_ui/windows/screenshots/area_picker/shot_area_picker_view.h"
@@ -26,8 +24,6 @@
 #include "vexil_ui/windows/shared/pickers/monitors.h"
 #include "vexil_ui/windows/shared/pickers/watch.h"
 #include "vexil_ui/x11/win.h"
-
-extern char** environ;
 
 namespace vexil_ui::windows::screenshots::window_picker {
 namespace {
@@ -282,24 +278,6 @@ QColor screen_color(QPoint at) {
   return screen->grabWindow(0, at.x(), at.y(), 1, 1).toImage().pixelColor(0, 0);
 }
 
-// A compositing manager of its own for as long as it lives (none when xcompmgr is missing).
-class Compositor {
- public:
-  Compositor() {
-    char* argv[] = {const_cast<char*>("xcompmgr"), nullptr};
-    if (posix_spawnp(&pid_, "xcompmgr", nullptr, nullptr, argv, ::environ) != 0) pid_ = -1;
-  }
-  ~Compositor() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGTERM);
-    ::waitpid(pid_, nullptr, 0);
-  }
-  bool started() const { return pid_ > 0; }
-
- private:
-  pid_t pid_ = -1;
-};
-
 // The user sees their windows under the picker's mask: a frozen still without a compositing
 // manager, the live desktop through a translucent panel with one.
 TEST_F(WindowPickerX11, TheDesktopShowsUnderTheMaskWithAndWithoutCompositing) {
@@ -323,7 +301,7 @@ TEST_F(WindowPickerX11, TheDesktopShowsUnderTheMaskWithAndWithoutCompositing) {
   const QPoint away = centre.x() > 400 ? QPoint(200, screen->geometry().height() - 40)
                                        : QPoint(screen->geometry().width() - 40, 200);
   for (bool compositing : {false, true}) {
-    std::optional<Compositor> compositor;
+    std::optional<vexil_ui::testing::Compositor> compositor;
     if (compositing) {
       compositor.emplace();
       if (!compositor->started()) VEXIL_SERVER_MISSING() << "no xcompmgr (package xcompmgr)";

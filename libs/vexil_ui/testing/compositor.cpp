@@ -1,0 +1,23 @@
+#include "vexil_ui/testing/compositor.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace vexil_ui::testing {
+
+Compositor::Compositor(bool shadows) {
+  char name[] = "xcompmgr";
+  char shadow_flag[] = "-c";
+  char* argv[] = {name, shadows ? shadow_flag : nullptr, nullptr};
+  if (posix_spawnp(&pid_, "xcompmgr", nullptr, nullptr, argv, ::environ) != 0) pid_ = -1;
+}
+
+Compositor::~Compositor() {
+  if (pid_ <= 0) return;
+  ::kill(pid_, SIGTERM);
+  ::waitpid(pid_, nullptr, 0);
+}
+
+}  // namespace vexil_ui::testing
