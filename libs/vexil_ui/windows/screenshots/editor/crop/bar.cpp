@@ -9,6 +9,9 @@
 #include "vexil_ui/windows/screenshots/editor/crop/crop.h"
 #include "vexil_ui/windows/screenshots/editor/kit/field_box.h"
 #include "vexil_ui/windows/screenshots/editor/kit/tabs.h"
+#include "vexil_ui/windows/screenshots/editor/layers/step_label.h"
+#include "vexil_ui/windows/screenshots/editor/layers/text_edit.h"
+#include "vexil_ui/windows/screenshots/editor/output/size.h"
 
 namespace vexil_ui::windows::screenshots::editor::crop {
 
@@ -177,6 +180,8 @@ void CropBar::build_popover(QWidget* parent) {
     auto* edit = new kit::FieldBox(axis == 0 ? "w" : "h", kCropInputMax, size_chars,
                                    kit::field_look(palette_, field_fill, field_fill), popover_);
     edit->setFixedSize(88, 28);
+    edit->set_double_click_all(true);
+    edit->on_press = [this, axis](int) { start_typing(axis == 1); };
     edit->on_edited = [this, axis](const std::string& text) { edited(axis == 1, text); };
     edit->on_return = [this, edit] {
       edit->leave();
@@ -241,6 +246,22 @@ void CropBar::build_popover(QWidget* parent) {
   col->addLayout(actions);
   popover_->adjustSize();
   popover_->hide();
+}
+
+// A click on a side box: unless that side is typed already, the other fields' typing ends (text
+// layer, output size, step label), the preset menu closes and the side starts from the value shown.
+void CropBar::start_typing(bool axis) {
+  if (state_.crop_size_input && state_.crop_size_axis == axis) return;
+  Effects e = output::commit_output_size(state_);
+  if (layers::commit_text(state_)) e.refresh = true;
+  if (layers::commit_step_label(state_)) e.refresh = true;
+  state_.open_menu = false;
+  state_.preset_name_open = false;
+  state_.default_chooser_open = false;
+  begin_crop_size_input(state_, axis);
+  boxes_[axis ? 1 : 0]->show_text(*state_.crop_size_input);
+  e.redraw = true;
+  done(e);
 }
 
 void CropBar::edited(bool axis, const std::string& text) {

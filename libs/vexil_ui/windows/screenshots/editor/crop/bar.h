@@ -37,6 +37,7 @@ class CropBar : public QWidget {
  private:
   void build_popover(QWidget* parent);
   void build_lock();
+  void start_typing(bool axis);
   void edited(bool axis, const std::string& text);
   void done(const Effects& effects);
 

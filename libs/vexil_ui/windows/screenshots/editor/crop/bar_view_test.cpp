@@ -13,6 +13,7 @@
 #include "vexil_ui/testing/qt_app.h"
 #include "vexil_ui/text/input_line.h"
 #include "vexil_ui/windows/screenshots/editor/crop/bar.h"
+#include "vexil_ui/windows/screenshots/editor/layers/text_edit.h"
 #include "vexil_ui/windows/screenshots/editor/open.h"
 #include "vexil_ui/windows/screenshots/editor/shot_annotate_view.h"
 
@@ -214,6 +215,113 @@ TEST_F(EditorCropBar, SideBoxesEditLikeEveryField) {
   EXPECT_FLOAT_EQ(st.pending_crop->height, 0.5f);
   EXPECT_EQ(w->text(), "500");
   EXPECT_EQ(h->text(), "250");
+}
+
+// A click on a side box starts that side's typing from the value the box shows: whole pixels, or
+// the percentage with no decimals (an exact half to the even number). A press on the border puts
+// the caret at the end, one on the text keeps the caret where it fell.
+TEST_F(EditorCropBar, ClickOnSideStartsItsTypingFromTheShownValue) {
+  auto& st = view_->record();
+  view_->choose_tool(AnnotateTool::crop);
+  QTest::mouseClick(find("shot-crop-size"), Qt::LeftButton);
+  struct Case {
+    Rect crop;
+    bool percent;
+    bool height;
+    const char* text;
+  };
+  const Case cases[] = {
+      {{0, 0, 0.25f, 1}, false, false, "250"},
+      {{0, 0, 0.25f, 1}, true, false, "25"},
+      {{0, 0, 0.125f, 1}, true, false, "12"},  // 12.5 %
+      {{0, 0, 0.375f, 1}, true, false, "38"},  // 37.5 %
+      {{0.5f, 0.2f, 0.5f, 0.3f}, false, true, "150"},
+      {{0.5f, 0.2f, 0.5f, 0.3f}, true, true, "30"},
+  };
+  for (const Case& c : cases) {
+    st.crop_size_input.reset();
+    st.pending_crop = c.crop;
+    st.crop_percent = c.percent;
+    view_->sync();
+    QWidget* box = find(c.height ? "h-box" : "w-box");
+    text::InputLine* line = side(c.height ? "h" : "w");
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(1, box->height() / 2));
+    EXPECT_EQ(st.crop_size_input, c.text) << c.text;
+    EXPECT_EQ(st.crop_size_axis, c.height) << c.text;
+    EXPECT_EQ(line->text(), c.text);
+    const size_t end = std::string_view(c.text).size();
+    EXPECT_EQ(line->sel(), (text::textinput::InputSel{end, end})) << c.text;
+    EXPECT_TRUE(line->hasFocus()) << c.text;
+  }
+
+  st.crop_size_input.reset();
+  st.crop_percent = false;
+  st.pending_crop = Rect{0, 0, 0.25f, 1};
+  view_->sync();
+  text::InputLine* w = side("w");
+  text::InputLine* h = side("h");
+  testing::click_field(*w, 1);
+  EXPECT_EQ(st.crop_size_input, "250");
+  EXPECT_EQ(w->sel(), (text::textinput::InputSel{1, 1}));
+  QTest::keyClicks(w, "9");
+  testing::click_field(*w, 0);  // the side typed already keeps its text
+  EXPECT_EQ(st.crop_size_input, "2950");
+
+  // The other side drops the typed width and starts from the measured height.
+  testing::click_field(*h, 1);
+  EXPECT_EQ(st.crop_size_axis, true);
+  EXPECT_EQ(st.crop_size_input, "500");
+  EXPECT_EQ(w->text(), "250");
+  EXPECT_EQ(h->sel(), (text::textinput::InputSel{1, 1}));
+
+  // A double click takes the whole number, its point too.
+  QTest::keyClick(h, Qt::Key_End);
+  QTest::keyClicks(h, ".5");
+  testing::click_field(*h, 1, 2);
+  EXPECT_EQ(h->sel(), (text::textinput::InputSel{0, 5}));
+}
+
+// Starting a side ends what other fields were typing (a text layer, an output side) and closes the
+// preset menu. Tab neither enters a box nor leaves one: while a side is typed it changes nothing.
+TEST_F(EditorCropBar, ClickOnSideEndsOtherTypingAndTabStaysPut) {
+  auto& st = view_->record();
+  vexil_app::shot_annotate::ShotLayer text;
+  text.mode = vexil_app::overlay::OverlayMode::text;
+  text.layer = vexil_app::overlay::OverlayLayer::for_mode(text.mode);
+  text.layer.content_mut().text = "kept";
+  st.doc.layers_mut() = {text};
+  view_->choose_tool(AnnotateTool::crop);
+  QTest::mouseClick(find("shot-crop-size"), Qt::LeftButton);
+  ASSERT_TRUE(layers::begin_text_edit(st, 0, false));
+  st.output_size_input = "640";
+  st.output_size_axis = false;
+  st.open_menu = true;
+  st.preset_name_open = true;
+  view_->sync();
+
+  text::InputLine* w = side("w");
+  view_->setFocus();
+  QTest::keyClick(view_, Qt::Key_Tab);
+  EXPECT_FALSE(w->hasFocus()) << "Tab does not enter a side box";
+
+  testing::click_field(*w, 0);
+  EXPECT_FALSE(st.text_edit);
+  ASSERT_EQ(st.doc.layers().size(), 1u);
+  EXPECT_EQ(st.doc.layers()[0].layer.content().text, "kept");
+  EXPECT_FALSE(st.output_size_input);
+  ASSERT_TRUE(st.output_size);
+  EXPECT_EQ((*st.output_size)[0], 640u);
+  EXPECT_FALSE(st.open_menu);
+  EXPECT_FALSE(st.preset_name_open);
+  EXPECT_EQ(st.crop_size_input, "1000");
+
+  QTest::keyClick(w, Qt::Key_Tab);
+  QTest::keyClick(w, Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_TRUE(w->hasFocus());
+  EXPECT_EQ(w->sel(), (text::textinput::InputSel{0, 0}));
+  EXPECT_EQ(st.crop_size_input, "1000");
+  QTest::keyClicks(w, "3");
+  EXPECT_EQ(st.crop_size_input, "31000");
 }
 
 TEST_F(EditorCropBar, BandIsCutByReturnAndDroppedByEscape) {

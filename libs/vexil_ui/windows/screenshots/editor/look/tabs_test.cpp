@@ -235,6 +235,40 @@ TEST_F(TabsTest, WatermarkFieldAndPositionChips) {
   delete panel;
 }
 
+// Leaving the watermark field ends the typing as Return does (the text trimmed), Tab stays in the
+// field, and the field's focus-out as the tab is deleted commits nothing: in the editor the record
+// is gone by then.
+TEST_F(TabsTest, WatermarkFieldEndsOnLeavingButNotOnItsOwnDeletion) {
+  panel = make_watermark_tab(host(), nullptr);
+  panel->resize(300, 800);
+  panel->show();
+  panel->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(panel));
+  auto* field = find<text::InputLine>("shot-watermark-field");
+  QTest::mouseClick(field, Qt::LeftButton);
+  ASSERT_TRUE(field->hasFocus());
+  QTest::keyClicks(field, " hi ");
+  QTest::keyClick(field, Qt::Key_Tab);
+  QTest::keyClick(field, Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_TRUE(field->hasFocus());
+  ASSERT_TRUE(state.watermark);
+  EXPECT_EQ(state.watermark->text, " hi ");
+  EXPECT_TRUE(state.watermark_editing);
+  field->clearFocus();
+  EXPECT_FALSE(state.watermark_editing);
+  EXPECT_EQ(state.watermark->text, "hi");
+  EXPECT_EQ(field->text(), "hi");
+
+  QTest::mouseClick(field, Qt::LeftButton);
+  QTest::keyClicks(field, "!");
+  ASSERT_TRUE(field->hasFocus());
+  ASSERT_TRUE(state.watermark_editing);
+  delete panel;
+  panel = nullptr;
+  EXPECT_TRUE(state.watermark_editing);
+  EXPECT_EQ(state.watermark->text, "hi!");
+}
+
 TEST_F(TabsTest, WatermarkColourAndFontTurnItOnWithOneStepEach) {
   panel = make_watermark_tab(host(), nullptr);
   panel->resize(300, 800);

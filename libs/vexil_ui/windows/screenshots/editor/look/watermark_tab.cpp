@@ -1,6 +1,5 @@
 #include "vexil_ui/windows/screenshots/editor/look/watermark_tab.h"
 
-#include <QEvent>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -17,6 +16,7 @@
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/text/input_line.h"
 #include "vexil_ui/text/textinput.h"
+#include "vexil_ui/windows/screenshots/editor/kit/field_box.h"
 #include "vexil_ui/windows/screenshots/editor/look/watermark.h"
 #include "vexil_ui/windows/screenshots/editor/props/colors.h"
 #include "vexil_ui/windows/screenshots/editor/props/font_menu.h"
@@ -85,7 +85,8 @@ class WatermarkTab : public kit::TabPanel {
     const ShotWatermark wm = shown_watermark(s);
     hint_->setText(t(wm.digital ? "shot-watermark-digital-hint" : "shot-watermark-hint"));
     const QString text = QString::fromStdString(wm.text);
-    if (!field_->hasFocus() && field_->text() != wm.text) field_->set_text(wm.text);
+    if (text::InputLine* line = field_->line(); !line->hasFocus() && line->text() != wm.text)
+      line->set_text(wm.text);
     digital_chip_->setVisible(wm.digital && !text.trimmed().isEmpty());
     visible_->set_on(!wm.digital);
     invisible_->set_on(wm.digital);
@@ -157,27 +158,9 @@ class WatermarkTab : public kit::TabPanel {
   // The field loses the focus as it is deleted with the editor, whose record is gone by then: that
   // focus-out must not commit the text.
   ~WatermarkTab() override {
-    if (field_) field_->removeEventFilter(this);
+    if (field_) field_->on_focus_out = nullptr;
   }
   QWidget* font_menu() const { return font_menu_; }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == field_ && event->type() == QEvent::MouseButtonPress) {
-      host_.apply(click_wm_field(*host_.state, 1, remembered()));
-      field_->setFocus(Qt::MouseFocusReason);
-    } else if (watched == field_ && event->type() == QEvent::MouseButtonDblClick) {
-      // A double click takes the whole text, not the word under the pointer.
-      host_.apply(click_wm_field(*host_.state, 2, remembered()));
-      field_->setFocus(Qt::MouseFocusReason);
-      const auto all = text::textinput::InputSel::all(field_->text());
-      field_->set_input_sel(all.anchor, all.caret);
-      return true;
-    } else if (watched == field_ && event->type() == QEvent::FocusOut) {
-      host_.apply(commit_watermark_text(*host_.state));
-    }
-    return kit::TabPanel::eventFilter(watched, event);
-  }
 
  private:
   // Visible or digital.
@@ -278,48 +261,45 @@ class WatermarkTab : public kit::TabPanel {
     vcol->addLayout(grid);
   }
 
-  // The text: one line of at most 80 characters, typed through the record's own editing. Return
-  // and Escape end the typing and hand the keys back to the editor.
+  // The text: one line of at most 80 characters, typed through the record's own editing. Return,
+  // Escape and leaving the field end the typing and hand the keys back to the editor.
   QWidget* make_field(const theme::ThemePalette& pal) {
-    auto* box = new QWidget(this);
-    box->setObjectName("shot-watermark-box");
-    box->setAttribute(Qt::WA_StyledBackground);
-    box->setFixedHeight(32);
-    box->setCursor(Qt::IBeamCursor);
-    box->setStyleSheet(
-        QString("#shot-watermark-box { background: %1; border: 1px solid %2; border-radius: 8px; }")
-            .arg(css(pal[theme::Role::FillSubtle]), css(pal[theme::Role::Border])));
-    auto* row = new QHBoxLayout(box);
-    row->setContentsMargins(10, 0, 10, 0);
-    field_ = new text::InputLine(box, kWatermarkMaxChars);
-    field_->setObjectName("shot-watermark-field");
-    QPalette text_palette = field_->palette();
-    text_palette.setColor(QPalette::Text, theme::to_qcolor(pal[theme::Role::Text]));
-    field_->setPalette(text_palette);
-    field_->set_colors(theme::to_qcolor(pal[theme::Role::Accent]),
-                       theme::to_qcolor(pal[theme::Role::AccentSoft]));
-    field_->set_placeholder(i18n::manager::lookup_message("shot-watermark-placeholder"));
-    field_->set_filter([](std::string_view typed) {
+    kit::FieldLook look = kit::field_look(pal, theme::to_qcolor(pal[theme::Role::FillSubtle]),
+                                          theme::to_qcolor(pal[theme::Role::Border]));
+    look.focus_border = look.border;
+    look.padding = 10;
+    look.font_px = 11;
+    look.radius = 8;
+    look.centered = false;
+    look.snug = true;
+    const auto one_line = [](std::string_view typed) {
       std::string line(typed);
       std::replace(line.begin(), line.end(), '\n', ' ');
       std::replace(line.begin(), line.end(), '\r', ' ');
       return line;
-    });
-    field_->installEventFilter(this);
-    connect(field_, &text::InputLine::edited, this, [this] {
+    };
+    field_ = new kit::FieldBox("shot-watermark-field", kWatermarkMaxChars, one_line, look, this);
+    field_->setObjectName("shot-watermark-box");
+    field_->setFixedHeight(32);
+    field_->line()->set_placeholder(i18n::manager::lookup_message("shot-watermark-placeholder"));
+    field_->set_double_click_all(true);
+    field_->on_press = [this](int clicks) {
+      host_.apply(click_wm_field(*host_.state, std::min(clicks, 2), remembered()));
+    };
+    field_->on_edited = [this](const std::string& typed) {
       AnnotateState& s = *host_.state;
       if (!s.watermark_editing) host_.apply(click_wm_field(s, 1, remembered()));
       s.wm_sel = text::textinput::InputSel::all(s.watermark ? s.watermark->text : std::string());
-      host_.apply(ime_replace_watermark(s, std::nullopt, field_->text(), false));
-    });
-    for (auto done : {&text::InputLine::committed, &text::InputLine::cancelled})
-      connect(field_, done, this, [this] {
-        host_.apply(commit_watermark_text(*host_.state));
-        field_->clearFocus();
-        if (QWidget* editor = window()) editor->setFocus(Qt::OtherFocusReason);
-      });
-    row->addWidget(field_, 1, Qt::AlignVCenter);
-    return box;
+      host_.apply(ime_replace_watermark(s, std::nullopt, typed, false));
+    };
+    const auto done = [this] {
+      host_.apply(commit_watermark_text(*host_.state));
+      field_->leave();
+    };
+    field_->on_return = done;
+    field_->on_escape = done;
+    field_->on_focus_out = [this] { host_.apply(commit_watermark_text(*host_.state)); };
+    return field_;
   }
 
   std::optional<ShotWatermark> remembered() const {
@@ -341,7 +321,7 @@ class WatermarkTab : public kit::TabPanel {
 
   kit::TabHost host_;
   QLabel* hint_ = nullptr;
-  text::InputLine* field_ = nullptr;
+  kit::FieldBox* field_ = nullptr;
   QLabel* digital_chip_ = nullptr;
   kit::TabChip* visible_ = nullptr;
   kit::TabChip* invisible_ = nullptr;
