@@ -315,11 +315,13 @@ TEST_F(EditorCropBar, ClickOnSideEndsOtherTypingAndTabStaysPut) {
   EXPECT_FALSE(st.preset_name_open);
   EXPECT_EQ(st.crop_size_input, "1000");
 
-  QTest::keyClick(w, Qt::Key_Tab);
-  QTest::keyClick(w, Qt::Key_Backtab, Qt::ShiftModifier);
-  EXPECT_TRUE(w->hasFocus());
-  EXPECT_EQ(w->sel(), (text::textinput::InputSel{0, 0}));
-  EXPECT_EQ(st.crop_size_input, "1000");
+  for (const bool back : {false, true}) {
+    QTest::keyClick(w, back ? Qt::Key_Backtab : Qt::Key_Tab,
+                    back ? Qt::ShiftModifier : Qt::NoModifier);
+    EXPECT_TRUE(w->hasFocus()) << back;
+    EXPECT_EQ(w->sel(), (text::textinput::InputSel{0, 0}));
+    EXPECT_EQ(st.crop_size_input, "1000");
+  }
   QTest::keyClicks(w, "3");
   EXPECT_EQ(st.crop_size_input, "31000");
 }

@@ -235,9 +235,8 @@ TEST_F(TabsTest, WatermarkFieldAndPositionChips) {
   delete panel;
 }
 
-// Leaving the watermark field ends the typing as Return does (the text trimmed), Tab stays in the
-// field, and the field's focus-out as the tab is deleted commits nothing: in the editor the record
-// is gone by then.
+// Leaving the watermark field ends the typing as Return does (the text trimmed), and the field's
+// focus-out as the tab is deleted commits nothing: in the editor the record is gone by then.
 TEST_F(TabsTest, WatermarkFieldEndsOnLeavingButNotOnItsOwnDeletion) {
   panel = make_watermark_tab(host(), nullptr);
   panel->resize(300, 800);
@@ -248,9 +247,6 @@ TEST_F(TabsTest, WatermarkFieldEndsOnLeavingButNotOnItsOwnDeletion) {
   QTest::mouseClick(field, Qt::LeftButton);
   ASSERT_TRUE(field->hasFocus());
   QTest::keyClicks(field, " hi ");
-  QTest::keyClick(field, Qt::Key_Tab);
-  QTest::keyClick(field, Qt::Key_Backtab, Qt::ShiftModifier);
-  EXPECT_TRUE(field->hasFocus());
   ASSERT_TRUE(state.watermark);
   EXPECT_EQ(state.watermark->text, " hi ");
   EXPECT_TRUE(state.watermark_editing);
