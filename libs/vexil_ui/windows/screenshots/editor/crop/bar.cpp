@@ -252,8 +252,9 @@ void CropBar::build_popover(QWidget* parent) {
 // layer, output size, step label), the preset menu closes and the side starts from the value shown.
 void CropBar::start_typing(bool axis) {
   if (state_.crop_size_input && state_.crop_size_axis == axis) return;
-  Effects e = output::commit_output_size(state_);
+  Effects e;
   if (layers::commit_text(state_)) e.refresh = true;
+  e |= output::commit_output_size(state_);
   if (layers::commit_step_label(state_)) e.refresh = true;
   state_.open_menu = false;
   state_.preset_name_open = false;
