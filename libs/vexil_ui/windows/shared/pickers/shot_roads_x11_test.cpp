@@ -634,8 +634,8 @@ TEST_F(ShotRoadsX11, AWindowAskedForUnderThePickerComesUpOverTheActiveProgram) {
     bool drag;
   };
   const Case cases[] = {
-      {"settings, picker ended by Escape", "glimmet://open-settings", "Glimmet Settings", false},
-      {"history, picker ended by a drag", "glimmet://open-history", "Screenshot History", true},
+      {"history, picker ended by Escape", "glimmet://open-history", "Screenshot History", false},
+      {"settings, picker ended by a drag", "glimmet://open-settings", "Glimmet Settings", true},
       {"settings open already, picker ended by Escape", "glimmet://open-settings",
        "Glimmet Settings", false},
   };
