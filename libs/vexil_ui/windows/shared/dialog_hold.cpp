@@ -53,6 +53,9 @@ struct Hold {
   // showed since: the first stay over other programs' windows, the second over the first.
   std::vector<QPointer<QWidget>> asked;
   std::vector<QPointer<QWidget>> newcomers;
+  // Our windows on screen as the pickers opened: any other that showed before they were all
+  // gone came from a picker's result.
+  std::vector<QPointer<QWidget>> standing;
   QObject* front_filter = nullptr;
   TimePoint released_at{};
   bool front_queued = false;
@@ -130,7 +133,7 @@ void queue_front(std::chrono::milliseconds delay = kFrontDelay);
 // over them (they raised themselves as they showed, before the windows asked for were raised
 // again). The dialogs given back go over every other window of ours, at the level of the highest
 // one (a window that stays on top would otherwise keep them under it), and the first takes the
-// focus; without one the last window asked for takes it, unless a window showed since.
+// focus; without one the last window that showed since takes it, else the last one asked for.
 void bring_front() {
   Hold& h = hold();
   h.front_queued = false;
@@ -146,11 +149,11 @@ void bring_front() {
     x11::order_front_regardless(window);
     asked_last = window;
   }
-  bool shown_since = false;
+  QWidget* shown_last = nullptr;
   for (const auto& window : h.newcomers) {
     if (!showing(window)) continue;
     x11::order_front_regardless(window);
-    shown_since = true;
+    shown_last = window;
   }
   int level = 0;
   for (QWidget* w : QApplication::topLevelWidgets())
@@ -164,11 +167,8 @@ void bring_front() {
     x11::order_front_regardless(dialog);
     if (focus == nullptr) focus = dialog;
   }
-  if (focus == nullptr && !shown_since) focus = asked_last;
-  if (focus == nullptr) {
-    if (asked_last == nullptr) end_front();
-    return;
-  }
+  if (focus == nullptr && asked_last == nullptr) return end_front();
+  if (focus == nullptr) focus = shown_last != nullptr ? shown_last : asked_last;
   focus->activateWindow();
 }
 
@@ -233,6 +233,12 @@ void keep_in_front(std::vector<QPointer<QWidget>> asked) {
       std::erase(h.asked, window);  // asked for again: the later place counts
       h.asked.push_back(std::move(window));
     }
+  // A result of the picker that showed before the steps ran goes over the windows asked for.
+  if (!h.asked.empty())
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible() && is_ordinary(w) && !is_picker(w) && !is_dialog(w) &&
+          !listed(h.asked, w) && !listed(h.standing, w))
+        h.newcomers.emplace_back(w);
   if ((h.fronted.empty() && h.asked.empty()) || qApp == nullptr) return end_front();
   h.released_at = now();
   if (h.front_filter == nullptr) {
@@ -327,6 +333,9 @@ size_t hold_dialogs() {
   h.touched = h.held_at = now();
   h.opening = !picker_open();
   size_t hidden = 0;
+  h.standing.clear();
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible()) h.standing.emplace_back(w);
   if (h.touch_filter == nullptr && qApp != nullptr) {
     h.touch_filter = new TouchFilter;
     qApp->installEventFilter(h.touch_filter);
