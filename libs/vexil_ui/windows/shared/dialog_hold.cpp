@@ -26,10 +26,20 @@ constexpr std::chrono::seconds kOpening{3};
 // another window of ours ends it sooner.
 constexpr std::chrono::seconds kSettle{30};
 constexpr std::chrono::milliseconds kFrontDelay{100};
+// How often, and how long at most, the fronting waits for the manager to map a window asked for.
+constexpr std::chrono::milliseconds kMapPoll{25};
+constexpr std::chrono::seconds kMapWait{3};
+
+// A step that waits for the pickers, and the window it brings up when the user asked for one.
+struct Waiting {
+  std::function<void()> step;
+  QPointer<QWidget> window;
+  bool asks = false;
+};
 
 struct Hold {
   std::vector<QPointer<QWidget>> dialogs;  // hidden for the pickers, in the order found
-  std::vector<std::function<void()>> waiting;
+  std::vector<Waiting> waiting;
   QPointer<QTimer> poll;
   QObject* touch_filter = nullptr;
   TimePoint touched{};
@@ -39,6 +49,13 @@ struct Hold {
   TimePoint held_at{};
   // Dialogs given back when the pickers closed, kept in front until kSettle after `released_at`.
   std::vector<QPointer<QWidget>> fronted;
+  // Windows asked for while the pickers were up, in the order asked for, and the windows that
+  // showed since: the first stay over other programs' windows, the second over the first.
+  std::vector<QPointer<QWidget>> asked;
+  std::vector<QPointer<QWidget>> newcomers;
+  // Our windows on screen as the pickers opened: any other that showed before they were all
+  // gone came from a picker's result.
+  std::vector<QPointer<QWidget>> standing;
   QObject* front_filter = nullptr;
   TimePoint released_at{};
   bool front_queued = false;
@@ -87,11 +104,16 @@ bool is_dialog(const QWidget* window) {
   return qobject_cast<const QDialog*>(window) != nullptr && !is_picker(window);
 }
 
-bool is_fronted(const QWidget* window) {
-  for (const auto& dialog : hold().fronted)
-    if (dialog.data() == window) return true;
-  return false;
+bool listed(const std::vector<QPointer<QWidget>>& list, const QWidget* window) {
+  return std::any_of(list.begin(), list.end(),
+                     [window](const QPointer<QWidget>& w) { return w.data() == window; });
 }
+
+bool is_fronted(const QWidget* window) {
+  return listed(hold().fronted, window) || listed(hold().asked, window);
+}
+
+bool showing(const QPointer<QWidget>& window) { return !window.isNull() && window->isVisible(); }
 
 // A window of ours that comes to the front and takes the focus as it shows (not a menu, tooltip,
 // unmanaged panel or a bar that never takes the focus).
@@ -105,12 +127,34 @@ bool is_ordinary(const QWidget* window) {
 }
 
 void end_front();
+void queue_front(std::chrono::milliseconds delay = kFrontDelay);
 
-// The dialogs given back go over every other window of ours, at the level of the highest one (a
-// window that stays on top would otherwise keep them under it), and the first takes the focus.
+// The windows asked for come up again, in the order asked for, then the windows that showed since
+// over them (they raised themselves as they showed, before the windows asked for were raised
+// again). The dialogs given back go over every other window of ours, at the level of the highest
+// one (a window that stays on top would otherwise keep them under it), and the first takes the
+// focus; without one the last window that showed since takes it, else the last one asked for.
 void bring_front() {
   Hold& h = hold();
   h.front_queued = false;
+  // Raised or activated before its manager mapped it, a window would stay where the manager
+  // puts it (under the active window of another program when it holds the focus back).
+  const bool unmapped = std::any_of(h.asked.begin(), h.asked.end(), [](const QPointer<QWidget>& w) {
+    return showing(w) && x11::map_pending(w.data());
+  });
+  if (unmapped && now() - h.released_at < kMapWait) return queue_front(kMapPoll);
+  QWidget* asked_last = nullptr;
+  for (const auto& window : h.asked) {
+    if (!showing(window) || x11::native_window_lost(window)) continue;
+    x11::order_front_regardless(window);
+    asked_last = window;
+  }
+  QWidget* shown_last = nullptr;
+  for (const auto& window : h.newcomers) {
+    if (!showing(window)) continue;
+    x11::order_front_regardless(window);
+    shown_last = window;
+  }
   int level = 0;
   for (QWidget* w : QApplication::topLevelWidgets())
     if (w->isVisible() && !is_fronted(w) && is_ordinary(w) && !is_picker(w))
@@ -123,16 +167,17 @@ void bring_front() {
     x11::order_front_regardless(dialog);
     if (focus == nullptr) focus = dialog;
   }
-  if (focus == nullptr) return end_front();
+  if (focus == nullptr && asked_last == nullptr) return end_front();
+  if (focus == nullptr) focus = shown_last != nullptr ? shown_last : asked_last;
   focus->activateWindow();
 }
 
-void queue_front() {
+void queue_front(std::chrono::milliseconds delay) {
   Hold& h = hold();
   if (h.front_queued || qApp == nullptr) return;
   h.front_queued = true;
   // After the window that just showed has raised and activated itself.
-  QTimer::singleShot(kFrontDelay, qApp, bring_front);
+  QTimer::singleShot(delay, qApp, bring_front);
 }
 
 // Windows the picker's result opens raise themselves over everything as they show, so over the
@@ -154,8 +199,10 @@ class FrontFilter : public QObject {
     if (is_fronted(window)) return false;
     if (type == QEvent::Show) {
       // A dialog of its own shows on top by itself.
-      if (widget->isWindow() && is_ordinary(widget) && !is_picker(widget) && !is_dialog(widget))
+      if (widget->isWindow() && is_ordinary(widget) && !is_picker(widget) && !is_dialog(widget)) {
+        if (!listed(hold().newcomers, widget)) hold().newcomers.emplace_back(widget);
         queue_front();
+      }
     } else if (is_ordinary(window) && !is_picker(window)) {
       end_front();
     }
@@ -166,6 +213,8 @@ class FrontFilter : public QObject {
 void end_front() {
   Hold& h = hold();
   h.fronted.clear();
+  h.asked.clear();
+  h.newcomers.clear();
   if (h.front_filter == nullptr) return;
   if (qApp != nullptr) qApp->removeEventFilter(h.front_filter);
   h.front_filter->deleteLater();
@@ -173,13 +222,24 @@ void end_front() {
 }
 
 // Keeps the dialogs on screen now (the ones given back, the choosers that waited) in front of
-// what the picker's result opens next.
-void keep_dialogs_in_front() {
+// what the picker's result opens next, and the windows `asked` for in front of other programs'.
+void keep_in_front(std::vector<QPointer<QWidget>> asked) {
   Hold& h = hold();
-  h.fronted.clear();
+  end_front();
   for (QWidget* w : QApplication::topLevelWidgets())
     if (w->isVisible() && is_dialog(w)) h.fronted.emplace_back(w);
-  if (h.fronted.empty() || qApp == nullptr) return end_front();
+  for (auto& window : asked)
+    if (showing(window) && !is_dialog(window) && !is_picker(window)) {
+      std::erase(h.asked, window);  // asked for again: the later place counts
+      h.asked.push_back(std::move(window));
+    }
+  // A result of the picker that showed before the steps ran goes over the windows asked for.
+  if (!h.asked.empty())
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible() && is_ordinary(w) && !is_picker(w) && !is_dialog(w) &&
+          !listed(h.asked, w) && !listed(h.standing, w))
+        h.newcomers.emplace_back(w);
+  if ((h.fronted.empty() && h.asked.empty()) || qApp == nullptr) return end_front();
   h.released_at = now();
   if (h.front_filter == nullptr) {
     h.front_filter = new FrontFilter;
@@ -205,8 +265,12 @@ void release() {
   }
   auto waiting = std::move(h.waiting);
   h.waiting.clear();
-  for (auto& step : waiting) step();
-  keep_dialogs_in_front();
+  std::vector<QPointer<QWidget>> asked;
+  for (auto& wait : waiting) {
+    wait.step();
+    if (wait.asks) asked.push_back(wait.window);
+  }
+  keep_in_front(std::move(asked));
 }
 
 // Watches for the last picker to close (pickers close by many roads; a 50 ms look is cheap).
@@ -253,7 +317,13 @@ bool windows_wait_for_pickers() { return g_own_windows == 0 && picker_open(); }
 
 void when_no_picker(std::function<void()> step) {
   if (!picker_open()) return step();
-  hold().waiting.push_back(std::move(step));
+  hold().waiting.push_back({std::move(step), nullptr, false});
+  watch_pickers();
+}
+
+void when_no_picker(QWidget* window, std::function<void()> step) {
+  if (!picker_open()) return step();
+  hold().waiting.push_back({std::move(step), QPointer<QWidget>(window), true});
   watch_pickers();
 }
 
@@ -263,6 +333,9 @@ size_t hold_dialogs() {
   h.touched = h.held_at = now();
   h.opening = !picker_open();
   size_t hidden = 0;
+  h.standing.clear();
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible()) h.standing.emplace_back(w);
   if (h.touch_filter == nullptr && qApp != nullptr) {
     h.touch_filter = new TouchFilter;
     qApp->installEventFilter(h.touch_filter);

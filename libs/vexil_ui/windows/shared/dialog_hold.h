@@ -8,6 +8,8 @@
 #include <chrono>
 #include <functional>
 
+class QWidget;
+
 namespace vexil_ui::windows::picker_hold {
 
 // Whether an area or window picker panel is on screen.
@@ -16,6 +18,12 @@ bool picker_open();
 // Runs `step` now when no picker is open, else on the main thread once the last one closed
 // (steps keep their order).
 void when_no_picker(std::function<void()> step);
+// As `when_no_picker` for a step that shows or fronts `window`, which the user asked for: when it
+// ran after the pickers, the window is raised again once the window manager has mapped it (a
+// raise or an activation before that is lost, and the manager may stack it under another
+// program's active window), the last one asked for taking the focus. Windows the picker's result
+// opens in the next moments stay over it; other programs' windows stay under it.
+void when_no_picker(QWidget* window, std::function<void()> step);
 
 // Whether a window of ours asked for now waits for the pickers to go (`when_no_picker`): one is
 // on screen, and the window is not one a picker opens for itself (`PickersOwnWindows`).

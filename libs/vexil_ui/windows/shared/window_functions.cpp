@@ -65,7 +65,7 @@ void front_window(QWidget* window) {
   if (window == nullptr || window_gone(window)) return;
   // Under the pickers' panels it would not be seen: it comes to the front as the last one goes.
   if (picker_hold::windows_wait_for_pickers()) {
-    picker_hold::when_no_picker([handle = QPointer<QWidget>(window)] {
+    picker_hold::when_no_picker(window, [handle = QPointer<QWidget>(window)] {
       if (!handle.isNull()) front_window(handle.data());
     });
     return;
@@ -109,7 +109,7 @@ void show_new_dialog(QWidget* window) {
     // The pickers' panels lie over every window: mapped under them the window could be neither
     // seen nor answered (and the window picker would offer it). It comes up, in front, as the
     // last picker goes.
-    picker_hold::when_no_picker([handle = QPointer<QWidget>(window)] {
+    picker_hold::when_no_picker(window, [handle = QPointer<QWidget>(window)] {
       if (handle.isNull() || window_gone(handle.data())) return;
       show_unless_held(handle.data());
       prepare_new_dialog(handle.data());

@@ -264,7 +264,7 @@ void show_built_window(ShotAnnotateView* view) {
   // meanwhile): under the pickers' panels it would be neither seen nor used. It shows, in front,
   // as the last picker goes.
   if (picker_hold::windows_wait_for_pickers()) {
-    picker_hold::when_no_picker([handle = QPointer<ShotAnnotateView>(view)] {
+    picker_hold::when_no_picker(view, [handle = QPointer<ShotAnnotateView>(view)] {
       if (!handle.isNull()) show_built_window(handle.data());
     });
     return;

@@ -593,4 +593,122 @@ TEST_F(ShotRoadsX11, ThePointerIsInTheShotAtThePointerWhenAsked) {
   }
 }
 
+// The window the manager holds active (_NET_ACTIVE_WINDOW), or none.
+xcb_window_t active_window(xcb_connection_t* c, xcb_window_t root) {
+  auto* r = xcb_get_property_reply(
+      c, xcb_get_property(c, 0, root, intern(c, "_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 0, 1),
+      nullptr);
+  xcb_window_t w = XCB_WINDOW_NONE;
+  if (r != nullptr && xcb_get_property_value_length(r) >= 4)
+    w = *static_cast<const xcb_window_t*>(xcb_get_property_value(r));
+  std::free(r);
+  return w;
+}
+
+// Whether the keyboard's focus is on `w` or a window inside it.
+bool holds_focus(xcb_connection_t* c, xcb_window_t w) {
+  auto* focus = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+  xcb_window_t at = focus != nullptr ? focus->focus : xcb_window_t(XCB_WINDOW_NONE);
+  std::free(focus);
+  for (int depth = 0; at != XCB_WINDOW_NONE && depth < 8; ++depth) {
+    if (at == w) return true;
+    auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, at), nullptr);
+    at = tree != nullptr && tree->parent != tree->root ? tree->parent
+                                                       : xcb_window_t(XCB_WINDOW_NONE);
+    std::free(tree);
+  }
+  return false;
+}
+
+// Another program's window is the active one and the area picker is up when a window of ours is
+// asked for. As the picker ends (by Escape, or by a drag whose shot opens the editor) the window
+// comes up over the other program's window, the editor of the drag over it, and the one on top
+// holds the focus, whatever the window manager's focus-stealing prevention makes of the moment.
+// The windows that stood before (the capture bar above all, an editor over History) keep their
+// order.
+TEST_F(ShotRoadsX11, AWindowAskedForUnderThePickerComesUpOverTheActiveProgram) {
+  struct Case {
+    const char* what;
+    const char* link;
+    const char* window;
+    bool drag;
+  };
+  const Case cases[] = {
+      {"history, picker ended by Escape", "glimmet://open-history", "Screenshot History", false},
+      {"settings, picker ended by a drag", "glimmet://open-settings", "Glimmet Settings", true},
+      {"settings open already, picker ended by Escape", "glimmet://open-settings",
+       "Glimmet Settings", false},
+  };
+  // Right of where our windows open, so a click reaches it.
+  vexil_capture::testing::FixtureWindow other(1690, 300, 200, 200, "Another Program",
+                                              int32_t(::getpid()));
+  const auto top_named = [&](const std::string& name) {
+    const auto named = stacked_named(name);
+    return named.empty() ? xcb_window_t(XCB_WINDOW_NONE) : named.back();
+  };
+  const auto links_handled = [&] {
+    size_t n = 0;
+    for (const auto& line : program_.log_lines())
+      n += line.text.starts_with("url scheme: open glimmet://open-");
+    return n;
+  };
+  for (const Case& kase : cases) {
+    SCOPED_TRACE(kase.what);
+    // The user works in the other program.
+    other.activate();
+    {
+      XTestInput input;
+      input.move_pointer(1790, 400);
+      input.button(1);
+      input.sync();
+    }
+    ASSERT_TRUE(eventually([&] { return active_window(c(), fx_->conn().root()) == other.id(); }));
+    const xcb_window_t editor_before = top_named("Annotate");
+    const xcb_window_t history_before = top_named("Screenshot History");
+    hand_off("glimmet://capture-area");
+    ASSERT_TRUE(eventually([&] { return showing("Vexil Overlay 0").has_value(); }, 10s));
+    ASSERT_TRUE(eventually([&] { return picker_holds_escape(); })) << "the picker takes the keys";
+    const size_t handled = links_handled();
+    hand_off(kase.link);
+    ASSERT_TRUE(eventually([&] { return links_handled() > handled; }));
+    if (kase.drag) {
+      XTestInput input;
+      input.move_pointer(200, 200);
+      input.button_down(1);
+      input.move_pointer(300, 260);
+      input.move_pointer(420, 330);
+      input.button_up(1);
+      input.sync();
+    } else {
+      press(XK_Escape);
+    }
+    ASSERT_TRUE(eventually([&] { return !showing("Vexil Overlay 0").has_value(); }));
+    ASSERT_TRUE(eventually([&] { return showing(kase.window).has_value(); }, 10s));
+    xcb_window_t editor = XCB_WINDOW_NONE;
+    if (kase.drag) {
+      ASSERT_TRUE(eventually(
+          [&] { return (editor = top_named("Annotate")) != editor_before && showing("Annotate"); },
+          10s))
+          << "the drag's editor";
+    }
+    const xcb_window_t asked = top_named(kase.window);
+    const xcb_window_t on_top = kase.drag ? editor : asked;
+    EXPECT_TRUE(eventually([&] {
+      return stack_place(asked) > stack_place(other.id()) &&
+             (!kase.drag || stack_place(editor) > stack_place(asked)) &&
+             active_window(c(), fx_->conn().root()) == on_top && holds_focus(c(), on_top);
+    })) << "asked for at "
+        << stack_place(asked) << ", the other program at " << stack_place(other.id()) << ", active "
+        << active_window(c(), fx_->conn().root()) << " (wanted " << on_top << ")";
+    shot(std::string("asked_over_program_") + (kase.drag ? "drag" : "escape"));
+    const xcb_window_t bar = top_named("Glimmet Capture Bar");
+    ASSERT_NE(bar, xcb_window_t(XCB_WINDOW_NONE));
+    EXPECT_GT(stack_place(bar), stack_place(on_top)) << "the capture bar stays above";
+    if (editor_before != XCB_WINDOW_NONE && history_before != XCB_WINDOW_NONE) {
+      EXPECT_GT(stack_place(editor_before), stack_place(history_before))
+          << "the editor that stood over History";
+    }
+  }
+}
+
 }  // namespace
