@@ -27,13 +27,17 @@ using vexil_app::settings::testing::ScopedEnv;
 
 QApplication& x11_app() { return vexil_ui::testing::x11_qt_app(); }
 
-// The log lines written since `mark`, without their time stamps.
+// The log lines written since the last `mark` (a repeated run writes it again), without their
+// time stamps.
 std::vector<std::string> lines_after(const std::string& mark) {
   std::vector<std::string> out;
   bool seen = false;
   for (const auto& crumb : shell::dlog::breadcrumbs()) {
     std::string line = crumb.substr(crumb.find(' ') + 1);
-    if (line == mark) seen = true;
+    if (line == mark) {
+      seen = true;
+      out.clear();
+    }
     if (seen) out.push_back(line);
   }
   return out;
