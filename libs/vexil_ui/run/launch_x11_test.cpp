@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QTest>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -173,6 +174,15 @@ TEST_F(LaunchTest, OnlyInputMonitoringMissingAsksForIt) {
   EXPECT_EQ(*(at + 1), "launch: requesting input monitoring");
   // Already prompted once: no window.
   EXPECT_EQ(std::count(steps_.begin(), steps_.end(), "permissions window (launch)"), 0);
+  // The request's thread logs its answer. Waited for here: the thread takes its name only once it
+  // runs, so the tear-down's look for it by name may come too early and let the line fall into
+  // the next test's log.
+  EXPECT_TRUE(vexil_ui::testing::wait_for([] {
+    const auto lines = lines_after("test: launch 3");
+    return std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+      return line.starts_with("launch: input monitoring request granted=");
+    });
+  }));
 }
 
 }  // namespace
