@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QTest>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -27,13 +28,17 @@ using vexil_app::settings::testing::ScopedEnv;
 
 QApplication& x11_app() { return vexil_ui::testing::x11_qt_app(); }
 
-// The log lines written since `mark`, without their time stamps.
+// The log lines written since the last `mark` (a repeated run writes it again), without their
+// time stamps.
 std::vector<std::string> lines_after(const std::string& mark) {
   std::vector<std::string> out;
   bool seen = false;
   for (const auto& crumb : shell::dlog::breadcrumbs()) {
     std::string line = crumb.substr(crumb.find(' ') + 1);
-    if (line == mark) seen = true;
+    if (line == mark) {
+      seen = true;
+      out.clear();
+    }
     if (seen) out.push_back(line);
   }
   return out;
@@ -169,6 +174,15 @@ TEST_F(LaunchTest, OnlyInputMonitoringMissingAsksForIt) {
   EXPECT_EQ(*(at + 1), "launch: requesting input monitoring");
   // Already prompted once: no window.
   EXPECT_EQ(std::count(steps_.begin(), steps_.end(), "permissions window (launch)"), 0);
+  // The request's thread logs its answer. Waited for here: the thread takes its name only once it
+  // runs, so the tear-down's look for it by name may come too early and let the line fall into
+  // the next test's log.
+  EXPECT_TRUE(vexil_ui::testing::wait_for([] {
+    const auto lines = lines_after("test: launch 3");
+    return std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+      return line.starts_with("launch: input monitoring request granted=");
+    });
+  }));
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #include "vexil_ui/state/state.h"
 
 #include <QMetaObject>
-#include <QPointer>
 #include <cstdio>
+#include <functional>
+#include <mutex>
+#include <unordered_map>
 
 #include "vexil_app/library.h"
 #include "vexil_app/live/capture_thread.h"
@@ -116,8 +118,69 @@ StateServices StateServices::system() {
   return s;
 }
 
+namespace {
+
+// The states alive now, each with the serial it was made with: the program makes one, tests make
+// many, a later one perhaps where an earlier one was. What a worker thread hands back to a state
+// is posted under this lock, and a state leaves the list under it first thing as it goes. A weak
+// pointer read on the worker would not do: the state may be destroyed between that read and the
+// post, and the call would then wait in the event queue for a freed object. This way a call is
+// only queued for a living state, and one still queued as the state goes is removed with the
+// state's other events.
+struct LivingStates {
+  std::mutex mu;
+  std::unordered_map<const AppState*, uint64_t> serials;
+  uint64_t made = 0;
+};
+
+LivingStates& living_states() {
+  static LivingStates* living = new LivingStates;  // used by workers until the process ends
+  return *living;
+}
+
+// A state as its workers know it.
+struct StateTicket {
+  AppState* state = nullptr;
+  uint64_t serial = 0;
+
+  // Queues `fn` for the state's thread; dropped when the state is gone.
+  void post(std::function<void(AppState&)> fn) const {
+    LivingStates& living = living_states();
+    std::lock_guard lock(living.mu);
+    auto it = living.serials.find(state);
+    if (it == living.serials.end() || it->second != serial) return;
+    AppState* to = state;
+    QMetaObject::invokeMethod(
+        to, [to, fn = std::move(fn)] { fn(*to); }, Qt::QueuedConnection);
+  }
+};
+
+StateTicket enter_living(AppState* state) {
+  LivingStates& living = living_states();
+  std::lock_guard lock(living.mu);
+  const uint64_t serial = ++living.made;
+  living.serials[state] = serial;
+  return {state, serial};
+}
+
+void leave_living(const AppState* state) {
+  LivingStates& living = living_states();
+  std::lock_guard lock(living.mu);
+  living.serials.erase(state);
+}
+
+StateTicket ticket_of(AppState* state) {
+  LivingStates& living = living_states();
+  std::lock_guard lock(living.mu);
+  auto it = living.serials.find(state);
+  return {state, it == living.serials.end() ? 0 : it->second};
+}
+
+}  // namespace
+
 AppState::AppState(StateServices services, QObject* parent)
     : QObject(parent), services_(std::move(services)) {
+  const StateTicket ticket = enter_living(this);
   // A service left empty by a test takes the system's.
   StateServices system = StateServices::system();
   if (!services_.probe_fast) services_.probe_fast = system.probe_fast;
@@ -128,14 +191,10 @@ AppState::AppState(StateServices services, QObject* parent)
   if (!services_.find_incomplete_recordings)
     services_.find_incomplete_recordings = system.find_incomplete_recordings;
   writer_ = std::make_unique<SettingsWriter>(services_.save_settings);
-  writer_->on_result([this](std::optional<std::string> error) {
-    // The writer ends before the state goes; a result still queued then is dropped with it.
-    QMetaObject::invokeMethod(
-        this,
-        [this, error = std::move(error)] {
-          if (record_settings_save(error)) notify();
-        },
-        Qt::QueuedConnection);
+  writer_->on_result([ticket](std::optional<std::string> error) {
+    ticket.post([error = std::move(error)](AppState& state) {
+      if (record_settings_save(error)) state.notify();
+    });
   });
 
   settings = settings::Settings::load();
@@ -168,6 +227,7 @@ AppState::AppState(StateServices services, QObject* parent)
 }
 
 AppState::~AppState() {
+  leave_living(this);
   i18n::manager::remove_after_apply_hook(after_apply_hook_);
   if (g_app_handle == this) g_app_handle = nullptr;
 }
@@ -201,25 +261,19 @@ void AppState::refresh_permissions() {
   if (notify_now) emit changed();
   if (permissions.screen_recording == PermissionState::Granted || full_probe_running) return;
   full_probe_running = true;
-  QPointer<AppState> self(this);
   auto probe = services_.probe_full;
-  auto worker = vexil_core::spawn_named("vexil-perm-probe", [self, probe] {
+  auto worker = vexil_core::spawn_named("vexil-perm-probe", [ticket = ticket_of(this), probe] {
     const PermissionSnapshot full = probe();
-    // Queued to the state's thread; dropped when the state is gone.
-    QMetaObject::invokeMethod(
-        self.data(),
-        [self, full] {
-          if (!self) return;
-          self->full_probe_running = false;
-          // A quick probe since this one started found the screen can be recorded: that is the
-          // newer answer, and this one may have been read before the grant.
-          if (self->permissions.screen_recording == PermissionState::Granted) return;
-          if (full.screen_recording != self->permissions.screen_recording) {
-            self->permissions.screen_recording = full.screen_recording;
-            emit self->changed();
-          }
-        },
-        Qt::QueuedConnection);
+    ticket.post([full](AppState& state) {
+      state.full_probe_running = false;
+      // A quick probe since this one started found the screen can be recorded: that is the
+      // newer answer, and this one may have been read before the grant.
+      if (state.permissions.screen_recording == PermissionState::Granted) return;
+      if (full.screen_recording != state.permissions.screen_recording) {
+        state.permissions.screen_recording = full.screen_recording;
+        emit state.changed();
+      }
+    });
   });
   if (!worker.ok()) full_probe_running = false;
 }
@@ -227,20 +281,17 @@ void AppState::refresh_permissions() {
 void AppState::scan_incomplete_recordings() {
   // A recordings folder may hold many files: looked through off the interface thread, and the
   // interrupted recording offered once found (unless a recording has begun meanwhile).
-  QPointer<AppState> self(this);
   auto find = services_.find_incomplete_recordings;
   auto worker = vexil_core::spawn_named(
-      "vexil-incomplete", [self, find, folder = settings.advanced.recordings_dir()] {
+      "vexil-incomplete",
+      [ticket = ticket_of(this), find, folder = settings.advanced.recordings_dir()] {
         auto found = find(folder);
         if (found.empty()) return;
-        QMetaObject::invokeMethod(
-            self.data(),
-            [self, first = std::move(found.front())]() mutable {
-              if (!self || self->phase != RecordPhase::Idle || self->incomplete) return;
-              self->incomplete = std::move(first);
-              emit self->changed();
-            },
-            Qt::QueuedConnection);
+        ticket.post([first = std::move(found.front())](AppState& state) {
+          if (state.phase != RecordPhase::Idle || state.incomplete) return;
+          state.incomplete = first;
+          emit state.changed();
+        });
       });
   if (!worker.ok()) shell::dlog::warn("state: the incomplete scan did not start");
 }

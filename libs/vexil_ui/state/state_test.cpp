@@ -3,16 +3,21 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QTest>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "vexil_app/testing/settings_fixtures.h"
+#include "vexil_core/testing/threads.h"
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/testing/qt_app.h"
@@ -131,6 +136,89 @@ TEST_F(AppStateTest, TheInterruptedRecordingIsFoundOffTheInterfaceThread) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return state.incomplete.has_value(); }, 5000));
   EXPECT_TRUE(scanned_on->load());
   EXPECT_EQ(state.incomplete->title, "Take");
+}
+
+// Holds the answers of a state's workers until the state drops its services, then lets them go
+// while the state is being destroyed.
+struct AnswerGate {
+  std::mutex mu;
+  std::condition_variable cv;
+  bool open = false;
+  int through = 0;
+
+  // On a worker: waits for the gate, then answers.
+  void pass() {
+    std::unique_lock lock(mu);
+    cv.wait(lock, [this] { return open; });
+    ++through;
+    cv.notify_all();
+  }
+  // Opens the gate and waits until `workers` went through it.
+  void open_for(int workers) {
+    std::unique_lock lock(mu);
+    open = true;
+    cv.notify_all();
+    cv.wait_for(lock, std::chrono::seconds(5), [&] { return through == workers; });
+  }
+};
+
+// Held by a service only the state keeps: its end is a moment of the state's own destruction.
+// It lets both workers answer then, and lingers a little (a different while each round) so the
+// answers meet the rest of the destruction at different points.
+struct OpensGateAtItsEnd {
+  std::shared_ptr<AnswerGate> gate;
+  std::chrono::microseconds linger{0};
+  ~OpensGateAtItsEnd() {
+    gate->open_for(2);
+    const auto until = std::chrono::steady_clock::now() + linger;
+    while (std::chrono::steady_clock::now() < until) {
+    }
+  }
+};
+
+// A quit may come while the full permission probe and the scan for an interrupted recording are
+// still answering. An answer is then dropped with the state: none may stay queued for the freed
+// state, where the event loop would deliver it later (and crash).
+TEST_F(AppStateTest, WorkersAnsweringAsTheStateGoesLeaveNothingQueuedForIt) {
+  vexil_ui::testing::qt_app();
+  for (int round = 0; round < 200; ++round) {
+    SCOPED_TRACE(round);
+    auto gate = std::make_shared<AnswerGate>();
+    {
+      StateServices s = fakes();
+      s.probe_fast = [] {
+        PermissionSnapshot p;
+        p.microphone = p.camera = p.input_monitoring = PermissionState::Granted;
+        p.screen_recording = PermissionState::NotDetermined;
+        return p;
+      };
+      s.probe_full = [gate] {
+        gate->pass();
+        PermissionSnapshot p;
+        p.screen_recording = PermissionState::Denied;
+        return p;
+      };
+      s.find_incomplete_recordings = [gate](const stdfs::path& folder) {
+        gate->pass();
+        return std::vector<IncompleteRecording>{{folder / "Take.quorrel", "Take", 1000, 2048}};
+      };
+      auto opener = std::make_shared<OpensGateAtItsEnd>();
+      opener->gate = gate;
+      opener->linger = std::chrono::microseconds(round % 20);
+      s.default_mic_is_bluetooth = [opener] { return false; };
+      opener.reset();
+      AppState state(std::move(s));
+      state.refresh_permissions();  // the screen is not granted: the full probe starts
+    }
+    // Both workers are through with their answers; the loop then runs whatever they queued.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] {
+          return vexil_core::testing::threads_named("vexil-perm-probe") == 0 &&
+                 vexil_core::testing::threads_named("vexil-incomplete") == 0;
+        },
+        5000));
+    QCoreApplication::sendPostedEvents();
+  }
 }
 
 TEST_F(AppStateTest, SettersChangeTheCopyAndSaveIt) {
