@@ -97,8 +97,13 @@ class TilingX11 : public ::testing::Test {
     fx_ = X11Fixture::open();
     if (!fx_) VEXIL_SERVER_MISSING() << "no X server";
     if (fx_->window_manager_running()) GTEST_SKIP() << "another window manager runs";
+    // Without its first line i3 takes the file for its old format and converts it, adding a bar
+    // with a live status line (a clock, the load): pictures taken a moment apart differ there.
+    // The bar stays, a dock at the bottom of the screen, without a status line.
     const stdfs::path config = program_.root() / "i3.conf";
-    std::ofstream(config) << "font pango:monospace 8\nfocus_follows_mouse no\n";
+    std::ofstream(config)
+        << "# i3 config file (v4)\nfont pango:monospace 8\nfocus_follows_mouse no\n"
+           "bar {\n  position bottom\n}\n";
     wm_ = vt::spawn_program({"i3", "-c", config.string()});
     if (wm_ <= 0) VEXIL_SERVER_MISSING() << "no i3 (package i3-wm)";
     ASSERT_TRUE(eventually([&] { return fx_->window_manager_running(); }));
