@@ -112,6 +112,23 @@ std::vector<Box> tray_icons(const X11Fixture& fx, pid_t pid) {
   return out;
 }
 
+// Whether i3bar has drawn itself in `screen` (BGRA, 1920 × 1080): something other than the bar's
+// black shows outside the tray icons `icons` (its workspace button).
+bool bar_drawn(const X11Fixture& fx, const std::vector<uint8_t>& screen,
+               const std::vector<Box>& icons) {
+  for (xcb_window_t bar : i3bars(fx)) {
+    const Box b = box_of(fx, bar);
+    for (int y = std::max(b.y, 0); y < std::min(b.y + b.h, 1080); ++y)
+      for (int x = std::max(b.x, 0); x < std::min(b.x + b.w, 1920); ++x) {
+        const size_t i = (size_t(y) * 1920 + size_t(x)) * 4;
+        const bool on_icon =
+            std::any_of(icons.begin(), icons.end(), [&](const Box& c) { return c.contains(x, y); });
+        if (!on_icon && (screen[i] != 0 || screen[i + 1] != 0 || screen[i + 2] != 0)) return true;
+      }
+  }
+  return false;
+}
+
 // Whether a system tray runs (i3bar's, which docks the icons of programs).
 bool tray_running(const X11Fixture& fx) {
   xcb_connection_t* c = fx.conn().raw();
@@ -212,7 +229,8 @@ class TilingX11 : public ::testing::Test {
   }
 
   // Whether, within ten seconds, two pictures of the screen a quarter of a second apart come the
-  // same outside the program's windows.
+  // same outside the program's windows, with i3bar drawn (late under load, it would draw itself
+  // during a shot).
   bool at_rest(vexil_capture::x11::X11ContentProvider& provider,
                const vexil_capture::ContentDisplay& whole) {
     std::optional<DecodedImage> last;
@@ -220,8 +238,11 @@ class TilingX11 : public ::testing::Test {
     while (std::chrono::steady_clock::now() < end) {
       auto grab = provider.grab_display(whole, {0, 0, 1920, 1080}, {});
       if (!grab.ok()) return false;
-      if (last && differing(*last, grab->pixels, 0, 0, own_windows()) == 0) return true;
-      last = DecodedImage{std::move(grab->pixels), 1920, 1080};
+      const std::vector<Box> own = own_windows();
+      const bool drawn = bar_drawn(*fx_, grab->pixels, tray_icons(*fx_, app_));
+      if (drawn && last && differing(*last, grab->pixels, 0, 0, own) == 0) return true;
+      last.reset();
+      if (drawn) last = DecodedImage{std::move(grab->pixels), 1920, 1080};
       std::this_thread::sleep_for(250ms);
     }
     return false;
