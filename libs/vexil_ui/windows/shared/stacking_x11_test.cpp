@@ -8,12 +8,12 @@
 #include <QWidget>
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "vexil_capture/testing/x11_fixture.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/wait.h"
 #include "vexil_ui/testing/x11_app.h"
@@ -27,70 +27,40 @@ namespace stacking_x11_test {
 
 using vexil_ui::testing::wait_for;
 
-// Another program: its own connection and a managed window of its own.
+// Another program: its own connection and managed windows of its own.
 class Program {
  public:
-  Program() : c_(xcb_connect(nullptr, nullptr)) {
-    root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
+  Program() : fx_(vexil_capture::testing::X11Fixture::open()) {
+    if (fx_) c_ = fx_->conn().raw();
   }
-  ~Program() {
-    xcb_disconnect(c_);  // its windows go with it
-  }
-  Program(const Program&) = delete;
-  Program& operator=(const Program&) = delete;
+  bool ok() const { return c_ != nullptr; }
 
   xcb_window_t open_window(const QRect& r, const std::string& title) {
     const xcb_window_t w = xcb_generate_id(c_);
     const uint32_t values[] = {0x808080};
-    xcb_create_window(c_, XCB_COPY_FROM_PARENT, w, root_, static_cast<int16_t>(r.x()),
+    xcb_create_window(c_, XCB_COPY_FROM_PARENT, w, root(), static_cast<int16_t>(r.x()),
                       static_cast<int16_t>(r.y()), static_cast<uint16_t>(r.width()),
                       static_cast<uint16_t>(r.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
                       XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXEL, values);
     xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
                         static_cast<uint32_t>(title.size()), title.data());
     xcb_map_window(c_, w);
-    sync();
+    fx_->sync();
     return w;
   }
 
   void close_window(xcb_window_t w) {
     xcb_destroy_window(c_, w);
-    sync();
-  }
-
-  xcb_atom_t atom(const char* name) {
-    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> r(
-        xcb_intern_atom_reply(
-            c_, xcb_intern_atom(c_, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr),
-        &std::free);
-    return r ? r->atom : xcb_atom_t{0};
-  }
-
-  bool window_manager_running() {
-    std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> r(
-        xcb_get_selection_owner_reply(c_, xcb_get_selection_owner(c_, atom("WM_S0")), nullptr),
-        &std::free);
-    return r != nullptr && r->owner != XCB_WINDOW_NONE;
+    fx_->sync();
   }
 
   // The stacking, bottom to top: the manager's list of its clients, else the root's children.
   std::vector<xcb_window_t> stacking() {
-    if (window_manager_running()) {
-      std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> r(
-          xcb_get_property_reply(c_,
-                                 xcb_get_property(c_, 0, root_, atom("_NET_CLIENT_LIST_STACKING"),
-                                                  XCB_ATOM_WINDOW, 0, 1 << 16),
-                                 nullptr),
-          &std::free);
-      if (!r || r->format != 32) return {};
-      const auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(r.get()));
-      return {ids, ids + xcb_get_property_value_length(r.get()) / 4};
+    if (fx_->window_manager_running()) {
+      const std::vector<uint32_t> ids = fx_->conn().u32_list(root(), "_NET_CLIENT_LIST_STACKING");
+      return {ids.begin(), ids.end()};
     }
-    std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
-        xcb_query_tree_reply(c_, xcb_query_tree(c_, root_), nullptr), &std::free);
-    if (!tree) return {};
-    const xcb_window_t* kids = xcb_query_tree_children(tree.get());
-    return {kids, kids + xcb_query_tree_children_length(tree.get())};
+    return root_children();
   }
 
   // `windows` in the order they are stacked now (those not on the screen left out).
@@ -101,34 +71,63 @@ class Program {
     return order;
   }
 
+  // `windows` in the order the server stacks the root's children holding them (their frames
+  // under a manager), bottom to top.
+  std::vector<xcb_window_t> server_order_of(const std::vector<xcb_window_t>& windows) {
+    std::vector<xcb_window_t> tops;
+    for (xcb_window_t w : windows) tops.push_back(fx_->frame_of(w));
+    std::vector<xcb_window_t> order;
+    for (xcb_window_t child : root_children())
+      for (size_t i = 0; i < windows.size(); ++i)
+        if (tops[i] == child) order.push_back(windows[i]);
+    return order;
+  }
+
   // Raises each window in turn, as a pager would (any client may ask the manager so).
   void raise_in_turn(const std::vector<xcb_window_t>& windows) {
-    const bool managed = window_manager_running();
+    const bool managed = fx_->window_manager_running();
     for (xcb_window_t w : windows) {
       if (managed) {
         xcb_client_message_event_t ev{};
         ev.response_type = XCB_CLIENT_MESSAGE;
         ev.format = 32;
         ev.window = w;
-        ev.type = atom("_NET_RESTACK_WINDOW");
+        ev.type = fx_->conn().atom("_NET_RESTACK_WINDOW");
         ev.data.data32[0] = 2;
         ev.data.data32[2] = XCB_STACK_MODE_ABOVE;
-        xcb_send_event(c_, 0, root_,
+        xcb_send_event(c_, 0, root(),
                        XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                        reinterpret_cast<const char*>(&ev));
       } else {
         const uint32_t mode = XCB_STACK_MODE_ABOVE;
         xcb_configure_window(c_, w, XCB_CONFIG_WINDOW_STACK_MODE, &mode);
       }
-      sync();
+      fx_->sync();
     }
   }
 
-  void sync() { std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr)); }
+  // Whether the window manager is done with everything asked of it so far (the raises, the maps
+  // of our windows) and `windows` stand in that order in its list and on the server alike. A
+  // check of the list alone passes while the raises are still being handled when the windows
+  // were opened in that order already.
+  bool stacked_as(const std::vector<xcb_window_t>& windows) {
+    fx_->sync_with_manager();
+    return order_of(windows) == windows && server_order_of(windows) == windows;
+  }
 
  private:
-  xcb_connection_t* c_;
-  xcb_window_t root_ = XCB_WINDOW_NONE;
+  xcb_window_t root() const { return fx_->conn().root(); }
+
+  std::vector<xcb_window_t> root_children() {
+    std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
+        xcb_query_tree_reply(c_, xcb_query_tree(c_, root()), nullptr), &std::free);
+    if (!tree) return {};
+    const xcb_window_t* kids = xcb_query_tree_children(tree.get());
+    return {kids, kids + xcb_query_tree_children_length(tree.get())};
+  }
+
+  std::unique_ptr<vexil_capture::testing::X11Fixture> fx_;  // its windows go with it
+  xcb_connection_t* c_ = nullptr;
 };
 
 class StackingX11 : public ::testing::Test {
@@ -171,6 +170,7 @@ TEST_F(StackingX11, OurWindowsComeBackWhereTheyStoodAmongOtherProgramsWindows) {
        }},
   };
   Program program;
+  ASSERT_TRUE(program.ok());
   for (const Road& road : roads) {
     SCOPED_TRACE(road.name);
     const xcb_window_t under = program.open_window(QRect(50, 50, 500, 400), "under");
@@ -189,7 +189,9 @@ TEST_F(StackingX11, OurWindowsComeBackWhereTheyStoodAmongOtherProgramsWindows) {
     const auto pin_id = static_cast<xcb_window_t>(pin.winId());
     const std::vector<xcb_window_t> before = {under, editor_id, over, pin_id};
     program.raise_in_turn(before);
-    ASSERT_TRUE(wait_for([&] { return program.order_of(before) == before; }));
+    // Settled: stacked so, and still so after one more round through the manager.
+    ASSERT_TRUE(wait_for([&] { return program.stacked_as(before) && program.stacked_as(before); }))
+        << ::testing::PrintToString(program.order_of(before));
 
     road.run(*app_);
 

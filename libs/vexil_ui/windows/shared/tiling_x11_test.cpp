@@ -26,6 +26,7 @@
 #include "vexil_core/testing/servers.h"
 #include "vexil_core/testing/testdata.h"
 #include "vexil_ui/testing/program_home.h"
+#include "vexil_ui/testing/x11_windows.h"
 
 namespace vexil_ui::windows {
 namespace tiling_test {
@@ -64,21 +65,22 @@ Box box_of(const X11Fixture& fx, xcb_window_t w) {
   return b;
 }
 
-// The top of i3bar (a child of one of i3's frames), else the bottom of the screen.
-int room_bottom(const X11Fixture& fx) {
+std::vector<xcb_window_t> children_of(xcb_connection_t* c, xcb_window_t w) {
+  std::vector<xcb_window_t> out;
+  if (auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr)) {
+    const xcb_window_t* kids = xcb_query_tree_children(tree);
+    out.assign(kids, kids + xcb_query_tree_children_length(tree));
+    std::free(tree);
+  }
+  return out;
+}
+
+// The windows of i3bar (children of i3's frames).
+std::vector<xcb_window_t> i3bars(const X11Fixture& fx) {
   xcb_connection_t* c = fx.conn().raw();
-  const auto children = [c](xcb_window_t w) {
-    std::vector<xcb_window_t> out;
-    if (auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr)) {
-      const xcb_window_t* kids = xcb_query_tree_children(tree);
-      out.assign(kids, kids + xcb_query_tree_children_length(tree));
-      std::free(tree);
-    }
-    return out;
-  };
-  int bottom = 1080;
-  for (xcb_window_t frame : children(fx.conn().root()))
-    for (xcb_window_t w : children(frame)) {
+  std::vector<xcb_window_t> bars;
+  for (xcb_window_t frame : children_of(c, fx.conn().root()))
+    for (xcb_window_t w : children_of(c, frame)) {
       auto* name = xcb_get_property_reply(
           c, xcb_get_property(c, 0, w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 0, 64), nullptr);
       const std::string text =
@@ -86,9 +88,55 @@ int room_bottom(const X11Fixture& fx) {
                                         size_t(xcb_get_property_value_length(name)))
                           : std::string();
       std::free(name);
-      if (text.starts_with("i3bar for output")) bottom = std::min(bottom, box_of(fx, w).y);
+      if (text.starts_with("i3bar for output")) bars.push_back(w);
     }
+  return bars;
+}
+
+// The top of i3bar, else the bottom of the screen.
+int room_bottom(const X11Fixture& fx) {
+  int bottom = 1080;
+  for (xcb_window_t bar : i3bars(fx)) bottom = std::min(bottom, box_of(fx, bar).y);
   return bottom;
+}
+
+// The icons of `pid` docked in i3bar's tray and on the screen.
+std::vector<Box> tray_icons(const X11Fixture& fx, pid_t pid) {
+  std::vector<Box> out;
+  for (xcb_window_t bar : i3bars(fx))
+    for (xcb_window_t icon : children_of(fx.conn().raw(), bar)) {
+      const std::vector<uint32_t> owner = fx.conn().u32_list(icon, "_NET_WM_PID");
+      if (vt::viewable(fx.conn(), icon) && owner.size() == 1 && pid_t(owner[0]) == pid)
+        out.push_back(box_of(fx, icon));
+    }
+  return out;
+}
+
+// Whether i3bar has drawn itself in `screen` (BGRA, 1920 × 1080): something other than the bar's
+// black shows outside the tray icons `icons` (its workspace button).
+bool bar_drawn(const X11Fixture& fx, const std::vector<uint8_t>& screen,
+               const std::vector<Box>& icons) {
+  for (xcb_window_t bar : i3bars(fx)) {
+    const Box b = box_of(fx, bar);
+    for (int y = std::max(b.y, 0); y < std::min(b.y + b.h, 1080); ++y)
+      for (int x = std::max(b.x, 0); x < std::min(b.x + b.w, 1920); ++x) {
+        const size_t i = (size_t(y) * 1920 + size_t(x)) * 4;
+        const bool on_icon =
+            std::any_of(icons.begin(), icons.end(), [&](const Box& c) { return c.contains(x, y); });
+        if (!on_icon && (screen[i] != 0 || screen[i + 1] != 0 || screen[i + 2] != 0)) return true;
+      }
+  }
+  return false;
+}
+
+// Whether a system tray runs (i3bar's, which docks the icons of programs).
+bool tray_running(const X11Fixture& fx) {
+  xcb_connection_t* c = fx.conn().raw();
+  auto* reply = xcb_get_selection_owner_reply(
+      c, xcb_get_selection_owner(c, fx.conn().atom("_NET_SYSTEM_TRAY_S0")), nullptr);
+  const bool owned = reply != nullptr && reply->owner != XCB_WINDOW_NONE;
+  std::free(reply);
+  return owned;
 }
 
 class TilingX11 : public ::testing::Test {
@@ -97,11 +145,19 @@ class TilingX11 : public ::testing::Test {
     fx_ = X11Fixture::open();
     if (!fx_) VEXIL_SERVER_MISSING() << "no X server";
     if (fx_->window_manager_running()) GTEST_SKIP() << "another window manager runs";
+    // Without its first line i3 takes the file for its old format and converts it, adding a bar
+    // with a live status line (a clock, the load): pictures taken a moment apart differ there.
+    // The bar stays, a dock at the bottom of the screen, without a status line.
     const stdfs::path config = program_.root() / "i3.conf";
-    std::ofstream(config) << "font pango:monospace 8\nfocus_follows_mouse no\n";
+    std::ofstream(config)
+        << "# i3 config file (v4)\nfont pango:monospace 8\nfocus_follows_mouse no\n"
+           "bar {\n  position bottom\n}\n";
     wm_ = vt::spawn_program({"i3", "-c", config.string()});
     if (wm_ <= 0) VEXIL_SERVER_MISSING() << "no i3 (package i3-wm)";
     ASSERT_TRUE(eventually([&] { return fx_->window_manager_running(); }));
+    // The program docks its icon as it starts when a tray is there, else only when it looks
+    // again a few seconds later: an icon coming then would change the screen during a shot.
+    ASSERT_TRUE(eventually([&] { return tray_running(*fx_); })) << "no tray in i3bar";
     // Two programs' windows, tiled side by side.
     for (uint32_t rgb : {0x3060c0u, 0xc08030u}) {
       others_.push_back(fx_->window(0, 0, 300, 300, rgb));
@@ -161,14 +217,35 @@ class TilingX11 : public ::testing::Test {
     return img;
   }
 
-  // The program's windows on the screen now.
+  // The program's windows on the screen now, its tray icon among them: the program draws that
+  // whenever it likes (a shot may find it painted afresh).
   std::vector<Box> own_windows() {
-    std::vector<Box> out;
+    std::vector<Box> out = tray_icons(*fx_, app_);
     vexil_capture::x11::X11ContentProvider provider;
     for (const auto& w : provider.on_screen_windows())
       if (w.owner_pid == app_)
         out.push_back({int(w.x), int(w.y), int(w.width), int(w.height)});
     return out;
+  }
+
+  // Whether, within ten seconds, two pictures of the screen a quarter of a second apart come the
+  // same outside the program's windows, with i3bar drawn (late under load, it would draw itself
+  // during a shot).
+  bool at_rest(vexil_capture::x11::X11ContentProvider& provider,
+               const vexil_capture::ContentDisplay& whole) {
+    std::optional<DecodedImage> last;
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < end) {
+      auto grab = provider.grab_display(whole, {0, 0, 1920, 1080}, {});
+      if (!grab.ok()) return false;
+      const std::vector<Box> own = own_windows();
+      const bool drawn = bar_drawn(*fx_, grab->pixels, tray_icons(*fx_, app_));
+      if (drawn && last && differing(*last, grab->pixels, 0, 0, own) == 0) return true;
+      last.reset();
+      if (drawn) last = DecodedImage{std::move(grab->pixels), 1920, 1080};
+      std::this_thread::sleep_for(250ms);
+    }
+    return false;
   }
 
   // Pixels of `img` (at `x0`, `y0` on the screen) that differ from `before`, outside `own`.
@@ -199,7 +276,13 @@ TEST_F(TilingX11, ShotsWithTheEditorTiledMoveNoOtherWindow) {
   // The editor tiles as a third window.
   const stdfs::path picture = vexil_core::testing::testdata_dir() / "overlay_images/small.png";
   hand_off("glimmet://open-annotate?filepath=" + picture.string());
-  ASSERT_TRUE(eventually([&] { return !own_windows().empty(); }));
+  // Its title names the picture once it has opened it.
+  ASSERT_TRUE(eventually([&] {
+    vexil_capture::x11::X11ContentProvider windows;
+    for (const auto& w : windows.on_screen_windows())
+      if (w.owner_pid == app_ && vt::title_matches(w.title, "Annotate")) return true;
+    return false;
+  })) << "the editor did not open the picture";
   std::vector<Box> tiles;
   ASSERT_TRUE(eventually([&] {
     std::vector<Box> now;
@@ -208,11 +291,13 @@ TEST_F(TilingX11, ShotsWithTheEditorTiledMoveNoOtherWindow) {
     tiles = now;
     return settled;
   })) << "three tiles";
-  std::this_thread::sleep_for(300ms);  // the editor's first paint
   vexil_capture::x11::X11ContentProvider provider;
   vexil_capture::ContentDisplay whole;
   whole.pixel_width = 1920;
   whole.pixel_height = 1080;
+  ASSERT_TRUE(eventually([&] { return !tray_icons(*fx_, app_).empty(); })) << "no tray icon";
+  // The screen at rest before the first picture: the editor painted.
+  ASSERT_TRUE(at_rest(provider, whole)) << "the screen keeps changing";
 
   struct Road {
     const char* url;
