@@ -15,20 +15,20 @@
 #include "vexil_ui/windows/screenshots/editor/background/preset_menu.h"
 #include "vexil_ui/windows/screenshots/editor/background/tab.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/canvas_view.h"
-#include "vexil_ui/windows/screenshots/editor/canvas/color_readout_chip.h"
+#include "vexil_ui/windows/screenshots/editor/canvas/color_picker.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/navigation.h"
+#include "vexil_ui/windows/screenshots/editor/canvas/text_typing.h"
 #include "vexil_ui/windows/screenshots/editor/captures/append_start.h"
 #include "vexil_ui/windows/screenshots/editor/captures/captures.h"
-#include "vexil_ui/windows/screenshots/editor/crop/bar.h"
-#include "vexil_ui/windows/screenshots/editor/crop/crop.h"
+#include "vexil_ui/windows/screenshots/editor/crop/crop_tool.h"
 #include "vexil_ui/windows/screenshots/editor/layer_panel.h"
-#include "vexil_ui/windows/screenshots/editor/layers/text_edit.h"
 #include "vexil_ui/windows/screenshots/editor/look/shot3d_gestures.h"
 #include "vexil_ui/windows/screenshots/editor/look/shot3d_tab.h"
 #include "vexil_ui/windows/screenshots/editor/look/transform_tab.h"
 #include "vexil_ui/windows/screenshots/editor/look/watermark.h"
 #include "vexil_ui/windows/screenshots/editor/look/watermark_tab.h"
 #include "vexil_ui/windows/screenshots/editor/output/size.h"
+#include "vexil_ui/windows/screenshots/editor/overlays/flash.h"
 #include "vexil_ui/windows/screenshots/editor/overlays/overlays.h"
 #include "vexil_ui/windows/screenshots/editor/overlays/panel.h"
 #include "vexil_ui/windows/screenshots/editor/props/panel.h"
@@ -178,14 +178,20 @@ void ShotAnnotateView::build_body(QWidget* body) {
   canvas_->on_layers_changed([this] { layers_changed(); });
   new look::Shot3dGestures(
       state_, [this](const Effects& effects) { apply_effects(effects); }, canvas_);
-  canvas_->on_readout_changed([this] { top_bar_->color_readout()->show_readout(state_); });
-  crop_bar_ = new crop::CropBar(
-      state_, palette_,
-      [this](const Effects& effects) {
-        apply_effects(effects);
+  text_ = new canvas::TextTyping(
+      state_, this, canvas_, [this] { layers_changed(); }, [this] { sync(); });
+  picker_ = new canvas::ColorPicker(state_, top_bar_->color_readout(), this);
+  canvas_->on_readout_changed([this] { picker_->readout_changed(); });
+  crop_ = new crop::CropTool(
+      state_, palette_, [this](const Effects& effects) { apply_effects(effects); },
+      [this] { sync(); }, root_, canvas_, this);
+  flash_ = new overlays::FlashTimer(
+      state_,
+      [this] {
+        refresh_picture();
         sync();
       },
-      root_, canvas_);
+      this);
   row->addWidget(canvas_, 1);
   props::PanelCommands commands;
   commands.changed = [this](props::Effect effect) {
@@ -199,10 +205,7 @@ void ShotAnnotateView::build_body(QWidget* body) {
     if (what == Deleted::Overlay || what == Deleted::Capture) remove_selected_picture();
     sync();
   };
-  commands.edit_text = [this] {
-    if (state_.selected_layer) layers::begin_text_edit(state_, *state_.selected_layer, false);
-    after_text_change();
-  };
+  commands.edit_text = [this] { text_->edit_selected(); };
   props_ = new props::PropsPanel(state_, palette_, std::move(commands), body);
   mount_look_tabs();
   row->addWidget(props_);
@@ -264,10 +267,7 @@ void ShotAnnotateView::sync() {
   }
   if (const QString title = window_title(state_, opened_); title != windowTitle())
     setWindowTitle(title);
-  if (picture::shows_flat_for_crop(state_) != composed_flat_) {
-    composed_flat_ = !composed_flat_;
-    refresh_picture();
-  }
+  if (crop_->flat_changed()) refresh_picture();
   top_bar_->sync();
   layer_panel_->sync();
   const bool overlay_shown = state_.selected_overlay.has_value();
@@ -277,13 +277,15 @@ void ShotAnnotateView::sync() {
     static_cast<kit::TabPanel*>(overlay_panel_)->sync();
   else
     props_->sync();
-  crop_bar_->sync();
+  crop_->sync();
   status_line_->show();
   canvas_->update();
   if (keeper_ != nullptr) keeper_->schedule();
 }
 
 void ShotAnnotateView::refresh_picture() { picture_->refresh(); }
+
+crop::CropBar* ShotAnnotateView::crop_bar() const { return crop_->bar(); }
 
 bool ShotAnnotateView::picture_composed() const { return picture_->composed(); }
 
@@ -305,7 +307,7 @@ void ShotAnnotateView::recognize_text() { files_->recognize_text(); }
 void ShotAnnotateView::open_export() { files_->open_export(); }
 
 void ShotAnnotateView::choose_tool(AnnotateTool tool) {
-  const bool editing = state_.text_edit.has_value();
+  const bool editing = text_->typing();
   const vexil_app::settings::ShotAnnotateMemory* memory = nullptr;
   if (app_ && app_->settings.screenshot.remember_annotate_style)
     memory = &app_->settings.screenshot.annotate_style_memory;
@@ -354,9 +356,9 @@ void ShotAnnotateView::apply_effects(const Effects& effects) {
     }
   }
   if (effects.remember_look) background::remember_look(state_);
-  if (effects.start_flash) schedule_flash(state_.overlay_play_generation);
+  if (effects.start_flash) flash_->start(state_.overlay_play_generation);
   if (effects.start_append) {
-    layers::commit_text(state_);
+    text_->end();
     state_.open_menu = false;
     state_.popover.reset();
     window()->hide();
@@ -383,7 +385,7 @@ void ShotAnnotateView::remember_tool_style() {
 }
 
 void ShotAnnotateView::end_edits() {
-  layers::commit_text(state_);
+  text_->end();
   const Effects typed = output::commit_output_size(state_);
   if (!typed.redraw && !typed.refresh) return;
   apply_effects(typed);
@@ -391,7 +393,7 @@ void ShotAnnotateView::end_edits() {
 }
 
 void ShotAnnotateView::run_undo(bool redo_step) {
-  layers::commit_text(state_);
+  text_->end();
   const bool moved = redo_step ? redo(state_) : undo(state_);
   if (!moved) return;
   ++state_.working_generation;
@@ -408,12 +410,8 @@ void ShotAnnotateView::reset_zoom() {
 void ShotAnnotateView::end_open_work() {
   if (state_.closed) return;
   end_edits();
-  // A crop box dragged but not applied is the user's last step: the kept work is cut to it (the
-  // whole picture marked is no crop).
-  if (state_.pending_crop && !(*state_.pending_crop == Rect{0, 0, 1, 1})) {
-    apply_effects(crop::commit_crop(state_));
-    state_.pending_crop.reset();
-  }
+  // The kept work is cut to a crop box left pending.
+  crop_->apply_pending();
 }
 
 void ShotAnnotateView::keep_for_quit() {

@@ -2,9 +2,12 @@
 // and its parts: the top bar (top_bar.h), the body (the layer panel of layer_panel.h, the canvas,
 // the properties or the selected overlay's panel), the status line (status_line.h), the picture
 // the canvas shows (shown_picture.h), the work kept on disk (work_keeper.h) and the file commands
-// (file_commands.h). The parts are made once and kept; `sync()` copies the record into them after
-// every change. The frame carries out what the parts ask; the stacked pictures
-// (shot_annotate_view_pictures.cpp) and the keys (shot_annotate_view_input.cpp) are its own.
+// (file_commands.h), and the tools that reach past the canvas: the text being typed
+// (canvas/text_typing.h), the crop tool (crop/crop_tool.h), the colour picker
+// (canvas/color_picker.h) and the overlays' flash (overlays/flash.h). The parts are made once and
+// kept; `sync()` copies the record into them after every change. The frame carries out what the
+// parts ask; the stacked pictures (shot_annotate_view_pictures.cpp) and the keys
+// (shot_annotate_view_input.cpp) are its own.
 #pragma once
 
 #include <QDateTime>
@@ -33,14 +36,20 @@ struct Effects;
 struct KeyEffects;
 namespace canvas {
 class CanvasView;
+class ColorPicker;
+class TextTyping;
 }  // namespace canvas
 namespace crop {
 class CropBar;
+class CropTool;
 }  // namespace crop
 namespace output {
 class ExportSheet;
 struct ExportChoices;
 }  // namespace output
+namespace overlays {
+class FlashTimer;
+}  // namespace overlays
 namespace props {
 class PropsPanel;
 }  // namespace props
@@ -111,11 +120,8 @@ class ShotAnnotateView : public QWidget {
   bool paste_overlay();
   // Removes the selected overlay or capture (Delete, the panel's command).
   void remove_selected_picture();
-  // Tab over the canvas: the colour under the pointer goes to the clipboard as text and the
-  // readout says "Copied" for a moment. False when no colour is shown.
-  bool copy_picked_color();
   // The bar of a pending crop or cut over the canvas.
-  crop::CropBar* crop_bar() const { return crop_bar_; }
+  crop::CropBar* crop_bar() const;
   // The panel of the selected overlay (shown instead of the properties while one is selected).
   QWidget* overlay_panel() const;
   // Ctrl+E: the Export sheet over the editor, primed from the settings; null while closed.
@@ -168,15 +174,12 @@ class ShotAnnotateView : public QWidget {
   void end_open_work();
   void run_undo(bool redo);
   void reset_zoom();
-  // Runs one flash tick of playback `generation` after the interval.
-  void schedule_flash(uint64_t generation);
   // Lays a decoded picture on top or into the selected overlay; runs on the main thread.
   void take_picture(Pixels pixels, uint32_t width, uint32_t height, std::string name, bool replace);
   // A picture decoded on the pool, or the notice that refused it.
   void take_decoded(vexil_app::bgra::Image image, const std::string& refusal, std::string name,
                     bool replace);
   void layers_changed();
-  void after_text_change();
   // Carries out what a key press left for the window (keys.h).
   void carry_out(const KeyEffects& effects);
 
@@ -186,8 +189,6 @@ class ShotAnnotateView : public QWidget {
   theme::ThemePalette palette_;
   // When the editor opened: a capture not yet in a file is named by it in the title.
   QDateTime opened_ = QDateTime::currentDateTime();
-  // The picture was last composed flat for the crop tool under the 3D tilt.
-  bool composed_flat_ = false;
   // The parts (children of the window; the keeper only with the application's state).
   WorkKeeper* keeper_ = nullptr;
   FileCommands* files_ = nullptr;
@@ -197,8 +198,12 @@ class ShotAnnotateView : public QWidget {
   TopBar* top_bar_ = nullptr;
   LayerPanel* layer_panel_ = nullptr;
   QWidget* overlay_panel_ = nullptr;
-  crop::CropBar* crop_bar_ = nullptr;
   canvas::CanvasView* canvas_ = nullptr;
+  // The tools' parts.
+  canvas::TextTyping* text_ = nullptr;
+  crop::CropTool* crop_ = nullptr;
+  canvas::ColorPicker* picker_ = nullptr;
+  overlays::FlashTimer* flash_ = nullptr;
   props::PropsPanel* props_ = nullptr;
 };
 

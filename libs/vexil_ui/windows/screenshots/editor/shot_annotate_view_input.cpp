@@ -1,33 +1,20 @@
-// The editor window's input: keys (carried out as keys.h answers them), the input method of the
-// text being typed, Tab copying the colour under the pointer, and what losing the activation,
-// closing and resizing end or start.
-#include <QApplication>
-#include <QClipboard>
+// The editor window's input: keys (carried out as keys.h answers them), the input method and Tab
+// handed to the tools that take them, and what losing the activation, closing and resizing end or
+// start.
 #include <QCloseEvent>
-#include <QGuiApplication>
-#include <QInputMethod>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QPalette>
-#include <QPointer>
-#include <QTimer>
-#include <algorithm>
 
 #include "vexil_ui/keys/key_name.h"
 #include "vexil_ui/shell/defer.h"
-#include "vexil_ui/text/ime.h"
-#include "vexil_ui/text/input_line.h"
-#include "vexil_ui/text/textinput.h"
-#include "vexil_ui/windows/screenshots/editor/canvas/canvas_view.h"
-#include "vexil_ui/windows/screenshots/editor/canvas/color_readout.h"
-#include "vexil_ui/windows/screenshots/editor/canvas/color_readout_chip.h"
-#include "vexil_ui/windows/screenshots/editor/canvas/live.h"
+#include "vexil_ui/windows/screenshots/editor/canvas/color_picker.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/release.h"
+#include "vexil_ui/windows/screenshots/editor/canvas/text_typing.h"
 #include "vexil_ui/windows/screenshots/editor/file_commands.h"
 #include "vexil_ui/windows/screenshots/editor/keys.h"
 #include "vexil_ui/windows/screenshots/editor/layer_panel.h"
 #include "vexil_ui/windows/screenshots/editor/layers/selection.h"
-#include "vexil_ui/windows/screenshots/editor/layers/text_edit.h"
 #include "vexil_ui/windows/screenshots/editor/output/export_dialog.h"
 #include "vexil_ui/windows/screenshots/editor/shot_annotate_view.h"
 #include "vexil_ui/windows/screenshots/editor/title.h"
@@ -84,30 +71,8 @@ bool held_key(const QKeyEvent& event) {
 
 }  // namespace
 
-void ShotAnnotateView::after_text_change() {
-  layers_changed();
-  if (QInputMethod* im = QGuiApplication::inputMethod()) im->update(Qt::ImQueryAll);
-  sync();
-}
-
-bool ShotAnnotateView::copy_picked_color() {
-  if (!canvas::copy_picked_color(state_, canvas::ReadoutClock::now())) return false;
-  QGuiApplication::clipboard()->setText(QString::fromStdString(*state_.picked_color));
-  top_bar_->color_readout()->show_readout(state_);
-  // The note goes once it has shown long enough; a newer copy keeps its own.
-  QPointer<ShotAnnotateView> self(this);
-  QTimer::singleShot(canvas::kCopiedFeedback + std::chrono::milliseconds(20), this, [self] {
-    if (self && canvas::expire_copied_feedback(self->state_, canvas::ReadoutClock::now()))
-      self->top_bar_->color_readout()->show_readout(self->state_);
-  });
-  return true;
-}
-
 bool ShotAnnotateView::focusNextPrevChild(bool next) {
-  // Tab over the canvas copies the colour under the pointer; in a text box it moves on.
-  QWidget* focused = QApplication::focusWidget();
-  const bool in_box = qobject_cast<text::InputLine*>(focused) != nullptr;
-  if (next && !state_.text_edit && !in_box && copy_picked_color()) return true;
+  if (picker_->take_tab(next)) return true;
   return QWidget::focusNextPrevChild(next);
 }
 
@@ -129,7 +94,7 @@ void ShotAnnotateView::same_when_inactive() {
 
 bool ShotAnnotateView::event(QEvent* event) {
   // While a text layer is typed its keys are the edit's, not the application's shortcuts.
-  if (event->type() == QEvent::ShortcutOverride && state_.text_edit) {
+  if (event->type() == QEvent::ShortcutOverride && text_->typing()) {
     event->accept();
     return true;
   }
@@ -156,20 +121,12 @@ void ShotAnnotateView::carry_out(const KeyEffects& effects) {
       return run_undo(false);
     case KeyCommand::Redo:
       return run_undo(true);
-    case KeyCommand::PasteText: {
-      const QClipboard* clip = QGuiApplication::clipboard();
-      paste_text(state_, clip != nullptr ? clip->text().toStdString() : std::string());
-      return after_text_change();
-    }
+    case KeyCommand::PasteText:
+      return text_->paste();
     case KeyCommand::CopyText:
-    case KeyCommand::CutText: {
-      const bool cut = effects.command == KeyCommand::CutText;
-      const std::string picked = take_selected_text(state_, cut);
-      if (QClipboard* clip = QGuiApplication::clipboard(); clip != nullptr && !picked.empty())
-        clip->setText(QString::fromStdString(picked));
-      if (cut) return after_text_change();
-      return sync();
-    }
+      return text_->copy(false);
+    case KeyCommand::CutText:
+      return text_->copy(true);
     case KeyCommand::Paste:
       if (paste_overlay()) return;
       if (layers::paste_layers(state_)) layers_changed();
@@ -194,52 +151,20 @@ void ShotAnnotateView::carry_out(const KeyEffects& effects) {
       return add_capture();
   }
   if (effects.layers_changed) layers_changed();
-  if (effects.text_changed) return after_text_change();
+  if (effects.text_changed) return text_->text_changed();
   if (effects.effects) apply_effects(*effects.effects);
   if (effects.redraw) sync();
 }
 
 void ShotAnnotateView::inputMethodEvent(QInputMethodEvent* event) {
-  if (!state_.text_edit) return QWidget::inputMethodEvent(event);
-  std::optional<text::ime::Range> range;
-  if (event->replacementLength() > 0 || event->replacementStart() != 0) {
-    // The replacement is relative to the caret, in UTF-16 units.
-    const auto& edit = *state_.text_edit;
-    const size_t caret_byte = text::textinput::byte_of_char(edit.buffer, edit.sel.caret);
-    const int caret16 = text::ime::utf16_of_byte(edit.buffer, caret_byte);
-    const int from = std::max(0, caret16 + event->replacementStart());
-    range = text::ime::Range{size_t(from), size_t(from + event->replacementLength())};
-  }
-  const std::string commit = event->commitString().toStdString();
-  const std::string preedit = event->preeditString().toStdString();
-  if (!commit.empty() || range || preedit.empty())
-    layers::ime_replace(state_, range, commit, false);
-  if (!preedit.empty()) layers::ime_replace(state_, std::nullopt, preedit, true);
-  event->accept();
-  after_text_change();
+  if (!text_->input_method_event(event)) QWidget::inputMethodEvent(event);
 }
 
 QVariant ShotAnnotateView::inputMethodQuery(Qt::InputMethodQuery query) const {
-  if (!state_.text_edit) return QWidget::inputMethodQuery(query);
-  const auto& edit = *state_.text_edit;
-  const size_t caret_byte = text::textinput::byte_of_char(edit.buffer, edit.sel.caret);
-  switch (query) {
-    case Qt::ImEnabled:
-      return true;
-    case Qt::ImCursorRectangle: {
-      const auto box = canvas::text_input_box(state_);
-      if (!box || canvas_ == nullptr) return QRect();
-      const QPoint at = canvas_->mapTo(this, QPoint(int(box->x), int(box->y)));
-      return QRect(at, QSize(std::max(2, int(box->width)), std::max(2, int(box->height))));
-    }
-    case Qt::ImSurroundingText:
-      return QString::fromStdString(edit.buffer);
-    case Qt::ImCursorPosition:
-    case Qt::ImAnchorPosition:
-      return text::ime::utf16_of_byte(edit.buffer, caret_byte);
-    default:
-      return QWidget::inputMethodQuery(query);
+  if (text_ != nullptr) {
+    if (std::optional<QVariant> answer = text_->input_method_query(query)) return *answer;
   }
+  return QWidget::inputMethodQuery(query);
 }
 
 void ShotAnnotateView::keyReleaseEvent(QKeyEvent* event) {

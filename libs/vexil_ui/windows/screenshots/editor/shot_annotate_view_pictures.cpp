@@ -1,6 +1,5 @@
 // The editor window's stacked pictures: adding a capture, image overlays chosen from a file or
-// pasted from the clipboard (decoded off the main thread), removing the selected one, and the
-// flash comparison's timer.
+// pasted from the clipboard (decoded off the main thread), and removing the selected one.
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -36,16 +35,6 @@ void ShotAnnotateView::remove_selected_picture() {
   }
   apply_effects(effects);
   sync();
-}
-
-void ShotAnnotateView::schedule_flash(uint64_t generation) {
-  QPointer<ShotAnnotateView> self(this);
-  QTimer::singleShot(int(overlays::flash_interval(state_)), this, [self, generation] {
-    if (self.isNull() || !overlays::flash_tick(self->state_, generation)) return;
-    self->refresh_picture();
-    self->sync();
-    self->schedule_flash(generation);
-  });
 }
 
 void ShotAnnotateView::take_picture(Pixels pixels, uint32_t width, uint32_t height,

@@ -7,29 +7,10 @@
 #include "vexil_core/quit.h"
 #include "vexil_ui/actions/quit.h"
 #include "vexil_ui/shell/defer.h"
+#include "vexil_ui/windows/screenshots/editor/canvas/text_typing.h"
 #include "vexil_ui/windows/screenshots/editor/keep.h"
-#include "vexil_ui/windows/screenshots/editor/layers/text_edit.h"
-#include "vexil_ui/windows/screenshots/editor/output/output.h"
 
 namespace vexil_ui::windows::screenshots::editor {
-
-namespace {
-
-// The work as a copy keeps it: a text layer being typed holds the words typed so far, and a new
-// one with nothing typed yet is no work.
-vexil_app::shot_package::ShotPackageInput keep_input(const AnnotateState& state) {
-  auto input = output::package_input(state);
-  if (!state.text_edit || state.text_edit->index >= input.layers.size()) return input;
-  const TextEdit& edit = *state.text_edit;
-  if (edit.buffer.find_first_not_of(" \t\r\n") == std::string::npos) {
-    if (edit.created) input.layers.erase(input.layers.begin() + std::ptrdiff_t(edit.index));
-  } else if (auto typed = layers::typed_layer(state)) {
-    input.layers[edit.index].layer = std::move(*typed);
-  }
-  return input;
-}
-
-}  // namespace
 
 WorkKeeper::WorkKeeper(const AnnotateState& state, QObject* parent)
     : QObject(parent), state_(state), slot_(new_keep_slot(state.annotate_seq)) {
@@ -59,7 +40,7 @@ void WorkKeeper::keep_now() {
     self->schedule();
   };
   shell::in_background(
-      [slot = slot_, input = keep_input(state_), at, done]() -> std::function<void()> {
+      [slot = slot_, input = canvas::kept_input(state_), at, done]() -> std::function<void()> {
         keep_open(*slot, input, at);
         return done;
       },
@@ -77,7 +58,7 @@ void WorkKeeper::keep_for_quit() {
       std::make_shared<std::pair<vexil_core::QuitBarrier::Hold, vexil_core::QuitBarrier::Hold>>(
           vexil_core::quit_barrier().hold(), actions::kept_work_barrier().hold());
   shell::in_background(
-      [slot = slot_, input = keep_input(state_), at, holds]() -> std::function<void()> {
+      [slot = slot_, input = canvas::kept_input(state_), at, holds]() -> std::function<void()> {
         keep_open(*slot, input, at);
         return {};
       },
@@ -101,7 +82,8 @@ void WorkKeeper::keep_on_close() {
   if (!behind && !slot_->written) return;
   std::shared_ptr<const vexil_app::shot_package::ShotPackageInput> input;
   if (behind)
-    input = std::make_shared<const vexil_app::shot_package::ShotPackageInput>(keep_input(state_));
+    input = std::make_shared<const vexil_app::shot_package::ShotPackageInput>(
+        canvas::kept_input(state_));
   shell::in_background([slot = slot_, input]() -> std::function<void()> {
     keep_closed(*slot, input.get());
     return {};
