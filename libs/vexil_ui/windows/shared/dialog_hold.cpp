@@ -332,16 +332,35 @@ PickersOwnWindows::~PickersOwnWindows() { --g_own_windows; }
 
 bool windows_wait_for_pickers() { return g_own_windows == 0 && pickers_up(); }
 
+namespace {
+
+void take_stock_of_windows() {
+  Hold& h = hold();
+  h.standing.clear();
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible()) h.standing.emplace_back(w);
+}
+
+void wait_for_pickers(Waiting wait) {
+  Hold& h = hold();
+  // A recording source picker takes no stock of our windows as it opens (it hides none, and
+  // nothing it does opens one before it closes): the windows up as the first step waits are the
+  // ones that stood before it, not a result to put over the windows asked for.
+  if (h.waiting.empty() && !picker_open()) take_stock_of_windows();
+  h.waiting.push_back(std::move(wait));
+  watch_pickers();
+}
+
+}  // namespace
+
 void when_no_picker(std::function<void()> step) {
   if (!pickers_up()) return step();
-  hold().waiting.push_back({std::move(step), nullptr, false});
-  watch_pickers();
+  wait_for_pickers({std::move(step), nullptr, false});
 }
 
 void when_no_picker(QWidget* window, std::function<void()> step) {
   if (!pickers_up()) return step();
-  hold().waiting.push_back({std::move(step), QPointer<QWidget>(window), true});
-  watch_pickers();
+  wait_for_pickers({std::move(step), QPointer<QWidget>(window), true});
 }
 
 size_t hold_dialogs() {
@@ -350,9 +369,7 @@ size_t hold_dialogs() {
   h.touched = h.held_at = now();
   h.opening = !picker_open();
   size_t hidden = 0;
-  h.standing.clear();
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->isVisible()) h.standing.emplace_back(w);
+  take_stock_of_windows();
   if (h.touch_filter == nullptr && qApp != nullptr) {
     h.touch_filter = new TouchFilter;
     qApp->installEventFilter(h.touch_filter);
