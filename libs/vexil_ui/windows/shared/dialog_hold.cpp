@@ -71,11 +71,14 @@ TimePoint now() {
   return hold().clock != nullptr ? hold().clock() : std::chrono::steady_clock::now();
 }
 
-// An area or window picker panel (the state lists them while they are open).
+// A picker panel: a screenshot area or window picker, or a recording source picker (the state
+// lists them while they are open).
 bool is_picker(const QWidget* window) {
   if (window == nullptr || !state::has_app_state()) return false;
   const state::AppState& app = state::app_state();
-  for (const auto* list : {&app.shot_area_pickers, &app.shot_window_pickers})
+  if (app.area_picker_window.data() == window) return true;
+  for (const auto* list : {&app.shot_area_pickers, &app.shot_window_pickers, &app.window_pickers,
+                           &app.display_pickers})
     for (const auto& handle : *list)
       if (handle.data() == window) return true;
   return false;
@@ -114,6 +117,20 @@ bool is_fronted(const QWidget* window) {
 }
 
 bool showing(const QPointer<QWidget>& window) { return !window.isNull() && window->isVisible(); }
+
+// A recording source picker (area, window or display) choosing its source: it closes as the
+// choice is made, so it never outlasts the choosing.
+bool recording_picker_open() {
+  if (!state::has_app_state()) return false;
+  const state::AppState& app = state::app_state();
+  if (showing(app.area_picker_window)) return true;
+  for (const auto* list : {&app.window_pickers, &app.display_pickers})
+    if (std::any_of(list->begin(), list->end(), showing)) return true;
+  return false;
+}
+
+// Whether a picker of either kind lies over the screen: windows asked for wait for it to go.
+bool pickers_up() { return picker_open() || recording_picker_open(); }
 
 // A window of ours that comes to the front and takes the focus as it shows (not a menu, tooltip,
 // unmanaged panel or a bar that never takes the focus).
@@ -283,7 +300,7 @@ void watch_pickers() {
     h.poll->setInterval(50);
     QObject::connect(h.poll, &QTimer::timeout, [] {
       Hold& held = hold();
-      if (picker_open()) {
+      if (pickers_up()) {
         held.opening = false;
         return;
       }
@@ -313,18 +330,37 @@ int g_own_windows = 0;
 PickersOwnWindows::PickersOwnWindows() { ++g_own_windows; }
 PickersOwnWindows::~PickersOwnWindows() { --g_own_windows; }
 
-bool windows_wait_for_pickers() { return g_own_windows == 0 && picker_open(); }
+bool windows_wait_for_pickers() { return g_own_windows == 0 && pickers_up(); }
 
-void when_no_picker(std::function<void()> step) {
-  if (!picker_open()) return step();
-  hold().waiting.push_back({std::move(step), nullptr, false});
+namespace {
+
+void take_stock_of_windows() {
+  Hold& h = hold();
+  h.standing.clear();
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible()) h.standing.emplace_back(w);
+}
+
+void wait_for_pickers(Waiting wait) {
+  Hold& h = hold();
+  // A recording source picker takes no stock of our windows as it opens (it hides none, and
+  // nothing it does opens one before it closes): the windows up as the first step waits are the
+  // ones that stood before it, not a result to put over the windows asked for.
+  if (h.waiting.empty() && !picker_open()) take_stock_of_windows();
+  h.waiting.push_back(std::move(wait));
   watch_pickers();
 }
 
+}  // namespace
+
+void when_no_picker(std::function<void()> step) {
+  if (!pickers_up()) return step();
+  wait_for_pickers({std::move(step), nullptr, false});
+}
+
 void when_no_picker(QWidget* window, std::function<void()> step) {
-  if (!picker_open()) return step();
-  hold().waiting.push_back({std::move(step), QPointer<QWidget>(window), true});
-  watch_pickers();
+  if (!pickers_up()) return step();
+  wait_for_pickers({std::move(step), QPointer<QWidget>(window), true});
 }
 
 size_t hold_dialogs() {
@@ -333,9 +369,7 @@ size_t hold_dialogs() {
   h.touched = h.held_at = now();
   h.opening = !picker_open();
   size_t hidden = 0;
-  h.standing.clear();
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->isVisible()) h.standing.emplace_back(w);
+  take_stock_of_windows();
   if (h.touch_filter == nullptr && qApp != nullptr) {
     h.touch_filter = new TouchFilter;
     qApp->installEventFilter(h.touch_filter);

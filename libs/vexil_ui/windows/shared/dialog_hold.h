@@ -12,11 +12,13 @@ class QWidget;
 
 namespace vexil_ui::windows::picker_hold {
 
-// Whether an area or window picker panel is on screen.
+// Whether a screenshot area or window picker panel is on screen (the pickers the staleness rule
+// covers).
 bool picker_open();
 
 // Runs `step` now when no picker is open, else on the main thread once the last one closed
-// (steps keep their order).
+// (steps keep their order). Here the recording source pickers count as well while they choose
+// their source: they lie over every window too.
 void when_no_picker(std::function<void()> step);
 // As `when_no_picker` for a step that shows or fronts `window`, which the user asked for: when it
 // ran after the pickers, the window is raised again once the window manager has mapped it (a

@@ -711,4 +711,76 @@ TEST_F(ShotRoadsX11, AWindowAskedForUnderThePickerComesUpOverTheActiveProgram) {
   }
 }
 
+// The recording source pickers lie over every window as the screenshot pickers do: a window asked
+// for while one chooses its source waits for it. The picker keeps the keyboard (Escape still
+// cancels it), then the window comes up over the other program's active window with the focus.
+TEST_F(ShotRoadsX11, AWindowAskedForUnderARecordingPickerComesUpAfterIt) {
+  struct Case {
+    const char* link;
+    const char* overlay;
+    const char* asked;
+    const char* window;
+    bool open_before;
+  };
+  const Case cases[] = {
+      {"glimmet://record-area", "Vexil Overlay", "glimmet://open-settings", "Glimmet Settings",
+       false},
+      {"glimmet://record-window", "Vexil Overlay 0", "glimmet://open-history", "Screenshot History",
+       false},
+      {"glimmet://record-fullscreen", "Vexil Overlay 0", "glimmet://open-settings",
+       "Glimmet Settings", true},
+  };
+  vexil_capture::testing::FixtureWindow other(1690, 300, 200, 200, "Another Program",
+                                              int32_t(::getpid()));
+  const auto top_named = [&](const std::string& name) {
+    const auto named = stacked_named(name);
+    return named.empty() ? xcb_window_t(XCB_WINDOW_NONE) : named.back();
+  };
+  const auto links_handled = [&] {
+    size_t n = 0;
+    for (const auto& line : program_.log_lines())
+      n += line.text.starts_with("url scheme: open glimmet://open-");
+    return n;
+  };
+  for (const Case& kase : cases) {
+    SCOPED_TRACE(kase.link);
+    other.activate();
+    {
+      XTestInput input;
+      input.move_pointer(1790, 400);
+      input.button(1);
+      input.sync();
+    }
+    ASSERT_TRUE(eventually([&] { return active_window(c(), fx_->conn().root()) == other.id(); }));
+    hand_off(kase.link);
+    ASSERT_TRUE(eventually([&] { return showing(kase.overlay).has_value(); }, 10s));
+    ASSERT_TRUE(eventually([&] { return picker_holds_escape(); })) << "the picker takes the keys";
+    const size_t handled = links_handled();
+    hand_off(kase.asked);
+    ASSERT_TRUE(eventually([&] { return links_handled() > handled; }));
+    // Give a window that would show at once the time to map.
+    std::this_thread::sleep_for(500ms);
+    if (!kase.open_before) {
+      EXPECT_FALSE(showing(kase.window).has_value()) << "shown under the picker";
+    }
+    const xcb_window_t early = top_named(kase.window);
+    EXPECT_TRUE(early == XCB_WINDOW_NONE || active_window(c(), fx_->conn().root()) != early)
+        << "activated under the picker";
+    shot(std::string("asked_under_") + (kase.link + std::strlen("glimmet://")));
+    EXPECT_TRUE(picker_holds_escape()) << "the picker keeps the keys";
+    press(XK_Escape);
+    ASSERT_TRUE(eventually([&] { return !showing(kase.overlay).has_value(); }))
+        << "Escape cancels the picker";
+    ASSERT_TRUE(eventually([&] { return showing(kase.window).has_value(); }, 10s));
+    const xcb_window_t asked = top_named(kase.window);
+    EXPECT_TRUE(eventually([&] {
+      return stack_place(asked) > stack_place(other.id()) &&
+             active_window(c(), fx_->conn().root()) == asked && holds_focus(c(), asked);
+    })) << "asked for at "
+        << stack_place(asked) << ", the other program at " << stack_place(other.id()) << ", active "
+        << active_window(c(), fx_->conn().root()) << " (wanted " << asked << ")";
+    shot(std::string("asked_after_") + (kase.link + std::strlen("glimmet://")));
+  }
+}
+
 }  // namespace
