@@ -130,6 +130,33 @@ size_t pixels_not(const DecodedImage& img, uint32_t rgb) {
 const std::string kPin = "Pinned Screenshot";
 
 // A tray, openbox, a plain desktop of one colour and the program in a private home.
+// The window the manager holds active (_NET_ACTIVE_WINDOW), or none.
+xcb_window_t active_window(xcb_connection_t* c, xcb_window_t root) {
+  auto* r = xcb_get_property_reply(
+      c, xcb_get_property(c, 0, root, intern(c, "_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 0, 1),
+      nullptr);
+  xcb_window_t w = XCB_WINDOW_NONE;
+  if (r != nullptr && xcb_get_property_value_length(r) >= 4)
+    w = *static_cast<const xcb_window_t*>(xcb_get_property_value(r));
+  std::free(r);
+  return w;
+}
+
+// Whether the keyboard's focus is on `w` or a window inside it.
+bool holds_focus(xcb_connection_t* c, xcb_window_t w) {
+  auto* focus = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+  xcb_window_t at = focus != nullptr ? focus->focus : xcb_window_t(XCB_WINDOW_NONE);
+  std::free(focus);
+  for (int depth = 0; at != XCB_WINDOW_NONE && depth < 8; ++depth) {
+    if (at == w) return true;
+    auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, at), nullptr);
+    at = tree != nullptr && tree->parent != tree->root ? tree->parent
+                                                       : xcb_window_t(XCB_WINDOW_NONE);
+    std::free(tree);
+  }
+  return false;
+}
+
 class ShotRoadsX11 : public ::testing::Test {
  protected:
   void SetUp() override { start("\"include_cursor\": false"); }
@@ -318,6 +345,27 @@ class ShotRoadsX11 : public ::testing::Test {
     input.key_down(keysym);
     input.key_up(keysym);
     input.sync();
+  }
+  // The topmost window named `name` in the manager's stack, or none.
+  xcb_window_t top_named(const std::string& name) const {
+    const auto found = stacked_named(name);
+    return found.empty() ? xcb_window_t(XCB_WINDOW_NONE) : found.back();
+  }
+  // How many links that open a window the program has handled.
+  size_t window_links_handled() const {
+    size_t n = 0;
+    for (const auto& line : program_.log_lines())
+      n += line.text.starts_with("url scheme: open glimmet://open-");
+    return n;
+  }
+  // The user turns to another program's window: a click in it makes it the active one.
+  void work_in(vexil_capture::testing::FixtureWindow& other, int click_x, int click_y) const {
+    other.activate();
+    XTestInput input;
+    input.move_pointer(click_x, click_y);
+    input.button(1);
+    input.sync();
+    ASSERT_TRUE(eventually([&] { return active_window(c(), fx_->conn().root()) == other.id(); }));
   }
   // A pin of the desktop's area at (x, y), then the desktop painted another colour: the pin
   // shows a colour the desktop no longer has.
@@ -593,33 +641,6 @@ TEST_F(ShotRoadsX11, ThePointerIsInTheShotAtThePointerWhenAsked) {
   }
 }
 
-// The window the manager holds active (_NET_ACTIVE_WINDOW), or none.
-xcb_window_t active_window(xcb_connection_t* c, xcb_window_t root) {
-  auto* r = xcb_get_property_reply(
-      c, xcb_get_property(c, 0, root, intern(c, "_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 0, 1),
-      nullptr);
-  xcb_window_t w = XCB_WINDOW_NONE;
-  if (r != nullptr && xcb_get_property_value_length(r) >= 4)
-    w = *static_cast<const xcb_window_t*>(xcb_get_property_value(r));
-  std::free(r);
-  return w;
-}
-
-// Whether the keyboard's focus is on `w` or a window inside it.
-bool holds_focus(xcb_connection_t* c, xcb_window_t w) {
-  auto* focus = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
-  xcb_window_t at = focus != nullptr ? focus->focus : xcb_window_t(XCB_WINDOW_NONE);
-  std::free(focus);
-  for (int depth = 0; at != XCB_WINDOW_NONE && depth < 8; ++depth) {
-    if (at == w) return true;
-    auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, at), nullptr);
-    at = tree != nullptr && tree->parent != tree->root ? tree->parent
-                                                       : xcb_window_t(XCB_WINDOW_NONE);
-    std::free(tree);
-  }
-  return false;
-}
-
 // Another program's window is the active one and the area picker is up when a window of ours is
 // asked for. As the picker ends (by Escape, or by a drag whose shot opens the editor) the window
 // comes up over the other program's window, the editor of the drag over it, and the one on top
@@ -642,35 +663,18 @@ TEST_F(ShotRoadsX11, AWindowAskedForUnderThePickerComesUpOverTheActiveProgram) {
   // Right of where our windows open, so a click reaches it.
   vexil_capture::testing::FixtureWindow other(1690, 300, 200, 200, "Another Program",
                                               int32_t(::getpid()));
-  const auto top_named = [&](const std::string& name) {
-    const auto named = stacked_named(name);
-    return named.empty() ? xcb_window_t(XCB_WINDOW_NONE) : named.back();
-  };
-  const auto links_handled = [&] {
-    size_t n = 0;
-    for (const auto& line : program_.log_lines())
-      n += line.text.starts_with("url scheme: open glimmet://open-");
-    return n;
-  };
   for (const Case& kase : cases) {
     SCOPED_TRACE(kase.what);
     // The user works in the other program.
-    other.activate();
-    {
-      XTestInput input;
-      input.move_pointer(1790, 400);
-      input.button(1);
-      input.sync();
-    }
-    ASSERT_TRUE(eventually([&] { return active_window(c(), fx_->conn().root()) == other.id(); }));
+    ASSERT_NO_FATAL_FAILURE(work_in(other, 1790, 400));
     const xcb_window_t editor_before = top_named("Annotate");
     const xcb_window_t history_before = top_named("Screenshot History");
     hand_off("glimmet://capture-area");
     ASSERT_TRUE(eventually([&] { return showing("Vexil Overlay 0").has_value(); }, 10s));
     ASSERT_TRUE(eventually([&] { return picker_holds_escape(); })) << "the picker takes the keys";
-    const size_t handled = links_handled();
+    const size_t handled = window_links_handled();
     hand_off(kase.link);
-    ASSERT_TRUE(eventually([&] { return links_handled() > handled; }));
+    ASSERT_TRUE(eventually([&] { return window_links_handled() > handled; }));
     if (kase.drag) {
       XTestInput input;
       input.move_pointer(200, 200);
@@ -732,32 +736,15 @@ TEST_F(ShotRoadsX11, AWindowAskedForUnderARecordingPickerComesUpAfterIt) {
   };
   vexil_capture::testing::FixtureWindow other(1690, 300, 200, 200, "Another Program",
                                               int32_t(::getpid()));
-  const auto top_named = [&](const std::string& name) {
-    const auto named = stacked_named(name);
-    return named.empty() ? xcb_window_t(XCB_WINDOW_NONE) : named.back();
-  };
-  const auto links_handled = [&] {
-    size_t n = 0;
-    for (const auto& line : program_.log_lines())
-      n += line.text.starts_with("url scheme: open glimmet://open-");
-    return n;
-  };
   for (const Case& kase : cases) {
     SCOPED_TRACE(kase.link);
-    other.activate();
-    {
-      XTestInput input;
-      input.move_pointer(1790, 400);
-      input.button(1);
-      input.sync();
-    }
-    ASSERT_TRUE(eventually([&] { return active_window(c(), fx_->conn().root()) == other.id(); }));
+    ASSERT_NO_FATAL_FAILURE(work_in(other, 1790, 400));
     hand_off(kase.link);
     ASSERT_TRUE(eventually([&] { return showing(kase.overlay).has_value(); }, 10s));
     ASSERT_TRUE(eventually([&] { return picker_holds_escape(); })) << "the picker takes the keys";
-    const size_t handled = links_handled();
+    const size_t handled = window_links_handled();
     hand_off(kase.asked);
-    ASSERT_TRUE(eventually([&] { return links_handled() > handled; }));
+    ASSERT_TRUE(eventually([&] { return window_links_handled() > handled; }));
     // Give a window that would show at once the time to map.
     std::this_thread::sleep_for(500ms);
     if (!kase.open_before) {
