@@ -334,6 +334,10 @@ TEST_F(TilingX11, ShotsWithTheEditorTiledMoveNoOtherWindow) {
     SCOPED_TRACE(url);
     hand_off(url);
     ASSERT_TRUE(eventually(picker_up));
+    // Mapped, the picker may not have the keys yet: Escape waits until it holds it on the root,
+    // as the picker holds it while it follows the keyboard.
+    ASSERT_TRUE(eventually([&] { return input.key_grabbed_elsewhere(0, XK_Escape); }))
+        << "the picker took its keys";
     std::vector<Box> during;
     for (xcb_window_t w : others_) during.push_back(box_of(*fx_, w));
     EXPECT_EQ(during, tiles);
