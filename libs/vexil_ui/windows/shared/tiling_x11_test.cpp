@@ -112,18 +112,16 @@ std::vector<Box> tray_icons(const X11Fixture& fx, pid_t pid) {
   return out;
 }
 
-// Whether i3bar has drawn itself in `screen` (BGRA, 1920 × 1080): something other than the bar's
-// black shows outside the tray icons `icons` (its workspace button).
-bool bar_drawn(const X11Fixture& fx, const std::vector<uint8_t>& screen,
-               const std::vector<Box>& icons) {
+// Whether i3bar has drawn its workspace button in `screen` (BGRA, 1920 × 1080). Under load the
+// bar shows its black background and a strip of its frame for a while before the button: the
+// button's own colour (i3bar's default for the focused workspace, #285577) tells it is drawn.
+bool bar_drawn(const X11Fixture& fx, const std::vector<uint8_t>& screen) {
   for (xcb_window_t bar : i3bars(fx)) {
     const Box b = box_of(fx, bar);
     for (int y = std::max(b.y, 0); y < std::min(b.y + b.h, 1080); ++y)
       for (int x = std::max(b.x, 0); x < std::min(b.x + b.w, 1920); ++x) {
         const size_t i = (size_t(y) * 1920 + size_t(x)) * 4;
-        const bool on_icon =
-            std::any_of(icons.begin(), icons.end(), [&](const Box& c) { return c.contains(x, y); });
-        if (!on_icon && (screen[i] != 0 || screen[i + 1] != 0 || screen[i + 2] != 0)) return true;
+        if (screen[i] == 0x77 && screen[i + 1] == 0x55 && screen[i + 2] == 0x28) return true;
       }
   }
   return false;
@@ -239,7 +237,7 @@ class TilingX11 : public ::testing::Test {
       auto grab = provider.grab_display(whole, {0, 0, 1920, 1080}, {});
       if (!grab.ok()) return false;
       const std::vector<Box> own = own_windows();
-      const bool drawn = bar_drawn(*fx_, grab->pixels, tray_icons(*fx_, app_));
+      const bool drawn = bar_drawn(*fx_, grab->pixels);
       if (drawn && last && differing(*last, grab->pixels, 0, 0, own) == 0) return true;
       last.reset();
       if (drawn) last = DecodedImage{std::move(grab->pixels), 1920, 1080};
