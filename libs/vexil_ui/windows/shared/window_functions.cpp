@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "vexil_ui/flow/openers.h"
@@ -169,8 +170,14 @@ QPoint notice_origin(const QSize& size) {
   int y = area.bottom() - size.height() - 96;
   const QWidget* bar =
       state::has_app_state() ? state::app_state().capture_bar_window.data() : nullptr;
-  if (bar != nullptr && bar->isVisible() && bar->screen() == screen)
-    y = std::min(y, bar->frameGeometry().top() - 8 - size.height());
+  if (bar != nullptr && bar->isVisible() && bar->screen() == screen) {
+    // Where the server has the bar: Qt's idea of a managed tool window's place lags behind the
+    // window manager's for a while after it is shown (a notice offered at start stood above the
+    // screen's top when Qt still had the bar at y = 0).
+    int top = bar->frameGeometry().top();
+    if (const auto origin = x11::window_origin_on_root(bar)) top = int(std::lround(origin->y()));
+    y = std::min(y, top - 8 - size.height());
+  }
   return {area.x() + (area.width() - size.width()) / 2, std::max(area.top(), y)};
 }
 

@@ -11,10 +11,13 @@
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 
 #include "vexil_capture/sources.h"
 #include "vexil_ui/shell/dlog.h"
@@ -22,6 +25,7 @@
 #include "vexil_ui/testing/wait.h"
 #include "vexil_ui/testing/x11_app.h"
 #include "vexil_ui/testing/x11_still.h"
+#include "vexil_ui/windows/recordings/capture_bar/capture_bar_view.h"
 #include "vexil_ui/windows/recordings/capture_bar/opener.h"
 #include "vexil_ui/windows/shared/dialogs.h"
 #include "vexil_ui/windows/shared/exclusion.h"
@@ -159,6 +163,37 @@ TEST_F(WindowsX11, ToastFollowsTheWorkArea) {
   ASSERT_TRUE(wait_for([&] { return x11::window_is_visible(toast); }));
   EXPECT_EQ(toast->geometry(), QRect(780, 900, 360, 44));
   EXPECT_EQ(x11::window_level(toast), 26);
+}
+
+// A notice stands above the capture bar where the server has the bar, also while Qt's idea of
+// the bar's place still lags behind (as on some starts, when Qt had the bar at the screen's top
+// and the notice went above the screen).
+TEST_F(WindowsX11, ANoticeStandsAboveTheBarWhereTheServerHasIt) {
+  QCursor::setPos(500, 500);
+  QWidget* bar = vexil_ui::windows::recordings::capture_bar::open(*app_);
+  ASSERT_NE(bar, nullptr);
+  ASSERT_TRUE(wait_for([&] { return x11::window_is_visible(bar); }));
+  ASSERT_TRUE(wait_for([&] {
+    const auto at = x11::window_origin_on_root(bar);
+    return at && at->toPoint() == bar->geometry().topLeft();
+  })) << "Qt and the server agree on the bar's place";
+
+  // The bar moves where Qt does not look yet: no event of ours is handled until the notice is
+  // placed. Under a window manager the move is a request it carries out.
+  constexpr int kTop = 600;
+  const uint32_t to[] = {uint32_t(bar->x()), uint32_t(kTop)};
+  xcb_configure_window(conn(), xcb_window_t(bar->winId()),
+                       XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, to);
+  sync_server();
+  QElapsedTimer clock;
+  clock.start();
+  std::optional<QPointF> at;
+  while ((!(at = x11::window_origin_on_root(bar)) || int(at->y()) != kTop) && clock.elapsed() < 5000)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(at && int(at->y()) == kTop) << "the server has the bar at y = " << (at ? at->y() : -1);
+  ASSERT_NE(bar->frameGeometry().top(), kTop) << "Qt already knows";
+
+  EXPECT_EQ(windows::notice_origin(QSize(300, 40)).y(), kTop - 8 - 40);
 }
 
 TEST_F(WindowsX11, StillUnderTheGuardHasNoToastPixel) {
