@@ -441,12 +441,17 @@ TEST_F(TranslateClientTest, CertificateFailuresThroughARealTlsServer) {
         << c.name << ": " << last_log_line();
     // The client read the certificate and turned it down, before any request went over (the
     // server tells so once it has read the client's alert, after the probe's if that failed).
+    // The client closes right after its alert, with the rest of the server's flight unread: its
+    // kernel answers with a reset, and a server thread that reads late finds the reset first and
+    // the alert dropped with it.
     const size_t refused = probe.verify_error.empty() ? 1 : 2;
     std::vector<std::string> refusals;
     for (int i = 0; i < 500 && (refusals = tls.handshake_failures()).size() < refused; ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_EQ(refusals.size(), refused) << c.name;
-    EXPECT_EQ(refusals.back(), "tlsv1 alert unknown ca") << c.name;
+    EXPECT_TRUE(refusals.back() == "tlsv1 alert unknown ca" ||
+                refusals.back() == "connection closed")
+        << c.name << ": " << refusals.back();
 
     const auto plain = tc::translate_pixels(request, tls.http_url("/api/v1"), 5);
     ASSERT_TRUE(plain.image) << c.name;

@@ -90,6 +90,7 @@ void RecordingCaptureFlow::open_shot_annotate_for_image(AppState&, flow::ShotIma
                                                         std::shared_ptr<const flow::ShotPackage>) {
   note("open_shot_annotate_for_image " + std::to_string(image.width) + "x" +
        std::to_string(image.height));
+  annotate_image_times.push_back(std::chrono::steady_clock::now());
   *last_image = std::move(image);
 }
 void RecordingCaptureFlow::open_shot_annotate_package(AppState&,

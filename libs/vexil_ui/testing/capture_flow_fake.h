@@ -2,6 +2,7 @@
 // "run_shot_capture_from area 1930 20 300 200"), installed while the fake lives.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,6 +72,9 @@ class RecordingCaptureFlow : public flow::CaptureFlow {
   flow::AreaPickerOptions last_area_options;
   // The last image handed to a window.
   std::shared_ptr<flow::ShotImage> last_image = std::make_shared<flow::ShotImage>();
+  // When each image was handed to the editor, taken as the call came (a test polling the calls
+  // sees them later on a loaded machine).
+  std::vector<std::chrono::steady_clock::time_point> annotate_image_times;
 
  private:
   void note(std::string line) { calls_->push_back(std::move(line)); }

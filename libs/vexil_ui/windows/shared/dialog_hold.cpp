@@ -332,6 +332,8 @@ PickersOwnWindows::~PickersOwnWindows() { --g_own_windows; }
 
 bool windows_wait_for_pickers() { return g_own_windows == 0 && pickers_up(); }
 
+bool any_picker_up() { return pickers_up(); }
+
 namespace {
 
 void take_stock_of_windows() {

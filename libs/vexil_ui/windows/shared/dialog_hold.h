@@ -16,6 +16,10 @@ namespace vexil_ui::windows::picker_hold {
 // covers).
 bool picker_open();
 
+// Whether a picker of either kind lies over the screen: a screenshot picker, or a recording
+// source picker choosing its source.
+bool any_picker_up();
+
 // Runs `step` now when no picker is open, else on the main thread once the last one closed
 // (steps keep their order). Here the recording source pickers count as well while they choose
 // their source: they lie over every window too.

@@ -78,7 +78,7 @@ void AreaPickerView::showEvent(QShowEvent* event) {
   activated_ = true;
   x11::force_window_front(this);
   setFocus();
-  grabKeyboard();
+  take_keyboard();
 }
 
 bool AreaPickerView::confirm() {

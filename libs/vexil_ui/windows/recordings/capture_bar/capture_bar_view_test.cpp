@@ -707,20 +707,11 @@ TEST_F(CaptureBar, DroppedImagesOpenInTheEditorOneAfterAnother) {
 
   drop_files(*app_, {png.string(), (dir_.path() / "notes.txt").string(), second.string()});
   EXPECT_TRUE(testing::logged("capture_control_bar: drop 2 image(s) \u2192 annotate"));
-  ASSERT_TRUE(wait_for([&] { return called("open_shot_annotate_for_image 20x10"); }));
-  const auto first_at = std::chrono::steady_clock::now();
-  auto count = [&] {
-    int n = 0;
-    for (const std::string& c : flow_.calls())
-      n += c.rfind("open_shot_annotate_for_image", 0) == 0 ? 1 : 0;
-    return n;
-  };
-  ASSERT_TRUE(wait_for([&] { return count() == 2; }));
-  const auto gap = std::chrono::duration_cast<std::chrono::milliseconds>(
-                       std::chrono::steady_clock::now() - first_at)
-                       .count();
-  // 90 ms apart; the first call is only seen at the next 5 ms poll, later on a loaded machine.
-  EXPECT_GE(gap, 70);
+  ASSERT_TRUE(wait_for([&] { return flow_->annotate_image_times.size() == 2; }));
+  EXPECT_TRUE(called("open_shot_annotate_for_image 20x10"));
+  // The second opens 90 ms after the first was handed over, not at once.
+  const auto& at = flow_->annotate_image_times;
+  EXPECT_GE(std::chrono::duration_cast<std::chrono::microseconds>(at[1] - at[0]).count(), 90'000);
 
   drop_files(*app_, {(dir_.path() / "notes.txt").string()});
   EXPECT_EQ(toast(), QString::fromUtf8("That isn\u2019t an image"));

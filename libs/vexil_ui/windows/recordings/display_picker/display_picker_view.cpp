@@ -87,7 +87,7 @@ void DisplayPickerView::showEvent(QShowEvent* event) {
   x11::force_window_front(this);
   setFocus();
   // The picker under the pointer takes the keyboard: Return records the display looked at.
-  if (geometry().contains(QCursor::pos())) grabKeyboard();
+  if (geometry().contains(QCursor::pos())) take_keyboard();
 }
 
 void DisplayPickerView::confirm() {

@@ -10,10 +10,12 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QRect>
 #include <QScreen>
 #include <QTimer>
 #include <QToolButton>
 #include <QtGlobal>
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 
@@ -187,7 +189,18 @@ TEST_F(RecordBarX11, TheBarOfAnAreaStandsOnTheAreasMonitor) {
       run({"--delmonitor", "VexilBarLeft"});
     }
   } monitors{xrandr};
-  ASSERT_TRUE(wait_for([] { return QGuiApplication::screens().size() == 2; }));
+  // Qt learns of the second monitor before it has the final geometry of both: the wait is for
+  // the two halves, not for the count.
+  ASSERT_TRUE(wait_for([] {
+    const auto screens = QGuiApplication::screens();
+    return screens.size() == 2 &&
+           std::any_of(screens.begin(), screens.end(), [](const QScreen* s) {
+             return s->geometry() == QRect(0, 0, 960, 1080);
+           }) &&
+           std::any_of(screens.begin(), screens.end(), [](const QScreen* s) {
+             return s->geometry() == QRect(960, 0, 960, 1080);
+           });
+  }));
   app_->phase = RecordPhase::Recording;
   app_->resumed_at = std::chrono::steady_clock::now();
   app_->settings.last_source = vexil_app::settings::RecordSource::Area;

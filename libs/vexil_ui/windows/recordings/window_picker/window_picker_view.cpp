@@ -145,7 +145,7 @@ void WindowPickerView::showEvent(QShowEvent* event) {
   x11::force_window_front(this);
   setFocus();
   // The picker under the pointer takes the keyboard.
-  if (geometry().contains(QCursor::pos())) grabKeyboard();
+  if (geometry().contains(QCursor::pos())) take_keyboard();
 }
 
 void WindowPickerView::commit() {

@@ -400,8 +400,10 @@ void prepare_panels(state::AppState& app) {
         for (size_t i = 0; i < grabs.size(); ++i)
           if (grabs[i]) keep_spare(uint32_t(i), std::move(grabs[i]->pixels));
       };
-      // An opening under way makes its own panels.
-      if (app.isNull() || !app->shot_area_pickers.empty()) return keep_grabs();
+      // An opening under way makes its own panels. Nor is a panel warmed on the screen over a
+      // recording source picker: it would show over the picker for a moment.
+      if (app.isNull() || !app->shot_area_pickers.empty() || picker_hold::any_picker_up())
+        return keep_grabs();
       const bool composited = x11::compositing_manager_running();
       for (const auto& display : displays) {
         const QRect geometry = panel_geometry(display);

@@ -186,10 +186,8 @@ void ShotAreaPickerView::load_still() {
 void ShotAreaPickerView::park() {
   end_region_recording(*this);
   tick_->stop();
-  if (grab_retry_ != nullptr) grab_retry_->stop();
-  if (QWindow* window = windowHandle()) window->setKeyboardGrabEnabled(false);
+  let_keys_go();
   picker_monitors::forget_keyboard_grab(this);
-  keys_grabbed_ = false;
   setProperty(kHoldsKeyboardGrab, false);
   hide();
   on_handover = nullptr;
@@ -213,6 +211,16 @@ void ShotAreaPickerView::restart(state::AppState* app, PickerState state) {
   if (QWindow* handle = windowHandle()) handle->setFlag(Qt::WindowTransparentForInput, false);
   clearMask();
   tick_->start();
+}
+
+void ShotAreaPickerView::let_keys_go() {
+  if (grab_retry_ != nullptr) grab_retry_->stop();
+  // The server keeps one keyboard grab per client, and Qt's release ends it whichever of our
+  // windows took it: a panel parked as a spare must not take the keyboard from a recording
+  // source picker that holds it now.
+  if (keys_grabbed_)
+    if (QWindow* window = windowHandle()) window->setKeyboardGrabEnabled(false);
+  keys_grabbed_ = false;
 }
 
 bool ShotAreaPickerView::grab_keys() {
@@ -520,10 +528,8 @@ void ShotAreaPickerView::finish() {
   handover->pixels = pixels;
   if (state_.scroll_locked) {
     // The picker stays, but leaves the keyboard alone: Escape reaches the global key watch.
-    if (grab_retry_ != nullptr) grab_retry_->stop();
-    if (QWindow* window = windowHandle()) window->setKeyboardGrabEnabled(false);
+    let_keys_go();
     picker_monitors::forget_keyboard_grab(this);
-    keys_grabbed_ = false;
     QTimer::singleShot(0, this, [done = on_handover, handover = std::move(*handover)]() mutable {
       if (done) done(std::move(handover));
     });

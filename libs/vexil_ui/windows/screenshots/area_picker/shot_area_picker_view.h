@@ -209,6 +209,9 @@ class ShotAreaPickerView : public QWidget {
   QString bar_tip_;                        // the annotate bar's tip on screen, empty: none
   // The settings the dwell menu writes when no application state is there (tests).
   std::shared_ptr<vexil_app::settings::ScreenshotSettings> own_settings_;
+  // Ends this panel's keyboard grab, or its retries, and leaves a grab of another window alone.
+  void let_keys_go();
+
   QTimer* grab_retry_ = nullptr;
   QTimer* tick_ = nullptr;
   int grab_tries_ = 0;

@@ -435,8 +435,7 @@ void ShotAreaPickerView::switch_region_window(bool to_region) {
   if (at) on_screen = std::pair(at->x(), at->y());
   // A new native window follows a change of flags: the keyboard grab of the panel goes first.
   auto reflag = [this](Qt::WindowFlags flags) {
-    if (QWindow* handle = windowHandle()) handle->setKeyboardGrabEnabled(false);
-    keys_grabbed_ = false;
+    let_keys_go();
     setProperty(kHoldsKeyboardGrab, false);
     setWindowFlags(flags);
   };

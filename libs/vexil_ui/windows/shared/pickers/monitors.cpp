@@ -31,6 +31,14 @@ bool is_area_picker_panel(QObject* target) {
 class LocalMonitor : public QObject {
  protected:
   bool eventFilter(QObject* target, QEvent* event) override {
+    // Qt asks whether a key is a shortcut of the window it holds focused, which while a picker
+    // holds the keyboard can still be the window of ours active before (the Escape that closes
+    // Settings). Taken here as a plain key, it comes as a press to the picker or to the chain.
+    if (event->type() == QEvent::ShortcutOverride && !is_area_picker_panel(target) &&
+        (keyboard_holds() > 0 || static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)) {
+      event->accept();
+      return true;
+    }
     if (event->type() == QEvent::KeyPress) {
       if (is_area_picker_panel(target)) return false;
       return picker_qt_key(*static_cast<QKeyEvent*>(event));

@@ -4,21 +4,32 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 #include "vexil_ui/flow/flow.h"
 #include "vexil_ui/shell/defer.h"
+#include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/text/selectable.h"
+#include "vexil_ui/windows/shared/pickers/global_monitor.h"
 #include "vexil_ui/windows/shared/pickers/key_chain.h"
 
 namespace vexil_ui::windows::pickers {
+
+namespace {
+
+constexpr int kGrabRetryMs = 32;
+constexpr int kGrabTries = 1000 / kGrabRetryMs;
+
+}  // namespace
 
 SourcePickerView::SourcePickerView(state::AppState& app) : app_(app) {
   connect(&app_, &QObject::destroyed, this, [this] {
     orphaned_ = true;
     stop_when_orphaned();
-    releaseKeyboard();
+    let_keyboard_go();
     hide();
     deleteLater();
   });
@@ -30,7 +41,7 @@ void SourcePickerView::start_recording_with_choice() {
   app_.last_error.reset();
   app_.write_settings();
   app_.notify();
-  releaseKeyboard();
+  let_keyboard_go();
   close();
   state::AppState* app = &app_;
   QPointer<QObject> alive(app);
@@ -77,6 +88,46 @@ void SourcePickerView::keyPressEvent(QKeyEvent* event) {
     }
   }
   event->ignore();
+}
+
+void SourcePickerView::take_keyboard() {
+  // Qt's own grab sends the keys to this widget whichever of our windows Qt holds focused.
+  grabKeyboard();
+  grab_tries_ = 0;
+  if (try_keyboard_grab()) return;
+  if (grab_retry_ == nullptr) {
+    grab_retry_ = new QTimer(this);
+    grab_retry_->setInterval(kGrabRetryMs);
+    connect(grab_retry_, &QTimer::timeout, this, [this] {
+      if (try_keyboard_grab()) {
+        grab_retry_->stop();
+      } else if (++grab_tries_ >= kGrabTries) {
+        grab_retry_->stop();
+        picker_monitors::keyboard_grab_result(this, false);
+        shell::dlog::warn("source picker: keyboard grab failed");
+      }
+    });
+  }
+  grab_retry_->start();
+}
+
+bool SourcePickerView::try_keyboard_grab() {
+  QWindow* window = windowHandle();
+  const bool held = !orphaned_ && isVisible() && window != nullptr &&
+                    window->setKeyboardGrabEnabled(true);
+  if (held) picker_monitors::keyboard_grab_result(this, true);
+  return held;
+}
+
+void SourcePickerView::let_keyboard_go() {
+  if (grab_retry_ != nullptr) grab_retry_->stop();
+  releaseKeyboard();
+  picker_monitors::forget_keyboard_grab(this);
+}
+
+void SourcePickerView::hideEvent(QHideEvent* event) {
+  let_keyboard_go();
+  QWidget::hideEvent(event);
 }
 
 void SourcePickerView::mousePressEvent(QMouseEvent* event) {

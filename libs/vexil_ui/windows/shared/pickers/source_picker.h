@@ -6,6 +6,7 @@
 
 #include <QWidget>
 
+class QTimer;
 class QToolButton;
 
 namespace vexil_ui::state {
@@ -36,14 +37,25 @@ class SourcePickerView : public QWidget {
   // `button` confirms the choice while the state lives.
   void confirm_on_click(QToolButton* button);
   bool orphaned() const { return orphaned_; }
+  // Takes the keyboard, so Return and Escape reach the picker whichever window had the focus. A
+  // window the server has not made viewable yet cannot hold a grab (a busy machine maps it well
+  // after it showed): the grab is tried again every tick until it holds, for a second at most,
+  // and the global key watch is told whether it held (until then it takes the keys itself).
+  void take_keyboard();
 
   void keyPressEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
   state::AppState& app_;
 
  private:
+  bool try_keyboard_grab();
+  void let_keyboard_go();
+
   bool orphaned_ = false;
+  QTimer* grab_retry_ = nullptr;
+  int grab_tries_ = 0;
 };
 
 }  // namespace vexil_ui::windows::pickers
