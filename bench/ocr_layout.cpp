@@ -1,7 +1,8 @@
 // recognize_layout on a text-heavy 1920 × 1080 screen, on the single-threaded path (/0) and split
 // over the worker pool (/1; /2 with the page layout found whole rather than in bands, the pooled
 // road's serial part before), beside the tesseract command (same languages, page segmentation 3) on
-// the same image in the same run. The command pays for its process start and model loading every
+// the same image in the same run; and one line as a text link reads it, alone and beside busy
+// threads. The command pays for its process start and model loading every
 // time; recognize_layout loads its models once per thread (warm-up calls run before timing
 // starts). engines_rss_mib is the resident memory the row's warm engines added, with no engine held
 // before (a row would otherwise reuse the engine of the row before and count one engine fewer);
@@ -23,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "vexil_app/screenshot/screenshot.h"
@@ -164,6 +166,39 @@ void BM_tesseract_command(benchmark::State& state) {
   std::filesystem::remove(out.string() + ".txt");
 }
 
+// The reading of a text link over one line of another program's window (335 × 34, as the soak
+// reads it), alone (/0) and beside eight threads that spin at normal priority (/8).
+void BM_recognize_line(benchmark::State& state) {
+  namespace par = vexil_capture::ocr_parallel;
+  Canvas c = Canvas::filled(335, 34, {255, 255, 255, 255});
+  vexil_capture::testing::draw_text(c, "The quick brown fox jumps over 12345", 4, 24, 15);
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> busy;
+  for (int64_t i = 0; i < state.range(0); ++i)
+    busy.emplace_back([&stop] {
+      while (!stop.load(std::memory_order_relaxed)) {
+      }
+    });
+  auto read = [&] {
+    return par::recognize_layout_with(c.bgra, c.width, c.height, {par::Path::Single, {}});
+  };
+  (void)read();  // the engine loaded before timing starts
+  for (auto _ : state) {
+    auto layout = read();
+    if (!layout.ok() || layout->lines.empty()) {
+      state.SkipWithError("the line was not read");
+      break;
+    }
+  }
+  stop = true;
+  for (auto& t : busy) t.join();
+}
+
+BENCHMARK(BM_recognize_line)
+    ->Arg(0)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 BENCHMARK(BM_recognize_layout)
     ->Arg(0)
     ->Arg(1)

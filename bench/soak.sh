@@ -5,18 +5,23 @@
 # through Escape to the pill and its close, and by the window manager's close, and text read
 # from a line another program shows, timed from the link to the clipboard), a warm-up round count
 # first and then twice as many. From the warm-up's end to the end: threads, descriptors and
-# mapped windows of the agent back to their count, RSS within 20 MB, text recognition within 20 %
-# of its time in the warm-up, and the wake-ups a second with the capture bar open afterwards
-# (target <= 2). Each round reads the line four times: the first reading may load the recognition
-# engines again (they are let go after a minute unused), the others find them held; the median of
-# the held readings of the warm-up rounds is compared with that of as many last rounds (one
-# reading varies by half on a busy machine), the first ones are shown.
-# Prints the figures per 100 captures and exits non-zero when a target is missed.
+# mapped windows of the agent back to their count; RSS grown by at most 10 MB over the second half
+# of the measured rounds (a leak grows in both halves; what the first uses of a road load, the
+# engines let go after a minute and loaded again among them, shows in the first half only, which is
+# printed); text recognition within 20 % of its time in the warm-up; and the wake-ups a second with
+# the capture bar open afterwards (target <= 2). Each round reads the line four times: the first
+# reading may load the recognition engines again (they are let go after a minute unused), the
+# others find them held; the median of the held readings of the warm-up rounds is compared with
+# that of as many last rounds (one reading varies by half on a busy machine), the first ones are
+# shown. A reading whose text never reaches the clipboard within 10 s fails the soak, with the
+# agent's lines about it.
+# Prints the figures per 100 captures and exits non-zero when a target is missed; with
+# SOAK_REPORT=file the figures go there too.
 #   bench/soak.sh [warm-up rounds, default 2] [build folder, default build]
 # SOAK_DISPLAY=N takes display :N instead of a free one. SOAK_SHORT=1 is the form the tests run:
-# one recording of a second and two saves a round (the ways out by turns), no rest for the worker
-# pool's idle threads (the counts are waited for instead), and no figure of time or wake-ups is
-# held against a target.
+# recordings of a second and two saves a round, one held reading, no rest for the worker pool's
+# idle threads (the counts are waited for instead), and no figure of time or wake-ups is held
+# against a target.
 # Needs Xvfb, openbox, xdotool, xmessage and xclip.
 set -euo pipefail
 warm=${1:-2}
@@ -59,8 +64,10 @@ mkdir -p "$home/config/Glimmet" "$home/data" "$home/run"
 chmod 700 "$home/run"
 # The one-time question about the screenshot keys answered before (left open it stands over the
 # windows the soak opens and may take their focus), and no update check over the network.
-echo '{"screenshot": {"takeover_prompted": true}, "general": {"auto_check_updates": false}}' \
-  >"$home/config/Glimmet/settings.json"
+# Verbose logging: a reading that fails is told with the agent's own lines about it.
+echo '{"advanced": {"verbose_log": true}, "screenshot": {"takeover_prompted": true},
+  "general": {"auto_check_updates": false}}' >"$home/config/Glimmet/settings.json"
+log="$home/.local/state/Glimmet/glimmet.log"
 export HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" \
   XDG_RUNTIME_DIR="$home/run"
 "$exe" >"$home/log" 2>&1 &
@@ -178,20 +185,27 @@ pinned() {  # a full-screen shot pinned, pressed, and closed with Escape (a pres
   return 0
 }
 read_ms=()
+unread=0
 recognise() {  # the line read into the clipboard; its time in milliseconds joins read_ms
-  local w X Y WIDTH HEIGHT t0 t1 text
+  local w X Y WIDTH HEIGHT t0 t1 text=none
   w=$(shown '^xmessage$')
   [ -n "$w" ] || return 0
   eval "$(xdotool getwindowgeometry --shell "$w")"
   printf none | xclip -selection clipboard
   t0=$(date +%s%N)
   link "glimmet://capture-text?x=$X&y=$Y&width=$WIDTH&height=$(( HEIGHT / 2 ))"
-  for _ in $(seq 400); do
+  # Bounded by time, not by a count of looks: each look starts a program, slow on a busy machine.
+  while [ $(( ($(date +%s%N) - t0) / 1000000 )) -lt 10000 ]; do
     text=$(xclip -o -selection clipboard 2>/dev/null) || true
     [ "$text" != none ] && break
     sleep 0.025
   done
   t1=$(date +%s%N)
+  if [ "$text" = none ]; then
+    unread=$(( unread + 1 ))
+    echo "soak: the line was not in the clipboard 10 s after its link; the agent's last lines:" >&2
+    grep -e 'shot recognize' -e 'warning' -e 'shot toast' "$log" 2>/dev/null | tail -n 8 >&2 || true
+  fi
   read_ms+=($(( (t1 - t0) / 1000000 )))
   sleep 0.3
 }
@@ -216,14 +230,10 @@ round() {
   link 'glimmet://open-settings'; shown 'Settings$' >/dev/null; close_named "Settings"
   captures=$(( captures + 3 + held_reads + saves ))
   rounds=$(( rounds + 1 ))
-  if [ "$short" != 1 ] || [ $(( rounds % 2 )) = 1 ]; then
-    recording_to_pill
-    captures=$(( captures + 1 ))
-  fi
-  if [ "$short" != 1 ] || [ $(( rounds % 2 )) = 0 ]; then
-    recording_closed_by_wm
-    captures=$(( captures + 1 ))
-  fi
+  # Both ways out every round: the warm-up has then used each road once before the counts start.
+  recording_to_pill
+  recording_closed_by_wm
+  captures=$(( captures + 2 ))
 }
 
 held() {  # threads descriptors mapped-windows rss-kB
@@ -254,7 +264,11 @@ first_read=$(median_held 0 $(( warm * held_reads )))
 [ "$short" = 1 ] || sleep 35
 read -r t0 f0 w0 r0 <<<"$(held)"
 c0=$captures
-for _ in $(seq $(( warm * 2 ))); do round; done
+measured=$(( warm * 2 ))
+for i in $(seq "$measured"); do
+  round
+  [ "$i" = $(( measured / 2 )) ] && r_half=$(awk '/^VmRSS/ {print $2}' /proc/"$agent"/status)
+done
 last_read=$(median_held $(( ${#held_ms[@]} - warm * held_reads )) $(( warm * held_reads )))
 if [ "$short" = 1 ]; then
   for _ in $(seq 90); do
@@ -269,20 +283,26 @@ fi
 idle=n/a
 [ "$short" = 1 ] || idle=$(wakeups 20)
 per100() { awk -v d="$1" -v c=$(( captures - c0 )) 'BEGIN {printf "%+.1f", d * 100 / c}'; }
-echo "soak: $captures captures ($(( captures - c0 )) after the warm-up)"
-echo "  threads $t0 -> $t1 ($(per100 $(( t1 - t0 ))) per 100 captures)"
-echo "  descriptors $f0 -> $f1 ($(per100 $(( f1 - f0 ))) per 100 captures)"
-echo "  mapped windows $w0 -> $w1 ($(per100 $(( w1 - w0 ))) per 100 captures)"
-echo "  RSS $(( r0 / 1024 )) MB -> $(( r1 / 1024 )) MB" \
-  "($(awk -v d=$(( r1 - r0 )) -v c=$(( captures - c0 )) 'BEGIN {printf "%+.1f", d / 1024 * 100 / c}') MB per 100 captures)"
-echo "  text recognition with the engines held (median): ${first_read} ms in the warm-up rounds," \
-  "${last_read} ms in as many last rounds (every reading: ${read_ms[*]})"
-echo "  wake-ups with the capture bar open afterwards: $idle a second"
+mb() { awk -v k="$1" 'BEGIN {printf "%+.1f", k / 1024}'; }
+{
+  echo "soak: $captures captures ($(( captures - c0 )) after the warm-up), load at the end" \
+    "$(cut -d' ' -f1-3 /proc/loadavg)"
+  echo "  threads $t0 -> $t1 ($(per100 $(( t1 - t0 ))) per 100 captures)"
+  echo "  descriptors $f0 -> $f1 ($(per100 $(( f1 - f0 ))) per 100 captures)"
+  echo "  mapped windows $w0 -> $w1 ($(per100 $(( w1 - w0 ))) per 100 captures)"
+  echo "  RSS $(( r0 / 1024 )) MB -> $(( r1 / 1024 )) MB: $(mb $(( r_half - r0 ))) MB over the first" \
+    "half of the measured rounds, $(mb $(( r1 - r_half ))) MB over the second"
+  echo "  text recognition with the engines held (median): ${first_read} ms in the warm-up rounds," \
+    "${last_read} ms in as many last rounds (every reading: ${read_ms[*]})"
+  echo "  wake-ups with the capture bar open afterwards: $idle a second"
+} | tee ${SOAK_REPORT:+"$SOAK_REPORT"}
 fail=0
+[ "$unread" = 0 ] || { echo "soak: $unread reading(s) never reached the clipboard" >&2; fail=1; }
 [ "$t1" -le "$t0" ] || { echo "soak: threads grew" >&2; fail=1; }
 [ "$f1" -le "$f0" ] || { echo "soak: descriptors grew" >&2; fail=1; }
 [ "$w1" -le "$w0" ] || { echo "soak: windows grew" >&2; fail=1; }
-[ $(( r1 - r0 )) -le $(( 20 * 1024 )) ] || { echo "soak: RSS grew past 20 MB" >&2; fail=1; }
+[ $(( r1 - r_half )) -le $(( 10 * 1024 )) ] ||
+  { echo "soak: RSS grew past 10 MB over the second half" >&2; fail=1; }
 [ "$short" = 1 ] && exit "$fail"
 awk -v w="$idle" 'BEGIN {exit !(w <= 2)}' || { echo "soak: idle wakes too often" >&2; fail=1; }
 awk -v a="$first_read" -v b="$last_read" 'BEGIN {exit !(b <= a * 1.2)}' ||

@@ -110,6 +110,9 @@ function(vexil_library name)
     vexil_precompile(${name}_testing ${ARG_PCH})
     # Test helpers build at the tests' level (see vexil_tests).
     target_compile_options(${name}_testing PRIVATE $<$<CONFIG:Release>:${VEXIL_TEST_OPT}>)
+    if(VEXIL_SANITIZE)
+      target_compile_options(${name}_testing PRIVATE -fno-sanitize-address-use-after-scope)
+    endif()
   endif()
 endfunction()
 
@@ -161,6 +164,13 @@ function(vexil_tests name)
     # sanitizers and seven tenths without them, and runs about as fast; -O0 compiles a little
     # faster again but makes the tests that build or compare pictures themselves twice as slow.
     target_compile_options(${exe} PRIVATE $<$<CONFIG:Release>:${VEXIL_TEST_OPT}>)
+    # Under the sanitizers a test batch is mostly assertion temporaries, and their lifetime marks
+    # for AddressSanitizer's use-after-scope check cost as much as the rest of the compile
+    # together (50 s a batch, 28 s without; 350 s each beside the tests of a cold run). The check
+    # stays on for the code under test.
+    if(VEXIL_SANITIZE)
+      target_compile_options(${exe} PRIVATE -fno-sanitize-address-use-after-scope)
+    endif()
     get_target_property(library_moc ${name} AUTOMOC)
     if(library_moc)
       set_target_properties(${exe} PROPERTIES AUTOMOC ON)

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdio>
 #include <thread>
 
 namespace vexil_capture::ocr_openmp {
@@ -75,27 +74,6 @@ void follow_the_load() {
   if (omp.set_dynamic != nullptr) omp.set_dynamic(1);
 }
 
-unsigned idle_processors(unsigned processors, unsigned runnable) {
-  const unsigned others = runnable > 0 ? runnable - 1 : 0;
-  return others >= processors ? 0 : processors - others;
-}
-
-namespace {
-
-// The threads of the whole machine ready to run at this moment: the fourth field of /proc/loadavg,
-// "running/all".
-std::optional<unsigned> runnable_now() {
-  std::FILE* f = std::fopen("/proc/loadavg", "re");
-  if (f == nullptr) return std::nullopt;
-  unsigned running = 0, all = 0;
-  const int read = std::fscanf(f, "%*f %*f %*f %u/%u", &running, &all);
-  std::fclose(f);
-  if (read != 2) return std::nullopt;
-  return running;
-}
-
-}  // namespace
-
 unsigned allowed_processors() {
   cpu_set_t allowed;
   CPU_ZERO(&allowed);
@@ -104,18 +82,6 @@ unsigned allowed_processors() {
   }
   return static_cast<unsigned>(std::max(1, CPU_COUNT(&allowed)));
 }
-
-LoadScope::LoadScope() {
-  if (serial_here) return;  // its regions run in place already
-  follow_the_load();
-  // Without the reading the runtime's own measure is all there is.
-  const std::optional<unsigned> runnable = runnable_now();
-  if (runnable && idle_processors(allowed_processors(), *runnable) < TEAM_PROCESSORS) {
-    alone_.emplace();
-  }
-}
-
-LoadScope::~LoadScope() = default;
 
 uint64_t regions_run_in_place() { return in_place.load(std::memory_order_relaxed); }
 

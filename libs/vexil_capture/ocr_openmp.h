@@ -1,6 +1,8 @@
 // How the text recognition engines' OpenMP parts run. Tesseract splits parts of its networks into
-// OpenMP teams; on the worker pool each engine already has a processor of its own, so those parts
-// run on the calling thread alone. An OpenMP team of one still costs a team set-up and a barrier
+// OpenMP teams; every recognition runs those parts on its own thread alone (a page split over the
+// worker pool has an engine per processor already, and a team reads a small page slower too: a
+// line in 38 ms where in place takes 22, and on a busy machine each region waits at its barrier
+// for the team's preempted threads). An OpenMP team of one still costs a team set-up and a barrier
 // with a wake-up system call each time, on each of the hundreds of thousands of parallel regions
 // of a page; on a thread marked here the regions run in place instead. A team of two threads per
 // engine, with processors to spare, read a dense full screen 2.5 times slower than in place with
@@ -9,7 +11,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 
 namespace vexil_capture::ocr_openmp {
 
@@ -34,38 +35,12 @@ class SerialScope {
 void serial_for_good();
 
 // On threads not marked serial: lets the OpenMP runtime shrink Tesseract's fixed-size teams to the
-// idle processors, so a busy machine does not make a recognition several times slower.
+// idle processors.
 void follow_the_load();
-
-// For the lifetime of the object (a recognition), on a thread not marked serial: the runtime sizes
-// the teams as follow_the_load lets it when one of Tesseract's teams fits on the processors idle at
-// this moment, and otherwise the regions run in place, as in a SerialScope. The runtime measures
-// the load by the 15-minute load average, which for minutes after the machine gets busy still
-// allows every processor: each of a page's hundreds of thousands of regions then waits at its
-// barrier for threads the busy machine has preempted: a full screen that reads in twelve seconds
-// had not been read after ten minutes beside eight busy threads.
-class LoadScope {
- public:
-  LoadScope();
-  ~LoadScope();
-  LoadScope(const LoadScope&) = delete;
-  LoadScope& operator=(const LoadScope&) = delete;
-
- private:
-  std::optional<SerialScope> alone_;
-};
 
 // The processors this process may run on (taskset, a container's CPU set), not the machine's; at
 // least one.
 unsigned allowed_processors();
-
-// The processors of the `processors` this process may use that no other thread wants while
-// `runnable` threads of the whole machine, the caller among them, are ready to run.
-unsigned idle_processors(unsigned processors, unsigned runnable);
-
-// The largest team Tesseract asks for (its LSTM layers' four gates): with fewer processors idle,
-// a recognition's regions run in place.
-inline constexpr unsigned TEAM_PROCESSORS = 4;
 
 // How many parallel regions ran in place on a serial thread so far (for the tests: it stays 0 if
 // the regions did not come through here).

@@ -3,6 +3,7 @@
 #include "vexil_capture/ocr_openmp.h"
 #include "vexil_capture/ocr_parallel.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "vexil_capture/ocr_engine.h"
@@ -79,8 +81,6 @@ void expect_same_layout(const Canvas& c, const char* name) {
   const auto single = recognize_layout_with(c.bgra, c.width, c.height, {Path::Single, {}});
   const uint64_t in_place_before = ocr_openmp::regions_run_in_place();
   const auto parallel = recognize_layout_with(c.bgra, c.width, c.height, {Path::Parallel, {}});
-  // The pool runs the engines' OpenMP regions in place (the single path leaves them to the
-  // runtime), so equal results also show the in-place road reads as the runtime does.
   EXPECT_GT(ocr_openmp::regions_run_in_place(), in_place_before) << name;
   ASSERT_TRUE(single.ok()) << name << ": " << single.error().message();
   ASSERT_TRUE(parallel.ok()) << name << ": " << parallel.error().message();
@@ -98,6 +98,33 @@ void expect_same_layout(const Canvas& c, const char* name) {
     EXPECT_NEAR(a.width, b.width, 1) << name << " line " << i;
     EXPECT_NEAR(a.height, b.height, 1) << name << " line " << i;
   }
+}
+
+// A page read whole on the calling thread runs the engine's parallel regions in place, whatever
+// teams the thread was set to ask for, and the thread's setting comes back afterwards.
+TEST(OcrParallel, ASmallPageRunsItsRegionsInPlace) {
+  Canvas c = Canvas::filled(335, 34, WHITE);
+  draw_text(c, "The quick brown fox jumps over 12345", 4, 24, 15, INK);
+  using SetThreads = void (*)(int);
+  using GetThreads = int (*)();
+  const auto set_threads = reinterpret_cast<SetThreads>(dlsym(RTLD_DEFAULT, "omp_set_num_threads"));
+  const auto get_threads = reinterpret_cast<GetThreads>(dlsym(RTLD_DEFAULT, "omp_get_max_threads"));
+  ASSERT_TRUE(set_threads != nullptr && get_threads != nullptr)
+      << "Tesseract's OpenMP runtime is not in the process";
+  std::string text;
+  uint64_t in_place = 0;
+  int threads_after = 0;
+  std::thread([&] {
+    set_threads(4);
+    const uint64_t before = ocr_openmp::regions_run_in_place();
+    const auto read = recognize_layout_with(c.bgra, c.width, c.height, {Path::Single, {}});
+    in_place = ocr_openmp::regions_run_in_place() - before;
+    if (read.ok()) text = read->text();
+    threads_after = get_threads();
+  }).join();
+  EXPECT_EQ(text, "The quick brown fox jumps over 12345");
+  EXPECT_GT(in_place, 100u) << "every time step of the line's layers, in place";
+  EXPECT_EQ(threads_after, 4);
 }
 
 // The split pass against the whole page: a suite of its own, so that its long recognitions run

@@ -34,8 +34,10 @@ class Lease {
   const char* languages_;
   std::string error_;
   std::unique_ptr<ocr_engine::TextEngine> engine_;
-  // The recognition that holds the engine follows the load of the moment it starts.
-  ocr_openmp::LoadScope load_;
+  // The recognition that holds the engine runs Tesseract's parallel regions in place: a team of
+  // the runtime's threads reads a line slower even on an idle machine, and on a busy one waits
+  // at every region's barrier for threads the machine has preempted.
+  ocr_openmp::SerialScope alone_;
 };
 
 // Asks the store's thread to hand the allocator's free pages back to the system once no

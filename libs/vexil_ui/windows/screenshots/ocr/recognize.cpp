@@ -4,6 +4,8 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <cctype>
+#include <chrono>
+#include <string>
 #include <memory>
 #include <utility>
 
@@ -91,6 +93,12 @@ OcrResult recognize_job(const Settings& settings, const CaptureTarget& target,
                         const flow::PickerStill& picker, bool qr,
                         const std::shared_ptr<StillExclusion>& guard) {
   auto& services = recognize_services();
+  const auto started = std::chrono::steady_clock::now();
+  const auto ms_since = [](std::chrono::steady_clock::time_point t) {
+    return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(
+                              std::chrono::steady_clock::now() - t)
+                              .count());
+  };
   Still still;
   if (!picker) {
     auto captured = services.capture_still(target, settings);
@@ -100,7 +108,13 @@ OcrResult recognize_job(const Settings& settings, const CaptureTarget& target,
   } else {
     still = from_picker(target, picker);
   }
+  const std::string grab_ms = ms_since(started);
+  const auto read_at = std::chrono::steady_clock::now();
   auto layout = services.recognize(still.pixels, still.width, still.height, qr);
+  // Where a slow reading's time went: the grab (our windows off the screen first) or the engines.
+  shell::dlog::log_line("shot recognize: " + std::to_string(still.width) + "x" +
+                        std::to_string(still.height) + " grab " + grab_ms +
+                        " ms, read " + ms_since(read_at) + " ms");
   if (!layout.ok()) return vexil_core::Err{layout.error().message()};
   return std::pair{std::move(still), std::move(*layout)};
 }
