@@ -202,14 +202,18 @@ function(vexil_tests name)
     # The CTest tests, listed once the executable is built (see VexilSuites.cmake): the server
     # suites one to a test, for their one retry; the unit suites in batches.
     set(batch 1)
+    set(split "")
     if(label STREQUAL "unit")
       set(batch 8)
+      # Suites of many recognitions or encodings, in parts: under the sanitizers each takes two
+      # to three and a half minutes in one process, the end of the whole run.
+      set(split "RecognizeLayout:4,OcrParallel:3,VideoWriter:3")
     endif()
     set(suites_file "${CMAKE_CURRENT_BINARY_DIR}/${exe}_suites.cmake")
     add_custom_command(TARGET ${exe} POST_BUILD
       COMMAND ${CMAKE_COMMAND} -D EXE=$<TARGET_FILE:${exe}> -D DIR=${CMAKE_CURRENT_BINARY_DIR}
               -D OUT=${suites_file} -D LABEL=${label} -D RESULTS=${CMAKE_BINARY_DIR}/test-results
-              -D LOCK=${lock} -D ENV=${env} -D TIMEOUT=900 -D BATCH=${batch}
+              -D LOCK=${lock} -D ENV=${env} -D TIMEOUT=900 -D BATCH=${batch} -D SPLIT=${split}
               -P ${PROJECT_SOURCE_DIR}/cmake/VexilSuites.cmake
       BYPRODUCTS ${suites_file}
       VERBATIM)

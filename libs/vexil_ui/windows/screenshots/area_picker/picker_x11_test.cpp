@@ -491,5 +491,47 @@ TEST_F(AreaPickerX11, PanelsMadeAheadServeTheFirstOpening) {
   discard_parked_panels();
 }
 
+// The server keeps one keyboard grab per client: panels made ahead and parked leave the grab of
+// another window of ours (a recording source picker's) where it is.
+TEST_F(AreaPickerX11, PanelsMadeAheadLeaveTheKeyboardGrabOfAnotherWindow) {
+  discard_parked_panels();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QWidget holder;
+  holder.setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
+  holder.setGeometry(1500, 100, 200, 100);
+  holder.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&holder));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return holder.windowHandle()->setKeyboardGrabEnabled(true); }));
+  // Another client asking for the keyboard is refused while the grab holds.
+  const auto held_by_us = [] {
+    xcb_connection_t* c = fixture_->conn().raw();
+    auto* reply = xcb_grab_keyboard_reply(
+        c,
+        xcb_grab_keyboard(c, 0, fixture_->conn().root(), XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC,
+                          XCB_GRAB_MODE_ASYNC),
+        nullptr);
+    const bool refused = reply != nullptr && reply->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
+    std::free(reply);
+    if (!refused) {
+      xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
+      xcb_flush(c);
+    }
+    return refused;
+  };
+  ASSERT_TRUE(held_by_us());
+  prepare_panels(*app_);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+          if (dynamic_cast<ShotAreaPickerView*>(w) != nullptr) return true;
+        return false;
+      },
+      5000));
+  QTest::qWait(100);
+  EXPECT_TRUE(held_by_us()) << "a parked panel let go of the holder's keyboard grab";
+  holder.windowHandle()->setKeyboardGrabEnabled(false);
+  discard_parked_panels();
+}
+
 }  // namespace
 }  // namespace vexil_ui::windows::screenshots::area_picker

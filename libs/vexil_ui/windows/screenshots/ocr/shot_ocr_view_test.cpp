@@ -546,6 +546,9 @@ TEST_F(ShotOcrViewTest, RetryAfterAFailureTranslates) {
   expect_status_clear_of_the_shot("failed");
   Route ok = route(200, png_file(30, 20));
   ok.headers = {"Content-Type: image/png"};
+  // The answer waits until the band has been looked at: a loopback answer can otherwise land in
+  // the events the look lets run.
+  ok.stall_ms = 1500;
   serve(ok);
   QTest::mouseClick(button("ocr-translate-retry"), Qt::LeftButton);
   EXPECT_TRUE(view->translation()->working);
