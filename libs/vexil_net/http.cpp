@@ -1,6 +1,7 @@
 #include "vexil_net/http.h"
 
 #include <curl/curl.h>
+#include <openssl/crypto.h>
 
 #include <cstdlib>
 #include <memory>
@@ -175,10 +176,23 @@ Client agent(unsigned timeout_secs, bool error_statuses_fail, LogLine log) {
   return client;
 }
 
+namespace {
+
+// A request's thread gives back what the TLS library keeps for it (its error queue, its random
+// generator) once the request is done, not only when the thread ends: the worker pools' threads
+// outlive their requests, and one still held at exit leaves that state unfreed.
+struct TlsThreadState {
+  ~TlsThreadState() { OPENSSL_thread_stop(); }
+};
+
+}  // namespace
+
 template <class Prepare>
 vexil_core::Result<Response, std::string> Client::perform(const std::string& url,
                                                           Prepare prepare) const {
   init_curl();
+  // Before the handle: it is let go after the handle is cleaned up.
+  const TlsThreadState release_after;
   std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
   if (!curl) return vexil_core::Err{std::string("cannot create an HTTP request")};
   CURL* h = curl.get();
