@@ -43,6 +43,10 @@ bool is_capture_interface(Kind kind);
 // Overlays the pointer passes through while the window under it is looked for.
 bool ignores_pointer_when_picking(Kind kind);
 
+// The role of the settings window, which the capture rules always let in (its title is in the
+// user's language and names the program).
+inline constexpr const char* kSettingsRole = "Settings";
+
 // The title our windows show the user where no other title fits.
 inline constexpr const char* kPlainTitle = "Glimmet";
 

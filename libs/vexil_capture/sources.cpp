@@ -60,7 +60,9 @@ bool is_own_overlay_title(std::string_view title) {
 }
 
 std::string_view own_rule_name(std::string_view title, std::string_view role) {
-  return !role.empty() && is_own_overlay_title(role) ? role : title;
+  const bool ours = is_own_overlay_title(role) ||
+                    vexil_core::utf8::trim(role) == own_windows::kSettingsRole;
+  return !role.empty() && ours ? role : title;
 }
 
 void set_settings_titles(std::vector<std::string> titles) {

@@ -123,6 +123,9 @@ TEST(ListWindows, OwnWindowsAreKnownByTheirRoleWhateverTheirTitle) {
   EXPECT_EQ(own_rule_name("通知", "Vexil Shot Toast"), "Vexil Shot Toast");
   EXPECT_EQ(own_rule_name("Inbox", "browser"), "Inbox");  // a role that names none of ours
   EXPECT_EQ(own_rule_name("Vexil Overlay", ""), "Vexil Overlay");
+  // The settings window's title names the program, in the user's language.
+  EXPECT_EQ(own_rule_name("Glimmet 设置", "Settings"), "Settings");
+  EXPECT_TRUE(is_settings_title(own_rule_name("Glimmet Settings", "Settings")));
 
   Fixture f;
   f.add(1, "选择区域", "vexil", kOwn, {0, 0, 1920, 1080}, 0, "Vexil Overlay 0");

@@ -25,6 +25,7 @@
 #include "vexil_capture/own_windows.h"
 #include "vexil_capture/x11/repaint_wait.h"
 #include "vexil_ui/x11/connection.h"
+#include "vexil_ui/x11/input_shape.h"
 #include "vexil_ui/x11/manual_move.h"
 
 namespace vexil_ui::x11 {
@@ -130,9 +131,7 @@ void order_front_regardless(QWidget* window) {
 void hide_click_through(QWidget* window) {
   if (native(window) == nullptr) return;
   window->hide();
-  window->setAttribute(Qt::WA_TransparentForMouseEvents, true);
-  if (QWindow* handle = window->windowHandle())
-    handle->setFlag(Qt::WindowTransparentForInput, true);
+  set_click_through(window, true);
 }
 
 void set_window_level(QWidget* window, int level) {

@@ -1,5 +1,6 @@
 #include "vexil_ui/windows/shared/helpers.h"
 
+#include <QApplication>
 #include <QColor>
 #include <QCoreApplication>
 #include <QFont>
@@ -11,6 +12,8 @@
 #include <QThread>
 #include <QWidget>
 #include <QWindow>
+#include <functional>
+#include <utility>
 
 #include "vexil_ui/text/selectable.h"
 
@@ -72,10 +75,62 @@ void mask_rounded(QWidget* window, double radius) {
   window->setMask(QRegion(path.toFillPolygon().toPolygon()));
 }
 
+namespace {
+
+// A press on a drag handle becomes a move once the pointer has gone the drag distance with the
+// button held; a click alone never starts one. A window manager asked to move a window after the
+// button is already up (a quick click's release reaches the server first) holds the pointer and
+// the keyboard until the next click.
+class PendingMove : public QObject {
+ public:
+  PendingMove(QWidget* window, QPoint from, std::function<void(QWidget*)> start)
+      : QObject(window), window_(window), from_(from), start_(std::move(start)) {
+    QCoreApplication::instance()->installEventFilter(this);
+  }
+  ~PendingMove() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+    if (done_) return false;
+    if (event->type() == QEvent::MouseMove) {
+      const auto* move = static_cast<QMouseEvent*>(event);
+      if (!(move->buttons() & Qt::LeftButton)) return finish();
+      if ((move->globalPosition().toPoint() - from_).manhattanLength() <
+          QApplication::startDragDistance())
+        return false;
+      finish();
+      start_(window_);
+    } else if (event->type() == QEvent::MouseButtonRelease) {
+      finish();
+    }
+    return false;
+  }
+
+ private:
+  bool finish() {
+    done_ = true;
+    deleteLater();
+    return false;
+  }
+
+  QWidget* window_;
+  QPoint from_;
+  std::function<void(QWidget*)> start_;
+  bool done_ = false;
+};
+
+}  // namespace
+
+void move_window_once_dragged(QWidget* window, QPoint press,
+                              std::function<void(QWidget*)> start_move) {
+  if (QCoreApplication::instance() == nullptr || window == nullptr) return;
+  new PendingMove(window, press, start_move ? std::move(start_move) : drag_window_with_event);
+}
+
 bool drag_window_on_press(QMouseEvent* event, QWidget* window) {
   if (event->button() != Qt::LeftButton) return false;
   event->accept();
-  drag_window_with_event(window);
+  move_window_once_dragged(window, event->globalPosition().toPoint());
   return true;
 }
 

@@ -3,7 +3,9 @@
 // Window helpers: moving a frameless window by a drag handle, styled labels, rounded window
 // shapes, and the expiry of the colour chip's "Copied" after a picked colour was copied.
 
+#include <QPoint>
 #include <chrono>
+#include <functional>
 #include <optional>
 
 class QColor;
@@ -23,8 +25,14 @@ namespace vexil_ui::windows {
 // released (QWindow::startSystemMove). Nothing off the main thread or without a native window.
 void drag_window_with_event(QWidget* window);
 
-// The press listener of a drag handle: a left press moves the window and is handled (true); any
-// other button is left to the handle's other listeners (false).
+// From a left press at `press` (global) under way: once the pointer has gone the drag distance
+// with the button held, `start_move` (default drag_window_with_event) moves the window; a click
+// alone moves nothing.
+void move_window_once_dragged(QWidget* window, QPoint press,
+                              std::function<void(QWidget*)> start_move = {});
+
+// The press listener of a drag handle: a left press that goes on as a drag moves the window, and
+// is handled (true); any other button is left to the handle's other listeners (false).
 bool drag_window_on_press(QMouseEvent* event, QWidget* window);
 
 // A label of `text` at `pixels` high, in the font weight `weight` (400 normal, 600 semibold) and

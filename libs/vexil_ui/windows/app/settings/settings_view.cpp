@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "vexil_app/settings/settings.h"
+#include "vexil_capture/own_windows.h"
 #include "vexil_ui/flow/hotkeys.h"
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/icons/icons.h"
@@ -31,6 +32,7 @@
 #include "vexil_ui/windows/app/settings/kit.h"
 #include "vexil_ui/windows/app/settings/notices.h"
 #include "vexil_ui/windows/app/settings/pages.h"
+#include "vexil_ui/windows/shared/exclusion.h"
 #include "vexil_ui/windows/shared/window_functions.h"
 
 namespace vexil_ui::windows::app::settings {
@@ -135,6 +137,8 @@ void change_setting(state::AppState& app,
 SettingsView::SettingsView(state::AppState& app, QWidget* parent) : QWidget(parent), app_(app) {
   setWindowTitle(i18n::manager::t("common-settings"));
   setObjectName(QStringLiteral("settings-window"));
+  // Known by its role wherever the capture rules look for it: its title names the program too.
+  set_window_role(this, vexil_capture::own_windows::kSettingsRole);
   setMinimumSize(720, 520);
   resize(900, 700);
   track_dialog_window(app_, this);

@@ -31,6 +31,7 @@
 #include "vexil_ui/windows/shared/exclusion.h"
 #include "vexil_ui/windows/shared/pickers/global_monitor.h"
 #include "vexil_ui/windows/shared/pickers/monitors.h"
+#include "vexil_ui/x11/input_shape.h"
 
 namespace vexil_ui::windows::screenshots::area_picker {
 
@@ -207,8 +208,7 @@ void ShotAreaPickerView::restart(state::AppState* app, PickerState state) {
   load_still();
   hidden_by_window_mode = false;
   grab_tries_ = 0;
-  setAttribute(Qt::WA_TransparentForMouseEvents, false);
-  if (QWindow* handle = windowHandle()) handle->setFlag(Qt::WindowTransparentForInput, false);
+  x11::set_click_through(this, false);
   clearMask();
   tick_->start();
 }
@@ -255,10 +255,8 @@ bool ShotAreaPickerView::grab_keys() {
 void ShotAreaPickerView::set_hole(const std::optional<Area>& hole) {
   // While a capture injects input (a scrolling capture's clicks and wheel), every click goes
   // through the panel: an empty XFixes input shape.
-  if (QWindow* handle = windowHandle())
-    handle->setFlag(
-        Qt::WindowTransparentForInput,
-        vexil_capture::sources::ignore_mouse_depth().load(std::memory_order_acquire) > 0);
+  x11::set_click_through(
+      this, vexil_capture::sources::ignore_mouse_depth().load(std::memory_order_acquire) > 0);
   if (!hole) {
     clearMask();
     return;

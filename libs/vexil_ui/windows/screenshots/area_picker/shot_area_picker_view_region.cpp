@@ -193,7 +193,17 @@ srr::RegionRecorder* make_recorder(ShotAreaPickerView& view) {
     return srr::BarRect{row->frame.x, row->frame.y, row->frame.width, row->frame.height};
   };
   hooks.open_mini = [v] { playback::open_region_mini(*v); };
-  hooks.confirm_discard = [v] { return ask_discard_clip(v); };
+  // Over the full-screen panel, which holds the keyboard and stands above every managed window,
+  // the question would open unseen: the panels step aside as around a save panel and come back
+  // with the answer. The window around a playback is an ordinary window the question stands on.
+  hooks.confirm_discard = [v, hide = hooks.hide_panels, show = hooks.show_panels] {
+    const bool aside = !v->picker().region_window.saved_origin && hide && show;
+    if (aside) hide();
+    QPointer<ShotAreaPickerView> view(v);
+    const bool discard = ask_discard_clip(v);
+    if (aside && !view.isNull()) show();
+    return discard;
+  };
   // The picker's own box move: the selection follows the pointer while the button is held.
   hooks.move_box = [v](float x, float y) {
     PickerState& s = v->picker_state();

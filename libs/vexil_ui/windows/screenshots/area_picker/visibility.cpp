@@ -2,11 +2,11 @@
 
 #include <QCursor>
 #include <QPointer>
-#include <QWindow>
 
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/windows/screenshots/area_picker/shot_area_picker_view.h"
 #include "vexil_ui/windows/shared/pickers/monitors.h"
+#include "vexil_ui/x11/input_shape.h"
 #include "vexil_ui/x11/win.h"
 
 namespace vexil_ui::windows::screenshots::area_picker {
@@ -22,9 +22,20 @@ std::vector<ShotAreaPickerView*> open_pickers(const state::AppState& app) {
   return views;
 }
 
+// A panel in its window form (an area clip's playback) is an ordinary framed window: it comes back
+// at the normal level and leaves the keyboard to the window manager.
+bool in_window_form(const ShotAreaPickerView* view) {
+  return view->picker().region_window.saved_origin.has_value();
+}
+
 void bring_back(ShotAreaPickerView* view) {
-  view->setAttribute(Qt::WA_TransparentForMouseEvents, false);
-  if (QWindow* handle = view->windowHandle()) handle->setFlag(Qt::WindowTransparentForInput, false);
+  x11::set_click_through(view, false);
+  if (in_window_form(view)) {
+    view->show();
+    view->raise();
+    view->activateWindow();
+    return;
+  }
   x11::set_window_level(view);
   x11::show_window_front(view);
 }
@@ -70,6 +81,7 @@ void show_picker_windows(state::AppState& app) {
   for (ShotAreaPickerView* view : open_pickers(app)) {
     if (view->hidden_by_window_mode || view->picker().closing) continue;
     bring_back(view);
+    if (in_window_form(view)) continue;
     if (keys == nullptr || view->geometry().contains(QCursor::pos())) keys = view;
   }
   // Unmapping ended the keyboard grab; the panel under the pointer takes it again.

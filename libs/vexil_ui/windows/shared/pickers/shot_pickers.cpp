@@ -113,8 +113,7 @@ void hide_home_for_shot(state::AppState& app) {
   std::vector<QWidget*> leaving;
   for (QWidget* w : QApplication::topLevelWidgets()) {
     if (!w->isVisible()) continue;
-    const QString title = w->windowTitle().trimmed();
-    if (is_settings_title(title)) continue;
+    if (is_settings_title(window_role(w).trimmed())) continue;
     // Panels, tool windows and raised windows stay; only ordinary windows leave.
     const Qt::WindowType type = w->windowType();
     const bool ordinary = type == Qt::Window || type == Qt::Dialog;

@@ -573,6 +573,41 @@ TEST_F(ShotRoadsX11, WindowsAskedForUnderThePickerComeUpAsItGoes) {
   shot("asked_under_picker_after");
 }
 
+// Settings is a window like any other for a shot, whatever its title says: the window picker
+// leaves it on the screen to be picked, and a full-screen shot holds it.
+TEST_F(ShotRoadsX11, SettingsStaysOnTheScreenAndInTheShots) {
+  hand_off("glimmet://open-settings");
+  std::optional<xcb_window_t> settings;
+  ASSERT_TRUE(eventually([&] { return (settings = showing("Glimmet Settings")).has_value(); }, 10s));
+  ASSERT_TRUE(eventually([&] { return drawn_over_desk(*settings) > 10000; })) << "drawn";
+  hand_off("glimmet://capture-window");
+  ASSERT_TRUE(eventually([&] { return picker_holds_escape(); }, 10s)) << "the window picker is up";
+  std::this_thread::sleep_for(500ms);
+  shot("settings_under_window_picker");
+  EXPECT_TRUE(showing("Glimmet Settings").has_value()) << "Settings left the screen";
+  press(XK_Escape);
+  ASSERT_TRUE(eventually([&] { return !picker_holds_escape(); }));
+  ASSERT_TRUE(eventually([&] { return showing("Glimmet Settings").has_value(); }));
+
+  auto* geo = xcb_get_geometry_reply(c(), xcb_get_geometry(c(), *settings), nullptr);
+  auto* at = xcb_translate_coordinates_reply(
+      c(), xcb_translate_coordinates(c(), *settings, fx_->conn().root(), 0, 0), nullptr);
+  ASSERT_TRUE(geo != nullptr && at != nullptr);
+  const int sx = at->dst_x, sy = at->dst_y, sw = geo->width, sh = geo->height;
+  std::free(geo);
+  std::free(at);
+  const size_t before = shots().size();
+  hand_off("glimmet://capture-fullscreen");
+  const auto img = newest_shot(before);
+  ASSERT_TRUE(img.has_value());
+  size_t desk = 0, all = 0;
+  for (int y = std::max(sy, 0); y < std::min(sy + sh, int(img->height)); y += 4)
+    for (int x = std::max(sx, 0); x < std::min(sx + sw, int(img->width)); x += 4, ++all)
+      desk += rgb_at(*img, uint32_t(x), uint32_t(y)) == kDesk;
+  EXPECT_LT(desk, all / 20) << "Settings at " << sx << "," << sy << " " << sw << "x" << sh
+                            << " left out of the shot";
+}
+
 // "Capture Glimmet" is off by default: the capture bar stays out of a full-screen shot.
 TEST_F(ShotRoadsX11, AFullScreenShotHoldsNoPixelOfTheCaptureBar) {
   hand_off("glimmet://capture");
