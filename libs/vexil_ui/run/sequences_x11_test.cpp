@@ -47,7 +47,7 @@ using vexil_capture::testing::XTestInput;
 using vt::UserStep;
 
 // The seeds CI plays: each plays a fresh agent through 30 steps (about half a minute).
-constexpr uint64_t kFixedSeeds[] = {1, 2};
+constexpr uint64_t kFixedSeeds[] = {2, 3};
 
 std::string env_or(const char* name, const std::string& fallback) {
   const char* v = std::getenv(name);

@@ -95,10 +95,12 @@ class PendingMove : public QObject {
     if (event->type() == QEvent::MouseMove) {
       const auto* move = static_cast<QMouseEvent*>(event);
       if (!(move->buttons() & Qt::LeftButton)) return finish();
-      if ((move->globalPosition().toPoint() - from_).manhattanLength() <
-          QApplication::startDragDistance())
-        return false;
+      const QPoint travelled = move->globalPosition().toPoint() - from_;
+      if (travelled.manhattanLength() < QApplication::startDragDistance()) return false;
       finish();
+      // The window catches up first: the point pressed stays under the pointer all the way.
+      QWidget* top = window_->window();
+      top->move(top->pos() + travelled);
       start_(window_);
     } else if (event->type() == QEvent::MouseButtonRelease) {
       finish();

@@ -249,8 +249,7 @@ void ShotPinView::mousePressEvent(QMouseEvent* event) {
       set_opacity_from(x);
       return;
     case PinPart::None:
-      windows::move_window_once_dragged(this, event->globalPosition().toPoint(),
-                                        [](QWidget* pin) { x11::drag_window_with_event(pin); });
+      x11::drag_window_with_event(this);
       return;
     default:
       return;  // buttons act on release over them

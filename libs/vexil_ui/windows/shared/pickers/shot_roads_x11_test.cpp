@@ -340,6 +340,29 @@ class ShotRoadsX11 : public ::testing::Test {
     std::free(r);
     return at;
   }
+  // A window's place on the root and its size.
+  struct Place {
+    int x = 0, y = 0, width = 0, height = 0;
+  };
+  std::optional<Place> place_of(xcb_window_t w) const {
+    auto* geo = xcb_get_geometry_reply(c(), xcb_get_geometry(c(), w), nullptr);
+    auto* at = xcb_translate_coordinates_reply(
+        c(), xcb_translate_coordinates(c(), w, fx_->conn().root(), 0, 0), nullptr);
+    std::optional<Place> place;
+    if (geo != nullptr && at != nullptr) place = Place{at->dst_x, at->dst_y, geo->width, geo->height};
+    std::free(geo);
+    std::free(at);
+    return place;
+  }
+  // Of every `step`-th pixel of `img` in each direction within `p`: how many show the desktop's
+  // colour, and how many were looked at.
+  static std::pair<size_t, size_t> desk_in(const DecodedImage& img, const Place& p, int step) {
+    size_t desk = 0, all = 0;
+    for (int y = std::max(p.y, 0); y < std::min(p.y + p.height, int(img.height)); y += step)
+      for (int x = std::max(p.x, 0); x < std::min(p.x + p.width, int(img.width)); x += step, ++all)
+        desk += rgb_at(img, uint32_t(x), uint32_t(y)) == kDesk;
+    return {desk, all};
+  }
   void press(uint32_t keysym) const {
     XTestInput input;
     input.key_down(keysym);
@@ -589,23 +612,15 @@ TEST_F(ShotRoadsX11, SettingsStaysOnTheScreenAndInTheShots) {
   ASSERT_TRUE(eventually([&] { return !picker_holds_escape(); }));
   ASSERT_TRUE(eventually([&] { return showing("Glimmet Settings").has_value(); }));
 
-  auto* geo = xcb_get_geometry_reply(c(), xcb_get_geometry(c(), *settings), nullptr);
-  auto* at = xcb_translate_coordinates_reply(
-      c(), xcb_translate_coordinates(c(), *settings, fx_->conn().root(), 0, 0), nullptr);
-  ASSERT_TRUE(geo != nullptr && at != nullptr);
-  const int sx = at->dst_x, sy = at->dst_y, sw = geo->width, sh = geo->height;
-  std::free(geo);
-  std::free(at);
+  const auto place = place_of(*settings);
+  ASSERT_TRUE(place.has_value());
   const size_t before = shots().size();
   hand_off("glimmet://capture-fullscreen");
   const auto img = newest_shot(before);
   ASSERT_TRUE(img.has_value());
-  size_t desk = 0, all = 0;
-  for (int y = std::max(sy, 0); y < std::min(sy + sh, int(img->height)); y += 4)
-    for (int x = std::max(sx, 0); x < std::min(sx + sw, int(img->width)); x += 4, ++all)
-      desk += rgb_at(*img, uint32_t(x), uint32_t(y)) == kDesk;
-  EXPECT_LT(desk, all / 20) << "Settings at " << sx << "," << sy << " " << sw << "x" << sh
-                            << " left out of the shot";
+  const auto [desk, all] = desk_in(*img, *place, 4);
+  EXPECT_LT(desk, all / 20) << "Settings at " << place->x << "," << place->y << " "
+                            << place->width << "x" << place->height << " left out of the shot";
 }
 
 // "Capture Glimmet" is off by default: the capture bar stays out of a full-screen shot.
@@ -616,23 +631,16 @@ TEST_F(ShotRoadsX11, AFullScreenShotHoldsNoPixelOfTheCaptureBar) {
   // Drawn where it stays: the shot below could hold its pixels.
   ASSERT_TRUE(eventually([&] { return drawn_over_desk(*bar) > 100; })) << "the bar drawn";
   shot("capture_bar");
-  auto* geo = xcb_get_geometry_reply(c(), xcb_get_geometry(c(), *bar), nullptr);
-  auto* at = xcb_translate_coordinates_reply(
-      c(), xcb_translate_coordinates(c(), *bar, fx_->conn().root(), 0, 0), nullptr);
-  ASSERT_TRUE(geo != nullptr && at != nullptr);
-  const int bx = at->dst_x, by = at->dst_y, bw = geo->width, bh = geo->height;
-  std::free(geo);
-  std::free(at);
+  const auto place = place_of(*bar);
+  ASSERT_TRUE(place.has_value());
   const size_t before = shots().size();
   hand_off("glimmet://capture-fullscreen");
   const auto img = newest_shot(before);
   ASSERT_TRUE(img.has_value());
   ASSERT_EQ(img->width, 1920u);
-  size_t bar_pixels = 0;
-  for (int y = std::max(by, 0); y < std::min(by + bh, int(img->height)); ++y)
-    for (int x = std::max(bx, 0); x < std::min(bx + bw, int(img->width)); ++x)
-      bar_pixels += rgb_at(*img, uint32_t(x), uint32_t(y)) != kDesk;
-  EXPECT_EQ(bar_pixels, 0u) << "the bar at " << bx << "," << by << " " << bw << "x" << bh;
+  const auto [desk, all] = desk_in(*img, *place, 1);
+  EXPECT_EQ(all - desk, 0u) << "the bar at " << place->x << "," << place->y << " "
+                            << place->width << "x" << place->height;
 }
 
 // With "Include cursor" the pointer's image is in the shot, its hot spot at the pointer; without
