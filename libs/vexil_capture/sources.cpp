@@ -60,8 +60,8 @@ bool is_own_overlay_title(std::string_view title) {
 }
 
 std::string_view own_rule_name(std::string_view title, std::string_view role) {
-  const bool ours = is_own_overlay_title(role) ||
-                    vexil_core::utf8::trim(role) == own_windows::kSettingsRole;
+  const bool ours =
+      is_own_overlay_title(role) || vexil_core::utf8::trim(role) == own_windows::kSettingsRole;
   return !role.empty() && ours ? role : title;
 }
 

@@ -81,8 +81,8 @@ std::optional<std::string> bundle_id_for_pid(int32_t pid);
 // A role of the program's overlays (own_windows::is_overlay).
 bool is_own_overlay_title(std::string_view title);
 // The name a window is matched by in these rules: its role (WM_WINDOW_ROLE) when that names one of
-// the program's overlays or its settings window, else its title. The program's windows show the user titles that decide
-// nothing; their roles are the names above.
+// the program's overlays or its settings window, else its title. The program's windows show the
+// user titles that decide nothing; their roles are the names above.
 std::string_view own_rule_name(std::string_view title, std::string_view role);
 // The titles of the program's settings window, one for each language of its message catalogues,
 // which the program hands over at start-up; until then "Settings" alone. Titles are trimmed.

@@ -126,9 +126,14 @@ class Session {
     aimed_at_.clear();
     XTestInput input;
     switch (step.kind) {
-      case UserStep::Kind::Hotkey: input.chord(step.keys); break;
-      case UserStep::Kind::Key: input.chord(step.keys); break;
-      case UserStep::Kind::Link: return hand_over(step.text);
+      case UserStep::Kind::Hotkey:
+        input.chord(step.keys);
+        break;
+      case UserStep::Kind::Key:
+        input.chord(step.keys);
+        break;
+      case UserStep::Kind::Link:
+        return hand_over(step.text);
       case UserStep::Kind::Drag: {
         input.move_pointer(step.x, step.y);
         input.button_down(1);
@@ -163,7 +168,8 @@ class Session {
           probe_->ask_to_close(target->client);
         }
         break;
-      case UserStep::Kind::Wait: std::this_thread::sleep_for(std::chrono::milliseconds(step.ms));
+      case UserStep::Kind::Wait:
+        std::this_thread::sleep_for(std::chrono::milliseconds(step.ms));
     }
     input.sync();
     return {};
@@ -190,10 +196,10 @@ class Session {
       vt::end_process(second);
       return "a second start with the link did not end within 10 s";
     }
-    if (!program_.wait_for("url scheme: open " + link,
-                           std::chrono::duration_cast<std::chrono::milliseconds>(
-                               2s - (Clock::now() - sent)),
-                           before + 1))
+    if (!program_.wait_for(
+            "url scheme: open " + link,
+            std::chrono::duration_cast<std::chrono::milliseconds>(2s - (Clock::now() - sent)),
+            before + 1))
       return "the agent did not answer the link within 2 s";
     return {};
   }
@@ -215,8 +221,8 @@ class Session {
       // A question the pickers stepped aside for stands alone until it is answered.
       const bool asking =
           std::any_of(shown.begin(), shown.end(), [](const auto& w) { return w.question; });
-      const bool hides = picker_seen_ || step.kind == UserStep::Kind::Hotkey ||
-                         step.kind == UserStep::Kind::Link;
+      const bool hides =
+          picker_seen_ || step.kind == UserStep::Kind::Hotkey || step.kind == UserStep::Kind::Link;
       if (!asking) {
         if (hides)
           if (std::string f = check_kept_back(); !f.empty()) return f;
@@ -356,9 +362,9 @@ std::optional<Failure> play_all(X11Fixture& fx, const std::vector<UserStep>& ste
     std::string fault = session.play(steps[i]);
     if (fault.empty()) continue;
     if (const char* dir = std::getenv("VEXIL_SEQUENCE_SHOTS"); dir != nullptr && keep_shot) {
-      const pid_t p = vt::spawn_program(
-          {"import", "-window", "root",
-           std::string(dir) + "/sequence-fault-" + std::to_string(i) + ".png"});
+      const pid_t p =
+          vt::spawn_program({"import", "-window", "root",
+                             std::string(dir) + "/sequence-fault-" + std::to_string(i) + ".png"});
       if (p > 0) ::waitpid(p, nullptr, 0);
     }
     if (!first) first = Failure{i, fault};
@@ -374,8 +380,8 @@ std::string kind_of(const std::string& fault) { return fault.substr(0, fault.fin
 // Leaves steps out, last first, while the sequence still fails the same way, within the budget.
 std::vector<size_t> shorten(X11Fixture& fx, const std::vector<UserStep>& all,
                             std::vector<size_t> kept, const Failure& failure) {
-  const auto budget = Clock::now() + std::chrono::seconds(
-                                         std::stoi(env_or("VEXIL_SEQUENCE_SHRINK_SECS", "240")));
+  const auto budget =
+      Clock::now() + std::chrono::seconds(std::stoi(env_or("VEXIL_SEQUENCE_SHRINK_SECS", "240")));
   kept.resize(failure.step + 1);
   for (size_t drop = kept.size() - 1; drop-- > 0 && Clock::now() < budget;) {
     std::vector<size_t> trial = kept;
@@ -444,7 +450,9 @@ UserStep step(UserStep::Kind kind, int x = 0, int y = 0, int x2 = 0, int y2 = 0,
   return s;
 }
 UserStep key(uint32_t sym) { return UserStep::of(UserStep::Kind::Key, {sym}); }
-UserStep area_hotkey() { return UserStep::of(UserStep::Kind::Hotkey, {XK_Super_L, XK_Shift_L, XK_4}); }
+UserStep area_hotkey() {
+  return UserStep::of(UserStep::Kind::Hotkey, {XK_Super_L, XK_Shift_L, XK_4});
+}
 UserStep wait_ms(int ms) { return step(UserStep::Kind::Wait, 0, 0, 0, 0, ms); }
 UserStep in_ours(const char* role, int x, int y, bool close = false) {
   UserStep s = step(close ? UserStep::Kind::CloseOurs : UserStep::Kind::ClickOurs, x, y);
@@ -479,12 +487,13 @@ TEST(UserSequencesX11, RoadsThatLeftSomethingBehind) {
                                       key(XK_n), key(XK_Escape), key(XK_Escape), area_hotkey(),
                                       wait_ms(800), key(XK_Escape)}},
       // A click on the capture bar's empty part moves nothing and holds nothing.
-      {"a click on the capture bar", {wait_ms(500), in_ours("Glimmet Capture Bar", 132, 877),
-                                      in_ours("Glimmet Capture Bar", 500, 100)}},
+      {"a click on the capture bar",
+       {wait_ms(500), in_ours("Glimmet Capture Bar", 132, 877),
+        in_ours("Glimmet Capture Bar", 500, 100)}},
       // Record again during a take asks above the panel; Cancel, and the take stops as before.
       {"record again asked during a take",
-       clip_recording() + std::vector{key(XK_n), key(XK_Escape), key(XK_Escape), key(XK_Escape),
-                                      key(XK_Escape)}},
+       clip_recording() +
+           std::vector{key(XK_n), key(XK_Escape), key(XK_Escape), key(XK_Escape), key(XK_Escape)}},
   };
   for (const Road& road : roads) {
     const auto failure = play_all(*fx, road.steps, true);

@@ -40,10 +40,10 @@ bool ShownWindow::overlaps(const ShownWindow& o) const {
 }
 
 DesktopProbe::DesktopProbe(const x11::Connection& c, pid_t program) : c_(c), program_(program) {
-  c_.intern({"_NET_WM_PID", "_NET_WM_WINDOW_TYPE",
-             "_NET_WM_WINDOW_TYPE_DIALOG", "_NET_WM_WINDOW_TYPE_POPUP_MENU",
-             "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU", "_NET_WM_WINDOW_TYPE_COMBO",
-             "_NET_WM_WINDOW_TYPE_TOOLTIP", "WM_PROTOCOLS", "WM_DELETE_WINDOW"});
+  c_.intern({"_NET_WM_PID", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DIALOG",
+             "_NET_WM_WINDOW_TYPE_POPUP_MENU", "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU",
+             "_NET_WM_WINDOW_TYPE_COMBO", "_NET_WM_WINDOW_TYPE_TOOLTIP", "WM_PROTOCOLS",
+             "WM_DELETE_WINDOW"});
 }
 
 std::vector<ShownWindow> DesktopProbe::windows() const {
@@ -77,9 +77,9 @@ std::vector<ShownWindow> DesktopProbe::windows() const {
       const auto types = c_.property(w, c_.atom("_NET_WM_WINDOW_TYPE"), 64);
       const std::vector<uint32_t> type_list = types ? types->u32_list() : std::vector<uint32_t>{};
       s.question = has_atom(type_list, c_.atom("_NET_WM_WINDOW_TYPE_DIALOG"));
-      for (const char* popup : {"_NET_WM_WINDOW_TYPE_POPUP_MENU",
-                                "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU", "_NET_WM_WINDOW_TYPE_COMBO",
-                                "_NET_WM_WINDOW_TYPE_TOOLTIP"})
+      for (const char* popup :
+           {"_NET_WM_WINDOW_TYPE_POPUP_MENU", "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU",
+            "_NET_WM_WINDOW_TYPE_COMBO", "_NET_WM_WINDOW_TYPE_TOOLTIP"})
         s.popup = s.popup || has_atom(type_list, c_.atom(popup));
       out.push_back(std::move(s));
       break;
@@ -122,8 +122,7 @@ bool DesktopProbe::keyboard_held_elsewhere() const {
 bool DesktopProbe::pointer_held_elsewhere() const {
   auto r = x11::reply(xcb_grab_pointer_reply, c_.raw(),
                       xcb_grab_pointer(c_.raw(), 0, c_.root(), 0, XCB_GRAB_MODE_ASYNC,
-                                       XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE,
-                                       XCB_CURRENT_TIME));
+                                       XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME));
   if (r && r->status == XCB_GRAB_STATUS_SUCCESS) {
     xcb_ungrab_pointer(c_.raw(), XCB_CURRENT_TIME);
     xcb_flush(c_.raw());

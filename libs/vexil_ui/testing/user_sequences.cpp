@@ -134,12 +134,18 @@ class Maker {
 
 std::string key_name(uint32_t sym) {
   switch (sym) {
-    case XK_Super_L: return "Super";
-    case XK_Shift_L: return "Shift";
-    case XK_Escape: return "Escape";
-    case XK_Return: return "Return";
-    case XK_space: return "Space";
-    default: break;
+    case XK_Super_L:
+      return "Super";
+    case XK_Shift_L:
+      return "Shift";
+    case XK_Escape:
+      return "Escape";
+    case XK_Return:
+      return "Return";
+    case XK_space:
+      return "Space";
+    default:
+      break;
   }
   if (sym >= 0x20 && sym < 0x7f) return std::string(1, char(sym));
   return "keysym " + std::to_string(sym);
@@ -164,19 +170,23 @@ std::string describe(const UserStep& step) {
       for (uint32_t k : step.keys) keys += (keys.empty() ? "" : "+") + key_name(k);
       return "hotkey " + keys;
     }
-    case Kind::Link: return "link " + step.text;
+    case Kind::Link:
+      return "link " + step.text;
     case Kind::Drag:
       return "drag " + point(step.x, step.y) + "->" + point(step.x2, step.y2) +
              (step.ms > 0 ? " rest " + std::to_string(step.ms) + " ms" : "");
-    case Kind::Key: return "key " + key_name(step.keys.empty() ? 0 : step.keys[0]);
-    case Kind::Click: return "click " + point(step.x, step.y);
+    case Kind::Key:
+      return "key " + key_name(step.keys.empty() ? 0 : step.keys[0]);
+    case Kind::Click:
+      return "click " + point(step.x, step.y);
     case Kind::ClickOurs:
-      return "click in " + (step.role.empty() ? "window of ours #" + std::to_string(step.pick)
-                                              : step.role) +
+      return "click in " +
+             (step.role.empty() ? "window of ours #" + std::to_string(step.pick) : step.role) +
              " at " + point(step.x, step.y) + "/1000";
-    case Kind::CloseOurs: return "window manager's close of window of ours #" +
-                                 std::to_string(step.pick);
-    case Kind::Wait: return "wait " + std::to_string(step.ms) + " ms";
+    case Kind::CloseOurs:
+      return "window manager's close of window of ours #" + std::to_string(step.pick);
+    case Kind::Wait:
+      return "wait " + std::to_string(step.ms) + " ms";
   }
   return {};
 }

@@ -349,7 +349,8 @@ class ShotRoadsX11 : public ::testing::Test {
     auto* at = xcb_translate_coordinates_reply(
         c(), xcb_translate_coordinates(c(), w, fx_->conn().root(), 0, 0), nullptr);
     std::optional<Place> place;
-    if (geo != nullptr && at != nullptr) place = Place{at->dst_x, at->dst_y, geo->width, geo->height};
+    if (geo != nullptr && at != nullptr)
+      place = Place{at->dst_x, at->dst_y, geo->width, geo->height};
     std::free(geo);
     std::free(at);
     return place;
@@ -601,7 +602,8 @@ TEST_F(ShotRoadsX11, WindowsAskedForUnderThePickerComeUpAsItGoes) {
 TEST_F(ShotRoadsX11, SettingsStaysOnTheScreenAndInTheShots) {
   hand_off("glimmet://open-settings");
   std::optional<xcb_window_t> settings;
-  ASSERT_TRUE(eventually([&] { return (settings = showing("Glimmet Settings")).has_value(); }, 10s));
+  ASSERT_TRUE(
+      eventually([&] { return (settings = showing("Glimmet Settings")).has_value(); }, 10s));
   ASSERT_TRUE(eventually([&] { return drawn_over_desk(*settings) > 10000; })) << "drawn";
   hand_off("glimmet://capture-window");
   ASSERT_TRUE(eventually([&] { return picker_holds_escape(); }, 10s)) << "the window picker is up";
@@ -619,8 +621,8 @@ TEST_F(ShotRoadsX11, SettingsStaysOnTheScreenAndInTheShots) {
   const auto img = newest_shot(before);
   ASSERT_TRUE(img.has_value());
   const auto [desk, all] = desk_in(*img, *place, 4);
-  EXPECT_LT(desk, all / 20) << "Settings at " << place->x << "," << place->y << " "
-                            << place->width << "x" << place->height << " left out of the shot";
+  EXPECT_LT(desk, all / 20) << "Settings at " << place->x << "," << place->y << " " << place->width
+                            << "x" << place->height << " left out of the shot";
 }
 
 // "Capture Glimmet" is off by default: the capture bar stays out of a full-screen shot.
@@ -639,8 +641,8 @@ TEST_F(ShotRoadsX11, AFullScreenShotHoldsNoPixelOfTheCaptureBar) {
   ASSERT_TRUE(img.has_value());
   ASSERT_EQ(img->width, 1920u);
   const auto [desk, all] = desk_in(*img, *place, 1);
-  EXPECT_EQ(all - desk, 0u) << "the bar at " << place->x << "," << place->y << " "
-                            << place->width << "x" << place->height;
+  EXPECT_EQ(all - desk, 0u) << "the bar at " << place->x << "," << place->y << " " << place->width
+                            << "x" << place->height;
 }
 
 // With "Include cursor" the pointer's image is in the shot, its hot spot at the pointer; without
