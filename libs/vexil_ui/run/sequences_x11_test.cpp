@@ -108,7 +108,6 @@ class Session {
     vt::end_process(other_);
   }
   bool started() const { return started_; }
-  const vt::ProgramHome& program() const { return program_; }
 
   // Plays `step` and checks what must hold after it: the fault found, or "".
   std::string play(const UserStep& step) {
