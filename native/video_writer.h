@@ -30,6 +30,10 @@ int vexil_vt_encoder_append_bgra(VexilVtEncoderImpl* enc, const uint8_t* bgra, i
                                  int32_t height, int32_t stride, int64_t pts_ns, char* err,
                                  size_t err_len);
 
+/* With 0, an append waits for a free frame buffer instead of dropping the frame (offline encoding,
+ * the last frame of a recording); with 1 it drops it, as it does by default. */
+void vexil_vt_encoder_set_drop_when_busy(VexilVtEncoderImpl* enc, int drop);
+
 /* Encodes what is queued and closes the movie; runs once, later calls repeat its outcome. 1 on
  * success or when no frame was ever written, 0 when the movie could not be finished. */
 int vexil_vt_encoder_finish(VexilVtEncoderImpl* enc, char* err, size_t err_len);

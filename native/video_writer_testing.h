@@ -11,10 +11,6 @@ extern "C" {
 /* While held, the encoding thread takes no frame, so the frame buffers fill up. */
 void vexil_vt_encoder_hold_worker(VexilVtEncoderImpl* enc, int hold);
 
-/* With 0, an append waits for a free frame buffer instead of dropping the frame (offline
- * encoding, as in the benchmark). Dropping is on by default. */
-void vexil_vt_encoder_set_drop_when_busy(VexilVtEncoderImpl* enc, int drop);
-
 /* How many frames of `width` x `height` at `fps` (HEVC Main pictures) may wait for the encoder
  * before an append drops one. */
 int vexil_vt_encoder_frame_buffers(int32_t width, int32_t height, int32_t fps);

@@ -69,7 +69,16 @@ std::optional<uint64_t> try_write(WriterCell& cell, const vc::VideoFrame& frame,
     return std::nullopt;
   }
   cell.frames = *written.value() + 1;
+  cell.last_written_ns = frame.t_ns;
   return written.value();
+}
+
+// Keeps `frame` as the cell's newest and hands back the one it replaces (nothing the first time).
+std::optional<vc::VideoFrame> keep_newest(WriterCell& cell, vc::VideoFrame frame) {
+  std::lock_guard lock(cell.newest_mu);
+  std::optional<vc::VideoFrame> before = std::move(cell.newest);
+  cell.newest = std::move(frame);
+  return before;
 }
 
 }  // namespace
@@ -101,8 +110,10 @@ vc::FrameSink screen_frame_handler(SampleChannel::Sender samples, SharedWriter c
       counter->store(*idx + 1, std::memory_order_relaxed);
       samples.send(vc::SampleTime{vc::SampleTime::Video{kScreenTrack, *idx, frame.t_ns}});
     }
-    // The writer has converted the pixels (or dropped the frame): the buffer serves the next grab.
-    vc::spare_pixels::give_back(std::move(frame.bgra));
+    // The writer has converted the pixels (or dropped the frame): the buffer of the frame kept
+    // before this one serves the next grab.
+    if (auto before = keep_newest(*cell, std::move(frame)))
+      vc::spare_pixels::give_back(std::move(before->bgra));
   };
 }
 
@@ -119,6 +130,7 @@ vc::FrameSink camera_frame_handler(SampleChannel::Sender samples,
     }
     if (auto idx = try_write(*cell, frame, *failure, "camera movie"))
       samples.send(vc::SampleTime{vc::SampleTime::Video{kCameraTrack, *idx, frame.t_ns}});
+    (void)keep_newest(*cell, std::move(frame));
   };
 }
 
@@ -186,6 +198,31 @@ vexil_core::Result<void, vc::CaptureError> finish_movie(vc::encoder::VtMovEncode
   auto finished = movie.finish();
   (void)session_store::cut_movie_to_whole_fragments(movie.path());
   return finished;
+}
+
+vexil_core::Result<bool, std::string> write_newest_to_the_stop(WriterCell& cell, uint64_t stop_ns,
+                                                               uint32_t fps, uint8_t track,
+                                                               session_store::EventWriter& events) {
+  const uint64_t interval = 1'000'000'000ull / std::max<uint32_t>(fps, 1);
+  std::lock_guard lock(cell.mu);
+  std::optional<vc::VideoFrame> newest;
+  {
+    std::lock_guard newest_lock(cell.newest_mu);
+    newest = std::move(cell.newest);
+    cell.newest.reset();
+  }
+  if (!cell.writer || !newest || cell.frames == 0) return false;
+  if (cell.last_written_ns + 2 * interval >= stop_ns) return false;
+  newest->t_ns = std::max(newest->t_ns, stop_ns - interval);
+  auto written = cell.writer->write_frame(*newest, vc::encoder::VtMovEncoder::WhenBusy::Wait);
+  if (!written.ok()) return vexil_core::Err{written.error().message()};
+  if (!written.value()) return false;
+  cell.frames = *written.value() + 1;
+  cell.last_written_ns = newest->t_ns;
+  auto noted = events.append_video_sample(static_cast<TrackKind>(std::min<uint8_t>(track, 3)),
+                                          *written.value(), newest->t_ns);
+  if (!noted.ok()) return vexil_core::Err{noted.error().message()};
+  return true;
 }
 
 void set_fatal_error(TelemetryCell& telemetry, std::string text) {

@@ -36,7 +36,12 @@ inline constexpr uint8_t kCameraTrack = 1;
 struct WriterCell {
   std::mutex mu;
   std::optional<vexil_capture::encoder::VtMovEncoder> writer;
-  uint64_t frames = 0;  // frames written (the last index plus one)
+  uint64_t frames = 0;            // frames written (the last index plus one)
+  uint64_t last_written_ns = 0;   // the capture time of the last frame written
+  // The newest frame the handler was given, kept for the stop (write_newest_to_the_stop): on a
+  // loaded machine the writer may be busy with the last frames before it, or the grab behind.
+  std::mutex newest_mu;
+  std::optional<vexil_capture::VideoFrame> newest;
 };
 using SharedWriter = std::shared_ptr<WriterCell>;
 
@@ -71,7 +76,7 @@ struct SystemAudioCell {
 };
 
 // A frame that finds the writer busy is dropped and counted in `dropped`; a failing writer is
-// reported to `failure` and takes no frame after that.
+// reported to `failure` and takes no frame after that. The newest frame stays in the cell.
 vexil_capture::FrameSink screen_frame_handler(SampleChannel::Sender samples, SharedWriter cell,
                                               std::shared_ptr<std::atomic<uint64_t>> counter,
                                               SharedFailure failure,
@@ -105,6 +110,16 @@ vexil_core::Result<vexil_capture::encoder::VtMovEncoder, std::string> take_video
 // finishing failed) is cut back to its last whole fragment, so it plays to there.
 vexil_core::Result<void, vexil_capture::CaptureError> finish_movie(
     vexil_capture::encoder::VtMovEncoder& movie);
+
+// After the capturer has stopped: when the movie would end more than two frame intervals before
+// `stop_ns` (the capture clock's time of the stop), the newest frame the handler was given is
+// written once more, waiting for the writer, so the movie shows the last picture up to the stop.
+// It keeps its own time when that lies in the last interval, else it shows from one interval
+// before the stop. Its timing goes to `events`. Whether a frame was written, or the writer's
+// error.
+vexil_core::Result<bool, std::string> write_newest_to_the_stop(WriterCell& cell, uint64_t stop_ns,
+                                                               uint32_t fps, uint8_t track,
+                                                               session_store::EventWriter& events);
 
 // Keeps the first fatal message.
 void set_fatal_error(TelemetryCell& telemetry, std::string text);

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <fstream>
 
+#include "native/video_writer_testing.h"
+#include "vexil_app/session_store/movie_length.h"
 #include "vexil_core/testing/temp_dir.h"
 
 namespace vexil_app::live {
@@ -13,6 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace vc = vexil_capture;
+using session_store::TrackKind;
 using vexil_core::testing::TempDir;
 
 vc::VideoFrame frame(uint32_t w, uint32_t h) {
@@ -116,6 +119,69 @@ TEST(WriteFailure, FirstFailureStopsTheWritesAndIsLoggedOncePerKind) {
   EXPECT_NE(err.find("screen movie write failed"), std::string::npos);
   EXPECT_NE(err.find("event database write failed"), std::string::npos);
   EXPECT_FALSE(rx.try_recv().ok());
+}
+
+// A take's last moments on a loaded machine: the writer busy with earlier frames drops the last
+// ones, or the grab falls silent; the movie and its frame times still reach the stop, with the
+// newest picture. A last frame at the stop adds nothing.
+TEST(MovieToTheStop, TheNewestPictureRunsTheMovieToTheStop) {
+  constexpr uint64_t kMs = 1'000'000;
+  struct Case {
+    const char* what;
+    bool writer_busy;        // the encoder takes no frame after the first
+    uint64_t grabbed_to_ms;  // frames every 1/60 s from 0 to here
+    uint64_t stop_ms;
+    bool frame_added;
+  };
+  for (const Case& c : {Case{"the grab fell silent", false, 300, 1500, true},
+                        Case{"the writer was busy", true, 1500, 1500, true},
+                        Case{"the last frame came at the stop", false, 1500, 1510, false}}) {
+    SCOPED_TRACE(c.what);
+    TempDir tmp("handlers");
+    auto [tx, rx] = vexil_core::channel<vc::SampleTime>();
+    auto cell = std::make_shared<WriterCell>();
+    cell->writer.emplace(tmp / "screen.mov", 60);
+    auto counter = std::make_shared<std::atomic<uint64_t>>(0);
+    auto dropped = std::make_shared<std::atomic<uint64_t>>(0);
+    auto handler =
+        screen_frame_handler(tx, cell, counter, std::make_shared<WriteFailure>(), dropped);
+    for (uint64_t t = 0; t <= c.grabbed_to_ms * kMs; t += 1'000'000'000 / 60) {
+      vc::VideoFrame f = frame(64, 48);
+      f.t_ns = t;
+      handler(std::move(f));
+      // Busy: the encoder takes no frame after the first. Else every frame waits for it, as on
+      // a machine that keeps up.
+      if (t == 0 && c.writer_busy) vexil_vt_encoder_hold_worker(cell->writer->native_handle(), 1);
+      if (t == 0 && !c.writer_busy)
+        vexil_vt_encoder_set_drop_when_busy(cell->writer->native_handle(), 0);
+    }
+    if (c.writer_busy) {
+      EXPECT_GT(dropped->load(), 0u);
+      vexil_vt_encoder_hold_worker(cell->writer->native_handle(), 0);
+    }
+    auto events = session_store::EventWriter::create(tmp.path());
+    ASSERT_TRUE(events.ok());
+    auto added = write_newest_to_the_stop(*cell, c.stop_ms * kMs, 60, kScreenTrack, events.value());
+    ASSERT_TRUE(added.ok()) << added.error();
+    EXPECT_EQ(added.value(), c.frame_added);
+    // A second stop finds no newest frame left.
+    EXPECT_FALSE(write_newest_to_the_stop(*cell, c.stop_ms * kMs, 60, kScreenTrack, events.value())
+                     .value_or(true));
+    for (auto sample = rx.try_recv(); sample.ok(); sample = rx.try_recv()) {
+      const auto& v = std::get<vc::SampleTime::Video>(sample.value().record);
+      ASSERT_TRUE(events.value().append_video_sample(TrackKind::Screen, v.idx, v.t_ns).ok());
+    }
+    { auto finished = std::move(events.value()); }
+    auto movie = take_video_writer(cell);
+    ASSERT_TRUE(movie.ok());
+    ASSERT_TRUE(finish_movie(movie.value()).ok());
+    const auto played = session_store::movie_duration_ms_of_file(tmp / "screen.mov");
+    const auto timed = session_store::peek_duration_ms(tmp.path());
+    ASSERT_TRUE(played && timed);
+    const uint64_t end = c.frame_added ? c.stop_ms : c.grabbed_to_ms;
+    EXPECT_NEAR(double(*played), double(end), 20.0);
+    EXPECT_NEAR(double(*timed), double(end), 20.0);
+  }
 }
 
 TEST(FatalError, FirstMessageStays) {

@@ -83,6 +83,7 @@ struct Take {
   // What the control loop leaves for the finish.
   std::vector<std::pair<uint64_t, uint64_t>> pauses;
   uint64_t duration_ms = 0;
+  uint64_t stop_ns = 0;  // when the stop came, on the capture clock (nanoseconds since its start)
   uint64_t bundle_bytes = 0;
 
   // Sends the failure as the start's reply (when it was not sent yet) and returns it.

@@ -81,12 +81,21 @@ std::optional<vc::Rect> stop_capturers(Take& t) {
   return rect;
 }
 
+// The movie of `cell` runs to the stop, whatever a loaded machine left out of its last moments.
+void run_movie_to_the_stop(Take& t, WriterCell& cell, uint32_t fps, uint8_t track,
+                           const char* kind) {
+  if (t.failure->failed.load(std::memory_order_relaxed)) return;
+  auto written = write_newest_to_the_stop(cell, t.stop_ns, fps, track, t.writer->events());
+  if (!written.ok()) t.failure->report(kind, written.error());
+}
+
 // The camera movie finished; its frame count (0 when it holds none).
 uint64_t finish_camera_movie(Take& t) {
   uint64_t camera_count = 0;
   if (t.camera) {
     (void)t.camera->stop();
     t.camera.reset();
+    run_movie_to_the_stop(t, *t.camera_cell, kCameraFps, kCameraTrack, "camera movie");
     auto taken = take_video_writer(t.camera_cell, &camera_count);
     if (!taken.ok()) {
       set_fatal_error(t.telemetry, taken.error());
@@ -106,6 +115,7 @@ vexil_core::Result<std::pair<uint64_t, session_store::CanvasSize>, std::string> 
     Take& t) {
   uint64_t screen_count = 0;
   session_store::CanvasSize canvas{kDefaultWidth, kDefaultHeight};
+  run_movie_to_the_stop(t, *t.screen_cell, kScreenFps, kScreenTrack, "screen movie");
   auto taken = take_video_writer(t.screen_cell, &screen_count);
   if (!taken.ok()) {
     set_fatal_error(t.telemetry, taken.error());
@@ -206,6 +216,9 @@ void run_control_loop(Take& t) {
     telemetry.value.lowered_fps = governor.lowered();
   }
 
+  const int64_t stopped_at = now_ns();
+  t.stop_ns = stopped_at > t.clock.start_ns() ? static_cast<uint64_t>(stopped_at - t.clock.start_ns())
+                                              : 0;
   // The length recorded, without the pauses; a pause still open ends here.
   const uint64_t end = session_ms();
   const uint64_t paused_at_end = paused_ms(end);

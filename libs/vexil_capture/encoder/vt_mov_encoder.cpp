@@ -55,7 +55,7 @@ VtMovEncoder& VtMovEncoder::operator=(VtMovEncoder&& other) noexcept {
 }
 
 vexil_core::Result<std::optional<uint64_t>, CaptureError> VtMovEncoder::write_frame(
-    const VideoFrame& frame) {
+    const VideoFrame& frame, WhenBusy when_busy) {
   if (finished_) return Err{CaptureError::encoder("the movie is already finished")};
   char err[kErrorBufferBytes] = {};
   if (handle_ == nullptr) {
@@ -80,10 +80,12 @@ vexil_core::Result<std::optional<uint64_t>, CaptureError> VtMovEncoder::write_fr
   const auto side = [](uint32_t v) {
     return v > static_cast<uint32_t>(std::numeric_limits<int32_t>::max()) ? 0 : static_cast<int32_t>(v);
   };
+  if (when_busy == WhenBusy::Wait) vexil_vt_encoder_set_drop_when_busy(handle_, 0);
   // Stride 0: rows packed, width * 4 bytes each.
-  if (vexil_vt_encoder_append_bgra(handle_, frame.bgra.data(), side(frame.width),
-                                   side(frame.height), 0, pts_ns, err, sizeof err) == 0)
-    return Err{native_error(err)};
+  const int appended = vexil_vt_encoder_append_bgra(handle_, frame.bgra.data(), side(frame.width),
+                                                    side(frame.height), 0, pts_ns, err, sizeof err);
+  if (when_busy == WhenBusy::Wait) vexil_vt_encoder_set_drop_when_busy(handle_, 1);
+  if (appended == 0) return Err{native_error(err)};
   const uint64_t after = vexil_vt_encoder_frames(handle_);
   if (after > before) return std::optional<uint64_t>(after - 1);
   return std::optional<uint64_t>();

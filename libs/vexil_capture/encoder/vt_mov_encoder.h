@@ -29,9 +29,14 @@ class VtMovEncoder {
   VtMovEncoder(const VtMovEncoder&) = delete;
   VtMovEncoder& operator=(const VtMovEncoder&) = delete;
 
+  // What a frame that finds every frame buffer busy does: a live recording drops it and goes on;
+  // a frame that must be in the movie (a recording's last) waits for the encoder.
+  enum class WhenBusy { Drop, Wait };
+
   // The frame's zero-based index in the movie, or nothing when the writer dropped it because
   // every frame buffer was busy.
-  vexil_core::Result<std::optional<uint64_t>, CaptureError> write_frame(const VideoFrame& frame);
+  vexil_core::Result<std::optional<uint64_t>, CaptureError> write_frame(
+      const VideoFrame& frame, WhenBusy when_busy = WhenBusy::Drop);
 
   // The movie's width and height once the first frame created it.
   std::optional<std::pair<uint32_t, uint32_t>> dimensions() const;
