@@ -36,8 +36,8 @@ inline constexpr uint8_t kCameraTrack = 1;
 struct WriterCell {
   std::mutex mu;
   std::optional<vexil_capture::encoder::VtMovEncoder> writer;
-  uint64_t frames = 0;            // frames written (the last index plus one)
-  uint64_t last_written_ns = 0;   // the capture time of the last frame written
+  uint64_t frames = 0;           // frames written (the last index plus one)
+  uint64_t last_written_ns = 0;  // the capture time of the last frame written
   // The newest frame the handler was given, kept for the stop (write_newest_to_the_stop): on a
   // loaded machine the writer may be busy with the last frames before it, or the grab behind.
   std::mutex newest_mu;

@@ -217,8 +217,8 @@ void run_control_loop(Take& t) {
   }
 
   const int64_t stopped_at = now_ns();
-  t.stop_ns = stopped_at > t.clock.start_ns() ? static_cast<uint64_t>(stopped_at - t.clock.start_ns())
-                                              : 0;
+  t.stop_ns =
+      stopped_at > t.clock.start_ns() ? static_cast<uint64_t>(stopped_at - t.clock.start_ns()) : 0;
   // The length recorded, without the pauses; a pause still open ends here.
   const uint64_t end = session_ms();
   const uint64_t paused_at_end = paused_ms(end);
