@@ -86,6 +86,8 @@ void open_area_kind(state::AppState& app, ShotHotkey kind, ShotPickerMode mode) 
                           ": picker already open, ignored");
     return;
   }
+  // The hotkey's shot is the user's own: no outcome a link asked for earlier carries over.
+  app.shot_intent = state::ShotIntent::Default;
   open_shot_area_picker_with(app, mode);
 }
 

@@ -87,4 +87,26 @@ void intern_atoms(xcb_connection_t* c, std::initializer_list<const char*> names)
   for (const auto& [name, cookie] : asked) atom_cache().keep(c, name, cookie);
 }
 
+bool window_manager_running(xcb_connection_t* c) {
+  xcb_atom_t check = atom(c, "_NET_SUPPORTING_WM_CHECK");
+  if (check == XCB_ATOM_NONE) return false;
+  auto cookie = xcb_get_property(c, 0, root_window(c), check, XCB_ATOM_WINDOW, 0, 1);
+  std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+      xcb_get_property_reply(c, cookie, nullptr), &std::free);
+  return reply && xcb_get_property_value_length(reply.get()) >= 4;
+}
+
+void send_to_manager(xcb_connection_t* c, uint32_t window, uint32_t type,
+                     const std::array<uint32_t, 5>& data) {
+  xcb_client_message_event_t ev{};
+  ev.response_type = XCB_CLIENT_MESSAGE;
+  ev.format = 32;
+  ev.window = window;
+  ev.type = type;
+  for (size_t i = 0; i < data.size(); ++i) ev.data.data32[i] = data[i];
+  xcb_send_event(c, 0, root_window(c),
+                 XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                 reinterpret_cast<const char*>(&ev));
+}
+
 }  // namespace vexil_ui::x11

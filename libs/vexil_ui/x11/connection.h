@@ -2,6 +2,7 @@
 // the wrapper's functions instead and never sees the connection.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 
@@ -23,5 +24,10 @@ uint32_t root_window(xcb_connection_t* c);
 uint32_t atom(xcb_connection_t* c, const char* name);
 // Interns the names not known yet with one round trip (before a burst of `atom` calls).
 void intern_atoms(xcb_connection_t* c, std::initializer_list<const char*> names);
+// Whether a window manager runs: it announces itself through _NET_SUPPORTING_WM_CHECK on the root.
+bool window_manager_running(xcb_connection_t* c);
+// A client message of `type` about `window` to the window manager (on the root, as EWMH has it).
+void send_to_manager(xcb_connection_t* c, uint32_t window, uint32_t type,
+                     const std::array<uint32_t, 5>& data);
 
 }  // namespace vexil_ui::x11

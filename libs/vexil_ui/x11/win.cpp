@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -26,7 +27,6 @@
 #include "vexil_capture/x11/repaint_wait.h"
 #include "vexil_ui/x11/connection.h"
 #include "vexil_ui/x11/input_shape.h"
-#include "vexil_ui/x11/manual_move.h"
 
 namespace vexil_ui::x11 {
 
@@ -42,16 +42,6 @@ xcb_connection_t* native(const QWidget* window) {
   return main_thread_connection();
 }
 
-// A window manager announces itself through _NET_SUPPORTING_WM_CHECK on the root.
-bool window_manager_running(xcb_connection_t* c) {
-  xcb_atom_t check = atom(c, "_NET_SUPPORTING_WM_CHECK");
-  if (check == XCB_ATOM_NONE) return false;
-  auto cookie = xcb_get_property(c, 0, root_window(c), check, XCB_ATOM_WINDOW, 0, 1);
-  std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
-      xcb_get_property_reply(c, cookie, nullptr), &std::free);
-  return reply && xcb_get_property_value_length(reply.get()) >= 4;
-}
-
 bool is_override_redirect(const QWidget* window) {
   return window->windowFlags().testFlag(Qt::X11BypassWindowManagerHint);
 }
@@ -59,20 +49,6 @@ bool is_override_redirect(const QWidget* window) {
 template <class Fn>
 void for_each_top_level(Fn&& fn) {
   for (QWidget* w : QApplication::topLevelWidgets()) fn(w);
-}
-
-// A client message about `id` to the window manager (on the root, as EWMH has it).
-void send_to_manager(xcb_connection_t* c, xcb_window_t id, xcb_atom_t type,
-                     const std::array<uint32_t, 5>& data) {
-  xcb_client_message_event_t ev{};
-  ev.response_type = XCB_CLIENT_MESSAGE;
-  ev.format = 32;
-  ev.window = id;
-  ev.type = type;
-  for (size_t i = 0; i < data.size(); ++i) ev.data.data32[i] = data[i];
-  xcb_send_event(c, 0, root_window(c),
-                 XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                 reinterpret_cast<const char*>(&ev));
 }
 
 void restack_above(xcb_connection_t* c, const QWidget* window) {
@@ -170,13 +146,6 @@ bool native_window_lost(const QWidget* window) {
   const bool lost = reply == nullptr && error != nullptr && error->error_code == XCB_WINDOW;
   std::free(error);
   return lost;
-}
-
-void drag_window_with_event(QWidget* window) {
-  if (native(window) == nullptr) return;
-  // Without a window manager (or one that refuses the move) the program moves it itself.
-  QWindow* handle = window->windowHandle();
-  if (handle == nullptr || !handle->startSystemMove()) move_with_pointer(window);
 }
 
 void hide_title_buttons(QWidget* /*window*/) {}
@@ -289,9 +258,23 @@ bool native_access() { return main_thread_connection() != nullptr; }
 
 namespace {
 
-// The window manager forgets a window's _NET_WM_STATE (above, sticky, ...) when the window is
-// unmapped, and reads it again from the property when the window is mapped: kept across.
+// The window manager forgets a window's _NET_WM_STATE (above, sticky, ...) and _NET_WM_DESKTOP
+// (a pin's "every desktop") when the window is unmapped, and reads them again from the
+// properties when the window is mapped: kept across.
 constexpr char kStateBeforeUnmap[] = "vexil_wm_state_before_unmap";
+constexpr char kDesktopBeforeUnmap[] = "vexil_wm_desktop_before_unmap";
+
+std::optional<uint32_t> wm_desktop(xcb_connection_t* c, xcb_window_t id) {
+  const xcb_atom_t desktop = atom(c, "_NET_WM_DESKTOP");
+  if (desktop == XCB_ATOM_NONE) return std::nullopt;
+  std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+      xcb_get_property_reply(c, xcb_get_property(c, 0, id, desktop, XCB_ATOM_CARDINAL, 0, 1),
+                             nullptr),
+      &std::free);
+  if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4)
+    return std::nullopt;
+  return *static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
+}
 
 std::vector<uint32_t> wm_state_atoms(xcb_connection_t* c, xcb_window_t id) {
   std::vector<uint32_t> atoms;
@@ -322,9 +305,26 @@ constexpr int kStateRecheck = 250;  // ms
 void keep_wm_state(QWidget* window) {
   xcb_connection_t* c = main_thread_connection();
   QVariantList kept;
-  for (uint32_t a : wm_state_atoms(c, static_cast<xcb_window_t>(window->winId())))
-    kept.push_back(a);
+  const auto id = static_cast<xcb_window_t>(window->winId());
+  for (uint32_t a : wm_state_atoms(c, id)) kept.push_back(a);
   window->setProperty(kStateBeforeUnmap, kept);
+  const std::optional<uint32_t> desktop = wm_desktop(c, id);
+  window->setProperty(kDesktopBeforeUnmap, desktop ? QVariant(*desktop) : QVariant());
+}
+
+// The desktop kept by keep_wm_state: written back before the map, asked for again after it.
+void put_back_desktop(xcb_connection_t* c, QWidget* window, bool after_map) {
+  const QVariant kept = window->property(kDesktopBeforeUnmap);
+  const xcb_atom_t desktop = atom(c, "_NET_WM_DESKTOP");
+  if (!kept.isValid() || desktop == XCB_ATOM_NONE) return;
+  const auto id = static_cast<xcb_window_t>(window->winId());
+  const uint32_t value = kept.toUInt();
+  if (!after_map) {
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, desktop, XCB_ATOM_CARDINAL, 32, 1, &value);
+    return;
+  }
+  window->setProperty(kDesktopBeforeUnmap, QVariant());
+  if (window_manager_running(c)) send_to_manager(c, id, desktop, {value, 1, 0, 0, 0});
 }
 
 // Puts _NET_WM_STATE_ABOVE in `atoms` or takes it out as the window's stay-on-top flag is now:
@@ -353,7 +353,9 @@ void map_window(QWidget* window) {
       xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM, 32,
                           static_cast<uint32_t>(atoms.size()), atoms.data());
     window->setProperty(kStateBeforeUnmap, QVariant());
+    put_back_desktop(c, window, false);
     xcb_map_window(c, id);
+    put_back_desktop(c, window, true);
     // A window manager clears the states of a window it lets go when it gets to the withdrawal,
     // which can come after the property above was written again. They are asked for once more
     // after the map, and looked at again once the manager has had time to show the window.

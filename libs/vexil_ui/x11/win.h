@@ -39,8 +39,6 @@ bool window_is_visible(const QWidget* window);
 // True when the window's X window was made but the server no longer knows it (destroyed by
 // another client); false without a connection or before the window was made.
 bool native_window_lost(const QWidget* window);
-// Starts a system move of the window from the current button press.
-void drag_window_with_event(QWidget* window);
 // Title-bar buttons: X11 windows of this program have none to hide.
 void hide_title_buttons(QWidget* window);
 

@@ -16,6 +16,8 @@
 #include <utility>
 
 #include "vexil_ui/text/selectable.h"
+#include "vexil_ui/x11/manual_move.h"
+#include "vexil_ui/x11/win.h"
 
 namespace vexil_ui::windows {
 
@@ -83,8 +85,8 @@ namespace {
 // the keyboard until the next click.
 class PendingMove : public QObject {
  public:
-  PendingMove(QWidget* window, QPoint from, std::function<void(QWidget*)> start)
-      : QObject(window), window_(window), from_(from), start_(std::move(start)) {
+  PendingMove(QWidget* window, QPoint from)
+      : QObject(window), window_(window), from_(from), from_on_root_(x11::pointer_on_root()) {
     QCoreApplication::instance()->installEventFilter(this);
   }
   ~PendingMove() override { QCoreApplication::instance()->removeEventFilter(this); }
@@ -98,10 +100,8 @@ class PendingMove : public QObject {
       const QPoint travelled = move->globalPosition().toPoint() - from_;
       if (travelled.manhattanLength() < QApplication::startDragDistance()) return false;
       finish();
-      // The window catches up first: the point pressed stays under the pointer all the way.
-      QWidget* top = window_->window();
-      top->move(top->pos() + travelled);
-      start_(window_);
+      // Moved as from the press: the point pressed catches up with the pointer and stays under it.
+      x11::drag_window_from(window_->window(), from_, from_on_root_);
     } else if (event->type() == QEvent::MouseButtonRelease) {
       finish();
     }
@@ -117,16 +117,15 @@ class PendingMove : public QObject {
 
   QWidget* window_;
   QPoint from_;
-  std::function<void(QWidget*)> start_;
+  std::optional<QPoint> from_on_root_;
   bool done_ = false;
 };
 
 }  // namespace
 
-void move_window_once_dragged(QWidget* window, QPoint press,
-                              std::function<void(QWidget*)> start_move) {
+void move_window_once_dragged(QWidget* window, QPoint press) {
   if (QCoreApplication::instance() == nullptr || window == nullptr) return;
-  new PendingMove(window, press, start_move ? std::move(start_move) : drag_window_with_event);
+  new PendingMove(window, press);
 }
 
 bool drag_window_on_press(QMouseEvent* event, QWidget* window) {

@@ -26,10 +26,9 @@ namespace vexil_ui::windows {
 void drag_window_with_event(QWidget* window);
 
 // From a left press at `press` (global) under way: once the pointer has gone the drag distance
-// with the button held, `start_move` (default drag_window_with_event) moves the window; a click
-// alone moves nothing.
-void move_window_once_dragged(QWidget* window, QPoint press,
-                              std::function<void(QWidget*)> start_move = {});
+// with the button held, the window moves with the pointer as from the press (the point pressed
+// stays under it); a click alone moves nothing.
+void move_window_once_dragged(QWidget* window, QPoint press);
 
 // The press listener of a drag handle: a left press that goes on as a drag moves the window, and
 // is handled (true); any other button is left to the handle's other listeners (false).

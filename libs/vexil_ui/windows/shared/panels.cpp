@@ -9,6 +9,7 @@
 
 #include "vexil_ui/windows/shared/exclusion.h"
 #include "vexil_ui/windows/shared/placement.h"
+#include "vexil_ui/windows/shared/window_functions.h"
 #include "vexil_ui/x11/win.h"
 
 namespace vexil_ui::windows {
@@ -54,7 +55,8 @@ std::optional<QRectF> screen_frames(double x, double y) {
 void place_toast_window(QWidget* window) {
   if (!native(window) || window->screen() == nullptr) return;
   const QPointF at = placement::toast_in_visible_frame(visible_frame(window), window->size());
-  window->move(static_cast<int>(std::lround(at.x())), static_cast<int>(std::lround(at.y())));
+  window->move(clear_of_open_notices(window, QPoint(static_cast<int>(std::lround(at.x())),
+                                                    static_cast<int>(std::lround(at.y())))));
   mark_sharing(window, current_sharing_flags().recording_active);
   x11::set_window_level(window, x11::kPanelLevel);
 }

@@ -40,6 +40,18 @@ QPointF toast_in_visible_frame(const QRectF& vf, QSizeF size) {
           vf.y() + vf.height() - kToastBottomMargin - size.height()};
 }
 
+QRectF clear_of_open_notices(QRectF wanted, const std::vector<QRectF>& open, double top) {
+  // Each move goes above one of them: as many moves as there are notices at most.
+  for (size_t moves = 0; moves <= open.size(); ++moves) {
+    const auto over = std::find_if(open.begin(), open.end(),
+                                   [&](const QRectF& other) { return other.intersects(wanted); });
+    if (over == open.end()) break;
+    wanted.moveBottom(over->top() - kPanelMargin);
+  }
+  if (wanted.top() < top) wanted.moveTop(top);
+  return wanted;
+}
+
 QPointF overlay_origin(const QRectF& vf, QSizeF size, vexil_app::settings::ShotOverlayCorner corner,
                        double offset) {
   using vexil_app::settings::ShotOverlayCorner;

@@ -35,6 +35,10 @@ QPointF toast_in_visible_frame(const QRectF& vf, QSizeF size);
 QPointF overlay_origin(const QRectF& vf, QSizeF size, vexil_app::settings::ShotOverlayCorner corner,
                        double offset);
 
+// Notices and toasts open at one place near the bottom of a screen: a new one at `wanted` stands
+// above those `open` that it would overlap, `kPanelMargin` apart, as a stack; never above `top`.
+QRectF clear_of_open_notices(QRectF wanted, const std::vector<QRectF>& open, double top);
+
 // The 40 × 40 badge 8 inside the top-right corner of the window it marks.
 QRectF badge_frame(const QRectF& target);
 

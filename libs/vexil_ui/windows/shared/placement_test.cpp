@@ -63,6 +63,31 @@ TEST(Placement, OverlayCornersAndOffsets) {
         << "corner " << int(c.corner) << " offset " << c.offset;
 }
 
+// A notice opened where others are open stands above them; one beside them stays.
+TEST(Placement, NoticesStackInsteadOfOverlapping) {
+  const QRectF place(780, 900, 360, 44);
+  struct Case {
+    const char* what;
+    std::vector<QRectF> open;
+    double top_expected;
+  };
+  for (const Case& c : {
+           Case{"none open", {}, 900},
+           Case{"one at its place", {place}, 900 - 8 - 44},
+           // A taller notice under it, then a toast above that one: above both.
+           Case{
+               "two stacked", {QRectF(700, 880, 520, 80), QRectF(780, 828, 360, 44)}, 828 - 8 - 44},
+           Case{"one elsewhere on the screen", {QRectF(100, 900, 300, 44)}, 900},
+           // Never above the screen's top: it stays there, over the others.
+           Case{"a screen full of them", {QRectF(700, 30, 520, 1000)}, 20},
+       }) {
+    const QRectF got = clear_of_open_notices(place, c.open, 20);
+    EXPECT_EQ(got.top(), c.top_expected) << c.what;
+    EXPECT_EQ(got.size(), place.size()) << c.what;
+    EXPECT_EQ(got.left(), place.left()) << c.what;
+  }
+}
+
 TEST(Placement, Badge) {
   EXPECT_EQ(badge_frame({100, 100, 800, 600}), QRectF(852, 108, 40, 40));
 }

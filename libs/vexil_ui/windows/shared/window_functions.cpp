@@ -3,11 +3,13 @@
 #include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QShortcut>
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "vexil_ui/flow/openers.h"
 #include "vexil_ui/shell/defer.h"
@@ -16,6 +18,7 @@
 #include "vexil_ui/windows/shared/dialog_hold.h"
 #include "vexil_ui/windows/shared/dialogs.h"
 #include "vexil_ui/windows/shared/exclusion.h"
+#include "vexil_ui/windows/shared/placement.h"
 #include "vexil_ui/windows/shared/screen_fit.h"
 #include "vexil_ui/x11/win.h"
 
@@ -162,7 +165,33 @@ void close_with_keys(QWidget* window) {
   }
 }
 
-QPoint notice_origin(const QSize& size) {
+namespace {
+
+// Our notices and toasts placed so far; the closed ones drop out as they are deleted.
+std::vector<QPointer<QWidget>>& notice_windows() {
+  static std::vector<QPointer<QWidget>> windows;
+  return windows;
+}
+
+}  // namespace
+
+QPoint clear_of_open_notices(QWidget* window, QPoint at) {
+  auto& known = notice_windows();
+  std::erase_if(known, [](const QPointer<QWidget>& w) { return w.isNull(); });
+  if (std::find(known.begin(), known.end(), window) == known.end()) known.emplace_back(window);
+  QScreen* screen = QGuiApplication::screenAt(at);
+  if (screen == nullptr) return at;
+  std::vector<QRectF> open;
+  for (const QPointer<QWidget>& w : known)
+    if (w != window && w->isVisible() && w->screen() == screen)
+      open.emplace_back(w->frameGeometry());
+  const QRectF placed = placement::clear_of_open_notices(QRectF(at, window->size()), open,
+                                                         screen->availableGeometry().top());
+  return placed.topLeft().toPoint();
+}
+
+QPoint notice_origin(QWidget* notice) {
+  const QSize size = notice->size();
   QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
   if (screen == nullptr) screen = QGuiApplication::primaryScreen();
   if (screen == nullptr) return {0, 0};
@@ -178,7 +207,8 @@ QPoint notice_origin(const QSize& size) {
     if (const auto origin = x11::window_origin_on_root(bar)) top = int(std::lround(origin->y()));
     y = std::min(y, top - 8 - size.height());
   }
-  return {area.x() + (area.width() - size.width()) / 2, std::max(area.top(), y)};
+  return clear_of_open_notices(
+      notice, {area.x() + (area.width() - size.width()) / 2, std::max(area.top(), y)});
 }
 
 }  // namespace vexil_ui::windows

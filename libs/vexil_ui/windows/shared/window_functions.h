@@ -61,9 +61,14 @@ View* find_window(state::WindowHandle& slot) {
 // Shows a new top-level window that deletes itself when closed.
 void show_new_window(QWidget* window);
 
-// Where a notice of `size` stands: centred on the screen under the pointer, a little above its
-// bottom edge, and above the capture bar when the bar, grown by its rows, reaches that high.
-QPoint notice_origin(const QSize& size);
+// Where `notice` stands: centred on the screen under the pointer, a little above its bottom edge,
+// above the capture bar when the bar, grown by its rows, reaches that high, and above our other
+// notices and toasts open there (clear_of_open_notices).
+QPoint notice_origin(QWidget* notice);
+
+// `at` for `window`, a notice or toast about to stand there, moved above our other notices and
+// toasts open on that screen so none covers another; `window` is counted among them from now on.
+QPoint clear_of_open_notices(QWidget* window, QPoint at);
 
 // Enters a new dialog window into the dialog list and raises it without activation, then presents
 // it once more after the current event.

@@ -15,6 +15,7 @@
 #include "vexil_ui/testing/qt_app.h"
 #include "vexil_ui/windows/shared/dialogs.h"
 #include "vexil_ui/windows/shared/panels.h"
+#include "vexil_ui/x11/manual_move.h"
 #include "vexil_ui/x11/win.h"
 
 namespace {

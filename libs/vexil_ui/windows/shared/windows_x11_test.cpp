@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
@@ -14,12 +15,14 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <thread>
 
 #include "vexil_capture/sources.h"
+#include "vexil_core/testing/temp_dir.h"
 #include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/wait.h"
@@ -27,11 +30,12 @@
 #include "vexil_ui/testing/x11_still.h"
 #include "vexil_ui/windows/recordings/capture_bar/capture_bar_view.h"
 #include "vexil_ui/windows/recordings/capture_bar/opener.h"
+#include "vexil_ui/windows/recordings/record_bar/saved_toast.h"
 #include "vexil_ui/windows/shared/dialogs.h"
 #include "vexil_ui/windows/shared/exclusion.h"
 #include "vexil_ui/windows/shared/panels.h"
-#include "vexil_ui/windows/shared/toast/toast.h"
 #include "vexil_ui/windows/shared/toast/shot_toast_view.h"
+#include "vexil_ui/windows/shared/toast/toast.h"
 #include "vexil_ui/windows/shared/window_functions.h"
 #include "vexil_ui/x11/win.h"
 
@@ -193,7 +197,52 @@ TEST_F(WindowsX11, ANoticeStandsAboveTheBarWhereTheServerHasIt) {
   ASSERT_TRUE(at && int(at->y()) == kTop) << "the server has the bar at y = " << (at ? at->y() : -1);
   ASSERT_NE(bar->frameGeometry().top(), kTop) << "Qt already knows";
 
-  EXPECT_EQ(windows::notice_origin(QSize(300, 40)).y(), kTop - 8 - 40);
+  QWidget notice;
+  notice.resize(300, 40);
+  EXPECT_EQ(windows::notice_origin(&notice).y(), kTop - 8 - 40);
+}
+
+// Notices and toasts open at one place near the bottom: the second stands above the first,
+// whichever came first, and neither hides the other ("Saved" once covered a notice).
+TEST_F(WindowsX11, NoticesAndToastsStackInsteadOfCoveringEachOther) {
+  vexil_core::testing::TempDir dir("notices");
+  std::filesystem::create_directory(dir / "Take.quorrel");
+  QCursor::setPos(500, 500);
+  for (const bool toast_first : {false, true}) {
+    SCOPED_TRACE(toast_first ? "the toast first" : "the notice first");
+    QPointer<QWidget> notice, toast;
+    const auto open_notice = [&] {
+      notice = windows::recordings::record_bar::open_saved_toast(dir / "Take.quorrel", true);
+    };
+    const auto open_toast = [&] {
+      windows::open_shot_toast(QStringLiteral("Copied to clipboard"));
+      toast = app_->shot_toast_window.data();
+    };
+    if (toast_first) {
+      open_toast();
+      open_notice();
+    } else {
+      open_notice();
+      open_toast();
+    }
+    ASSERT_TRUE(notice && toast);
+    ASSERT_TRUE(
+        wait_for([&] { return x11::window_is_visible(notice) && x11::window_is_visible(toast); }));
+    run_for(300);  // the notice follows its place every 100 ms
+    // Where the server has them.
+    const auto on_root = [](QWidget* w) {
+      const auto at = x11::window_origin_on_root(w);
+      return at ? QRect(at->toPoint(), w->size()) : QRect();
+    };
+    const QRect n = on_root(notice), t = on_root(toast);
+    ASSERT_TRUE(n.isValid() && t.isValid());
+    EXPECT_FALSE(n.intersects(t)) << "notice " << n.x() << "," << n.y() << " " << n.width() << "x"
+                                  << n.height() << ", toast " << t.x() << "," << t.y() << " "
+                                  << t.width() << "x" << t.height();
+    notice->close();
+    toast->close();
+    ASSERT_TRUE(wait_for([&] { return notice.isNull() && toast.isNull(); }));
+  }
 }
 
 TEST_F(WindowsX11, StillUnderTheGuardHasNoToastPixel) {

@@ -66,7 +66,7 @@ class SavedToast : public QWidget {
     // The capture bar comes back and may grow after the toast has opened.
     follow_.setInterval(100);
     QObject::connect(&follow_, &QTimer::timeout, this, [this] {
-      const QPoint at = windows::notice_origin(size());
+      const QPoint at = windows::notice_origin(this);
       if (at != pos()) move(at);
     });
     follow_.start();
@@ -97,7 +97,7 @@ QWidget* open_saved_toast(const std::filesystem::path& bundle, bool dark) {
   if (fresh) toast = new SavedToast(dark);
   toast->set_bundle(bundle);
   if (fresh) {
-    toast->move(windows::notice_origin(toast->size()));
+    toast->move(windows::notice_origin(toast));
     show_new_window(toast);
     slot() = toast;
   }

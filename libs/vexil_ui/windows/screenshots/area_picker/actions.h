@@ -34,6 +34,8 @@ struct Effects {
   bool repaint = false;
   // The pending shot intent changes before the hand-over.
   std::optional<state::ShotIntent> intent;
+  // ... only when none is pending: the shot a link asked for ("action=pin") stays what it asked.
+  bool intent_unless_pending = false;
   // `commit_selection`: the selection goes to the capture run (or is dropped when too small).
   bool finish = false;
   // The picker closes without a capture, and every picker with it.

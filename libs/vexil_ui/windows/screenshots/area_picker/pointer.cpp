@@ -171,8 +171,12 @@ Effects release_left(PickerState& s, PointF at, bool shift_held, float vw, float
   }
   if (!s.dwell_menu_at && !s.preset_selection) {
     Effects out = commit();
-    // A plain shot goes on for annotation; the other modes keep the pending intent.
-    if (s.mode == state::ShotPickerMode::Area) out.intent = state::ShotIntent::Annotate;
+    // A plain shot goes on for annotation, unless the picker was opened for another outcome;
+    // the other modes keep the pending intent.
+    if (s.mode == state::ShotPickerMode::Area) {
+      out.intent = state::ShotIntent::Annotate;
+      out.intent_unless_pending = true;
+    }
     return out;
   }
   s.dragging = s.moving = false;

@@ -92,7 +92,9 @@ void ShotAreaPickerView::navigate(uint8_t key, bool shift) {
 
 void ShotAreaPickerView::perform(Effects effects) {
   state::AppState* app = app_.data();
-  if (effects.intent && app != nullptr) app->shot_intent = *effects.intent;
+  if (effects.intent && app != nullptr &&
+      !(effects.intent_unless_pending && app->shot_intent != state::ShotIntent::Default))
+    app->shot_intent = *effects.intent;
   if (effects.translate_lang && app != nullptr)
     app->pending_translate_lang = effects.translate_lang->lang;
   if (effects.save_settings && app != nullptr) {

@@ -40,9 +40,11 @@
 #include "vexil_ui/windows/screenshots/editor/registry.h"
 #include "vexil_ui/windows/screenshots/editor/shot_annotate_view.h"
 #include "vexil_ui/windows/screenshots/editor/state.h"
+#include "vexil_ui/windows/screenshots/takeover/shot_takeover_view.h"
 #include "vexil_ui/windows/shared/choosers.h"
 #include "vexil_ui/windows/shared/toast/shot_toast_view.h"
 #include "vexil_ui/x11/hotkeys.h"
+#include "vexil_ui/x11/win.h"
 
 namespace vexil_ui::windows::screenshots::editor {
 namespace {
@@ -165,6 +167,28 @@ TEST_F(EditorX11, AddCaptureStacksADraggedAreaBelow) {
   EXPECT_EQ(c[1].height, 300u);
   EXPECT_FLOAT_EQ(c[1].y, c[0].y + 200 + 16);  // 16 px apart at 1x
   EXPECT_FALSE(app_->append_target);
+}
+
+// A fresh user's first capture asks whether to keep the screenshot keys, and the question may
+// open a moment before that capture's editor: the editor, shown in front, leaves it over itself.
+TEST_F(EditorX11, AQuestionOpenedBeforeTheEditorStaysOverIt) {
+  app_->settings.screenshot.takeover_prompted = false;
+  takeover::open_shot_takeover_prompt(*app_);
+  QPointer<QWidget> question = app_->shot_takeover_window.data();
+  ASSERT_TRUE(question);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return x11::window_is_visible(question); }, 5000));
+  open_for_image(*app_, flat_shot(0xC0));
+  ShotAnnotateView* editor = wait_editor();
+  ASSERT_NE(editor, nullptr);
+  // Bottom to top as the server stacks them, once both have settled.
+  const auto question_on_top = [&] {
+    return !question.isNull() && x11::window_is_visible(editor) &&
+           x11::bottom_to_top({editor, question.data()}).back() == question.data();
+  };
+  EXPECT_TRUE(QTest::qWaitFor(question_on_top, 5000)) << "the editor stands over the question";
+  QTest::qWait(500);
+  EXPECT_TRUE(question_on_top()) << "the question went under the editor";
+  if (!question.isNull()) question->close();
 }
 
 TEST_F(EditorX11, PastedPictureBecomesAFlashingOverlay) {

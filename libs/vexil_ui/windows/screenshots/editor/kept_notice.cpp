@@ -76,7 +76,7 @@ QWidget* offer_kept_work(state::AppState& app) {
   if (slot() != nullptr) return slot().data();
   if (kept_work_reopened() || !kept_work_to_offer()) return nullptr;
   auto* notice = new KeptNotice(app, theme::is_dark(app.settings.general.theme));
-  notice->move(windows::notice_origin(notice->size()));
+  notice->move(windows::notice_origin(notice));
   show_new_window(notice);
   slot() = notice;
   return notice;

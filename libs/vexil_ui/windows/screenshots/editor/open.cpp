@@ -26,6 +26,7 @@
 #include "vexil_ui/windows/screenshots/editor/output/size.h"
 #include "vexil_ui/windows/screenshots/editor/registry.h"
 #include "vexil_ui/windows/screenshots/editor/shot_annotate_view.h"
+#include "vexil_ui/windows/screenshots/takeover/shot_takeover_view.h"
 #include "vexil_ui/windows/shared/dialog_hold.h"
 #include "vexil_ui/windows/shared/screen_fit.h"
 #include "vexil_ui/windows/shared/toast/toast.h"
@@ -282,6 +283,7 @@ void show_built_window(ShotAnnotateView* view) {
     return;
   }
   x11::force_window_front(view);
+  if (state::AppState* app = view->app()) takeover::keep_prompt_over(*app, view);
 }
 
 void open_for_image(state::AppState& app, Shot shot, std::shared_ptr<const LoadedPackage> package,

@@ -67,6 +67,8 @@ class ShotAnnotateView : public QWidget {
   ~ShotAnnotateView() override;
 
   AnnotateState& record() { return state_; }
+  // The program state it belongs to; null once that is gone.
+  state::AppState* app() const { return app_.data(); }
   const AnnotateState& record() const { return state_; }
   uint64_t annotate_seq() const { return state_.annotate_seq; }
   canvas::CanvasView* canvas() const { return canvas_; }

@@ -249,7 +249,8 @@ void ShotPinView::mousePressEvent(QMouseEvent* event) {
       set_opacity_from(x);
       return;
     case PinPart::None:
-      x11::drag_window_with_event(this);
+      // A click alone moves nothing: the move starts once the pointer has gone a drag distance.
+      move_window_once_dragged(this, event->globalPosition().toPoint());
       return;
     default:
       return;  // buttons act on release over them

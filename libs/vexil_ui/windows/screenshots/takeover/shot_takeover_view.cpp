@@ -167,6 +167,8 @@ void ShotTakeoverView::choose(bool take_over) {
   });
 }
 
+namespace {
+
 // The window the user is looking at as the prompt comes: the active one, else the newest editor.
 QWidget* window_in_front(state::AppState& app) {
   if (QWidget* active = QApplication::activeWindow()) return active;
@@ -175,18 +177,30 @@ QWidget* window_in_front(state::AppState& app) {
   return nullptr;
 }
 
+// Kept above the window it asks about (by the window manager, transient for it) and centred on
+// it: a plain window of its own would open behind an editor the user works in.
+void place_over(QWidget* view, QWidget* over) {
+  if (view == nullptr || over == nullptr || over == view) return;
+  if (QWindow* handle = view->windowHandle(); handle != nullptr && over->windowHandle() != nullptr)
+    handle->setTransientParent(over->windowHandle());
+  view->move(over->frameGeometry().center() - QPoint(view->width() / 2, view->height() / 2));
+  front_window(view);
+}
+
+}  // namespace
+
 void open_shot_takeover_prompt(state::AppState& app) {
   QWidget* over = window_in_front(app);
   auto* view = open_dialog<ShotTakeoverView>(app.shot_takeover_window, [&app] {
     return new ShotTakeoverView(app, needs_input_hint(app));
   });
-  if (view == nullptr || over == nullptr || over == view) return;
-  // Kept above the window it asks about (by the window manager, transient for it) and centred
-  // on it: a plain window of its own would open behind an editor the user works in.
-  if (QWindow* handle = view->windowHandle(); handle != nullptr && over->windowHandle() != nullptr)
-    handle->setTransientParent(over->windowHandle());
-  view->move(over->frameGeometry().center() - QPoint(view->width() / 2, view->height() / 2));
-  front_window(view);
+  place_over(view, over);
+}
+
+void keep_prompt_over(state::AppState& app, QWidget* editor) {
+  QWidget* view = app.shot_takeover_window.data();
+  if (view == nullptr || !view->isVisible() || editor == nullptr) return;
+  place_over(view, editor);
 }
 
 bool capture_in_progress(const state::AppState& app) {

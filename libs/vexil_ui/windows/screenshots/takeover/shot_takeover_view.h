@@ -41,6 +41,9 @@ bool needs_input_hint(state::AppState& app);
 
 // Fronts the open prompt or opens one (no second window).
 void open_shot_takeover_prompt(state::AppState& app);
+// An editor shown while the prompt is open (the capture that asked for it opens a moment after
+// the prompt): the prompt goes over it, so the new window does not hide the question.
+void keep_prompt_over(state::AppState& app, QWidget* editor);
 
 // Whether a capture is under way: a picker, the countdown or the scrolling bar is open. Their
 // stills and grabs would freeze a prompt opened now half drawn into the shot.

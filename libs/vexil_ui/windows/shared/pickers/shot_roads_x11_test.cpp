@@ -25,6 +25,7 @@
 #include "vexil_capture/x11/content_provider.h"
 #include "vexil_core/testing/servers.h"
 #include "vexil_core/testing/testdata.h"
+#include "vexil_ui/testing/desktop_probe.h"
 #include "vexil_ui/testing/program_home.h"
 #include "vexil_ui/testing/tray_host.h"
 #include "vexil_ui/testing/x11_windows.h"
@@ -174,8 +175,8 @@ class ShotRoadsX11 : public ::testing::Test {
     paint_desk(kDesk);
     program_.write_settings(
         "{\"advanced\": {\"verbose_log\": true}, \"screenshot\": {\"save_dir\": \"" +
-        (root() / "shots").string() + "\", \"takeover_prompted\": true, " + screenshot_settings +
-        "}}");
+        (root() / "shots").string() + "\", \"takeover_prompted\": " +
+        (takeover_prompted_ ? "true" : "false") + ", " + screenshot_settings + "}}");
     app_ = program_.start({});
     ASSERT_GT(app_, 0);
     ASSERT_TRUE(program_.wait_for("---- app launched ----", 10s, launches));
@@ -310,19 +311,25 @@ class ShotRoadsX11 : public ::testing::Test {
     std::free(geo);
     return drawn;
   }
-  // The window manager's client windows named `name`, bottom to top.
-  std::vector<xcb_window_t> stacked_named(const std::string& name) const {
+  // The window manager's client windows, bottom to top.
+  std::vector<xcb_window_t> stacking() const {
     const xcb_atom_t stacking = intern(c(), "_NET_CLIENT_LIST_STACKING");
     auto* r = xcb_get_property_reply(
         c(), xcb_get_property(c(), 0, fx_->conn().root(), stacking, XCB_ATOM_WINDOW, 0, 4096),
         nullptr);
-    std::vector<xcb_window_t> found;
+    std::vector<xcb_window_t> all;
     if (r != nullptr) {
       const auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(r));
-      for (int i = 0; i < xcb_get_property_value_length(r) / 4; ++i)
-        if (named(c(), ids[i], name)) found.push_back(ids[i]);
+      all.assign(ids, ids + xcb_get_property_value_length(r) / 4);
     }
     std::free(r);
+    return all;
+  }
+  // ... those named `name`.
+  std::vector<xcb_window_t> stacked_named(const std::string& name) const {
+    std::vector<xcb_window_t> found;
+    for (xcb_window_t w : stacking())
+      if (named(c(), w, name)) found.push_back(w);
     return found;
   }
   // Where a window stands in the manager's stack (bottom 0), -1 when it is not there.
@@ -407,6 +414,23 @@ class ShotRoadsX11 : public ::testing::Test {
     return pin.value_or(XCB_WINDOW_NONE);
   }
 
+  // A drag of the left button from one point to another, as a hand moves.
+  void drag(int x0, int y0, int x1, int y1) const {
+    XTestInput input;
+    ASSERT_TRUE(input.ok());
+    input.move_pointer(x0, y0);
+    input.button_down(1);
+    for (int step = 1; step <= 10; ++step) {
+      input.move_pointer(x0 + (x1 - x0) * step / 10, y0 + (y1 - y0) * step / 10);
+      input.sync();
+      std::this_thread::sleep_for(20ms);
+    }
+    input.button_up(1);
+    input.sync();
+  }
+
+  // Whether the next start asks its first capture's question (a fresh user's) or not.
+  bool takeover_prompted_ = true;
   vt::ProgramHome program_{VEXIL_GLIMMET_EXE, {"shots"}};
   std::unique_ptr<X11Fixture> fx_;
   std::unique_ptr<vt::TrayHost> tray_;
@@ -456,15 +480,26 @@ TEST_F(ShotRoadsX11, TheTrayIconStaysAfterAScrollingCaptureDoneOrCancelled) {
   EXPECT_TRUE(tray_icon_shown()) << "after a cancelled scrolling capture";
 }
 
-TEST_F(ShotRoadsX11, APinStaysAboveAfterAFullScreenShotByItsHotkey) {
+TEST_F(ShotRoadsX11, APinStaysAboveAndOnEveryDesktopAfterAFullScreenShotByItsHotkey) {
   const xcb_window_t pin = pin_at(700, 400);
   ASSERT_NE(pin, XCB_WINDOW_NONE);
   const xcb_atom_t above = intern(c(), "_NET_WM_STATE_ABOVE");
+  const xcb_atom_t desktop = intern(c(), "_NET_WM_DESKTOP");
   auto is_above = [&] {
     const auto state = atoms_of(c(), pin, "_NET_WM_STATE");
     return std::find(state.begin(), state.end(), above) != state.end();
   };
+  // On every desktop (0xFFFFFFFF), as the window manager holds it.
+  auto on_every_desktop = [&] {
+    auto* r = xcb_get_property_reply(
+        c(), xcb_get_property(c(), 0, pin, desktop, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+    const bool every = r != nullptr && r->format == 32 && xcb_get_property_value_length(r) == 4 &&
+                       *static_cast<const uint32_t*>(xcb_get_property_value(r)) == 0xFFFFFFFFu;
+    std::free(r);
+    return every;
+  };
   ASSERT_TRUE(eventually(is_above)) << "a pin is above other windows";
+  ASSERT_TRUE(eventually(on_every_desktop)) << "a pin is on every desktop";
   for (int i = 0; i < 2; ++i) {
     const size_t before = shots().size();
     XTestInput input;
@@ -474,6 +509,7 @@ TEST_F(ShotRoadsX11, APinStaysAboveAfterAFullScreenShotByItsHotkey) {
     ASSERT_TRUE(newest_shot(before).has_value()) << "full-screen shot " << i;
     EXPECT_TRUE(eventually([&] { return showing(kPin).has_value(); })) << "the pin came back";
     EXPECT_TRUE(eventually(is_above)) << "still above after shot " << i;
+    EXPECT_TRUE(eventually(on_every_desktop)) << "still on every desktop after shot " << i;
   }
   shot("pin_after_fullscreen");
 }
@@ -507,6 +543,58 @@ TEST_F(ShotRoadsX11, TheNewestPinIsOnTopAndThePinsKeepTheirOrderThroughAShot) {
   EXPECT_TRUE(eventually([&] { return stacked_pins() == opened; }))
       << "the pins' order changed with the shot";
   shot("twenty_pins_after_shot");
+}
+
+// A capture-area link without a region opens the picker; the area the user drags there ends as
+// the link asked (a pin), and a plain link's, as the picker's own drag does, in the editor.
+TEST_F(ShotRoadsX11, AnAreaLinksActionHoldsForTheAreaDraggedInItsPicker) {
+  struct Case {
+    const char* link;
+    const std::string& shows;
+    const std::string& never;
+  };
+  const std::string editor = "Annotate";
+  for (const Case& c : {Case{"glimmet://capture-area?action=pin", kPin, editor},
+                        Case{"glimmet://capture-area", editor, kPin}}) {
+    SCOPED_TRACE(c.link);
+    hand_off(c.link);
+    ASSERT_TRUE(eventually([&] { return picker_holds_escape(); })) << "the picker took its keys";
+    drag(400, 300, 700, 500);
+    std::optional<xcb_window_t> opened;
+    ASSERT_TRUE(eventually([&] { return (opened = showing(c.shows)).has_value(); }, 10s))
+        << c.shows;
+    EXPECT_FALSE(showing(c.never).has_value()) << c.never;
+    shot(c.shows == kPin ? "area_link_pin" : "area_link_editor");
+    // The window closes as the user closes it, for the next case.
+    vt::DesktopProbe(fx_->conn(), app_).ask_to_close(*opened);
+    ASSERT_TRUE(eventually([&] { return !showing(c.shows).has_value(); }, 10s));
+  }
+}
+
+// A fresh user's first capture asks whether to keep the screenshot keys. The question opens as
+// the picker goes, a moment before that capture's editor: it stands over the editor all the same.
+TEST_F(ShotRoadsX11, TheFirstCapturesQuestionStandsOverItsEditor) {
+  takeover_prompted_ = false;
+  restart("\"include_cursor\": false");
+  const std::string question = "Keep your screenshot keys for Glimmet alone?";
+  hand_off("glimmet://capture-area");
+  ASSERT_TRUE(eventually([&] { return picker_holds_escape(); })) << "the picker took its keys";
+  drag(400, 300, 700, 500);
+  ASSERT_TRUE(eventually([&] { return showing("Annotate").has_value(); }, 10s)) << "the editor";
+  ASSERT_TRUE(eventually([&] { return showing(question).has_value(); }, 10s)) << "the question";
+  // Bottom to top as the window manager stacks them: the question last, and it stays there once
+  // both have settled.
+  const auto question_on_top = [&] {
+    const auto editors = stacked_named("Annotate");
+    const auto asked = stacked_named(question);
+    const std::vector<xcb_window_t> all = stacking();
+    const auto at = [&](xcb_window_t w) { return std::find(all.begin(), all.end(), w); };
+    return !editors.empty() && !asked.empty() && at(asked.back()) > at(editors.back());
+  };
+  EXPECT_TRUE(eventually(question_on_top)) << "the question is under the editor";
+  std::this_thread::sleep_for(1s);
+  EXPECT_TRUE(question_on_top()) << "the question went under the editor";
+  shot("question_over_first_editor");
 }
 
 // A timed shot takes our windows off the screen and back: they come back in the order they had
