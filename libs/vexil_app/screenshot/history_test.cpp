@@ -420,7 +420,9 @@ TEST_F(History, ChangesFromSeveralLibrariesAndThreadsAreKept) {
   EXPECT_EQ(stored().size(), static_cast<size_t>(kThreads * kPerThread + 1));
 }
 
-// Processes share no mutex: the lock file beside the history keeps their changes apart.
+// Processes share no mutex: the lock file beside the history keeps their changes apart. A change
+// that finds the history held past its wait (a loaded machine) is refused as busy, not made
+// unlocked: each process asks again then, and no change is lost.
 TEST_F(History, ChangesFromSeveralProcessesAreKept) {
   constexpr int kProcesses = 8;
   constexpr int kPerProcess = 25;
@@ -440,7 +442,13 @@ TEST_F(History, ChangesFromSeveralProcessesAreKept) {
       if (::read(start[0], &go, 1) < 0) ::_exit(2);  // all start together when the pipe closes
       for (int i = 0; i < kPerProcess; ++i) {
         ScreenshotLibrary lib = read();
-        lib.record(entry(shots[static_cast<size_t>(p * kPerProcess + i)], kNow));
+        const ShotEntry e = entry(shots[static_cast<size_t>(p * kPerProcess + i)], kNow);
+        auto done = lib.try_record(e);
+        for (int again = 0; !done.ok() && again < 50; ++again) {
+          if (done.error() != std::errc::device_or_resource_busy) ::_exit(3);
+          done = lib.try_record(e);
+        }
+        if (!done.ok()) ::_exit(4);
       }
       ::_exit(0);
     }
