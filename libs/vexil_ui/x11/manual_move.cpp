@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QWidget>
 #include <QWindow>
+#include <cstdlib>
 #include <memory>
 
 #include "vexil_ui/x11/connection.h"
