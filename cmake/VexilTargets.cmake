@@ -1,13 +1,16 @@
 # Helpers that keep each component's CMakeLists short.
 #
 # vexil_library(<name> [DEPS <targets...>] [PKG <pkg-config modules...>] [QT <Qt6 components...>]
-#                [PCH <headers...>] [UNITY])
+#                [PCH <headers...>] [UNITY] [PIXEL_LOOPS])
 #   A static library from every .cpp in the component folder (recursively), except tests.
 #   Includes resolve from libs/, so code writes #include "vexil_core/result.h".
 #   QT links the named Qt 6 components and runs moc and rcc on the library (and its tests).
 #   PCH precompiles the named standard and library headers (<QWidget>, <vector>) for the library
 #   and its testing/ helpers; see vexil_precompile below. UNITY compiles the library's files in
-#   unity batches too (as the tests are, below).
+#   unity batches too (as the tests are, below). Under the sanitizers a library builds at the
+#   tests' level (VEXIL_TEST_OPT): instrumented code costs about a third less to compile at -Og
+#   than at -O1 and runs about as fast where it mostly calls other libraries and waits; a library
+#   marked PIXEL_LOOPS, whose tests spend their time in its own loops over pictures, keeps -O1.
 #
 # vexil_tests(<name> [DEPS <targets...>] [PKG <pkg-config modules...>] [PCH <headers...>])
 #   One GoogleTest executable per label from the component's test files:
@@ -63,7 +66,7 @@ function(vexil_precompile target)
 endfunction()
 
 function(vexil_library name)
-  cmake_parse_arguments(ARG "UNITY" "" "DEPS;PKG;QT;PCH" ${ARGN})
+  cmake_parse_arguments(ARG "UNITY;PIXEL_LOOPS" "" "DEPS;PKG;QT;PCH" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   file(GLOB_RECURSE resources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.qrc")
   list(APPEND sources ${resources})
@@ -76,6 +79,9 @@ function(vexil_library name)
     vexil_precompile(${name} ${ARG_PCH})
     if(ARG_UNITY)
       vexil_unity(${name})
+    endif()
+    if(VEXIL_SANITIZE AND NOT ARG_PIXEL_LOOPS)
+      target_compile_options(${name} PRIVATE $<$<CONFIG:Release>:${VEXIL_TEST_OPT}>)
     endif()
     set(scope PRIVATE)
   else()
