@@ -449,9 +449,10 @@ UserStep step(UserStep::Kind kind, int x = 0, int y = 0, int x2 = 0, int y2 = 0,
   return s;
 }
 UserStep key(uint32_t sym) { return UserStep::of(UserStep::Kind::Key, {sym}); }
-UserStep area_hotkey() {
-  return UserStep::of(UserStep::Kind::Hotkey, {XK_Super_L, XK_Shift_L, XK_4});
+UserStep shot_hotkey(uint32_t digit) {
+  return UserStep::of(UserStep::Kind::Hotkey, {XK_Super_L, XK_Shift_L, digit});
 }
+UserStep area_hotkey() { return shot_hotkey(XK_4); }
 UserStep wait_ms(int ms) { return step(UserStep::Kind::Wait, 0, 0, 0, 0, ms); }
 UserStep in_ours(const char* role, int x, int y, bool close = false) {
   UserStep s = step(close ? UserStep::Kind::CloseOurs : UserStep::Kind::ClickOurs, x, y);
@@ -489,6 +490,11 @@ TEST(UserSequencesX11, RoadsThatLeftSomethingBehind) {
       {"a click on the capture bar",
        {wait_ms(500), in_ours("Glimmet Capture Bar", 132, 877),
         in_ours("Glimmet Capture Bar", 500, 100)}},
+      // The window picker, then the area picker over it; the take stopped, sent to the pill and
+      // the pill closed by Escape: the capture bar that left with the panels comes back.
+      {"an area take after the window picker, its pill closed",
+       std::vector{shot_hotkey(XK_5), wait_ms(800)} + clip_recording() +
+           std::vector{key(XK_Escape), key(XK_Escape), key(XK_Escape), wait_ms(800)}},
       // Record again during a take asks above the panel; Cancel, and the take stops as before.
       {"record again asked during a take",
        clip_recording() +

@@ -6,6 +6,7 @@
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/windows/screenshots/area_picker/shot_area_picker_view.h"
 #include "vexil_ui/windows/shared/pickers/monitors.h"
+#include "vexil_ui/windows/shared/pickers/shot_pickers.h"
 #include "vexil_ui/x11/input_shape.h"
 #include "vexil_ui/x11/win.h"
 
@@ -40,13 +41,6 @@ void bring_back(ShotAreaPickerView* view) {
   x11::show_window_front(view);
 }
 
-// The capture bar lies under the panels while they show; with them gone (a save panel, the mini
-// window) it would stand alone on the screen, so it leaves with them and comes back first.
-QPointer<QWidget>& bar_hidden_with_panels() {
-  static QPointer<QWidget> bar;
-  return bar;
-}
-
 }  // namespace
 
 void pause_picker_monitors() {
@@ -61,17 +55,8 @@ void hide_picker_windows(state::AppState& app) {
   pause_picker_monitors();
   for (ShotAreaPickerView* view : open_pickers(app))
     if (!view->hidden_by_window_mode) x11::hide_click_through(view);
-  if (QWidget* bar = app.capture_bar_window.data(); bar != nullptr && bar->isVisible()) {
-    bar_hidden_with_panels() = bar;
-    x11::hide_window(bar);
-  }
+  hide_bar_with_panels(app);
   x11::hide_overlay_windows();
-}
-
-void show_bar_hidden_with_panels() {
-  QPointer<QWidget>& bar = bar_hidden_with_panels();
-  if (!bar.isNull()) bar->show();
-  bar.clear();
 }
 
 void show_picker_windows(state::AppState& app) {

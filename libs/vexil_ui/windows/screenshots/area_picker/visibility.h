@@ -15,8 +15,6 @@ void pause_picker_monitors();
 // The panels leave the screen and let the pointer through, and the capture bar under them and the
 // floating shot overlays leave with them; the picker monitors pause.
 void hide_picker_windows(state::AppState& app);
-// The capture bar that left with the panels comes back (also when the pickers close instead).
-void show_bar_hidden_with_panels();
 // The panels come back above everything with the keyboard (the capture bar under them), except
 // those hidden for a movable window; the picker monitors resume.
 void show_picker_windows(state::AppState& app);

@@ -56,9 +56,15 @@ std::vector<uint64_t>& home_stack() {
 }
 int g_home_holds = 0;
 
+QPointer<QWidget>& bar_hidden_with_panels() {
+  static QPointer<QWidget> bar;
+  return bar;
+}
+
 }  // namespace
 
 void close_shot_pickers(state::AppState& app) {
+  show_bar_hidden_with_panels();
   for (auto& mini : pickers_of(PickerWindow::Kind::RegionPlayMini))
     if (!mini.isNull()) mini->close();
   for (auto kind : {PickerWindow::Kind::Area, PickerWindow::Kind::Window}) {
@@ -97,6 +103,19 @@ void close_shot_pickers(state::AppState& app) {
       return;
     show_home_after_shot();
   });
+}
+
+void hide_bar_with_panels(state::AppState& app) {
+  if (QWidget* bar = app.capture_bar_window.data(); bar != nullptr && bar->isVisible()) {
+    bar_hidden_with_panels() = bar;
+    x11::hide_window(bar);
+  }
+}
+
+void show_bar_hidden_with_panels() {
+  QPointer<QWidget>& bar = bar_hidden_with_panels();
+  if (!bar.isNull()) bar->show();
+  bar.clear();
 }
 
 bool broadcast_picker_action(state::AppState& app, uint8_t action) {

@@ -35,8 +35,13 @@ class PickerWindow : public QWidget {
 };
 
 // Closes every picker window (found among the top-level widgets), empties the lists and resets
-// the flags, also with none open.
+// the flags, also with none open; the capture bar that left with the panels comes back.
 void close_shot_pickers(state::AppState& app);
+// The capture bar lies under the area picker's panels while they show; with them off the screen
+// (a save panel, the mini window) it would stand alone, so it leaves with them. It comes back
+// with them, or with whatever closes the pickers.
+void hide_bar_with_panels(state::AppState& app);
+void show_bar_hidden_with_panels();
 // The action goes to the first picker whose menu is showing (area pickers first); inside a
 // submenu only the submenu's actions are applied. True when a picker took part.
 bool broadcast_picker_action(state::AppState& app, uint8_t action);
