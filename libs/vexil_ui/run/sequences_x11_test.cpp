@@ -453,6 +453,11 @@ UserStep shot_hotkey(uint32_t digit) {
   return UserStep::of(UserStep::Kind::Hotkey, {XK_Super_L, XK_Shift_L, digit});
 }
 UserStep area_hotkey() { return shot_hotkey(XK_4); }
+UserStep link(const char* text) {
+  UserStep s = UserStep::of(UserStep::Kind::Link);
+  s.text = text;
+  return s;
+}
 UserStep wait_ms(int ms) { return step(UserStep::Kind::Wait, 0, 0, 0, 0, ms); }
 UserStep in_ours(const char* role, int x, int y, bool close = false) {
   UserStep s = step(close ? UserStep::Kind::CloseOurs : UserStep::Kind::ClickOurs, x, y);
@@ -495,6 +500,11 @@ TEST(UserSequencesX11, RoadsThatLeftSomethingBehind) {
       {"an area take after the window picker, its pill closed",
        std::vector{shot_hotkey(XK_5), wait_ms(800)} + clip_recording() +
            std::vector{key(XK_Escape), key(XK_Escape), key(XK_Escape), wait_ms(800)}},
+      // The window picker over an open editor, closed by the window manager: the editor it hid
+      // comes back.
+      {"the window picker closed by the window manager",
+       {link("glimmet://capture-fullscreen?action=annotate"), wait_ms(1500),
+        link("glimmet://capture-window"), wait_ms(800), in_ours("Vexil Overlay", 0, 0, true)}},
       // Record again during a take asks above the panel; Cancel, and the take stops as before.
       {"record again asked during a take",
        clip_recording() +

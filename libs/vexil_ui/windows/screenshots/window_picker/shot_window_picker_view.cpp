@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
@@ -158,6 +159,17 @@ void ShotWindowPickerView::showEvent(QShowEvent* event) {
     x11::force_window_front(this);
   }
   setFocus();
+}
+
+void ShotWindowPickerView::closeEvent(QCloseEvent* event) {
+  // The window manager's close, Alt+F4 or another client asking: the pickers end as by Escape, so
+  // the windows they hid come back and nothing they armed outlives this panel.
+  if (event->spontaneous() && services_.cancel) {
+    event->ignore();
+    services_.cancel();
+    return;
+  }
+  PickerWindow::closeEvent(event);
 }
 
 void ShotWindowPickerView::paintEvent(QPaintEvent*) {

@@ -63,6 +63,7 @@ class ShotWindowPickerView : public PickerWindow {
   void keyPressEvent(QKeyEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   void relist_windows();
