@@ -352,11 +352,25 @@ bool keep_area_clip(state::AppState& app) {
   return false;
 }
 
+namespace {
+
+void close_window_pickers(state::AppState& app) {
+  // A window picker left under the panels would take the Escape meant for them and end whatever
+  // they hold (a clip waiting in the mini window) without its question.
+  const state::WindowList pickers = std::move(app.shot_window_pickers);
+  app.shot_window_pickers.clear();
+  for (const auto& handle : pickers)
+    if (QWidget* picker = handle.data()) picker->close();
+}
+
+}  // namespace
+
 void open_shot_area_picker(state::AppState& app, state::ShotPickerMode mode,
                            std::optional<state::PendingRect> pending_rect) {
   // A new picker would throw the clip away with the old one: the request shows the clip instead.
   if (keep_area_clip(app)) return;
   close_area_pickers(app);
+  close_window_pickers(app);
   app.shot_picker_mode = mode;
   const uint64_t seq = ++opening_seq();
   // A dialog that just left the screen is still drawn until the window manager unmaps its

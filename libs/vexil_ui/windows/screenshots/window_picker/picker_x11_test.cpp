@@ -272,6 +272,24 @@ TEST_F(WindowPickerX11, TheWindowPickerReplacesAnOpenAreaPicker) {
   EXPECT_EQ(area_pickers_shown(), 0);
 }
 
+// And the other way round: an area picker asked for while the window picker is up replaces it,
+// so no window picker is left under the panels to take the Escape meant for them.
+TEST_F(WindowPickerX11, TheAreaPickerReplacesAnOpenWindowPicker) {
+  testing::ScopedAppState app;
+  roads::ShotCaptureFlow().open_shot_window_picker(*app);
+  ASSERT_FALSE(app->shot_window_pickers.empty());
+  const QPointer<QWidget> window_picker = app->shot_window_pickers.front().data();
+
+  area_picker::open_shot_area_picker(*app, state::ShotPickerMode::Area);
+  EXPECT_TRUE(app->shot_window_pickers.empty());
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return window_picker.isNull() || !window_picker->isVisible(); }, 5000))
+      << "no window picker stays behind under the area picker";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !app->shot_area_pickers.empty(); }, 5000));
+  area_picker::close_area_pickers(*app);
+  close_shot_pickers(*app);
+}
+
 // The colour the screen shows at a global point.
 QColor screen_color(QPoint at) {
   QScreen* screen = QGuiApplication::primaryScreen();
