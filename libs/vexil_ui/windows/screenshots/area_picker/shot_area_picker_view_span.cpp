@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "vexil_capture/still.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/windows/screenshots/area_picker/shot_area_picker_view.h"
 
@@ -28,8 +29,9 @@ std::optional<Area> ShotAreaPickerView::selection_in_pixels() const {
   if (!rect) return std::nullopt;
   const QPointF a = to_root_pixels({rect->x, rect->y});
   const QPointF b = to_root_pixels({rect->x + rect->width, rect->y + rect->height});
-  const QPoint from(int(std::lround(a.x())), int(std::lround(a.y())));
-  const QPoint to(int(std::lround(b.x())), int(std::lround(b.y())));
+  const auto edge = [](double v) { return int(vexil_capture::pixel_edge(v)); };
+  const QPoint from(edge(a.x()), edge(a.y()));
+  const QPoint to(edge(b.x()), edge(b.y()));
   return Area{from.x(), from.y(), uint32_t(std::max(to.x() - from.x(), 0)),
               uint32_t(std::max(to.y() - from.y(), 0))};
 }
@@ -50,8 +52,7 @@ void ShotAreaPickerView::share_selection() {
   }
 }
 
-bool ShotAreaPickerView::offer_span(ShotAreaPickerView& owner,
-                                    const std::optional<Area>& pixels) {
+bool ShotAreaPickerView::offer_span(ShotAreaPickerView& owner, const std::optional<Area>& pixels) {
   if (state_.closing) return false;
   const bool mine = span_owner_ == &owner;
   // A panel with a selection of its own keeps it.
