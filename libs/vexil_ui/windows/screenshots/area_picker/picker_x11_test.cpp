@@ -21,6 +21,7 @@
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/capture_flow_fake.h"
 #include "vexil_ui/testing/x11_app.h"
+#include "vexil_ui/windows/screenshots/area_picker/look/loupe.h"
 #include "vexil_ui/windows/screenshots/area_picker/opener.h"
 #include "vexil_ui/windows/screenshots/area_picker/shot_area_picker_view.h"
 #include "vexil_ui/windows/screenshots/area_picker/visibility.h"
@@ -271,6 +272,29 @@ TEST_F(AreaPickerX11, ADragAcrossTheMonitorsIsTakenWhole) {
   EXPECT_TRUE(flow_->last_still->bgra == expected->pixels);
 }
 
+// The loupe follows the pointer from one monitor to the other: the panel it left shows none.
+TEST_F(AreaPickerX11, OneLoupeAtATime) {
+  TwoMonitors monitors;
+  ASSERT_TRUE(monitors.ok());
+  QTest::qWait(100);
+  const auto views = open_pickers(2);
+  ASSERT_EQ(views.size(), 2u);
+  ShotAreaPickerView* left = views[0]->geometry().x() == 0 ? views[0] : views[1];
+  ShotAreaPickerView* right = left == views[0] ? views[1] : views[0];
+  const auto loupes = [&] {
+    return int(look::loupe_point(left->picker()).has_value()) +
+           int(look::loupe_point(right->picker()).has_value());
+  };
+  for (const QPoint at : {QPoint(500, 500), QPoint(1400, 500), QPoint(300, 900)}) {
+    input_.move_pointer(at.x(), at.y());
+    input_.sync();
+    ShotAreaPickerView* under = at.x() < 960 ? left : right;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return look::loupe_point(under->picker()).has_value() && loupes() == 1; }, 3000))
+        << at.x();
+  }
+}
+
 TEST_F(AreaPickerX11, DragHandsTheAreaAndItsCropToTheCaptureRun) {
   const auto views = open_pickers(1);
   ASSERT_EQ(views.size(), 1u);
@@ -505,11 +529,11 @@ TEST_F(AreaPickerX11, PanelsMadeAheadLeaveTheKeyboardGrabOfAnotherWindow) {
   // Another client asking for the keyboard is refused while the grab holds.
   const auto held_by_us = [] {
     xcb_connection_t* c = fixture_->conn().raw();
-    auto* reply = xcb_grab_keyboard_reply(
-        c,
-        xcb_grab_keyboard(c, 0, fixture_->conn().root(), XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC,
-                          XCB_GRAB_MODE_ASYNC),
-        nullptr);
+    auto* reply =
+        xcb_grab_keyboard_reply(c,
+                                xcb_grab_keyboard(c, 0, fixture_->conn().root(), XCB_CURRENT_TIME,
+                                                  XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+                                nullptr);
     const bool refused = reply != nullptr && reply->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
     std::free(reply);
     if (!refused) {

@@ -405,8 +405,7 @@ void ShotAreaPickerView::mousePressEvent(QMouseEvent* event) {
   // The scrolling capture's bar has the area: presses change nothing.
   if (state_.scroll_locked || (!app_.isNull() && !app_->shot_scroll_bar.isNull())) return;
   if (region_take_press(*this, point(event->position()))) return;
-  if (press_fixed_card_at(point(event->position()),
-                          event->type() == QEvent::MouseButtonDblClick))
+  if (press_fixed_card_at(point(event->position()), event->type() == QEvent::MouseButtonDblClick))
     return;
   if (press_dwell_menu(point(event->position()))) return;
   if (text_box_.press_in_box(state_, point(event->position()), float(width()), float(height()))) {
@@ -435,6 +434,11 @@ void ShotAreaPickerView::mouseMoveEvent(QMouseEvent* event) {
   apply(screenshots::area_picker::move(state_, point(event->position()),
                                        shift_held(event->modifiers()), float(width()),
                                        float(height())));
+}
+
+void ShotAreaPickerView::leaveEvent(QEvent* event) {
+  apply(screenshots::area_picker::leave(state_));
+  QWidget::leaveEvent(event);
 }
 
 void ShotAreaPickerView::mouseDoubleClickEvent(QMouseEvent* event) {

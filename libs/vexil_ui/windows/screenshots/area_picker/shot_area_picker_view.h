@@ -131,6 +131,8 @@ class ShotAreaPickerView : public QWidget {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  // The pointer left for another monitor's panel: one loupe at a time.
+  void leaveEvent(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void changeEvent(QEvent* event) override;
   // A close from the window manager keeps a clip in playback (it steps aside into the mini
