@@ -1,5 +1,6 @@
 // Result cards on two monitors (xrandr --setmonitor on the test server): each monitor keeps its
-// own stack, so a card added on one does not push up the cards of the other.
+// own stack, so a card added on one does not push up the cards of the other, and each stands
+// clear of a dock along the bottom of both.
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
@@ -59,6 +60,45 @@ TEST(CardsOnTwoMonitors, EachMonitorKeepsItsOwnStack) {
   EXPECT_GT(cards[1]->offset(), 0);
   EXPECT_LT(cards[0]->x(), 960);
   EXPECT_GE(cards[1]->x(), 960);
+  for (auto& card : app->shot_overlays)
+    if (!card.isNull()) card->close();
+  app->shot_overlays.clear();
+}
+
+// A dock's strut along the bottom of both monitors: Qt's available geometry of each is the whole
+// monitor (it reads no work area with several), the card stands above the dock all the same.
+TEST(CardsOnTwoMonitors, EachStandsClearOfADock) {
+  auto fx = vexil_capture::testing::X11Fixture::open();
+  if (!fx) VEXIL_SERVER_MISSING() << "no X server on $DISPLAY";
+  vexil_ui::testing::x11_qt_app();
+  const auto dock = fx->window(0, 1040, 1920, 40, 0x202020);
+  fx->set_u32_list(dock, "_NET_WM_STRUT_PARTIAL", "CARDINAL",
+                   {0, 0, 0, 40, 0, 0, 0, 0, 0, 0, 0, 1919});
+  fx->sync();
+  ASSERT_TRUE(xrandr({"--setmonitor", "VexilCardsLeft", "960/254x1080/286+0+0", "screen"}) &&
+              xrandr({"--setmonitor", "VexilCardsRight", "960/254x1080/286+960+0", "none"}));
+  const bool two =
+      vexil_ui::testing::wait_for([] { return QGuiApplication::screens().size() == 2; });
+  vexil_ui::testing::ScopedAppState app;
+  app->settings.screenshot.overlay_auto_close_secs = 0;
+  std::vector<QRect> frames;
+  if (two) {
+    for (const double x : {100.0, 1100.0}) {
+      ShotOverlayView* card = open_shot_overlay(*app, shot_at(x, 100));
+      frames.push_back(card->frameGeometry());
+    }
+  }
+  xrandr({"--delmonitor", "VexilCardsRight"});
+  xrandr({"--delmonitor", "VexilCardsLeft"});
+  fx->unmap(dock);
+  fx->sync();
+  ASSERT_TRUE(two);
+  ASSERT_EQ(frames.size(), 2u);
+  for (size_t i = 0; i < frames.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_LE(frames[i].bottom() + 1, 1040);
+    EXPECT_EQ(frames[i].left() >= 960, i == 1);
+  }
   for (auto& card : app->shot_overlays)
     if (!card.isNull()) card->close();
   app->shot_overlays.clear();
