@@ -52,6 +52,13 @@ void real_click(vexil_capture::testing::XTestInput& input, const QWidget* widget
   QTest::qWait(60);
 }
 
+std::optional<QPoint> empty_point(const QWidget* widget) {
+  for (const int y : {widget->height() / 2, 6, widget->height() - 6})
+    for (int x = 2; x < widget->width() - 2; ++x)
+      if (widget->childAt(x, y) == nullptr) return QPoint(x, y);
+  return std::nullopt;
+}
+
 void real_copy(vexil_capture::testing::XTestInput& input) {
   constexpr uint32_t kControlL = 0xffe3, kC = 0x63;
   input.chord({kControlL, kC});

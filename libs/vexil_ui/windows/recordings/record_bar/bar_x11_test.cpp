@@ -1,7 +1,8 @@
 // The record bar and the area guide on a real X server: the bar lands 28 above the bottom of the
 // primary screen and never takes the keyboard; the guide around a recorded area is never managed
 // and has an empty input shape, so a click on it reaches the window below; a counter selected
-// with the pointer is copied by Ctrl+C typed on the keyboard. With VEXIL_SHOTS_DIR set, the
+// with the pointer is copied by Ctrl+C typed on the keyboard; the bar dragged by its empty space
+// follows the pointer, also with no window manager to take the move. With VEXIL_SHOTS_DIR set, the
 // screen is saved in each phase, light and dark, en-US and zh-CN.
 #include <gtest/gtest.h>
 #include <xcb/shape.h>
@@ -72,9 +73,7 @@ struct X11First {
 class RecordBarX11 : public ::testing::Test {
  protected:
   vexil_ui::testing::NoAnimations no_animations_;
-  void SetUp() override {
-    i18n::manager::init(std::string("en-US"));
-  }
+  void SetUp() override { i18n::manager::init(std::string("en-US")); }
   void TearDown() override {
     flow::close_area_guide(*app_);
     if (!app_->record_bar_window.isNull()) app_->record_bar_window->close();
@@ -111,6 +110,28 @@ TEST_F(RecordBarX11, BarAboveTheBottomAndAClickThroughGuideAroundTheArea) {
   EXPECT_TRUE(f.override_redirect);
   EXPECT_EQ(f.input_rectangles, 0) << "clicks go through the guide";
   EXPECT_EQ(guide->geometry(), QRect(96, 24, 408, 330));
+}
+
+TEST_F(RecordBarX11, DraggedByItsEmptySpaceItFollowsThePointer) {
+  vexil_capture::testing::XTestInput input;
+  if (!input.ok()) GTEST_SKIP() << "no XTest";
+  app_->phase = RecordPhase::Recording;
+  app_->resumed_at = std::chrono::steady_clock::now();
+  flow::open_record_bar(*app_);
+  ASSERT_NE(bar(), nullptr);
+  ASSERT_TRUE(wait_for([&] { return bar()->isVisible() && x11::window_origin_on_root(bar()); }));
+  run_for(200);  // where it lands
+  const std::optional<QPointF> before = x11::window_origin_on_root(bar());
+  const std::optional<QPoint> empty = testing::empty_point(bar());
+  ASSERT_TRUE(before && empty);
+  testing::real_drag(input, bar(), *empty, *empty + QPoint(-200, -300));
+  std::optional<QPointF> after;
+  EXPECT_TRUE(wait_for([&] {
+    after = x11::window_origin_on_root(bar());
+    return after &&
+           (after->toPoint() - before->toPoint() - QPoint(-200, -300)).manhattanLength() <= 4;
+  })) << (after ? after->x() : -1)
+      << "," << (after ? after->y() : -1);
 }
 
 // Paused, the user double-clicks the clock and types Ctrl+C: the clock's text is on the clipboard,
@@ -194,12 +215,10 @@ TEST_F(RecordBarX11, TheBarOfAnAreaStandsOnTheAreasMonitor) {
   ASSERT_TRUE(wait_for([] {
     const auto screens = QGuiApplication::screens();
     return screens.size() == 2 &&
-           std::any_of(screens.begin(), screens.end(), [](const QScreen* s) {
-             return s->geometry() == QRect(0, 0, 960, 1080);
-           }) &&
-           std::any_of(screens.begin(), screens.end(), [](const QScreen* s) {
-             return s->geometry() == QRect(960, 0, 960, 1080);
-           });
+           std::any_of(screens.begin(), screens.end(),
+                       [](const QScreen* s) { return s->geometry() == QRect(0, 0, 960, 1080); }) &&
+           std::any_of(screens.begin(), screens.end(),
+                       [](const QScreen* s) { return s->geometry() == QRect(960, 0, 960, 1080); });
   }));
   app_->phase = RecordPhase::Recording;
   app_->resumed_at = std::chrono::steady_clock::now();
