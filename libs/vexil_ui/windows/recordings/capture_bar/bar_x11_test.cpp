@@ -144,7 +144,7 @@ TEST_F(CaptureBarX11, DraggedByItsEmptySpaceItFollowsThePointer) {
   const std::optional<QPointF> before = x11::window_origin_on_root(bar);
   const std::optional<QPoint> empty = testing::empty_point(bar);
   ASSERT_TRUE(before && empty);
-  testing::real_drag(input, bar, *empty, *empty + QPoint(-200, -300));
+  testing::real_slow_drag(input, bar, *empty, *empty + QPoint(-200, -300));
   std::optional<QPointF> after;
   EXPECT_TRUE(wait_for([&] {
     after = x11::window_origin_on_root(bar);

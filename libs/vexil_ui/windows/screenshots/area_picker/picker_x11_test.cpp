@@ -295,6 +295,45 @@ TEST_F(AreaPickerX11, OneLoupeAtATime) {
   }
 }
 
+// A drag from the left monitor that rests near the far corner of the right one: the dwell menu
+// opens wholly on the right monitor, drawn by its panel, which owns the selection from then on.
+TEST_F(AreaPickerX11, TheDwellMenuOpensWhollyOnTheMonitorOfThePointer) {
+  TwoMonitors monitors;
+  ASSERT_TRUE(monitors.ok());
+  QTest::qWait(100);
+  app_->settings.screenshot.picker_dwell_ms = 500;
+  const auto views = open_pickers(2);
+  ASSERT_EQ(views.size(), 2u);
+  ShotAreaPickerView* left = views[0]->geometry().x() == 0 ? views[0] : views[1];
+  ShotAreaPickerView* right = left == views[0] ? views[1] : views[0];
+  input_.move_pointer(800, 300);
+  input_.sync();
+  QTest::qWait(30);
+  input_.button_down(1);
+  input_.sync();
+  for (const QPoint at : {QPoint(1000, 500), QPoint(1500, 800), QPoint(1900, 1050)}) {
+    QTest::qWait(30);
+    input_.move_pointer(at.x(), at.y());
+    input_.sync();
+  }
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return right->picker().dwell_menu_at && !right->dwell_menu_items().empty(); }, 5000));
+  EXPECT_FALSE(left->picker().dwell_menu_at);
+  EXPECT_TRUE(left->picker().span_mirror);
+  EXPECT_EQ(selection_rect(right->picker()), (RectF{-160, 300, 1100, 750}));
+  for (const auto& item : right->dwell_menu_items()) {
+    SCOPED_TRACE(item.id);
+    EXPECT_GE(item.rect.x, 0);
+    EXPECT_GE(item.rect.y, 0);
+    EXPECT_LE(item.rect.x + item.rect.width, float(right->width()));
+    EXPECT_LE(item.rect.y + item.rect.height, float(right->height()));
+  }
+  input_.button_up(1);
+  input_.sync();
+  QTest::qWait(100);
+  EXPECT_TRUE(right->picker().dwell_menu_at) << "the release leaves the menu open";
+}
+
 TEST_F(AreaPickerX11, DragHandsTheAreaAndItsCropToTheCaptureRun) {
   const auto views = open_pickers(1);
   ASSERT_EQ(views.size(), 1u);

@@ -168,7 +168,9 @@ ShotAreaPickerView::ShotAreaPickerView(state::AppState* app, PickerState state, 
   connect(tick_, &QTimer::timeout, this, [this] {
     const bool shift = QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier;
     const uint32_t dwell = app_.isNull() ? 1000 : app_->settings.screenshot.picker_dwell_ms;
+    const bool menu_was_open = state_.dwell_menu_at.has_value();
     apply(tick(state_, clock(), shift, dwell, float(width()), float(height())));
+    if (!menu_was_open) hand_menu_to_pointer_panel();
   });
   tick_->start();
 }

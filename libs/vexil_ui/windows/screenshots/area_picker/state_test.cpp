@@ -94,8 +94,8 @@ TEST(PickerGeometry, CropsTheDevicePixelsDraggedOver) {
     SCOPED_TRACE(c.from);
     const auto points = [&](uint32_t px) { return float(px / c.scale); };
     PickerState s = selecting({points(c.from), points(c.from)}, {points(c.to), points(c.to)});
-    s.still = gradient_still(600, 600, c.scale);
-    const float side = float(600 / c.scale);
+    s.still = gradient_still(900, 900, c.scale);
+    const float side = float(900 / c.scale);
     const auto crop = crop_selection(s, side, side);
     ASSERT_TRUE(crop);
     EXPECT_EQ(crop->width, c.to - c.from);
