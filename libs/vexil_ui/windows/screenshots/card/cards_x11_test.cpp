@@ -26,6 +26,17 @@ bool xrandr(const QStringList& args) {
   return QProcess::execute(QStringLiteral("xrandr"), args) == 0;
 }
 
+// Removes the two monitors and waits until Qt has the one screen again: the suites after start
+// from the screen as it was.
+void remove_monitors() {
+  xrandr({"--delmonitor", "VexilCardsRight"});
+  xrandr({"--delmonitor", "VexilCardsLeft"});
+  vexil_ui::testing::wait_for([] {
+    const auto screens = QGuiApplication::screens();
+    return screens.size() == 1 && screens[0]->geometry() == QRect(0, 0, 1920, 1080);
+  });
+}
+
 vexil_app::shot_delivery::ShotImage shot_at(double x, double y) {
   vexil_app::shot_delivery::ShotImage shot;
   shot.pixels = std::make_shared<const std::vector<uint8_t>>(size_t{200} * 100 * 4, 120);
@@ -51,8 +62,7 @@ TEST(CardsOnTwoMonitors, EachMonitorKeepsItsOwnStack) {
     cards.push_back(open_shot_overlay(*app, shot_at(1100, 100)));  // right
     cards.push_back(open_shot_overlay(*app, shot_at(1300, 500)));  // right, newer
   }
-  xrandr({"--delmonitor", "VexilCardsRight"});
-  xrandr({"--delmonitor", "VexilCardsLeft"});
+  remove_monitors();
   ASSERT_TRUE(two);
   // The left card stays at the foot of its monitor; the right ones stack among themselves.
   EXPECT_EQ(cards[0]->offset(), 0);
@@ -88,8 +98,7 @@ TEST(CardsOnTwoMonitors, EachStandsClearOfADock) {
       frames.push_back(card->frameGeometry());
     }
   }
-  xrandr({"--delmonitor", "VexilCardsRight"});
-  xrandr({"--delmonitor", "VexilCardsLeft"});
+  remove_monitors();
   fx->unmap(dock);
   fx->sync();
   ASSERT_TRUE(two);
