@@ -11,6 +11,8 @@
 #include <QWidget>
 #include <QWindow>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "vexil_capture/content.h"
 #include "vexil_capture/still.h"
@@ -105,6 +107,13 @@ bool await_map_marker() {
   marker.show();
   const WId id = marker.winId();
   return QTest::qWaitFor([&] { return mapped(id); }, 10000);
+}
+
+// The panels of the left and of the right monitor.
+std::pair<ShotAreaPickerView*, ShotAreaPickerView*> left_and_right(
+    const std::vector<ShotAreaPickerView*>& views) {
+  ShotAreaPickerView* left = views[0]->geometry().x() == 0 ? views[0] : views[1];
+  return {left, left == views[0] ? views[1] : views[0]};
 }
 
 class AreaPickerX11 : public ::testing::Test {
@@ -245,8 +254,7 @@ TEST_F(AreaPickerX11, ADragAcrossTheMonitorsIsTakenWhole) {
   ASSERT_EQ(expected->width, 400u);
   const auto views = open_pickers(2);
   ASSERT_EQ(views.size(), 2u);
-  ShotAreaPickerView* left = views[0]->geometry().x() == 0 ? views[0] : views[1];
-  ShotAreaPickerView* right = left == views[0] ? views[1] : views[0];
+  const auto [left, right] = left_and_right(views);
   input_.move_pointer(800, 300);
   input_.sync();
   QTest::qWait(30);
@@ -279,8 +287,7 @@ TEST_F(AreaPickerX11, OneLoupeAtATime) {
   QTest::qWait(100);
   const auto views = open_pickers(2);
   ASSERT_EQ(views.size(), 2u);
-  ShotAreaPickerView* left = views[0]->geometry().x() == 0 ? views[0] : views[1];
-  ShotAreaPickerView* right = left == views[0] ? views[1] : views[0];
+  const auto [left, right] = left_and_right(views);
   const auto loupes = [&] {
     return int(look::loupe_point(left->picker()).has_value()) +
            int(look::loupe_point(right->picker()).has_value());
@@ -304,8 +311,7 @@ TEST_F(AreaPickerX11, TheDwellMenuOpensWhollyOnTheMonitorOfThePointer) {
   app_->settings.screenshot.picker_dwell_ms = 500;
   const auto views = open_pickers(2);
   ASSERT_EQ(views.size(), 2u);
-  ShotAreaPickerView* left = views[0]->geometry().x() == 0 ? views[0] : views[1];
-  ShotAreaPickerView* right = left == views[0] ? views[1] : views[0];
+  const auto [left, right] = left_and_right(views);
   input_.move_pointer(800, 300);
   input_.sync();
   QTest::qWait(30);

@@ -26,6 +26,13 @@ bool xrandr(const QStringList& args) {
   return QProcess::execute(QStringLiteral("xrandr"), args) == 0;
 }
 
+// Two monitors side by side; answers once Qt has both.
+bool add_monitors() {
+  return xrandr({"--setmonitor", "VexilCardsLeft", "960/254x1080/286+0+0", "screen"}) &&
+         xrandr({"--setmonitor", "VexilCardsRight", "960/254x1080/286+960+0", "none"}) &&
+         vexil_ui::testing::wait_for([] { return QGuiApplication::screens().size() == 2; });
+}
+
 // Removes the two monitors and waits until Qt has the one screen again: the suites after start
 // from the screen as it was.
 void remove_monitors() {
@@ -50,10 +57,7 @@ TEST(CardsOnTwoMonitors, EachMonitorKeepsItsOwnStack) {
   auto fx = vexil_capture::testing::X11Fixture::open();
   if (!fx) VEXIL_SERVER_MISSING() << "no X server on $DISPLAY";
   vexil_ui::testing::x11_qt_app();
-  ASSERT_TRUE(xrandr({"--setmonitor", "VexilCardsLeft", "960/254x1080/286+0+0", "screen"}) &&
-              xrandr({"--setmonitor", "VexilCardsRight", "960/254x1080/286+960+0", "none"}));
-  const bool two =
-      vexil_ui::testing::wait_for([] { return QGuiApplication::screens().size() == 2; });
+  const bool two = add_monitors();
   vexil_ui::testing::ScopedAppState app;
   app->settings.screenshot.overlay_auto_close_secs = 0;
   std::vector<ShotOverlayView*> cards;
@@ -85,10 +89,7 @@ TEST(CardsOnTwoMonitors, EachStandsClearOfADock) {
   fx->set_u32_list(dock, "_NET_WM_STRUT_PARTIAL", "CARDINAL",
                    {0, 0, 0, 40, 0, 0, 0, 0, 0, 0, 0, 1919});
   fx->sync();
-  ASSERT_TRUE(xrandr({"--setmonitor", "VexilCardsLeft", "960/254x1080/286+0+0", "screen"}) &&
-              xrandr({"--setmonitor", "VexilCardsRight", "960/254x1080/286+960+0", "none"}));
-  const bool two =
-      vexil_ui::testing::wait_for([] { return QGuiApplication::screens().size() == 2; });
+  const bool two = add_monitors();
   vexil_ui::testing::ScopedAppState app;
   app->settings.screenshot.overlay_auto_close_secs = 0;
   std::vector<QRect> frames;
