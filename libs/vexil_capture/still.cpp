@@ -36,6 +36,8 @@ int64_t clamped(double v, int64_t lo, int64_t hi) {
 
 }  // namespace
 
+double pixel_edge(double v) { return std::ceil(v - 0.5 - 1e-3); }
+
 std::optional<PixelRect> area_crop(uint32_t image_width, uint32_t image_height, const Rect& display,
                                    const Rect& area) {
   const int64_t W = image_width;
@@ -43,10 +45,10 @@ std::optional<PixelRect> area_crop(uint32_t image_width, uint32_t image_height, 
   if (W < 2 || H < 2) return std::nullopt;
   const double s = std::max({static_cast<double>(W) / std::max(display.width, 1.0),
                              static_cast<double>(H) / std::max(display.height, 1.0), 1.0});
-  const int64_t x0 = clamped(std::floor((area.x - display.x) * s), 0, W - 1);
-  const int64_t y0 = clamped(std::floor((area.y - display.y) * s), 0, H - 1);
-  int64_t x1 = clamped(std::ceil((area.x - display.x + area.width) * s), -1, W + 1);
-  int64_t y1 = clamped(std::ceil((area.y - display.y + area.height) * s), -1, H + 1);
+  const int64_t x0 = clamped(pixel_edge((area.x - display.x) * s), 0, W - 1);
+  const int64_t y0 = clamped(pixel_edge((area.y - display.y) * s), 0, H - 1);
+  int64_t x1 = clamped(pixel_edge((area.x - display.x + area.width) * s), -1, W + 1);
+  int64_t y1 = clamped(pixel_edge((area.y - display.y + area.height) * s), -1, H + 1);
   x1 = x1 > x0 ? std::min(x1, W) : x0 + 1;
   y1 = y1 > y0 ? std::min(y1, H) : y0 + 1;
   if (x1 - x0 < 2 || y1 - y0 < 2) return std::nullopt;
@@ -94,9 +96,9 @@ StillResult capture_still(CaptureBackend backend, const CaptureTarget& target,
     auto crop = area_crop(std::max(display.pixel_width, 2u), std::max(display.pixel_height, 2u),
                           bounds, p.rect);
     if (!crop) return vexil_core::Err{CaptureError::encoder("area crop empty")};
-    auto still = to_still(provider.grab_display_into(display, *crop,
-                                                     p.filter.excluded_windows, std::move(reuse)),
-                          p.rect);
+    auto still = to_still(
+        provider.grab_display_into(display, *crop, p.filter.excluded_windows, std::move(reuse)),
+        p.rect);
     if (still.ok() && (still->width != crop->width || still->height != crop->height)) {
       return vexil_core::Err{CaptureError::encoder("area crop empty")};
     }

@@ -34,9 +34,16 @@ vexil_core::Result<StillImage, CaptureError> capture_still(const CaptureTarget& 
                                                            const CaptureFilterOptions& options,
                                                            std::vector<uint8_t> reuse);
 
+// The whole pixel edge nearest `v` pixels, a half going down: where an edge given in points lands
+// at a fractional scale (at 1.5 an area of 267 points from 200 takes pixels 300 to 700, the 400
+// the user dragged over, not a column of the neighbour), with room for the float error of points
+// that came from whole pixels.
+double pixel_edge(double v);
+
 // The pixel rectangle of an area inside the full image of its display: `image_width` ×
 // `image_height` pixels showing `display` (global points); `area` is the plan's rectangle.
-// Rounds outwards and clamps to the image; none when the crop is smaller than 2 × 2 pixels.
+// Each edge goes to its nearest whole pixel (`pixel_edge`), clamped to the image; none when the
+// crop is smaller than 2 × 2 pixels.
 std::optional<PixelRect> area_crop(uint32_t image_width, uint32_t image_height, const Rect& display,
                                    const Rect& area);
 

@@ -75,7 +75,7 @@ TEST(CaptureStill, AreaPastTheRightEdgeKeepsTheOnScreenPart) {
   EXPECT_EQ(still->height, 200u);
 }
 
-TEST(CaptureStill, AreaCropRoundsOutwardsAndClamps) {
+TEST(CaptureStill, AreaCropTakesTheNearestPixelEdgesAndClamps) {
   const Rect d{100, 50, 1000, 500};
   const struct {
     const char* name;
@@ -85,7 +85,19 @@ TEST(CaptureStill, AreaCropRoundsOutwardsAndClamps) {
   } cases[] = {
       {"scale 1", 1000, 500, {110, 60, 20, 10}, PixelRect{10, 10, 20, 10}},
       {"scale 2", 2000, 1000, {110, 60, 20, 10}, PixelRect{20, 20, 40, 20}},
-      {"fractional scale rounds outwards", 1500, 750, {100.5, 50.5, 2, 2}, PixelRect{0, 0, 4, 4}},
+      // At 1.5 each edge goes to its nearest pixel, a half down: 267 points from 200 are the
+      // 400 pixels from 300, not 401; a quarter pixel either way stays out.
+      {"fractional scale, a half edge",
+       1500,
+       750,
+       {300, 250, 267, 100},
+       PixelRect{300, 300, 400, 150}},
+      {"fractional scale, quarter edges", 1500, 750, {100.5, 50.5, 2, 2}, PixelRect{1, 1, 3, 3}},
+      {"fractional scale, float error",
+       1500,
+       750,
+       {300.00002, 250, 266.66664, 100},
+       PixelRect{300, 300, 400, 150}},
       {"clamped at the far edges", 1000, 500, {1090, 540, 50, 50}, PixelRect{990, 490, 10, 10}},
       {"one pixel wide", 1000, 500, {1099, 60, 5, 5}, std::nullopt},
       {"image too small", 1, 500, {110, 60, 20, 10}, std::nullopt},

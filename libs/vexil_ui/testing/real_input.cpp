@@ -4,9 +4,11 @@
 #include <xcb/xcb.h>
 
 #include <QProcess>
+#include <QRegion>
 #include <QTest>
 #include <QWidget>
 #include <cstdlib>
+#include <cstring>
 
 #include "vexil_capture/testing/x11_input.h"
 #include "vexil_ui/x11/win.h"
@@ -45,11 +47,41 @@ void real_drag(vexil_capture::testing::XTestInput& input, const QWidget* widget,
   QTest::qWait(60);
 }
 
+void real_slow_drag(vexil_capture::testing::XTestInput& input, const QWidget* widget, QPoint from,
+                    QPoint to) {
+  const QPoint a = root_point(widget, from), b = root_point(widget, to);
+  move(input, a);
+  input.button_down(1);
+  input.sync();
+  QTest::qWait(100);
+  for (int step = 1; step <= 10; ++step) {
+    input.move_pointer(a.x() + (b.x() - a.x()) * step / 10, a.y() + (b.y() - a.y()) * step / 10);
+    input.sync();
+    QTest::qWait(20);
+  }
+  input.button_up(1);
+  input.sync();
+  QTest::qWait(60);
+}
+
 void real_click(vexil_capture::testing::XTestInput& input, const QWidget* widget, QPoint at) {
   move(input, root_point(widget, at));
   input.button(1);
   input.sync();
   QTest::qWait(60);
+}
+
+std::optional<QPoint> empty_point(const QWidget* widget) {
+  const QRegion mask = widget->mask();
+  for (const int y : {widget->height() / 2, 6, widget->height() - 6})
+    for (int x = 2; x < widget->width() - 2; ++x) {
+      // Inside the window's shape, over the window itself or a plain box of its layout.
+      if (!mask.isEmpty() && !mask.contains(QPoint(x, y))) continue;
+      const QWidget* under = widget->childAt(x, y);
+      if (under == nullptr || std::strcmp(under->metaObject()->className(), "QWidget") == 0)
+        return QPoint(x, y);
+    }
+  return std::nullopt;
 }
 
 void real_copy(vexil_capture::testing::XTestInput& input) {

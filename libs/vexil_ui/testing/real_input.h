@@ -7,6 +7,7 @@
 #include <QPoint>
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 class QWidget;
 
@@ -23,7 +24,14 @@ QPoint root_point(const QWidget* widget, QPoint at);
 // event loop runs between the steps.
 void real_drag(vexil_capture::testing::XTestInput& input, const QWidget* widget, QPoint from,
                QPoint to);
+// The same in ten steps, the event loop running after each, as a hand drags a window.
+void real_slow_drag(vexil_capture::testing::XTestInput& input, const QWidget* widget, QPoint from,
+                    QPoint to);
 void real_click(vexil_capture::testing::XTestInput& input, const QWidget* widget, QPoint at);
+// A point inside the shape of `widget` with no child under it but a plain box of its layout
+// (where a bar is taken to be dragged), looked for along its middle row, then 6 from its top and
+// bottom edges.
+std::optional<QPoint> empty_point(const QWidget* widget);
 // Ctrl+C typed on the keyboard.
 void real_copy(vexil_capture::testing::XTestInput& input);
 // The X window that has the keyboard focus, asked on a connection of its own (0 for none).

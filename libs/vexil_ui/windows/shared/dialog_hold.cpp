@@ -76,7 +76,9 @@ TimePoint now() {
 bool is_picker(const QWidget* window) {
   if (window == nullptr || !state::has_app_state()) return false;
   const state::AppState& app = state::app_state();
-  if (app.area_picker_window.data() == window) return true;
+  // The recording area picker's panels of the other monitors are windows it owns.
+  const QWidget* area = app.area_picker_window.data();
+  if (area != nullptr && (area == window || area == window->parentWidget())) return true;
   for (const auto* list : {&app.shot_area_pickers, &app.shot_window_pickers, &app.window_pickers,
                            &app.display_pickers})
     for (const auto& handle : *list)

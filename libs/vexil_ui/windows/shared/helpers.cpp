@@ -26,7 +26,8 @@ void drag_window_with_event(QWidget* window) {
       QThread::currentThread() != QCoreApplication::instance()->thread()) {
     return;
   }
-  if (QWindow* native = window->window()->windowHandle()) native->startSystemMove();
+  // The window manager's move, else (none runs, or it refuses) the program's own.
+  x11::drag_window_with_event(window->window());
 }
 
 namespace {

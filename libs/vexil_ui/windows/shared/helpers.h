@@ -21,8 +21,9 @@ class SelectableText;
 
 namespace vexil_ui::windows {
 
-// Asks the window manager to move the widget's window with the pointer until the button is
-// released (QWindow::startSystemMove). Nothing off the main thread or without a native window.
+// Moves the widget's window with the pointer until the button is released: the window manager's
+// move (QWindow::startSystemMove), else, with no manager to take it, the program's own. Nothing
+// off the main thread or without a native window.
 void drag_window_with_event(QWidget* window);
 
 // From a left press at `press` (global) under way: once the pointer has gone the drag distance

@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QScreen>
 #include <QToolButton>
+#include <algorithm>
+#include <cmath>
 
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/state/state.h"
@@ -22,8 +24,9 @@ namespace {
 
 using theme::Role;
 
-PointF point_of(const QMouseEvent* event) {
-  return {static_cast<float>(event->position().x()), static_cast<float>(event->position().y())};
+// The part of the selection on a panel, in its points.
+QRectF part_on(const Selection& s, const QRect& panel) {
+  return QRectF(s.local_left, s.local_top, s.local_width, s.local_height).intersected(panel);
 }
 
 QFont mono(int pixels, int weight = QFont::Normal) {
@@ -35,30 +38,47 @@ QFont mono(int pixels, int weight = QFont::Normal) {
 
 }  // namespace
 
-AreaPickerView::AreaPickerView(state::AppState& app) : SourcePickerView(app) {
+std::vector<PanelFrame> PanelSet::frames() const {
+  std::vector<PanelFrame> out;
+  for (const auto& panel : panels)
+    if (!panel.isNull()) out.push_back(panel->frame());
+  return out;
+}
+
+void PanelSet::changed() {
+  for (const auto& panel : panels) {
+    if (panel.isNull()) continue;
+    panel->sync_start();
+    panel->update();
+  }
+}
+
+AreaPickerView::AreaPickerView(state::AppState& app)
+    : AreaPickerView(app, nullptr, std::make_shared<PanelSet>(), nullptr) {}
+
+AreaPickerView::AreaPickerView(state::AppState& app, QScreen* screen, std::shared_ptr<PanelSet> set,
+                               AreaPickerView* owner)
+    : SourcePickerView(app), set_(std::move(set)), owner_(owner) {
   setObjectName(QStringLiteral("area-picker"));
   windows::set_window_kind(this, vexil_capture::own_windows::Kind::Overlay);
-  setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                 Qt::X11BypassWindowManagerHint);
+  const Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                                Qt::X11BypassWindowManagerHint;
+  // The other monitors' panels are windows of their own, deleted with the keyboard's.
+  if (owner != nullptr)
+    setParent(owner, flags);
+  else
+    setWindowFlags(flags);
   setAttribute(Qt::WA_DeleteOnClose);
   setCursor(Qt::CrossCursor);
   setFocusPolicy(Qt::StrongFocus);
   setMouseTracking(true);
-  // The monitor the user is at (the bar's button just pressed there, or the pointer), else the
-  // main one.
-  QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+  set_->panels.emplace_back(this);
+  if (screen == nullptr) screen = QGuiApplication::screenAt(QCursor::pos());
   if (screen == nullptr) screen = QGuiApplication::primaryScreen();
-  if (screen != nullptr) {
-    setGeometry(screen->geometry());
-    if (x11::compositing_manager_running()) {
-      setAttribute(Qt::WA_TranslucentBackground);
-    } else {
-      // No compositor: the dimming goes over a still of the screen as it was.
-      still_ = screen->grabWindow(0).toImage();
-    }
-  } else {
+  if (screen != nullptr)
+    cover(screen);
+  else
     resize(1280, 720);
-  }
 
   const theme::ThemePalette& p = theme::palette_for(app_.settings.general.theme);
   start_ = pickers::start_button(this, p, QStringLiteral("area-start"));
@@ -66,24 +86,88 @@ AreaPickerView::AreaPickerView(state::AppState& app) : SourcePickerView(app) {
   confirm_on_click(start_);
 }
 
-PointF AreaPickerView::content_origin() const {
-  const QPoint at = mapToGlobal(QPoint(0, 0));
+void AreaPickerView::cover(QScreen* screen) {
+  setScreen(screen);
+  setGeometry(screen->geometry());
+  if (x11::compositing_manager_running()) {
+    setAttribute(Qt::WA_TranslucentBackground);
+  } else {
+    // No compositor: the dimming goes over a still of the monitor as it was.
+    still_ = screen->grabWindow(0).toImage();
+  }
+}
+
+void AreaPickerView::cover_other_monitors() {
+  if (owner_ != nullptr) return;
+  for (QScreen* screen : QGuiApplication::screens())
+    if (screen != this->screen()) new AreaPickerView(app_, screen, set_, this);
+}
+
+std::vector<AreaPickerView*> AreaPickerView::panels() const {
+  std::vector<AreaPickerView*> out;
+  for (const auto& panel : set_->panels)
+    if (!panel.isNull()) out.push_back(panel.data());
+  return out;
+}
+
+PanelFrame AreaPickerView::frame() const {
+  const double scale = devicePixelRatioF();
+  const QRect g = geometry();
+  return {g.x(), g.y(), uint32_t(std::lround(g.width() * scale)),
+          uint32_t(std::lround(g.height() * scale)), scale};
+}
+
+PointF AreaPickerView::root_point(const QMouseEvent* event) const {
+  // The monitor's top-left corner is the same in points and pixels; past it each point is
+  // `scale` pixels (also while the drag is outside this panel: the server keeps sending it here).
+  const QPointF at = QPointF(geometry().topLeft()) + event->position() * devicePixelRatioF();
   return {static_cast<float>(at.x()), static_cast<float>(at.y())};
+}
+
+std::optional<Selection> AreaPickerView::selection() const {
+  const std::optional<PixelBox> box = set_->drag.box();
+  if (!box) return std::nullopt;
+  return selection_on(*box, frame());
+}
+
+bool AreaPickerView::shows_label() const {
+  const std::optional<PixelBox> box = set_->drag.box();
+  if (!box) return false;
+  const std::vector<AreaPickerView*> all = panels();
+  const size_t at = label_panel(*box, set_->frames());
+  return at < all.size() && all[at] == this;
 }
 
 void AreaPickerView::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  if (activated_) return;
-  // The first show takes the keyboard, so Return and Escape reach the picker at once.
+  if (activated_ || owner_ != nullptr) return;
   activated_ = true;
+  for (AreaPickerView* panel : panels())
+    if (panel != this) panel->show();
+  // The first show takes the keyboard, so Return and Escape reach the picker at once.
   x11::force_window_front(this);
   setFocus();
   take_keyboard();
 }
 
+void AreaPickerView::hideEvent(QHideEvent* event) {
+  if (owner_ == nullptr)
+    for (AreaPickerView* panel : panels())
+      if (panel != this) panel->hide();
+  SourcePickerView::hideEvent(event);
+}
+
+std::optional<Selection> AreaPickerView::stored_selection() const {
+  const std::optional<PixelBox> box = set_->drag.box();
+  if (!box) return std::nullopt;
+  const std::vector<PanelFrame> frames = set_->frames();
+  return selection_on(*box, frames[anchor_panel(*box, frames)]);
+}
+
 bool AreaPickerView::confirm() {
+  if (owner_ != nullptr) return owner_->confirm();
   if (orphaned()) return false;
-  const std::optional<Selection> s = drag_.selection(content_origin());
+  const std::optional<Selection> s = stored_selection();
   if (!s || !s->valid) {
     app_.last_error = i18n::manager::lookup_message(
         "error-area-min", {i18n::Arg("width", kMinWidth), i18n::Arg("height", kMinHeight)});
@@ -100,31 +184,31 @@ bool AreaPickerView::confirm() {
 
 void AreaPickerView::press(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
-  drag_.press(point_of(event));
-  sync_start();
-  update();
+  set_->drag.press(root_point(event));
+  set_->changed();
 }
 
 void AreaPickerView::mouseMoveEvent(QMouseEvent* event) {
-  if (!drag_.dragging()) return;
-  drag_.move(point_of(event));
-  update();
+  if (!set_->drag.dragging()) return;
+  set_->drag.move(root_point(event));
+  set_->changed();
 }
 
 void AreaPickerView::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
-  drag_.release(point_of(event));
-  sync_start();
-  update();
+  set_->drag.release(root_point(event));
+  set_->changed();
 }
 
 void AreaPickerView::sync_start() {
-  const std::optional<Selection> s = drag_.selection(content_origin());
-  if (!s || !drag_.start_shown(content_origin())) {
+  const std::optional<Selection> s = selection();
+  const std::optional<Selection> stored = stored_selection();
+  if (!s || !stored || !stored->valid || set_->drag.dragging() || !shows_label()) {
     start_->hide();
     return;
   }
-  const StartRow row = start_row(*s, height());
+  const QRect part = part_on(*s, rect()).toAlignedRect();
+  const StartRow row = start_row(part.x(), part.y(), part.width(), part.height(), height());
   start_->adjustSize();
   const int w = start_->sizeHint().width();
   start_->setGeometry(row.x + (row.width - w) / 2, row.y, w, kStartButtonHeight);
@@ -153,34 +237,50 @@ void AreaPickerView::paintEvent(QPaintEvent* /*event*/) {
   painter.setPen(theme::to_qcolor(p[Role::Text]));
   painter.drawText(hint_box, Qt::AlignCenter, hint);
 
-  const std::optional<Selection> s = drag_.selection(content_origin());
-  if (!s) return;
-  const QRect box(s->local_left, s->local_top, static_cast<int>(s->width),
-                  static_cast<int>(s->height));
-  const QColor edge = theme::to_qcolor(p[s->valid ? Role::Accent : Role::Warning]);
+  const std::optional<Selection> s = selection();
+  const std::optional<Selection> stored = stored_selection();
+  if (s && stored) paint_selection(painter, *s, *stored);
+}
+
+void AreaPickerView::paint_selection(QPainter& painter, const Selection& s,
+                                     const Selection& stored) {
+  const theme::ThemePalette& p = theme::palette_for(app_.settings.general.theme);
+  const QRectF box(s.local_left, s.local_top, s.local_width, s.local_height);
+  const QRectF part = part_on(s, rect());
+  const QColor edge = theme::to_qcolor(p[stored.valid ? Role::Accent : Role::Warning]);
   painter.setRenderHint(QPainter::Antialiasing, false);
-  // The rectangle shows the screen undimmed, tinted blue.
-  if (!still_.isNull()) painter.drawImage(box, still_, box);
-  painter.fillRect(box, QColor(0x5B, 0x8C, 0xFF, 0x22));
+  // The rectangle shows the screen undimmed, tinted blue: the still's pixels under the part on
+  // this panel (the still has the monitor's pixels, the panel its points).
+  if (!still_.isNull() && !part.isEmpty()) {
+    const double sx = double(still_.width()) / std::max(width(), 1);
+    const double sy = double(still_.height()) / std::max(height(), 1);
+    const QRectF source(part.x() * sx, part.y() * sy, part.width() * sx, part.height() * sy);
+    painter.drawImage(part, still_, source);
+  }
+  painter.fillRect(part, QColor(0x5B, 0x8C, 0xFF, 0x22));
   painter.setPen(QPen(edge, 2));
   painter.setBrush(Qt::NoBrush);
-  painter.drawRect(QRectF(box).adjusted(1, 1, -1, -1));
+  painter.drawRect(box.adjusted(1, 1, -1, -1));
+  if (!shows_label()) return;
 
-  const QString size_text = QStringLiteral("%1\u00D7%2").arg(s->width).arg(s->height);
+  // The size and place as they are stored, whichever panel shows them.
+  const QString size_text = QStringLiteral("%1\u00D7%2").arg(stored.width).arg(stored.height);
   const QString position = QString::fromStdString(i18n::manager::lookup_message(
       "record-area-pos",
-      {i18n::Arg("x", int64_t(s->screen_left)), i18n::Arg("y", int64_t(s->screen_top))}));
+      {i18n::Arg("x", int64_t(stored.screen_left)), i18n::Arg("y", int64_t(stored.screen_top))}));
   const QFont size_font = mono(13, QFont::DemiBold);
   const QFont pos_font = mono(11);
   const int size_h = QFontMetrics(size_font).height();
   const int pos_h = QFontMetrics(pos_font).height();
-  const int top = box.center().y() - (size_h + 2 + pos_h) / 2;
+  const QRect label = part.toAlignedRect();
+  const int top = label.center().y() - (size_h + 2 + pos_h) / 2;
   painter.setFont(size_font);
-  painter.setPen(s->valid ? theme::to_qcolor(p[Role::Text]) : edge);
-  painter.drawText(QRect(box.x(), top, box.width(), size_h), Qt::AlignCenter, size_text);
+  painter.setPen(stored.valid ? theme::to_qcolor(p[Role::Text]) : edge);
+  painter.drawText(QRect(label.x(), top, label.width(), size_h), Qt::AlignCenter, size_text);
   painter.setFont(pos_font);
   painter.setPen(theme::to_qcolor(p[Role::TextSecondary]));
-  painter.drawText(QRect(box.x(), top + size_h + 2, box.width(), pos_h), Qt::AlignCenter, position);
+  painter.drawText(QRect(label.x(), top + size_h + 2, label.width(), pos_h), Qt::AlignCenter,
+                   position);
 }
 
 }  // namespace vexil_ui::windows::recordings::area_picker

@@ -78,13 +78,12 @@ TEST_F(AreaPicker, ConfirmStoresTheAreaAndStartsOnce) {
   drag({460, 390}, {300, 300});
   ASSERT_TRUE(view->start_button()->isVisible()) << "valid: Start shows";
   EXPECT_EQ(view->start_button()->y(), 390 + 12);
-  const PointF origin = view->content_origin();
+  const QPoint origin = view->geometry().topLeft();
   view->start_button()->click();
   run_for(10);
   ASSERT_TRUE(app_->settings.last_area.has_value());
   EXPECT_EQ(*app_->settings.last_area,
-            (vexil_app::settings::CaptureArea{300 + int32_t(origin.x), 300 + int32_t(origin.y), 160,
-                                              90}));
+            (vexil_app::settings::CaptureArea{300 + origin.x(), 300 + origin.y(), 160, 90}));
   EXPECT_EQ(app_->settings.last_source, vexil_app::settings::RecordSource::Area);
   EXPECT_FALSE(app_->last_error.has_value());
   EXPECT_TRUE(view.isNull());

@@ -1,5 +1,8 @@
 #include "vexil_ui/windows/recordings/area_picker/opener.h"
 
+#include <string>
+
+#include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/windows/recordings/area_picker/area_picker_view.h"
 #include "vexil_ui/windows/shared/exclusion.h"
@@ -31,7 +34,10 @@ void open(state::AppState& app) {
   app.settings.last_source = vexil_app::settings::RecordSource::Area;
   app.write_settings();
   auto* view = new AreaPickerView(app);
+  view->cover_other_monitors();
   view->show();
+  shell::dlog::log_line("area picker: opened " + std::to_string(view->panels().size()) +
+                        " panel(s)");
   app.area_picker_window = view;
   apply_window_sharing();
   picker_monitors::install_picker_monitors();

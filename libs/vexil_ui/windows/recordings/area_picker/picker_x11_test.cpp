@@ -1,6 +1,6 @@
-// The recording area picker on a real X server: it covers the monitor of the pointer, takes the
-// keyboard and confirms with Return. With VEXIL_SHOTS_DIR set, the screen is saved with a valid and
-// a too small selection, light and dark.
+// The recording area picker on a real X server: it covers the monitor of the pointer, and on two
+// monitors the other one too, takes the keyboard and confirms with Return. With VEXIL_SHOTS_DIR
+// set, the screen is saved with a valid and a too small selection, light and dark.
 #include <gtest/gtest.h>
 
 #include <QCursor>
@@ -32,6 +32,8 @@ class RecordAreaPickerX11 : public testing::SourcePickerX11 {
 };
 
 TEST_F(RecordAreaPickerX11, CoversThePrimaryScreenAndConfirmsWithReturn) {
+  // Monitors a suite before added are gone from Qt's list too.
+  ASSERT_TRUE(QTest::qWaitFor([] { return QGuiApplication::screens().size() == 1; }, 5000));
   flow::open_area_picker(*app_);
   ASSERT_NE(picker(), nullptr);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(picker()));
@@ -80,6 +82,11 @@ TEST_F(RecordAreaPickerX11, OpensOnTheMonitorOfThePointer) {
   ASSERT_NE(picker(), nullptr);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(picker()));
   EXPECT_EQ(picker()->geometry(), QRect(960, 0, 960, 1080));
+  // The left monitor has a panel of its own, owned by this one.
+  const std::vector<AreaPickerView*> panels = picker()->panels();
+  ASSERT_EQ(panels.size(), 2u);
+  EXPECT_EQ(panels[1]->geometry(), QRect(0, 0, 960, 1080));
+  EXPECT_TRUE(QTest::qWaitForWindowExposed(panels[1]));
   QTest::mousePress(picker(), Qt::LeftButton, {}, QPoint(100, 100));
   QTest::mouseMove(picker(), QPoint(500, 400));
   QTest::mouseRelease(picker(), Qt::LeftButton, {}, QPoint(500, 400));

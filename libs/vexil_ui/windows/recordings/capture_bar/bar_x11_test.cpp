@@ -1,7 +1,8 @@
 // The capture bar on a real X server: where it lands on the primary screen, that a chip click
 // leaves the keyboard focus alone, and that its menu opens above where the server has the bar
 // and keeps its bottom edge there when its list shrinks it; a label's text selected with the
-// pointer and copied with Ctrl+C typed on the keyboard.
+// pointer and copied with Ctrl+C typed on the keyboard; the bar dragged by its empty space
+// follows the pointer, also with no window manager to take the move.
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
@@ -131,6 +132,26 @@ TEST_F(CaptureBarX11, LandsAboveTheBottomCentreAndItsMenuAboveIt) {
   run_for(50);
   EXPECT_TRUE(app_->bar_dropdown_window.isNull());
   EXPECT_FALSE(bar->isActiveWindow());
+}
+
+TEST_F(CaptureBarX11, DraggedByItsEmptySpaceItFollowsThePointer) {
+  vexil_capture::testing::XTestInput input;
+  if (!input.ok()) GTEST_SKIP() << "no XTest";
+  CaptureBarView* bar = open(*app_);
+  ASSERT_NE(bar, nullptr);
+  ASSERT_TRUE(wait_for([&] { return bar->isVisible() && x11::window_origin_on_root(bar); }));
+  run_for(200);  // where it lands
+  const std::optional<QPointF> before = x11::window_origin_on_root(bar);
+  const std::optional<QPoint> empty = testing::empty_point(bar);
+  ASSERT_TRUE(before && empty);
+  testing::real_slow_drag(input, bar, *empty, *empty + QPoint(-200, -300));
+  std::optional<QPointF> after;
+  EXPECT_TRUE(wait_for([&] {
+    after = x11::window_origin_on_root(bar);
+    return after &&
+           (after->toPoint() - before->toPoint() - QPoint(-200, -300)).manhattanLength() <= 4;
+  })) << (after ? after->x() : -1)
+      << "," << (after ? after->y() : -1);
 }
 
 // The user selects a word of the error line with the pointer and types Ctrl+C: the bar borrows the

@@ -1,7 +1,8 @@
 // The record bar and the area guide on a real X server: the bar lands 28 above the bottom of the
 // primary screen and never takes the keyboard; the guide around a recorded area is never managed
 // and has an empty input shape, so a click on it reaches the window below; a counter selected
-// with the pointer is copied by Ctrl+C typed on the keyboard. With VEXIL_SHOTS_DIR set, the
+// with the pointer is copied by Ctrl+C typed on the keyboard; the bar dragged by its empty space
+// follows the pointer, also with no window manager to take the move. With VEXIL_SHOTS_DIR set, the
 // screen is saved in each phase, light and dark, en-US and zh-CN.
 #include <gtest/gtest.h>
 #include <xcb/shape.h>
@@ -18,7 +19,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <optional>
+#include <string>
 
+#include "vexil_capture/testing/x11_fixture.h"
 #include "vexil_capture/testing/x11_input.h"
 #include "vexil_ui/flow/openers.h"
 #include "vexil_ui/i18n/i18n.h"
@@ -72,9 +76,7 @@ struct X11First {
 class RecordBarX11 : public ::testing::Test {
  protected:
   vexil_ui::testing::NoAnimations no_animations_;
-  void SetUp() override {
-    i18n::manager::init(std::string("en-US"));
-  }
+  void SetUp() override { i18n::manager::init(std::string("en-US")); }
   void TearDown() override {
     flow::close_area_guide(*app_);
     if (!app_->record_bar_window.isNull()) app_->record_bar_window->close();
@@ -111,6 +113,28 @@ TEST_F(RecordBarX11, BarAboveTheBottomAndAClickThroughGuideAroundTheArea) {
   EXPECT_TRUE(f.override_redirect);
   EXPECT_EQ(f.input_rectangles, 0) << "clicks go through the guide";
   EXPECT_EQ(guide->geometry(), QRect(96, 24, 408, 330));
+}
+
+TEST_F(RecordBarX11, DraggedByItsEmptySpaceItFollowsThePointer) {
+  vexil_capture::testing::XTestInput input;
+  if (!input.ok()) GTEST_SKIP() << "no XTest";
+  app_->phase = RecordPhase::Recording;
+  app_->resumed_at = std::chrono::steady_clock::now();
+  flow::open_record_bar(*app_);
+  ASSERT_NE(bar(), nullptr);
+  ASSERT_TRUE(wait_for([&] { return bar()->isVisible() && x11::window_origin_on_root(bar()); }));
+  run_for(200);  // where it lands
+  const std::optional<QPointF> before = x11::window_origin_on_root(bar());
+  const std::optional<QPoint> empty = testing::empty_point(bar());
+  ASSERT_TRUE(before && empty);
+  testing::real_slow_drag(input, bar(), *empty, *empty + QPoint(-200, -300));
+  std::optional<QPointF> after;
+  EXPECT_TRUE(wait_for([&] {
+    after = x11::window_origin_on_root(bar());
+    return after &&
+           (after->toPoint() - before->toPoint() - QPoint(-200, -300)).manhattanLength() <= 4;
+  })) << (after ? after->x() : -1)
+      << "," << (after ? after->y() : -1);
 }
 
 // Paused, the user double-clicks the clock and types Ctrl+C: the clock's text is on the clipboard,
@@ -174,8 +198,9 @@ TEST_F(RecordBarX11, ACounterSelectedWithThePointerIsCopiedWithCtrlC) {
   text::selectable::clear_label_selection();
 }
 
-// On two monitors (xrandr --setmonitor on the one screen) the bar of an area on the right one
-// stands at the bottom of that monitor, whose window it keeps after its first sizing.
+// On two monitors (xrandr --setmonitor on the one screen) the bar of an area stands at the bottom
+// of the area's monitor, whose window it keeps after its first sizing, and above a dock's strut
+// along the bottom of both (Qt's available geometry with several monitors is the whole monitor).
 TEST_F(RecordBarX11, TheBarOfAnAreaStandsOnTheAreasMonitor) {
   const auto xrandr = [](const QStringList& args) {
     return QProcess::execute(QStringLiteral("xrandr"), args) == 0;
@@ -187,6 +212,8 @@ TEST_F(RecordBarX11, TheBarOfAnAreaStandsOnTheAreasMonitor) {
     ~Monitors() {
       run({"--delmonitor", "VexilBarRight"});
       run({"--delmonitor", "VexilBarLeft"});
+      // The suites after start from the one screen as it was.
+      wait_for([] { return QGuiApplication::screens().size() == 1; });
     }
   } monitors{xrandr};
   // Qt learns of the second monitor before it has the final geometry of both: the wait is for
@@ -194,26 +221,47 @@ TEST_F(RecordBarX11, TheBarOfAnAreaStandsOnTheAreasMonitor) {
   ASSERT_TRUE(wait_for([] {
     const auto screens = QGuiApplication::screens();
     return screens.size() == 2 &&
-           std::any_of(screens.begin(), screens.end(), [](const QScreen* s) {
-             return s->geometry() == QRect(0, 0, 960, 1080);
-           }) &&
-           std::any_of(screens.begin(), screens.end(), [](const QScreen* s) {
-             return s->geometry() == QRect(960, 0, 960, 1080);
-           });
+           std::any_of(screens.begin(), screens.end(),
+                       [](const QScreen* s) { return s->geometry() == QRect(0, 0, 960, 1080); }) &&
+           std::any_of(screens.begin(), screens.end(),
+                       [](const QScreen* s) { return s->geometry() == QRect(960, 0, 960, 1080); });
   }));
-  app_->phase = RecordPhase::Recording;
-  app_->resumed_at = std::chrono::steady_clock::now();
-  app_->settings.last_source = vexil_app::settings::RecordSource::Area;
-  app_->settings.last_area = vexil_app::settings::CaptureArea{1200, 300, 400, 300};
-  flow::open_record_bar(*app_);
-  ASSERT_NE(bar(), nullptr);
-  std::optional<QPointF> at;
-  ASSERT_TRUE(wait_for([&] {
-    at = x11::window_origin_on_root(bar());
-    return bar()->isVisible() && at && std::abs(at->y() - (1080 - bar()->height() - 28)) <= 1;
-  })) << (at ? at->y() : -1);
-  EXPECT_GE(at->x(), 960);
-  EXPECT_LE(at->x() + bar()->width(), 1920);
+  auto fx = vexil_capture::testing::X11Fixture::open();
+  ASSERT_NE(fx, nullptr);
+  struct Case {
+    int32_t area_x;
+    bool dock;
+  };
+  for (const Case c : {Case{1200, false}, Case{1200, true}, Case{200, true}}) {
+    SCOPED_TRACE(std::to_string(c.area_x) + (c.dock ? " with a dock" : ""));
+    std::optional<xcb_window_t> dock;
+    if (c.dock) {
+      dock = fx->window(0, 1040, 1920, 40, 0x202020);
+      fx->set_u32_list(*dock, "_NET_WM_STRUT_PARTIAL", "CARDINAL",
+                       {0, 0, 0, 40, 0, 0, 0, 0, 0, 0, 0, 1919});
+      fx->sync();
+    }
+    app_->phase = RecordPhase::Recording;
+    app_->resumed_at = std::chrono::steady_clock::now();
+    app_->settings.last_source = vexil_app::settings::RecordSource::Area;
+    app_->settings.last_area = vexil_app::settings::CaptureArea{c.area_x, 300, 400, 300};
+    flow::open_record_bar(*app_);
+    ASSERT_NE(bar(), nullptr);
+    const int bottom = c.dock ? 1040 : 1080;
+    const int left = c.area_x >= 960 ? 960 : 0;
+    std::optional<QPointF> at;
+    EXPECT_TRUE(wait_for([&] {
+      at = x11::window_origin_on_root(bar());
+      return bar()->isVisible() && at && std::abs(at->y() - (bottom - bar()->height() - 28)) <= 1 &&
+             at->x() >= left && at->x() + bar()->width() <= left + 960;
+    })) << (at ? at->x() : -1)
+        << "," << (at ? at->y() : -1);
+    bar()->close();
+    app_->record_bar_window.clear();
+    if (dock) fx->destroy(*dock);
+    fx->sync();
+    run_for(50);
+  }
 }
 
 // Not a check: pictures of the bar in each phase for a person to look at. Disabled in the test

@@ -11,6 +11,8 @@
 #include <QWidget>
 #include <QWindow>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "vexil_capture/content.h"
 #include "vexil_capture/still.h"
@@ -21,6 +23,7 @@
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/capture_flow_fake.h"
 #include "vexil_ui/testing/x11_app.h"
+#include "vexil_ui/windows/screenshots/area_picker/look/loupe.h"
 #include "vexil_ui/windows/screenshots/area_picker/opener.h"
 #include "vexil_ui/windows/screenshots/area_picker/shot_area_picker_view.h"
 #include "vexil_ui/windows/screenshots/area_picker/visibility.h"
@@ -104,6 +107,13 @@ bool await_map_marker() {
   marker.show();
   const WId id = marker.winId();
   return QTest::qWaitFor([&] { return mapped(id); }, 10000);
+}
+
+// The panels of the left and of the right monitor.
+std::pair<ShotAreaPickerView*, ShotAreaPickerView*> left_and_right(
+    const std::vector<ShotAreaPickerView*>& views) {
+  ShotAreaPickerView* left = views[0]->geometry().x() == 0 ? views[0] : views[1];
+  return {left, left == views[0] ? views[1] : views[0]};
 }
 
 class AreaPickerX11 : public ::testing::Test {
@@ -244,8 +254,7 @@ TEST_F(AreaPickerX11, ADragAcrossTheMonitorsIsTakenWhole) {
   ASSERT_EQ(expected->width, 400u);
   const auto views = open_pickers(2);
   ASSERT_EQ(views.size(), 2u);
-  ShotAreaPickerView* left = views[0]->geometry().x() == 0 ? views[0] : views[1];
-  ShotAreaPickerView* right = left == views[0] ? views[1] : views[0];
+  const auto [left, right] = left_and_right(views);
   input_.move_pointer(800, 300);
   input_.sync();
   QTest::qWait(30);
@@ -269,6 +278,66 @@ TEST_F(AreaPickerX11, ADragAcrossTheMonitorsIsTakenWhole) {
   ASSERT_EQ(flow_->last_still->width, 400u);
   ASSERT_EQ(flow_->last_still->height, 300u);
   EXPECT_TRUE(flow_->last_still->bgra == expected->pixels);
+}
+
+// The loupe follows the pointer from one monitor to the other: the panel it left shows none.
+TEST_F(AreaPickerX11, OneLoupeAtATime) {
+  TwoMonitors monitors;
+  ASSERT_TRUE(monitors.ok());
+  QTest::qWait(100);
+  const auto views = open_pickers(2);
+  ASSERT_EQ(views.size(), 2u);
+  const auto [left, right] = left_and_right(views);
+  const auto loupes = [&] {
+    return int(look::loupe_point(left->picker()).has_value()) +
+           int(look::loupe_point(right->picker()).has_value());
+  };
+  for (const QPoint at : {QPoint(500, 500), QPoint(1400, 500), QPoint(300, 900)}) {
+    input_.move_pointer(at.x(), at.y());
+    input_.sync();
+    ShotAreaPickerView* under = at.x() < 960 ? left : right;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return look::loupe_point(under->picker()).has_value() && loupes() == 1; }, 3000))
+        << at.x();
+  }
+}
+
+// A drag from the left monitor that rests near the far corner of the right one: the dwell menu
+// opens wholly on the right monitor, drawn by its panel, which owns the selection from then on.
+TEST_F(AreaPickerX11, TheDwellMenuOpensWhollyOnTheMonitorOfThePointer) {
+  TwoMonitors monitors;
+  ASSERT_TRUE(monitors.ok());
+  QTest::qWait(100);
+  app_->settings.screenshot.picker_dwell_ms = 500;
+  const auto views = open_pickers(2);
+  ASSERT_EQ(views.size(), 2u);
+  const auto [left, right] = left_and_right(views);
+  input_.move_pointer(800, 300);
+  input_.sync();
+  QTest::qWait(30);
+  input_.button_down(1);
+  input_.sync();
+  for (const QPoint at : {QPoint(1000, 500), QPoint(1500, 800), QPoint(1900, 1050)}) {
+    QTest::qWait(30);
+    input_.move_pointer(at.x(), at.y());
+    input_.sync();
+  }
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return right->picker().dwell_menu_at && !right->dwell_menu_items().empty(); }, 5000));
+  EXPECT_FALSE(left->picker().dwell_menu_at);
+  EXPECT_TRUE(left->picker().span_mirror);
+  EXPECT_EQ(selection_rect(right->picker()), (RectF{-160, 300, 1100, 750}));
+  for (const auto& item : right->dwell_menu_items()) {
+    SCOPED_TRACE(item.id);
+    EXPECT_GE(item.rect.x, 0);
+    EXPECT_GE(item.rect.y, 0);
+    EXPECT_LE(item.rect.x + item.rect.width, float(right->width()));
+    EXPECT_LE(item.rect.y + item.rect.height, float(right->height()));
+  }
+  input_.button_up(1);
+  input_.sync();
+  QTest::qWait(100);
+  EXPECT_TRUE(right->picker().dwell_menu_at) << "the release leaves the menu open";
 }
 
 TEST_F(AreaPickerX11, DragHandsTheAreaAndItsCropToTheCaptureRun) {
@@ -505,11 +574,11 @@ TEST_F(AreaPickerX11, PanelsMadeAheadLeaveTheKeyboardGrabOfAnotherWindow) {
   // Another client asking for the keyboard is refused while the grab holds.
   const auto held_by_us = [] {
     xcb_connection_t* c = fixture_->conn().raw();
-    auto* reply = xcb_grab_keyboard_reply(
-        c,
-        xcb_grab_keyboard(c, 0, fixture_->conn().root(), XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC,
-                          XCB_GRAB_MODE_ASYNC),
-        nullptr);
+    auto* reply =
+        xcb_grab_keyboard_reply(c,
+                                xcb_grab_keyboard(c, 0, fixture_->conn().root(), XCB_CURRENT_TIME,
+                                                  XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+                                nullptr);
     const bool refused = reply != nullptr && reply->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
     std::free(reply);
     if (!refused) {

@@ -168,7 +168,9 @@ ShotAreaPickerView::ShotAreaPickerView(state::AppState* app, PickerState state, 
   connect(tick_, &QTimer::timeout, this, [this] {
     const bool shift = QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier;
     const uint32_t dwell = app_.isNull() ? 1000 : app_->settings.screenshot.picker_dwell_ms;
+    const bool menu_was_open = state_.dwell_menu_at.has_value();
     apply(tick(state_, clock(), shift, dwell, float(width()), float(height())));
+    if (!menu_was_open) hand_menu_to_pointer_panel();
   });
   tick_->start();
 }
@@ -405,8 +407,7 @@ void ShotAreaPickerView::mousePressEvent(QMouseEvent* event) {
   // The scrolling capture's bar has the area: presses change nothing.
   if (state_.scroll_locked || (!app_.isNull() && !app_->shot_scroll_bar.isNull())) return;
   if (region_take_press(*this, point(event->position()))) return;
-  if (press_fixed_card_at(point(event->position()),
-                          event->type() == QEvent::MouseButtonDblClick))
+  if (press_fixed_card_at(point(event->position()), event->type() == QEvent::MouseButtonDblClick))
     return;
   if (press_dwell_menu(point(event->position()))) return;
   if (text_box_.press_in_box(state_, point(event->position()), float(width()), float(height()))) {
@@ -435,6 +436,11 @@ void ShotAreaPickerView::mouseMoveEvent(QMouseEvent* event) {
   apply(screenshots::area_picker::move(state_, point(event->position()),
                                        shift_held(event->modifiers()), float(width()),
                                        float(height())));
+}
+
+void ShotAreaPickerView::leaveEvent(QEvent* event) {
+  apply(screenshots::area_picker::leave(state_));
+  QWidget::leaveEvent(event);
 }
 
 void ShotAreaPickerView::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -131,6 +131,8 @@ class ShotAreaPickerView : public QWidget {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  // The pointer left for another monitor's panel: one loupe at a time.
+  void leaveEvent(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void changeEvent(QEvent* event) override;
   // A close from the window manager keeps a clip in playback (it steps aside into the mini
@@ -193,6 +195,9 @@ class ShotAreaPickerView : public QWidget {
   // this panel's part of it unless the panel has a selection of its own; true when it does.
   bool offer_span(ShotAreaPickerView& owner, const std::optional<Area>& pixels);
   void end_span();
+  // The dwell menu just opened where the pointer rests on another panel showing this one's
+  // selection: that panel takes the selection over and shows the menu on its own monitor.
+  void hand_menu_to_pointer_panel();
   bool forward_mouse_to_span_owner(QMouseEvent* event);
   bool forward_key_to_span_owner(QKeyEvent* event);
 

@@ -2,13 +2,16 @@
 // sending that panel the pointer while the button is held, wherever it goes); the panels of the
 // other displays it reaches show their parts of it, and while they do, their own pointer and keys
 // go to the owner, so the selection is picked, resized and confirmed as one. Points go from one
-// panel to another through root pixels: the monitors' scales may differ.
+// panel to another through root pixels: the monitors' scales may differ. A dwell menu that opens
+// where the pointer rests on another panel takes the selection over to that panel, which then
+// owns it and draws the menu wholly on its own monitor.
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QRect>
 #include <algorithm>
 #include <cmath>
 
+#include "vexil_capture/still.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/windows/screenshots/area_picker/shot_area_picker_view.h"
 
@@ -28,8 +31,9 @@ std::optional<Area> ShotAreaPickerView::selection_in_pixels() const {
   if (!rect) return std::nullopt;
   const QPointF a = to_root_pixels({rect->x, rect->y});
   const QPointF b = to_root_pixels({rect->x + rect->width, rect->y + rect->height});
-  const QPoint from(int(std::lround(a.x())), int(std::lround(a.y())));
-  const QPoint to(int(std::lround(b.x())), int(std::lround(b.y())));
+  const auto edge = [](double v) { return int(vexil_capture::pixel_edge(v)); };
+  const QPoint from(edge(a.x()), edge(a.y()));
+  const QPoint to(edge(b.x()), edge(b.y()));
   return Area{from.x(), from.y(), uint32_t(std::max(to.x() - from.x(), 0)),
               uint32_t(std::max(to.y() - from.y(), 0))};
 }
@@ -50,8 +54,7 @@ void ShotAreaPickerView::share_selection() {
   }
 }
 
-bool ShotAreaPickerView::offer_span(ShotAreaPickerView& owner,
-                                    const std::optional<Area>& pixels) {
+bool ShotAreaPickerView::offer_span(ShotAreaPickerView& owner, const std::optional<Area>& pixels) {
   if (state_.closing) return false;
   const bool mine = span_owner_ == &owner;
   // A panel with a selection of its own keeps it.
@@ -91,6 +94,43 @@ void ShotAreaPickerView::end_span() {
   m.edge = kNoEdge;
   m.span_mirror = false;
   relayout();
+}
+
+void ShotAreaPickerView::hand_menu_to_pointer_panel() {
+  if (app_.isNull() || !state_.span_shared || !state_.dwell_menu_at ||
+      !state_.annotate.doc.layers().empty())
+    return;
+  const PointF at = *state_.dwell_menu_at;
+  if (QRectF(rect()).contains(at.x, at.y)) return;
+  const QPointF root = to_root_pixels(at);
+  for (const auto& handle : app_->shot_area_pickers) {
+    auto* other = dynamic_cast<ShotAreaPickerView*>(handle.data());
+    if (other == nullptr || other == this || other->span_owner_ != this) continue;
+    if (!QRectF(QPointF(other->pos()), QSizeF(other->size()) * other->devicePixelRatioF())
+             .contains(root))
+      continue;
+    // The other panel shows the selection already in its own points: it owns it from now on.
+    PickerState& mine = other->state_;
+    const auto moved = [&](const PointF& p) { return other->from_root_pixels(to_root_pixels(p)); };
+    mine.span_mirror = false;
+    mine.settled = state_.settled;
+    mine.annotation_on = state_.annotation_on;
+    mine.dwell_menu_at = moved(at);
+    mine.dwell_point = moved(state_.dwell_point);
+    mine.dwell_since = state_.dwell_since;
+    mine.dwell_armed = state_.dwell_armed;
+    mine.dwell_page = dwell_menu::kPageMain;
+    other->span_owner_.clear();
+    state_.anchor.reset();
+    state_.cursor.reset();
+    state_.dwell_menu_at.reset();
+    state_.settled = state_.span_shared = state_.annotation_on = false;
+    state_.dwell_armed = false;
+    other->share_selection();
+    other->relayout();
+    relayout();
+    return;
+  }
 }
 
 bool ShotAreaPickerView::forward_mouse_to_span_owner(QMouseEvent* event) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "vexil_capture/still.h"
 #include "vexil_ui/windows/screenshots/area_picker/annotate/bar.h"
 #include "vexil_ui/windows/shared/helpers.h"
 
@@ -63,10 +64,12 @@ std::optional<Crop> crop_selection(const PickerState& s, float view_width, float
   if (still.width < 2 || still.height < 2) return std::nullopt;
   const double fx = std::max(double(still.width) / std::max(view_width, 1.0f), 1.0);
   const double fy = std::max(double(still.height) / std::max(view_height, 1.0f), 1.0);
+  // Each edge on its nearest whole pixel: at 1.5 a drag over 400 pixels is 400, not 401.
   auto span = [](double lo, double extent, double f, uint32_t limit) {
-    const int64_t first = std::clamp<int64_t>(int64_t(std::floor(f * lo)), 0, int64_t(limit) - 1);
-    const int64_t last =
-        std::clamp<int64_t>(int64_t(std::ceil((lo + extent) * f)), first + 1, int64_t(limit));
+    const int64_t first =
+        std::clamp<int64_t>(int64_t(vexil_capture::pixel_edge(f * lo)), 0, int64_t(limit) - 1);
+    const int64_t last = std::clamp<int64_t>(int64_t(vexil_capture::pixel_edge((lo + extent) * f)),
+                                             first + 1, int64_t(limit));
     return std::pair<uint32_t, uint32_t>(uint32_t(first), uint32_t(last - first));
   };
   const auto [left, width] = span(rect->x, rect->width, fx, still.width);
@@ -262,6 +265,13 @@ Outcome move(PickerState& s, PointF at, bool shift_held, float view_width, float
                  ? s.grabbed_edge
                  : edge_at(at.x, at.y, rect->x, rect->y, rect->width, rect->height);
   }
+  return Outcome::Repaint;
+}
+
+Outcome leave(PickerState& s) {
+  if (s.dragging || s.edge_dragging || s.moving || !s.pointer) return Outcome::Nothing;
+  s.pointer.reset();
+  s.dwell_armed = false;
   return Outcome::Repaint;
 }
 

@@ -113,7 +113,7 @@ struct PickerState {
   bool shift_latch = false;
   // Acting on the selection (actions.h, keys.h, pointer.h, presets.h).
   dwell_menu::DwellPage dwell_page = dwell_menu::kPageMain;  // the open dwell menu's page
-  bool dwell_flyout = false;                       // its text-recognition flyout
+  bool dwell_flyout = false;                                 // its text-recognition flyout
   bool annotation_on = false;
   // The edge a press took: the arrow keys move it until Escape lets it go.
   uint8_t grabbed_edge = kNoEdge;
@@ -173,6 +173,9 @@ enum class Outcome : uint8_t { Nothing, Repaint, Finish, Dismiss };
 Outcome press(PickerState& s, PointF at);
 Outcome move(PickerState& s, PointF at, bool shift_held, float view_width, float view_height);
 Outcome release(PickerState& s, PointF at, bool shift_held, float view_width, float view_height);
+// The pointer went over another monitor's panel: this one shows no loupe and arms no dwell menu
+// until it comes back. A drag keeps its corner (the loupe follows it wherever it is).
+Outcome leave(PickerState& s);
 
 // The dwell delay of the settings snapped to 0, 500, 1000, 1500 or 2000 ms (halfway: the
 // smaller); 0 turns the dwell menu off.

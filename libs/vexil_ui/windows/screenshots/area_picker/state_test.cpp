@@ -81,6 +81,29 @@ TEST(PickerGeometry, CropsTwoByTwoButNotASingleColumn) {
   EXPECT_FALSE(crop_selection(s, 100, 50));
 }
 
+// A drag between two whole device pixels crops exactly the pixels between them at every scale,
+// whatever the float error of the points they came from.
+TEST(PickerGeometry, CropsTheDevicePixelsDraggedOver) {
+  struct Case {
+    double scale;
+    uint32_t from, to;  // device pixels, along both axes
+  };
+  for (const Case c : {Case{1, 30, 430}, Case{1.5, 300, 700}, Case{1.5, 301, 581},
+                       Case{1.5, 1, 599}, Case{2, 2, 402}, Case{2, 3, 401}}) {
+    SCOPED_TRACE(c.scale);
+    SCOPED_TRACE(c.from);
+    const auto points = [&](uint32_t px) { return float(px / c.scale); };
+    PickerState s = selecting({points(c.from), points(c.from)}, {points(c.to), points(c.to)});
+    s.still = gradient_still(900, 900, c.scale);
+    const float side = float(900 / c.scale);
+    const auto crop = crop_selection(s, side, side);
+    ASSERT_TRUE(crop);
+    EXPECT_EQ(crop->width, c.to - c.from);
+    EXPECT_EQ(crop->height, c.to - c.from);
+    EXPECT_EQ(crop->bgra[0], uint8_t(c.from));
+  }
+}
+
 TEST(PickerGeometry, EdgeTiesKeepLeftRightTopBottom) {
   struct Case {
     float px, py;

@@ -58,7 +58,7 @@ ShotOverlayView* open_shot_overlay(state::AppState& app, delivery::ShotImage sho
   auto* view = new ShotOverlayView(app, shot, ++next_id);
   if (QScreen* screen = screen_for(shot)) {
     view->setScreen(screen);
-    const QRect g = screen->availableGeometry();
+    const QRect g = windows::work_area(screen);
     view->move(g.right() - static_cast<int>(kWindowWidth) - 16, g.bottom() - view->height() - 16);
   }
   QObject::connect(view, &ShotOverlayView::dismiss_requested, &app,
