@@ -71,12 +71,14 @@ long resident_kib() {
 
 // state.range(0): 0 the whole page on one thread; 1 the pooled path: the layout in bands side by
 // side, then runs of lines on the pool; 2 the pooled path with the layout of the whole page at
-// once on the calling thread.
+// once on the calling thread; 3 the pooled path keeping its first reading, none other read or
+// compared with it (the reading before readings were compared with the picture).
 void BM_recognize_layout(benchmark::State& state) {
   namespace par = vexil_capture::ocr_parallel;
   const Canvas& c = text_screen();
   par::Options options{state.range(0) ? par::Path::Parallel : par::Path::Single, {}};
   if (state.range(0) == 2) options.layout_bands = 1;
+  options.first_reading_only = state.range(0) == 3;
   release_all_engines();
   const long before = resident_kib();
   // Loads the models (of every worker, on the parallel path) before timing starts.
@@ -203,6 +205,7 @@ BENCHMARK(BM_recognize_layout)
     ->Arg(0)
     ->Arg(1)
     ->Arg(2)
+    ->Arg(3)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 BENCHMARK(BM_tesseract_command)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -287,7 +287,9 @@ Result<OcrLayout, CaptureError> text_layout(std::span<const uint8_t> pixels, uin
   const char* fixed = ocr_engine::fixed_languages(ocr_engine::reading_script());
   auto a = read_page(image, fixed, path, options, times);
   OcrLayout result;
-  if (a.ok() && !a->is_blank()) {
+  if (a.ok() && !a->is_blank() && options.first_reading_only) {
+    result = std::move(a).value();
+  } else if (a.ok() && !a->is_blank()) {
     started = Clock::now();
     result = best_reading(std::move(a).value(), fixed, pixels, width, height, image, path, options);
     times.merge += ms_since(started);
