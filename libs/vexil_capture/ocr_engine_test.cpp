@@ -65,9 +65,9 @@ TEST(RecognizeLayout, ReadsChineseWithItsRectangle) {
   }
 }
 
-// Chinese is read in the reading script alone, on both paths and at sizes the engine shrinks
-// itself: a Simplified line never comes back with Traditional glyphs mixed in, nor the other way
-// round.
+// Chinese drawn in the reading script comes back in it, on both paths and at sizes the engine
+// shrinks itself: a Simplified line never comes back with Traditional glyphs mixed in, nor the
+// other way round (the script the other way round is the tables below).
 TEST(RecognizeLayout, ChineseComesBackInTheReadingScript) {
   struct Case {
     ocr_engine::ChineseScript script;

@@ -1,6 +1,8 @@
 // Text recognition of a page: small pages whole on the calling thread, large ones on the pool
 // (the page layout in bands, then runs of lines read by every engine at once), with a second pass
-// in English alone when the fixed languages fail or find nothing; and the seams of ocr_parallel.h.
+// in English alone when the fixed languages fail or find nothing; the other readings worth making
+// of a page (Chinese in the other script, tall lines shrunk, an enlarged page at its own size),
+// the one that agrees best with the picture kept; and the seams of ocr_parallel.h.
 #include "vexil_capture/ocr_parallel.h"
 
 #include <algorithm>

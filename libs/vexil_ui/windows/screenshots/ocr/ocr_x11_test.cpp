@@ -175,7 +175,7 @@ TEST_F(OcrEndToEndX11, HotkeyDragShowsTheRecognisedLineAndCopiesIt) {
   screenshot("ocr-window-shot.png");
 }
 
-// Chinese on the screen is copied in the script of the interface language, never a mix of both:
+// Chinese on the screen is copied in its own script, never a mix of both:
 // a Simplified line under a mainland language, a Traditional one under a Taiwanese one. Drawn
 // where reading both scripts at once gave 圖 for 图 in the first line and Simplified forms for the
 // second one.
