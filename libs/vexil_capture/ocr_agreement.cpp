@@ -1,6 +1,7 @@
 #include "vexil_capture/ocr_agreement.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 #include <vector>
