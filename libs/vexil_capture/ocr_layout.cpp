@@ -28,19 +28,24 @@ bool is_break(char32_t c) {
   return c == ' ' || c == '&' || c == '-' || c == '/' || c == '=' || c == '?' || c == '_';
 }
 
-// Cuts one line of a payload into chunks of at most n characters, preferring to end a chunk just
-// after a break character that lies more than b characters into it.
+// The columns a character takes where a payload is drawn: a tab moves on up to four.
+std::size_t columns_of(char32_t c) { return c == '\t' ? 4 : 1; }
+
+// Cuts one line of a payload into chunks of at most n columns (at least one character each),
+// preferring to end a chunk just after a break character that lies more than b characters into
+// it.
 std::vector<std::string> chunks(std::string_view piece, std::size_t n, std::size_t b) {
   const std::vector<utf8::Scalar> chars = utf8::decode(piece);
   const std::size_t len = chars.size();
   auto offset = [&](std::size_t k) { return k < len ? chars[k].offset : piece.size(); };
   std::vector<std::string> out;
   for (std::size_t s = 0; s < len;) {
-    std::size_t end = s + n;
-    if (len - s <= n) {
-      end = len;
-    } else {
-      for (std::size_t i = s + n; i-- > s;) {
+    std::size_t fit = s, used = 0;
+    while (fit < len && (fit == s || used + columns_of(chars[fit].cp) <= n))
+      used += columns_of(chars[fit++].cp);
+    std::size_t end = fit;
+    if (fit < len) {
+      for (std::size_t i = fit; i-- > s;) {
         if (is_break(chars[i].cp)) {
           if (i - s > b) end = i + 1;
           break;

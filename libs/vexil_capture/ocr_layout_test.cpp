@@ -230,6 +230,24 @@ TEST(OcrQrLines, CopiedTextIsThePayloadWhole) {
   EXPECT_EQ(two.text(), url + "\nsecond\ncode");
 }
 
+// A tab is drawn up to four columns wide: a wrapped line holds no more columns with tabs than
+// without, so none runs past the window, and the payload copies whole.
+TEST(OcrQrLines, ATabCountsAsFourColumns) {
+  const PreparedImage img = prepared(200, 300);
+  const OcrLayout plain = qr_lines(img, {{std::string(200, 'x'), box_at(img, 0, 10, 40, 40)}});
+  ASSERT_GE(plain.lines.size(), 2u);
+  const std::size_t n = plain.lines[0].text.size();
+  std::string payload;
+  while (payload.size() < 120) payload += "col\t";
+  const OcrLayout layout = qr_lines(img, {{payload, box_at(img, 0, 10, 40, 40)}});
+  for (const OcrLine& line : layout.lines) {
+    std::size_t columns = 0;
+    for (const char c : line.text) columns += c == '\t' ? 4 : 1;
+    EXPECT_LE(columns, n) << line.text;
+  }
+  EXPECT_EQ(layout.text(), payload);
+}
+
 TEST(OcrQrLines, CodesInReadingOrderAndLinesKeptInTheImage) {
   const PreparedImage img = prepared(400, 100);
   const OcrLayout layout =
