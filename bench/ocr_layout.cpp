@@ -71,12 +71,14 @@ long resident_kib() {
 
 // state.range(0): 0 the whole page on one thread; 1 the pooled path: the layout in bands side by
 // side, then runs of lines on the pool; 2 the pooled path with the layout of the whole page at
-// once on the calling thread.
+// once on the calling thread; 3 the pooled path keeping its first reading, none other read or
+// compared with it (the reading before readings were compared with the picture).
 void BM_recognize_layout(benchmark::State& state) {
   namespace par = vexil_capture::ocr_parallel;
   const Canvas& c = text_screen();
   par::Options options{state.range(0) ? par::Path::Parallel : par::Path::Single, {}};
   if (state.range(0) == 2) options.layout_bands = 1;
+  options.first_reading_only = state.range(0) == 3;
   release_all_engines();
   const long before = resident_kib();
   // Loads the models (of every worker, on the parallel path) before timing starts.
@@ -194,17 +196,48 @@ void BM_recognize_line(benchmark::State& state) {
   for (auto& t : busy) t.join();
 }
 
-BENCHMARK(BM_recognize_line)
-    ->Arg(0)
-    ->Arg(8)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(5);
+// A Chinese area as a user selects one: a bold 56 px Traditional heading over three lines of 14 px
+// body text. state.range(0): 1 the reading that compares both scripts' models and the page at its
+// own size (see ocr_parallel.cpp), 0 its first reading alone. engines_rss_mib as above.
+void BM_recognize_chinese_area(benchmark::State& state) {
+  namespace par = vexil_capture::ocr_parallel;
+  using vexil_capture::testing::TestFont;
+  Canvas c = Canvas::filled(520, 190, {255, 255, 255, 255});
+  for (int dx = 0; dx < 3; ++dx)
+    vexil_capture::testing::draw_text(c, "截圖工具說明", 20 + dx, 70, 56, {0, 0, 0, 255},
+                                      TestFont::WenQuanYiZenHei);
+  const char* body[] = {"請點擊截圖按鈕儲存文字", "選擇區域後按下複製鍵", "識別結果會顯示在視窗裡"};
+  for (int i = 0; i < 3; ++i)
+    vexil_capture::testing::draw_text(c, body[i], 22, 112 + 24 * i, 14, {40, 40, 40, 255},
+                                      TestFont::WenQuanYiZenHei);
+  par::Options options{par::Path::Single, {}};
+  options.first_reading_only = state.range(0) == 0;
+  release_all_engines();
+  const long before = resident_kib();
+  (void)par::recognize_layout_with(c.bgra, c.width, c.height, options);  // engines loaded
+  state.counters["engines_rss_mib"] = double(resident_kib() - before) / 1024;
+  std::size_t chars = 0;
+  for (auto _ : state) {
+    auto layout = par::recognize_layout_with(c.bgra, c.width, c.height, options);
+    if (!layout.ok()) {
+      state.SkipWithError(layout.error().message().c_str());
+      break;
+    }
+    chars = layout->text().size();
+  }
+  state.counters["engines_held"] = double(par::warm_worker_engines());
+  state.counters["bytes"] = double(chars);
+}
+
+BENCHMARK(BM_recognize_line)->Arg(0)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_recognize_layout)
     ->Arg(0)
     ->Arg(1)
     ->Arg(2)
+    ->Arg(3)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+BENCHMARK(BM_recognize_chinese_area)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_tesseract_command)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <tesseract/baseapi.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,9 +65,9 @@ TEST(RecognizeLayout, ReadsChineseWithItsRectangle) {
   }
 }
 
-// Chinese is read in the reading script alone, on both paths and at sizes the engine shrinks
-// itself: a Simplified line never comes back with Traditional glyphs mixed in, nor the other way
-// round.
+// Chinese drawn in the reading script comes back in it, on both paths and at sizes the engine
+// shrinks itself: a Simplified line never comes back with Traditional glyphs mixed in, nor the
+// other way round (the script the other way round is the tables below).
 TEST(RecognizeLayout, ChineseComesBackInTheReadingScript) {
   struct Case {
     ocr_engine::ChineseScript script;
@@ -98,6 +99,12 @@ TEST(RecognizeLayout, ChineseComesBackInTheReadingScript) {
 std::size_t edits(std::string_view read, std::string_view truth) {
   return vexil_core::utf8::edit_distance(vexil_core::utf8::code_points(read),
                                          vexil_core::utf8::code_points(truth));
+}
+
+// The characters of `text` but its blanks.
+std::string characters_only(std::string text) {
+  std::erase_if(text, [](char c) { return c == ' ' || c == '\n' || c == '\t'; });
+  return text;
 }
 
 // One plain reading of the canvas, as the tesseract command reads a screenshot: the page as it
@@ -158,6 +165,120 @@ TEST(RecognizeLayout, LinesFromSmallToTallReadAsDrawn) {
     }
   }
   ocr_engine::set_reading_script(before);
+}
+
+// The reading script each combination of interface language (English leaves it to the system's)
+// and system language gives, as the text window sets it.
+struct LanguageCase {
+  const char* interface_language;  // empty: English, the system language decides
+  const char* system_language;
+};
+constexpr LanguageCase LANGUAGE_CASES[] = {
+    {"", "zh_CN.UTF-8"}, {"", "zh_TW.UTF-8"}, {"zh-CN", "zh_CN.UTF-8"}, {"zh-CN", "zh_TW.UTF-8"}};
+
+ocr_engine::ChineseScript script_of(const LanguageCase& c) {
+  return ocr_engine::script_for_language(*c.interface_language ? c.interface_language
+                                                               : c.system_language);
+}
+
+// Characters of `read` found in `other_script` (the same words in the other script) but not in
+// `truth`: glyphs of the script that is not on the screen.
+std::size_t other_script_characters(std::string_view read, std::string_view truth,
+                                    std::string_view other_script) {
+  const std::u32string own = vexil_core::utf8::code_points(truth);
+  const std::u32string other = vexil_core::utf8::code_points(other_script);
+  std::size_t n = 0;
+  for (const char32_t c : vexil_core::utf8::code_points(read)) {
+    if (other.find(c) != std::u32string::npos && own.find(c) == std::u32string::npos) ++n;
+  }
+  return n;
+}
+
+// One picture of a script-reading case: its text as drawn and the same words in the other script.
+struct ScriptPicture {
+  Canvas canvas;
+  std::string truth;
+  std::string other_script;
+  bool plain_lines;  // one line of one size: read with no wrong character
+};
+
+// Reads `picture` under every combination of interface and system language: never more wrong
+// characters than one plain reading with the languages that combination reads Chinese in, none
+// for a plain line, and no glyph of the other script.
+void expect_read_in_its_script(const ScriptPicture& picture) {
+  const auto before = ocr_engine::reading_script();
+  std::map<const char*, std::string> plain_by_languages;
+  for (const LanguageCase& language : LANGUAGE_CASES) {
+    SCOPED_TRACE(std::string("interface '") + language.interface_language + "', system " +
+                 language.system_language);
+    ocr_engine::set_reading_script(script_of(language));
+    auto layout =
+        recognize_layout(picture.canvas.bgra, picture.canvas.width, picture.canvas.height);
+    ASSERT_TRUE(layout.ok()) << layout.error().message();
+    std::string read = layout->text();
+    std::erase(read, '\n');
+    const char* languages = ocr_engine::fixed_languages(ocr_engine::reading_script());
+    if (!plain_by_languages.contains(languages))
+      plain_by_languages[languages] = plain_reading(picture.canvas, languages);
+    const std::string& plain = plain_by_languages[languages];
+    const std::size_t wrong = edits(characters_only(read), characters_only(picture.truth));
+    EXPECT_LE(wrong, edits(characters_only(plain), characters_only(picture.truth)))
+        << "read: " << read << "\nplain reading: " << plain;
+    if (picture.plain_lines) {
+      EXPECT_EQ(wrong, 0u) << "read: " << read;
+    }
+    EXPECT_EQ(other_script_characters(read, picture.truth, picture.other_script), 0u)
+        << "read: " << read;
+  }
+  ocr_engine::set_reading_script(before);
+}
+
+ScriptPicture line_picture(const char* line, const char* other_script, int px) {
+  const auto chars = uint32_t(vexil_core::utf8::decode(line).size());
+  ScriptPicture p{Canvas::filled(chars * uint32_t(px) + 80, uint32_t(px) * 2 + 40, WHITE), line,
+                  other_script, true};
+  draw_text(p.canvas, line, 30, 20 + px * 5 / 4, px, {0, 0, 0, 255},
+            testing::TestFont::WenQuanYiZenHei);
+  return p;
+}
+
+constexpr const char* SIMPLIFIED_LINE = "请点击截图按钮保存文字";
+constexpr const char* TRADITIONAL_LINE = "請點擊截圖按鈕儲存文字";
+constexpr int SCRIPT_LINE_SIZES[] = {12, 28, 56, 72, 96, 120};
+
+TEST(RecognizeLayout, SimplifiedLinesComeBackSimplified) {
+  for (const int px : SCRIPT_LINE_SIZES) {
+    SCOPED_TRACE(std::to_string(px) + " px");
+    expect_read_in_its_script(line_picture(SIMPLIFIED_LINE, TRADITIONAL_LINE, px));
+  }
+}
+
+TEST(RecognizeLayout, TraditionalLinesComeBackTraditional) {
+  for (const int px : SCRIPT_LINE_SIZES) {
+    SCOPED_TRACE(std::to_string(px) + " px");
+    expect_read_in_its_script(line_picture(TRADITIONAL_LINE, SIMPLIFIED_LINE, px));
+  }
+}
+
+// A bold 56 px heading over lines of 14 px body text, all Traditional.
+TEST(RecognizeLayout, ATraditionalHeadingOverBodyTextComesBackTraditional) {
+  const char* heading = "截圖工具說明";
+  const char* body[] = {"請點擊截圖按鈕儲存文字", "選擇區域後按下複製鍵", "識別結果會顯示在視窗裡"};
+  ScriptPicture p{Canvas::filled(520, 190, WHITE), "",
+                  "截图工具说明请点击截图按钮储存文字"
+                  "选择区域后按下复制键识别结果会显示在视窗里",
+                  false};
+  // Bold: the strokes drawn three times, a pixel apart.
+  for (int dx = 0; dx < 3; ++dx)
+    draw_text(p.canvas, heading, 20 + dx, 70, 56, {0, 0, 0, 255},
+              testing::TestFont::WenQuanYiZenHei);
+  p.truth = heading;
+  for (int i = 0; i < 3; ++i) {
+    draw_text(p.canvas, body[i], 22, 112 + 24 * i, 14, {40, 40, 40, 255},
+              testing::TestFont::WenQuanYiZenHei);
+    p.truth += body[i];
+  }
+  expect_read_in_its_script(p);
 }
 
 TEST(ReadingScript, FollowsTheLanguageTag) {

@@ -1,6 +1,7 @@
 #include "vexil_capture/ocr_layout.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -27,19 +28,24 @@ bool is_break(char32_t c) {
   return c == ' ' || c == '&' || c == '-' || c == '/' || c == '=' || c == '?' || c == '_';
 }
 
-// Cuts one line of a payload into chunks of at most n characters, preferring to end a chunk just
-// after a break character that lies more than b characters into it.
+// The columns a character takes where a payload is drawn: a tab moves on up to four.
+std::size_t columns_of(char32_t c) { return c == '\t' ? 4 : 1; }
+
+// Cuts one line of a payload into chunks of at most n columns (at least one character each),
+// preferring to end a chunk just after a break character that lies more than b characters into
+// it.
 std::vector<std::string> chunks(std::string_view piece, std::size_t n, std::size_t b) {
   const std::vector<utf8::Scalar> chars = utf8::decode(piece);
   const std::size_t len = chars.size();
   auto offset = [&](std::size_t k) { return k < len ? chars[k].offset : piece.size(); };
   std::vector<std::string> out;
   for (std::size_t s = 0; s < len;) {
-    std::size_t end = s + n;
-    if (len - s <= n) {
-      end = len;
-    } else {
-      for (std::size_t i = s + n; i-- > s;) {
+    std::size_t fit = s, used = 0;
+    while (fit < len && (fit == s || used + columns_of(chars[fit].cp) <= n))
+      used += columns_of(chars[fit++].cp);
+    std::size_t end = fit;
+    if (fit < len) {
+      for (std::size_t i = fit; i-- > s;) {
         if (is_break(chars[i].cp)) {
           if (i - s > b) end = i + 1;
           break;
@@ -58,23 +64,77 @@ bool too_small(std::span<const uint8_t> pixels, uint32_t width, uint32_t height)
   return width < 2 || height < 2 || pixels.size() < uint64_t{width} * height * 4;
 }
 
-PreparedImage prepare(std::span<const uint8_t> pixels, uint32_t width, uint32_t height,
-                      Channels channels) {
-  const std::size_t count = std::size_t{width} * height;
-  uint64_t sum[3] = {0, 0, 0};
-  for (std::size_t i = 0; i < count; ++i) {
-    for (int c = 0; c < 3; ++c) sum[c] += pixels[i * 4 + c];
+std::array<uint8_t, 4> edge_colour(std::span<const uint8_t> pixels, uint32_t width,
+                                   uint32_t height) {
+  std::vector<uint32_t> edge;
+  auto take = [&](uint32_t x, uint32_t y) {
+    uint32_t v = 0;
+    std::memcpy(&v, &pixels[(std::size_t{y} * width + x) * 4], 4);
+    edge.push_back(v | 0xFF000000u);  // alpha is ignored: the bytes' order does not matter here
+  };
+  for (uint32_t x = 0; x < width; ++x) {
+    take(x, 0);
+    take(x, height - 1);
   }
+  for (uint32_t y = 1; y + 1 < height; ++y) {
+    take(0, y);
+    take(width - 1, y);
+  }
+  std::sort(edge.begin(), edge.end());
+  uint32_t best = edge.front();
+  std::size_t best_run = 0;
+  for (std::size_t i = 0; i < edge.size();) {
+    std::size_t j = i;
+    while (j < edge.size() && edge[j] == edge[i]) ++j;
+    if (j - i > best_run) {
+      best_run = j - i;
+      best = edge[i];
+    }
+    i = j;
+  }
+  std::array<uint8_t, 4> out{};
+  std::memcpy(out.data(), &best, 4);
+  return out;
+}
+
+std::vector<uint8_t> shrink(std::span<const uint8_t> pixels, uint32_t width, uint32_t height,
+                            double scale, uint32_t& out_width, uint32_t& out_height) {
+  out_width = std::max(2u, uint32_t(std::lround(width * scale)));
+  out_height = std::max(2u, uint32_t(std::lround(height * scale)));
+  std::vector<uint8_t> out(std::size_t{out_width} * out_height * 4);
+  for (uint32_t y = 0; y < out_height; ++y) {
+    const uint32_t y0 = uint32_t(uint64_t{y} * height / out_height);
+    const uint32_t y1 = std::max(y0 + 1, uint32_t(uint64_t{y + 1} * height / out_height));
+    for (uint32_t x = 0; x < out_width; ++x) {
+      const uint32_t x0 = uint32_t(uint64_t{x} * width / out_width);
+      const uint32_t x1 = std::max(x0 + 1, uint32_t(uint64_t{x + 1} * width / out_width));
+      uint64_t sum[4] = {0, 0, 0, 0};
+      for (uint32_t sy = y0; sy < y1; ++sy)
+        for (uint32_t sx = x0; sx < x1; ++sx)
+          for (int c = 0; c < 4; ++c) sum[c] += pixels[(std::size_t{sy} * width + sx) * 4 + c];
+      const uint64_t n = uint64_t{y1 - y0} * (x1 - x0);
+      for (int c = 0; c < 4; ++c)
+        out[(std::size_t{y} * out_width + x) * 4 + c] = uint8_t(sum[c] / n);
+    }
+  }
+  return out;
+}
+
+PreparedImage prepare(std::span<const uint8_t> pixels, uint32_t width, uint32_t height,
+                      Channels channels, uint32_t min_side) {
   // The byte of an input pixel that goes first in the output, and the one that goes third.
   const int first = channels == Channels::Rgba ? 2 : 0;
   const int third = 2 - first;
-  const uint8_t background[4] = {uint8_t(sum[first] / count), uint8_t(sum[1] / count),
-                                 uint8_t(sum[third] / count), 255};
+  // The margin continues the page's own background: a margin in any other colour (the page's
+  // mean, say) is a frame around the text that the layout pass reads as part of the page, and a
+  // bold heading that darkens the mean was read as Latin letters inside it.
+  const std::array<uint8_t, 4> edge = edge_colour(pixels, width, height);
+  const uint8_t background[4] = {edge[size_t(first)], edge[1], edge[size_t(third)], 255};
 
   const uint32_t pw = saturating_add(width, 2 * MARGIN);
   const uint32_t ph = saturating_add(height, 2 * MARGIN);
   const uint32_t m = std::max(pw, ph);
-  const uint32_t f = m < MIN_SIDE ? (m + MIN_SIDE - 1) / m : 1;
+  const uint32_t f = m < min_side ? (m + min_side - 1) / m : 1;
 
   PreparedImage out;
   out.channels = channels;

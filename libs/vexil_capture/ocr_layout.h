@@ -1,9 +1,10 @@
 // The engine-independent steps of text and QR recognition: preparing the image (opaque, a
-// 16-pixel margin in the mean colour, small images enlarged by a whole factor), mapping the
+// 16-pixel margin in the colour of its edge, small images enlarged by a whole factor), mapping the
 // engine's boxes back to the input image, grouping text into lines and laying out QR payloads.
 // Engines report boxes normalised to the prepared image with the origin at its bottom left.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -49,12 +50,22 @@ struct Observation {
 // True when a side is below 2 or the buffer holds fewer than width × height × 4 bytes.
 bool too_small(std::span<const uint8_t> pixels, uint32_t width, uint32_t height);
 
+// The colour most of the image's outermost pixels have (its background, as a rule), in the
+// input's byte order with alpha 255. The buffer must not be too_small.
+std::array<uint8_t, 4> edge_colour(std::span<const uint8_t> pixels, uint32_t width,
+                                   uint32_t height);
+
+// The image scaled by `scale` (below 1), each pixel the mean of those it covers; its size in
+// out_width × out_height, each at least 2.
+std::vector<uint8_t> shrink(std::span<const uint8_t> pixels, uint32_t width, uint32_t height,
+                            double scale, uint32_t& out_width, uint32_t& out_height);
+
 // Copies the first width × height × 4 bytes with alpha 255, pads them by MARGIN on every side in
-// the mean colour and enlarges the result ⌈MIN_SIDE / m⌉ times when its larger side m is below
-// MIN_SIDE; with Channels::Rgba the blue and red bytes change places. The buffer must not be
+// the edge colour and enlarges the result ⌈min_side / m⌉ times when its larger side m is below
+// min_side; with Channels::Rgba the blue and red bytes change places. The buffer must not be
 // too_small.
 PreparedImage prepare(std::span<const uint8_t> pixels, uint32_t width, uint32_t height,
-                      Channels channels = Channels::Bgra);
+                      Channels channels = Channels::Bgra, uint32_t min_side = MIN_SIDE);
 
 // A box of the prepared image in pixels of the input image, clamped onto it.
 PixelRect map_box(const PreparedImage& image, const NormBox& box);

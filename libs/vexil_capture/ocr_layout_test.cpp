@@ -41,23 +41,31 @@ TEST(OcrPrepare, SizesAndFactor) {
   }
 }
 
-TEST(OcrPrepare, OpaqueImageInAMarginOfTheMeanColour) {
-  // 2 × 2 (with a trailing extra byte): blue 10, 20, 30, 41 → mean 25; alpha ignored.
-  std::vector<uint8_t> src = {10,  100, 200, 0,  20,  100, 200, 7, 30,
-                              100, 201, 255, 41, 100, 201, 0,   99};
-  const PreparedImage img = prepare(src, 2, 2);
+// The margin continues the page's background (the colour most of its edge has), however dark
+// the text inside makes the page's mean; alpha is ignored.
+TEST(OcrPrepare, OpaqueImageInAMarginOfTheEdgeColour) {
+  // 3 × 3 with a trailing extra byte: a pale edge (one pixel of it dark) round a black centre.
+  const std::vector<uint8_t> pale = {240, 245, 250, 0}, dark = {10, 20, 30, 7},
+                             black = {0, 0, 0, 255};
+  std::vector<uint8_t> src;
+  for (int i = 0; i < 9; ++i) {
+    const std::vector<uint8_t>& px = i == 4 ? black : i == 2 ? dark : pale;
+    src.insert(src.end(), px.begin(), px.end());
+  }
+  src.push_back(99);
+  const PreparedImage img = prepare(src, 3, 3);
   ASSERT_EQ(img.factor, 10u);
   auto at = [&](uint32_t x, uint32_t y) {
     const uint8_t* p = &img.pixels[(std::size_t(y) * img.width + x) * 4];
     return std::vector<uint8_t>(p, p + 4);
   };
-  EXPECT_EQ(at(0, 0), (std::vector<uint8_t>{25, 100, 200, 255}));
-  EXPECT_EQ(at(159, 159), (std::vector<uint8_t>{25, 100, 200, 255}));  // last margin pixel
-  EXPECT_EQ(at(160, 160), (std::vector<uint8_t>{10, 100, 200, 255}));  // source (0, 0)
-  EXPECT_EQ(at(179, 169), (std::vector<uint8_t>{20, 100, 200, 255}));  // source (1, 0)
-  EXPECT_EQ(at(165, 175), (std::vector<uint8_t>{30, 100, 201, 255}));  // source (0, 1)
-  EXPECT_EQ(at(179, 179), (std::vector<uint8_t>{41, 100, 201, 255}));  // source (1, 1)
-  EXPECT_EQ(at(180, 180), (std::vector<uint8_t>{25, 100, 200, 255}));
+  EXPECT_EQ(at(0, 0), (std::vector<uint8_t>{240, 245, 250, 255}));
+  EXPECT_EQ(at(159, 159), (std::vector<uint8_t>{240, 245, 250, 255}));  // last margin pixel
+  EXPECT_EQ(at(160, 160), (std::vector<uint8_t>{240, 245, 250, 255}));  // source (0, 0)
+  EXPECT_EQ(at(185, 165), (std::vector<uint8_t>{10, 20, 30, 255}));     // source (2, 0)
+  EXPECT_EQ(at(175, 175), (std::vector<uint8_t>{0, 0, 0, 255}));        // source (1, 1)
+  EXPECT_EQ(at(190, 190), (std::vector<uint8_t>{240, 245, 250, 255}));
+  EXPECT_EQ(edge_colour(src, 3, 3), (std::array<uint8_t, 4>{240, 245, 250, 255}));
 }
 
 TEST(OcrPrepare, RgbaIsTheSameImageWithBlueAndRedInEachOthersPlace) {
@@ -220,6 +228,24 @@ TEST(OcrQrLines, CopiedTextIsThePayloadWhole) {
   const OcrLayout two = qr_lines(img, {{url, box_at(img, 0, 10, 40, 40)},
                                        {"second\ncode", box_at(img, 0, 200, 40, 40)}});
   EXPECT_EQ(two.text(), url + "\nsecond\ncode");
+}
+
+// A tab is drawn up to four columns wide: a wrapped line holds no more columns with tabs than
+// without, so none runs past the window, and the payload copies whole.
+TEST(OcrQrLines, ATabCountsAsFourColumns) {
+  const PreparedImage img = prepared(200, 300);
+  const OcrLayout plain = qr_lines(img, {{std::string(200, 'x'), box_at(img, 0, 10, 40, 40)}});
+  ASSERT_GE(plain.lines.size(), 2u);
+  const std::size_t n = plain.lines[0].text.size();
+  std::string payload;
+  while (payload.size() < 120) payload += "col\t";
+  const OcrLayout layout = qr_lines(img, {{payload, box_at(img, 0, 10, 40, 40)}});
+  for (const OcrLine& line : layout.lines) {
+    std::size_t columns = 0;
+    for (const char c : line.text) columns += c == '\t' ? 4 : 1;
+    EXPECT_LE(columns, n) << line.text;
+  }
+  EXPECT_EQ(layout.text(), payload);
 }
 
 TEST(OcrQrLines, CodesInReadingOrderAndLinesKeptInTheImage) {

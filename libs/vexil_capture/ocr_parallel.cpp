@@ -1,6 +1,8 @@
 // Text recognition of a page: small pages whole on the calling thread, large ones on the pool
 // (the page layout in bands, then runs of lines read by every engine at once), with a second pass
-// in English alone when the fixed languages fail or find nothing; and the seams of ocr_parallel.h.
+// in English alone when the fixed languages fail or find nothing; the other readings worth making
+// of a page (Chinese in the other script, tall lines shrunk, an enlarged page at its own size),
+// the one that agrees best with the picture kept; and the seams of ocr_parallel.h.
 #include "vexil_capture/ocr_parallel.h"
 
 #include <algorithm>
@@ -9,10 +11,12 @@
 #include <limits>
 #include <mutex>
 #include <numeric>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "vexil_capture/ocr.h"
+#include "vexil_capture/ocr_agreement.h"
 #include "vexil_capture/ocr_bands.h"
 #include "vexil_capture/ocr_engine.h"
 #include "vexil_capture/ocr_layout.h"
@@ -38,6 +42,11 @@ using vexil_core::Result;
 // The phases of the last pooled recognition, for last_phase_times.
 std::mutex phases_mutex;
 ocr_parallel::PhaseTimes phases;
+
+// A page whose tallest line is taller than this (input pixels) is read again shrunk so that line
+// is READ_LINE high.
+constexpr float TALL_PAGE_LINE = 64;
+constexpr double READ_LINE = 40;
 
 CaptureError ocr_failed(const std::string& why) {
   return CaptureError::encoder("OCR failed: " + why);
@@ -171,6 +180,98 @@ Result<std::vector<layout::Observation>, std::string> fixed_pass_parallel(
   return found;
 }
 
+// One reading of the prepared page with `languages` (pass A) on `path`, as lines of the input.
+Result<OcrLayout, std::string> read_page(const layout::PreparedImage& image, const char* languages,
+                                         ocr_parallel::Path path,
+                                         const ocr_parallel::Options& options,
+                                         ocr_parallel::PhaseTimes& times) {
+  Result<std::vector<layout::Observation>, std::string> found = Err{std::string()};
+  if (path == ocr_parallel::Path::Parallel) {
+    found = fixed_pass_parallel(image, languages, options, times);
+  } else {
+    const Lease engine(languages, -1, options.fail_load);
+    if (!engine.get()) return Err{engine.error()};
+    found = engine.get()->recognize(image);
+  }
+  if (!found.ok()) return Err{found.error()};
+  return layout::text_lines(image, std::move(found).value());
+}
+
+// The input shrunk so that its tallest line is READ_LINE pixels high, read whole with
+// `languages`, its lines in pixels of the input again.
+std::optional<OcrLayout> read_shrunk(std::span<const uint8_t> pixels, uint32_t width,
+                                     uint32_t height, double scale, const char* languages,
+                                     const ocr_parallel::Options& options) {
+  uint32_t w = 0, h = 0;
+  const std::vector<uint8_t> small = layout::shrink(pixels, width, height, scale, w, h);
+  const layout::PreparedImage image = layout::prepare(small, w, h, layout::Channels::Rgba);
+  ocr_parallel::PhaseTimes ignored;
+  auto read = read_page(image, languages, ocr_parallel::Path::Single, options, ignored);
+  if (!read.ok()) return std::nullopt;
+  OcrLayout out = std::move(read).value();
+  const double sx = double(width) / w, sy = double(height) / h;
+  for (OcrLine& line : out.lines) {
+    line.x = float(line.x * sx);
+    line.y = float(line.y * sy);
+    line.width = float(line.width * sx);
+    line.height = float(line.height * sy);
+  }
+  return out;
+}
+
+const char* other_script_languages(const char* languages) {
+  return languages == ocr_engine::SIMPLIFIED_LANGUAGES ? ocr_engine::TRADITIONAL_LANGUAGES
+                                                       : ocr_engine::SIMPLIFIED_LANGUAGES;
+}
+
+// The reading, among `first` and the others worth making, that agrees best with the picture
+// (ocr_agreement.h): a page of tall lines read shrunk too, since the engine's layout pass takes the
+// long strokes of large glyphs for ruling lines; and Chinese read with the other script's model
+// too, at each of those sizes, so the script on the screen comes back whatever script the
+// interface reads in. Another reading must agree better by CLOSER to replace the one before it.
+OcrLayout best_reading(OcrLayout first, const char* languages, std::span<const uint8_t> pixels,
+                       uint32_t width, uint32_t height, const layout::PreparedImage& image,
+                       ocr_parallel::Path path, const ocr_parallel::Options& options) {
+  constexpr double CLOSER = 0.01;
+  float tallest = 0;
+  for (const OcrLine& line : first.lines) tallest = std::max(tallest, line.height);
+  const bool han = ocr_agreement::has_han(first.text());
+  OcrLayout best = std::move(first);
+  double best_agreement = ocr_agreement::agreement(best, pixels, width, height);
+  auto consider = [&](std::optional<OcrLayout> other) {
+    if (!other) return;
+    const double a = ocr_agreement::agreement(*other, pixels, width, height);
+    if (a > best_agreement + CLOSER) {
+      best = std::move(*other);
+      best_agreement = a;
+    }
+  };
+  const char* other = other_script_languages(languages);
+  if (han) {
+    ocr_parallel::PhaseTimes ignored;
+    auto read = read_page(image, other, path, options, ignored);
+    consider(read.ok() ? std::optional(std::move(read).value()) : std::nullopt);
+  }
+  // An enlarged page is read at its own size too: a small glyph enlarged may read as a look-alike.
+  if (image.factor > 1) {
+    const layout::PreparedImage own =
+        layout::prepare(pixels, width, height, layout::Channels::Rgba, 0);
+    ocr_parallel::PhaseTimes ignored;
+    for (const char* l : {languages, han ? other : nullptr}) {
+      if (!l) continue;
+      auto read = read_page(own, l, ocr_parallel::Path::Single, options, ignored);
+      consider(read.ok() ? std::optional(std::move(read).value()) : std::nullopt);
+    }
+  }
+  if (tallest > TALL_PAGE_LINE) {
+    const double scale = READ_LINE / tallest;
+    const bool han_shrunk = han || ocr_agreement::has_han(best.text());
+    consider(read_shrunk(pixels, width, height, scale, languages, options));
+    if (han_shrunk) consider(read_shrunk(pixels, width, height, scale, other, options));
+  }
+  return best;
+}
+
 Result<OcrLayout, CaptureError> text_layout(std::span<const uint8_t> pixels, uint32_t width,
                                             uint32_t height, const ocr_parallel::Options& options) {
   ocr_parallel::PhaseTimes times;
@@ -183,34 +284,24 @@ Result<OcrLayout, CaptureError> text_layout(std::span<const uint8_t> pixels, uin
   const ocr_parallel::Path path = options.path == ocr_parallel::Path::Automatic
                                       ? ocr_parallel::automatic_path(width, height)
                                       : options.path;
-  auto whole_page =
-      [&](const char* languages) -> Result<std::vector<layout::Observation>, std::string> {
-    const Lease engine(languages, -1, options.fail_load);
-    if (!engine.get()) return Err{engine.error()};
-    return engine.get()->recognize(image);
-  };
-  // Pass A with the fixed languages; pass B when A fails or finds nothing. A's error is dropped
-  // when B runs; B's error counts only when A failed.
+  // Pass A with the fixed languages; pass B (English, whole) when A fails or finds nothing. A's
+  // error is dropped when B runs; B's error counts only when A failed.
   const char* fixed = ocr_engine::fixed_languages(ocr_engine::reading_script());
-  auto a = path == ocr_parallel::Path::Parallel ? fixed_pass_parallel(image, fixed, options, times)
-                                                : whole_page(fixed);
-  std::vector<layout::Observation> found;
-  if (!a.ok()) {
-    auto b = whole_page(FALLBACK_LANGUAGES);
-    if (!b.ok()) return Err{ocr_failed(b.error())};
-    found = std::move(b).value();
+  auto a = read_page(image, fixed, path, options, times);
+  OcrLayout result;
+  if (a.ok() && !a->is_blank() && options.first_reading_only) {
+    result = std::move(a).value();
+  } else if (a.ok() && !a->is_blank()) {
+    started = Clock::now();
+    result = best_reading(std::move(a).value(), fixed, pixels, width, height, image, path, options);
+    times.merge += ms_since(started);
   } else {
-    found = std::move(a).value();
-    std::erase_if(
-        found, [](const layout::Observation& o) { return vexil_core::utf8::trim(o.text).empty(); });
-    if (found.empty()) {
-      auto b = whole_page(FALLBACK_LANGUAGES);
-      if (b.ok()) found = std::move(b).value();
-    }
+    auto b = read_page(image, FALLBACK_LANGUAGES, ocr_parallel::Path::Single, options, times);
+    if (!b.ok() && !a.ok()) return Err{ocr_failed(b.error())};
+    if (b.ok()) result = std::move(b).value();
   }
-  started = Clock::now();
-  OcrLayout result = layout::text_lines(image, std::move(found));
-  times.merge += ms_since(started);
+  std::erase_if(result.lines,
+                [](const OcrLine& l) { return vexil_core::utf8::trim(l.text).empty(); });
   if (path == ocr_parallel::Path::Parallel) {
     std::lock_guard lock(phases_mutex);
     phases = std::move(times);

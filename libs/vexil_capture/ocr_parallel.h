@@ -79,6 +79,8 @@ struct Options {
   std::function<bool(int worker, const char* languages)> fail_load;
   // The benchmark's comparison: 1 finds the layout of the whole page at once.
   unsigned layout_bands = LAYOUT_BANDS;
+  // The benchmark's comparison: the first reading kept, no other read or compared with it.
+  bool first_reading_only = false;
 };
 
 vexil_core::Result<OcrLayout, CaptureError> recognize_layout_with(std::span<const uint8_t> pixels,

@@ -232,9 +232,10 @@ TEST(OcrParallel, MixedScriptsReadBack) {
   EXPECT_NE(layout->lines[0].text.find("2026"), std::string::npos) << layout->lines[0].text;
 }
 
-// Reading in the other script loads that script's engines and lets the first script's go, busy
-// ones as they come back: the large engines of both are never held side by side.
-TEST(OcrParallel, AChangeOfScriptReleasesTheEnginesOfTheOther) {
+// Chinese is read with both scripts' models, the reading script's first: its engines stay, and of
+// the other script's one at most waits for the next page, so the large engines of both are never
+// held side by side in numbers.
+TEST(OcrParallel, AChangeOfScriptKeepsOneEngineOfTheOther) {
   using ocr_engine::ChineseScript;
   const auto before = ocr_engine::reading_script();
   const Canvas c = mixed_scripts();
@@ -246,8 +247,8 @@ TEST(OcrParallel, AChangeOfScriptReleasesTheEnginesOfTheOther) {
                                                         ? ChineseScript::Traditional
                                                         : ChineseScript::Simplified);
     EXPECT_GE(ocr_store::held(ocr_engine::fixed_languages(script)), 1u);
-    EXPECT_EQ(ocr_store::held(other), 0u) << other;
-    EXPECT_LE(warm_worker_engines(), worker_count());
+    EXPECT_LE(ocr_store::held(other), 1u) << other;
+    EXPECT_LE(warm_worker_engines(), worker_count() + 1);
   }
   ocr_engine::set_reading_script(before);
 }
@@ -351,8 +352,9 @@ TEST(OcrParallel, IdleEnginesAreReleasedAfterAMinuteWithoutRecognition) {
   recognise();
   const unsigned held = warm_worker_engines();
   EXPECT_GE(held, 1u);
-  // Never more engines than read a page at once, however often and on which threads.
-  EXPECT_LE(held, worker_count());
+  // Never more engines than read a page at once, however often and on which threads, and one
+  // of the other Chinese script that an earlier page of Chinese was read with too.
+  EXPECT_LE(held, worker_count() + 1);
   seconds = 59;
   release_idle_engines();
   EXPECT_EQ(warm_worker_engines(), held) << "released before a minute";

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "vexil_capture/ocr_openmp.h"
@@ -63,18 +64,18 @@ class EngineStore {
         }
       }
       ++held_[languages];
-      // Engines of one Chinese script are loaded: the other script's idle ones go first, so the
-      // large engines of both are never kept together.
+      // Engines of one Chinese script are loaded: the other script's idle ones go first but one
+      // (the latest used), so the large engines of both are never kept together in numbers,
+      // while a page of Chinese, read with both models, does not load one of them every time.
       if (is_chinese_set(languages)) {
-        for (auto it = idle_.begin(); it != idle_.end();) {
-          if (is_chinese_set(it->languages.c_str()) && it->languages != languages) {
-            --held_[it->languages];
-            other_script.push_back(std::move(it->engine));
-            it = idle_.erase(it);
-          } else {
-            ++it;
-          }
+        bool kept_one = false;
+        for (auto it = idle_.rbegin(); it != idle_.rend(); ++it) {
+          if (!is_chinese_set(it->languages.c_str()) || it->languages == languages) continue;
+          if (!std::exchange(kept_one, true)) continue;
+          --held_[it->languages];
+          other_script.push_back(std::move(it->engine));
         }
+        std::erase_if(idle_, [](const Idle& i) { return !i.engine; });
       }
     }
     drop(std::move(other_script));
@@ -100,9 +101,13 @@ class EngineStore {
     {
       std::lock_guard lock(mutex_);
       // After shut_down, or an engine of the script read no more: it goes with this scope.
-      if (stopping_ || (is_chinese_set(languages) &&
-                        std::string_view(languages) !=
-                            ocr_engine::fixed_languages(ocr_engine::reading_script()))) {
+      const bool other_script =
+          is_chinese_set(languages) &&
+          std::string_view(languages) != ocr_engine::fixed_languages(ocr_engine::reading_script());
+      const bool one_idle = std::any_of(idle_.begin(), idle_.end(),
+                                        [&](const Idle& i) { return i.languages == languages; });
+      // After shut_down, or an engine of the script not read first when one of it waits already.
+      if (stopping_ || (other_script && one_idle)) {
         --held_[languages];
         return;
       }

@@ -79,6 +79,19 @@ bool fits_the_screens(const vexil_app::settings::CaptureArea& area) {
   return screens.isEmpty() || rest.isEmpty();
 }
 
+// The part of `area` on the screens and within the root window, as the picker's selection to
+// start with; none when less than 2 × 2 pixels of it are left.
+std::optional<state::PendingRect> part_on_the_screens(
+    const vexil_app::settings::CaptureArea& area) {
+  QRect part(area.x, area.y, int(area.width), int(area.height));
+  if (const auto root = x11::root_window_rect()) part &= root->toRect();
+  QRect screens;
+  for (QScreen* screen : QGuiApplication::screens()) screens |= screen->geometry();
+  if (!screens.isEmpty()) part &= screens;
+  if (part.width() < 2 || part.height() < 2) return std::nullopt;
+  return state::PendingRect{part.x(), part.y(), uint32_t(part.width()), uint32_t(part.height())};
+}
+
 bool screen_gate() {
   if (shot_services().screen_available()) return true;
   windows::report_shot_failure("shot capture", "screen capture is not available");
@@ -124,10 +137,12 @@ void ShotCaptureFlow::capture_fullscreen_on(state::AppState& app, std::optional<
 
 void ShotCaptureFlow::shot_previous_area(state::AppState& app) {
   if (const auto& area = app.settings.screenshot.last_area; area && !fits_the_screens(*area)) {
-    // Since the screens shrank the area reaches past them: a clipped picture would pass for it.
-    shell::dlog::log_line("shot previous area: off the screens");
-    app.shot_intent = state::ShotIntent::Default;
+    // Since the screens shrank the area reaches past them: a clipped picture would pass for it,
+    // and a refusal alone would come back at every press. The picker opens with the part still
+    // on the screens selected, to be taken as it is or changed.
+    shell::dlog::log_line("shot previous area: off the screens, picker opened");
     windows::open_shot_toast(i18n::manager::t("shot-previous-area-off-screen"));
+    open_shot_area_picker_with(app, state::ShotPickerMode::Area, {part_on_the_screens(*area)});
     return;
   }
   flow::CaptureFlow::shot_previous_area(app);

@@ -27,6 +27,8 @@
 #include "vexil_ui/testing/x11_app.h"
 #include "vexil_ui/windows/recordings/capture_bar/capture_bar_view.h"
 #include "vexil_ui/windows/recordings/capture_bar/opener.h"
+#include "vexil_ui/windows/screenshots/area_picker/opener.h"
+#include "vexil_ui/windows/screenshots/area_picker/shot_area_picker_view.h"
 #include "vexil_ui/windows/screenshots/editor/registry.h"
 #include "vexil_ui/windows/screenshots/editor/shot_annotate_view.h"
 #include "vexil_ui/windows/shared/toast/shot_toast_view.h"
@@ -78,6 +80,12 @@ void expect_quadrants(const vexil_app::testing::DecodedImage& img) {
   EXPECT_EQ(rgb_at(img, r, b), kBottomRight);
 }
 
+namespace sap = windows::screenshots::area_picker;
+using sap::Area;
+
+constexpr const char* PREVIOUS_AREA_CLIPPED =
+    "The previous area no longer fits on the screen: its part on the screen is selected";
+
 class ShotCaptureX11 : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -92,6 +100,7 @@ class ShotCaptureX11 : public ::testing::Test {
   void SetUp() override {
     flow::install_capture_flow(std::make_unique<ShotCaptureFlow>());
     windows::shot_services() = windows::ShotServices::system();
+    sap::install();
     app_->settings.screenshot.save_dir = (shots_ / "shots").string();
     app_->settings.screenshot.auto_save_to_file = false;
     app_->settings.screenshot.overlay_enabled = false;
@@ -120,6 +129,24 @@ class ShotCaptureX11 : public ::testing::Test {
     for (const auto& e : std::filesystem::directory_iterator(shots_ / "shots", ec))
       if (e.path().filename().string().starts_with("Glimmet-")) out.push_back(e.path());
     return out;
+  }
+
+  // The selection of the area picker that opens, once it is on the screen; none when it opened
+  // without one or did not open.
+  std::optional<Area> picked_selection() {
+    auto picker = [&]() -> sap::ShotAreaPickerView* {
+      if (app_->shot_area_pickers.empty() || app_->shot_area_pickers[0].isNull()) return nullptr;
+      auto* view = dynamic_cast<sap::ShotAreaPickerView*>(app_->shot_area_pickers[0].data());
+      return view && view->windowHandle() && view->windowHandle()->isExposed() ? view : nullptr;
+    };
+    if (!QTest::qWaitFor([&] { return picker() != nullptr; }, 10000)) return std::nullopt;
+    // A picker opened without a selection never gets one: the wait ends empty.
+    (void)QTest::qWaitFor([&] { return picker() && picker()->selection_in_pixels(); }, 1000);
+    return picker() ? picker()->selection_in_pixels() : std::nullopt;
+  }
+  void close_area_pickers() {
+    sap::close_area_pickers(*app_);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return app_->shot_area_pickers.empty(); }, 5000));
   }
 
   static inline std::unique_ptr<vexil_capture::testing::X11Fixture> fixture_;
@@ -158,16 +185,17 @@ TEST_F(ShotCaptureX11, PreviousAreaGivesTheFourColours) {
 }
 
 // A previous area the screen no longer holds whole (the screen shrank since) is not captured
-// clipped: the toast says so.
-TEST_F(ShotCaptureX11, APreviousAreaPastTheScreenSaysSo) {
+// clipped, nor refused at every press: the area picker opens with the part on the screen
+// selected, and the toast says so.
+TEST_F(ShotCaptureX11, APreviousAreaPastTheScreenOpensThePickerOnItsPart) {
   clear_clipboard();
   app_->settings.screenshot.last_area = vexil_app::settings::CaptureArea{1620, 740, 600, 440};
   app_->shot_intent = state::ShotIntent::Save;
   flow::shot_previous_area(*app_);
-  ASSERT_TRUE(wait_toast("The previous area no longer fits on the screen: select a new one"));
-  QTest::qWait(300);
+  EXPECT_EQ(picked_selection(), (Area{1620, 740, 300, 340}));
+  EXPECT_TRUE(wait_toast(PREVIOUS_AREA_CLIPPED));
+  close_area_pickers();
   EXPECT_TRUE(shot_files().empty());
-  EXPECT_EQ(toast_text(), "The previous area no longer fits on the screen: select a new one");
   app_->shot_intent = state::ShotIntent::Default;
 }
 
@@ -187,8 +215,9 @@ TEST_F(ShotCaptureX11, AnAreaOffTheScreenSaysWhy) {
 }
 
 // A framebuffer made smaller leaves the output without a mode and Qt's screen at its old size:
-// the root window's size still tells that the previous area no longer fits.
-TEST_F(ShotCaptureX11, APreviousAreaPastASmallerFramebufferSaysSo) {
+// the root window's size still tells what of the previous area is left on the screen, and every
+// press opens the picker on it; an area wholly past the screen opens it with nothing selected.
+TEST_F(ShotCaptureX11, APreviousAreaPastASmallerFramebufferOpensThePickerOnItsPart) {
   auto xrandr = [](const QStringList& args) { return QProcess::execute("xrandr", args); };
   if (xrandr({"--fb", "1280x720"}) < 0) GTEST_SKIP() << "no xrandr";
   ASSERT_TRUE(QTest::qWaitFor(
@@ -197,12 +226,17 @@ TEST_F(ShotCaptureX11, APreviousAreaPastASmallerFramebufferSaysSo) {
         return root && root->width() == 1280;
       },
       5000));
-  windows::close_shot_toast(*app_);
-  app_->settings.screenshot.last_area = vexil_app::settings::CaptureArea{1500, 800, 200, 100};
-  app_->shot_intent = state::ShotIntent::Save;
-  flow::shot_previous_area(*app_);
-  const bool said =
-      wait_toast("The previous area no longer fits on the screen: select a new one");
+  std::vector<std::optional<Area>> picked;
+  for (const auto& area : {vexil_app::settings::CaptureArea{1000, 500, 600, 400},
+                           vexil_app::settings::CaptureArea{1000, 500, 600, 400},
+                           vexil_app::settings::CaptureArea{1500, 800, 200, 100}}) {
+    windows::close_shot_toast(*app_);
+    app_->settings.screenshot.last_area = area;
+    app_->shot_intent = state::ShotIntent::Save;
+    flow::shot_previous_area(*app_);
+    picked.push_back(picked_selection());
+    close_area_pickers();
+  }
   xrandr({"--fb", "1920x1080"});
   xrandr({"--output", "screen", "--mode", "1920x1080"});
   ASSERT_TRUE(QTest::qWaitFor(
@@ -211,7 +245,11 @@ TEST_F(ShotCaptureX11, APreviousAreaPastASmallerFramebufferSaysSo) {
         return root && root->width() == 1920;
       },
       5000));
-  EXPECT_TRUE(said);
+  ASSERT_EQ(picked.size(), 3u);
+  EXPECT_EQ(picked[0], (Area{1000, 500, 280, 220}));
+  EXPECT_EQ(picked[1], picked[0]);
+  EXPECT_EQ(picked[2], std::nullopt);
+  app_->shot_intent = state::ShotIntent::Default;
   QTest::qWait(200);
   EXPECT_TRUE(shot_files().empty());
 }
@@ -397,8 +435,9 @@ TEST_F(ShotCaptureX11, EveryRoadCopiesTheShotWhenCopyIsOn) {
          flow::shot_previous_area(*app_);
        },
        160, 90},
-      {"timed", [&] { start_timed_shot(*app_, 1, CaptureTarget{area}, state::ShotIntent::Default); },
-       200, 100},
+      {"timed",
+       [&] { start_timed_shot(*app_, 1, CaptureTarget{area}, state::ShotIntent::Default); }, 200,
+       100},
       {"scrolling",
        [&] {
          flow::ShotImage stitched;

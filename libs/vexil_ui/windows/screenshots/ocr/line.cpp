@@ -36,11 +36,17 @@ OcrLineText::OcrLineText(ShotOcrView* view, size_t index, std::string text, cons
     font.setPixelSize(std::max(1, int(std::lround(font_size_))));
   }
   layout_ = std::make_unique<QTextLayout>(shown, font);
+  // A tab (a QR payload's, say) moves to the next stop of four spaces, as a text editor shows it.
+  QTextOption option;
+  option.setTabStopDistance(4 * QFontMetricsF(font).horizontalAdvance(QLatin1Char(' ')));
+  layout_->setTextOption(option);
   layout_->beginLayout();
   QTextLine line = layout_->createLine();
   if (line.isValid()) {
     line.setLineWidth(1e6);
-    const QRectF fitted = QFontMetricsF(font).tightBoundingRect(shown);
+    QRectF fitted = QFontMetricsF(font).tightBoundingRect(shown);
+    // The font's measure takes a tab for a narrow mark: the laid-out line knows how far it goes.
+    if (shown.contains(QLatin1Char('\t'))) fitted.setWidth(line.naturalTextWidth() - fitted.left());
     const double top =
         fitted.height() >= 1 ? -(line.ascent() + fitted.top()) : (box.height - line.height()) / 2;
     line.setPosition(QPointF(0, top));

@@ -31,7 +31,8 @@ double text_width(std::string_view text, double font_size) {
   for (size_t i = 0; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
     if ((c & 0xC0) == 0x80) continue;  // continuation bytes belong to the character before
-    width += font_size * (c < 0x80 ? 0.55 : 1.05);
+    // A tab moves up to four spaces on; counted as four.
+    width += font_size * (c == '\t' ? 4 * 0.55 : c < 0x80 ? 0.55 : 1.05);
   }
   return width;
 }

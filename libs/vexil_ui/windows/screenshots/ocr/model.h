@@ -43,7 +43,8 @@ struct LineBox {
   // stretched to; `width` may be wider (the estimate of the text's width).
   double recognised_width = 0;
 };
-// Estimated width of `text` at `font_size`: 0.55 em for ASCII, 1.05 em for any other character.
+// Estimated width of `text` at `font_size`: 0.55 em for ASCII (four for a tab), 1.05 em for any
+// other character.
 double text_width(std::string_view text, double font_size);
 // The line's place, or nothing when it is too small to draw (its index still counts).
 std::optional<LineBox> fit_line(const vexil_capture::OcrLine& line, uint32_t shot_pixel_width,

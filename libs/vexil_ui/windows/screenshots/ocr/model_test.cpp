@@ -35,6 +35,7 @@ TEST(ShotOcrModel, LinesAreFittedToTheShotScale) {
   // "abc" at 10 points: 16.5 wide unless the box is wider.
   EXPECT_DOUBLE_EQ(text_width("abc", 10), 16.5);
   EXPECT_DOUBLE_EQ(text_width("é", 10), 10.5);
+  EXPECT_DOUBLE_EQ(text_width("a\tb", 10), 33);  // a tab as four spaces
   box = fit_line({"abc", 0, 0, 2, 12.1951219512f}, 100, 100);
   ASSERT_TRUE(box);
   EXPECT_NEAR(box->font_size, 10, 1e-5);

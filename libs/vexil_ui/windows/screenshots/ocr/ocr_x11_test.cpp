@@ -175,7 +175,7 @@ TEST_F(OcrEndToEndX11, HotkeyDragShowsTheRecognisedLineAndCopiesIt) {
   screenshot("ocr-window-shot.png");
 }
 
-// Chinese on the screen is copied in the script of the interface language, never a mix of both:
+// Chinese on the screen is copied in its own script, never a mix of both:
 // a Simplified line under a mainland language, a Traditional one under a Taiwanese one. Drawn
 // where reading both scripts at once gave 圖 for 图 in the first line and Simplified forms for the
 // second one.
@@ -231,6 +231,28 @@ TEST_F(OcrEndToEndX11, TranslateFillsTheWindowWithTheServicePicture) {
     close_shot_ocr(*app_);
     QTest::qWait(50);
   }
+}
+
+// A translation that fails leaves the user the text they wanted translated: it is read and shown
+// over the shot under the failure band, and Ctrl+C copies it, not the picture.
+TEST_F(OcrEndToEndX11, AFailedTranslationLeavesTheTextToCopy) {
+  QApplication::clipboard()->setText(QStringLiteral("kept"));
+  flow::start_shot_translate(*app_);
+  ASSERT_TRUE(wait_pickers());
+  drag(190, 190, 730, 330);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window() != nullptr && window()->isVisible(); }, 8000));
+  ShotOcrView* view = window();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view->text_instead(); }, 60000));
+  EXPECT_NE(view->translation()->failed, nullptr);
+  ASSERT_FALSE(view->line_widgets().empty());
+  EXPECT_TRUE(view->line_widgets()[0]->isVisible());
+  EXPECT_EQ(view->lines().lines[0].text, "GLIMMET 2048");
+  screenshot("translate-failed-text.png");
+  view->activateWindow();
+  QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return QApplication::clipboard()->text() == QStringLiteral("GLIMMET 2048"); }, 3000))
+      << QApplication::clipboard()->text().toStdString();
 }
 
 }  // namespace

@@ -78,6 +78,14 @@ class RecognizeTest : public ::testing::Test {
     return wait_for([&] { return toast() == i18n::manager::t(key); });
   }
   ShotOcrView* window() { return qobject_cast<ShotOcrView*>(app_->shot_ocr_window.data()); }
+  // The recognitions made by the time the window's translation ended, less the one a failed
+  // translation makes to show the shot's text instead.
+  int recognitions_after_translation() {
+    EXPECT_TRUE(wait_for([&] { return !window()->translation()->working; }));
+    if (window()->translation()->failed == nullptr) return recognitions_;
+    EXPECT_TRUE(wait_for([&] { return window()->text_instead(); }));
+    return recognitions_ - 1;
+  }
   flow::PickerStill still(uint32_t w, uint32_t h) {
     auto s = std::make_shared<flow::ShotImage>();
     s->bgra.assign(size_t{w} * h * 4, 0x40);
@@ -203,8 +211,7 @@ TEST_F(RecognizeTest, TheDefaultTargetFollowsTheTextRead) {
     screenshots::ocr::run_shot_translate(*app_, CaptureTarget::Area{1, 2, 3, 4}, still(3, 4));
     ASSERT_TRUE(wait_for([&] { return window() != nullptr; })) << text;
     EXPECT_EQ(window()->translation()->target_lang, target) << text;
-    EXPECT_EQ(recognitions_, before + 1) << text;
-    wait_for([&] { return !window()->translation()->working; });
+    EXPECT_EQ(recognitions_after_translation(), before + 1) << text;
   }
   // A language set in the settings holds whatever the text, and nothing is read for it.
   close_shot_ocr(*app_);
@@ -214,7 +221,7 @@ TEST_F(RecognizeTest, TheDefaultTargetFollowsTheTextRead) {
   screenshots::ocr::run_shot_translate(*app_, CaptureTarget::Area{1, 2, 3, 4}, still(3, 4));
   ASSERT_TRUE(wait_for([&] { return window() != nullptr; }));
   EXPECT_EQ(window()->translation()->target_lang, L::En);
-  EXPECT_EQ(recognitions_, before);
+  EXPECT_EQ(recognitions_after_translation(), before);
 }
 
 TEST_F(RecognizeTest, HandOverRoutesEachModeWithTheCrop) {

@@ -91,6 +91,16 @@ ShotOcrView* ShotOcrView::new_translate(state::AppState& app, FinishedShot shot,
 
 ShotOcrView::~ShotOcrView() = default;
 
+void ShotOcrView::make_line_widgets() {
+  for (OcrLineText* line : line_widgets_) delete line;
+  line_widgets_.clear();
+  for (size_t i = 0; i < lines_.lines.size(); ++i) {
+    const auto box = fit_line(lines_.lines[i], shot_.width, shot_.rect.width);
+    if (!box) continue;
+    line_widgets_.push_back(new OcrLineText(this, i, lines_.lines[i].text, *box, content_));
+  }
+}
+
 void ShotOcrView::build() {
   const bool translate = translation_.has_value();
   setCursor(translate ? Qt::ArrowCursor : Qt::IBeamCursor);
@@ -101,15 +111,7 @@ void ShotOcrView::build() {
   auto* content = new ContentArea(this, this);
   content->setGeometry(0, int(kStripHeight), width(), int(std::lround(ch)));
   content_ = content;
-  for (OcrLineText* line : line_widgets_) delete line;
-  line_widgets_.clear();
-  if (!translate) {
-    for (size_t i = 0; i < lines_.lines.size(); ++i) {
-      const auto box = fit_line(lines_.lines[i], shot_.width, shot_.rect.width);
-      if (!box) continue;
-      line_widgets_.push_back(new OcrLineText(this, i, lines_.lines[i].text, *box, content_));
-    }
-  }
+  if (!translate) make_line_widgets();
 
   // While the translation works the shot is dimmed; what it does, and a failure with its retry,
   // are said in a band under the shot, never over the text being translated.
@@ -208,9 +210,11 @@ void ShotOcrView::refresh() {
       break;
   }
   content->update();
+  // After a failure the recognised text lies over the shot on labels, as a text window shows it.
+  const bool text = text_instead();
   for (OcrLineText* line : line_widgets_) {
-    line->setVisible(b.lines);
-    line->set_labels(b.labels);
+    line->setVisible(b.lines || text);
+    line->set_labels(b.labels || text);
   }
   toggle_->setText(i18n::manager::t(b.toggle_key));
   const Icon icon = b.toggle_icon == "square"  ? Icon::Square
@@ -279,7 +283,11 @@ void ShotOcrView::close_view() {
 }
 
 void ShotOcrView::copy_selection() {
-  if (translation_) {
+  if (text_instead() && selection_.kind == OcrSelection::Kind::None) {
+    copy_all();
+    return;
+  }
+  if (translation_ && !text_instead()) {
     if (!app_.isNull()) windows::copy_shot_to_clipboard(*app_, result_shot(), true);
     return;
   }
@@ -291,7 +299,7 @@ void ShotOcrView::copy_selection() {
 }
 
 void ShotOcrView::copy_all() {
-  if (translation_) {
+  if (translation_ && !text_instead()) {
     if (!app_.isNull()) windows::copy_shot_to_clipboard(*app_, result_shot(), true);
     return;
   }

@@ -30,7 +30,6 @@ class AppState;
 
 namespace vexil_ui::windows::screenshots::ocr {
 
-
 using FinishedShot = vexil_app::shot_delivery::ShotImage;
 
 // The translation service's base address (the API's, unless tests point it elsewhere).
@@ -52,6 +51,9 @@ struct ShotTranslation {
   bool working = false;
   // The message id of the last request's failure; none while working or once translated.
   const char* failed = nullptr;
+  // Whether the shot's text is being read, or was read, after a failure: the window then shows
+  // and copies that text until a translation arrives.
+  bool text_asked = false;
   vexil_app::settings::TranslateLang target_lang = vexil_app::settings::TranslateLang::En;
 };
 
@@ -93,6 +95,8 @@ class ShotOcrView : public QWidget {
   bool closing() const { return closing_; }
   bool show_original() const { return show_original_; }
   std::optional<QPointF> menu_at() const { return menu_at_; }
+  // Whether a translation failed and the shot's recognised text stands in for it.
+  bool text_instead() const;
   Backdrop current_backdrop() const;
   // The line widgets drawn (lines too small to draw have none).
   std::vector<OcrLineText*> line_widgets() const;
@@ -109,6 +113,10 @@ class ShotOcrView : public QWidget {
   void refresh();
   void request_translation();
   void take_translation(uint64_t generation, TranslateResult result);
+  // Reads the shot's text in the background once a translation failed, then shows it.
+  void read_text_after_failure();
+  // The line widgets over the content block, one per line that can be drawn.
+  void make_line_widgets();
   void redraw_lines();
   void place_status(bool shown);
 

@@ -370,6 +370,23 @@ TEST_F(ShotOcrViewTest, DrawnLinesSpanTheirBoxesInThePicture) {
   EXPECT_LT(lines[1]->stretch(), 0.95);
 }
 
+// A tab in a line (a QR payload's) is drawn to the next stop of four spaces and counted so: the
+// line's text ends within its element, not past it where the element cuts it off.
+TEST_F(ShotOcrViewTest, ATabInALineIsDrawnWhole) {
+  for (const char* text : {"four spaces    tab\there", "\tindented", "a\tb\tc"}) {
+    SCOPED_TRACE(text);
+    OcrLayout l;
+    l.lines = {{text, 10, 10, 360, 22}};
+    auto* view = open_text(l, make_shot(0, 0, 400, 60, 400, 60));
+    const auto lines = view->line_widgets();
+    ASSERT_EQ(lines.size(), 1u);
+    const double end = lines[0]->layout_x_of(std::string_view(text).size());
+    EXPECT_LE(end, lines[0]->width() + 1);
+    EXPECT_GE(end, lines[0]->width() - 8);
+    EXPECT_LE(lines[0]->geometry().right(), view->width());
+  }
+}
+
 TEST_F(ShotOcrViewTest, DragAcrossLinesDoubleClickAndSelectAll) {
   auto* view = open_text(three_lines());
   auto lines = view->line_widgets();

@@ -4,12 +4,14 @@
 #include <QPointer>
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/shell/defer.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/translate_client.h"
 #include "vexil_ui/windows/screenshots/ocr/parts.h"
+#include "vexil_ui/windows/screenshots/ocr/recognize.h"
 #include "vexil_ui/windows/screenshots/ocr/shot_ocr_view.h"
 #include "vexil_ui/windows/shared/toast/toast.h"
 
@@ -74,11 +76,36 @@ void ShotOcrView::take_translation(uint64_t generation, TranslateResult result) 
   } else if (!translation_->translated_image) {
     translation_->failed = translate_client::message_id(outcome.error);
     open_shot_toast(i18n::manager::t(translation_->failed));
+    read_text_after_failure();
   } else {
     // A retry of a translation shown already: the picture stays, the toast says why.
     open_shot_toast(i18n::manager::t(translate_client::message_id(outcome.error)));
   }
   refresh();
+}
+
+bool ShotOcrView::text_instead() const {
+  return translation_ && !translation_->working && !translation_->translated_image &&
+         translation_->text_asked && !lines_.lines.empty();
+}
+
+void ShotOcrView::read_text_after_failure() {
+  // The text the user wanted translated stays theirs: read once, shown and copied until a
+  // retry brings the translated picture.
+  if (!translation_ || std::exchange(translation_->text_asked, true)) return;
+  shell::in_background([view = QPointer<ShotOcrView>(this), pixels = shot_.pixels,
+                        width = shot_.width, height = shot_.height]() -> std::function<void()> {
+    static const std::vector<uint8_t> none;
+    auto read = recognize_services().recognize(pixels ? *pixels : none, width, height, false);
+    auto layout = std::make_shared<vexil_capture::OcrLayout>(
+        read.ok() ? std::move(read).value() : vexil_capture::OcrLayout{});
+    return [view, layout] {
+      if (view.isNull() || view->closing_) return;
+      view->lines_ = std::move(*layout);
+      view->make_line_widgets();
+      view->refresh();
+    };
+  });
 }
 
 }  // namespace vexil_ui::windows::screenshots::ocr

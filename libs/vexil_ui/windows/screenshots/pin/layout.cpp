@@ -51,8 +51,11 @@ float zoom_for_size(uint32_t display_width, uint32_t display_height, SizeF size)
 ZoomedFrame zoom_frame(const FrameF& current, uint32_t display_width, uint32_t display_height,
                        float factor, const FrameF& screen) {
   // The current size's own zoom, below the smallest button zoom too (a fitted pin of a large
-  // shot): the step starts there, and the minimum window size bounds it.
-  const SizeF base = base_size(display_width, display_height);
+  // shot): the step starts there, and the minimum window size bounds it. It is taken over the
+  // shot's own fitted size, not over the minimum window a small shot is shown in: over that a
+  // pin at the minimum stood for zoom 1 at every press, and "+" never grew it.
+  const double fit = fit_1920(display_width, display_height);
+  const SizeF base{fit * display_width, fit * display_height};
   const double from = base.width > 0 && base.height > 0
                           ? (current.width / base.width + current.height / base.height) / 2
                           : 1.0;
@@ -144,8 +147,24 @@ FrameF resize_frame(PinResizeEdge edge, const FrameF& start, double mx, double m
   return start;
 }
 
-bool in_close_square(double x, double y, double w, double /*h*/) { return x >= w - 34 && y <= 34; }
-bool in_edit_square(double x, double y, double w, double h) { return x >= w - 34 && y >= h - 34; }
+bool compact_controls(double w, double h) {
+  return w < kFullControlsWidth || h < kFullControlsHeight;
+}
+
+bool in_close_square(double x, double y, double w, double h) {
+  if (compact_controls(w, h)) {
+    const FrameF f = part_frame(PinPart::Close, w, h);
+    return x >= f.x && y >= f.y && x < f.x + f.width && y < f.y + f.height;
+  }
+  return x >= w - 34 && y <= 34;
+}
+bool in_edit_square(double x, double y, double w, double h) {
+  if (compact_controls(w, h)) {
+    const FrameF f = part_frame(PinPart::Edit, w, h);
+    return x >= f.x && y >= f.y && x < f.x + f.width && y < f.y + f.height;
+  }
+  return x >= w - 34 && y >= h - 34;
+}
 
 PinResizeEdge edge_at(double x, double y, double w, double h) {
   if (x < -8 || y < -8 || x > w + 8 || y > h + 8) return PinResizeEdge::None;
@@ -180,7 +199,42 @@ PointF menu_origin(double x, double y, double w, double h) {
           std::max(std::min(y, std::max(h - kMenuHeight - 8, 8.0)), 8.0)};
 }
 
+namespace {
+
+// The controls of a pin too small for the full bar: close and edit side by side at the top
+// right, the bar of grab, zoom out and zoom in at the bottom left, 20-point buttons 4 from the
+// edges; no opacity slider (it needs 96 points).
+std::optional<FrameF> compact_frame(PinPart part, double w, double h) {
+  constexpr double kEdge = 4, kButton = 20, kGap = 2, kPad = 2;
+  const double bar_y = h - kEdge - (kButton + 2 * kPad);
+  auto slot = [&](int i) {
+    return FrameF{kEdge + kPad + i * (kButton + kGap), bar_y + kPad, kButton, kButton};
+  };
+  switch (part) {
+    case PinPart::Close:
+      return FrameF{w - kEdge - kButton, kEdge, kButton, kButton};
+    case PinPart::Edit:
+      return FrameF{w - kEdge - 2 * kButton - kGap, kEdge, kButton, kButton};
+    case PinPart::Bar:
+      return FrameF{kEdge, bar_y, 2 * kPad + 3 * kButton + 2 * kGap, kButton + 2 * kPad};
+    case PinPart::Drag:
+      return slot(0);
+    case PinPart::ZoomOut:
+      return slot(1);
+    case PinPart::ZoomIn:
+      return slot(2);
+    case PinPart::Opacity:
+      return FrameF{};
+    default:
+      return std::nullopt;
+  }
+}
+
+}  // namespace
+
 FrameF part_frame(PinPart part, double w, double h, PointF menu) {
+  if (compact_controls(w, h))
+    if (const std::optional<FrameF> f = compact_frame(part, w, h)) return *f;
   // The bar: 8 from the left and bottom, 6 padding, three 24-point buttons and the 96-point
   // slider 6 apart (so the slider spans x 104..200).
   constexpr double kBarX = 8, kPad = 6, kButton = 24, kGap = 6, kTrack = 96;

@@ -86,7 +86,14 @@ enum class PinResizeEdge : uint8_t {
 FrameF resize_frame(PinResizeEdge edge, const FrameF& start, double mx, double my,
                     uint32_t display_width, uint32_t display_height);
 
-// The close square (top right) and the edit square (bottom right) of a w x h pin.
+// A pin narrower or lower than these draws its controls in the compact form: the full bar
+// (206 points) and the close and edit squares of the corners would overlap.
+inline constexpr double kFullControlsWidth = 244;
+inline constexpr double kFullControlsHeight = 80;
+bool compact_controls(double w, double h);
+
+// The close square (top right) and the edit square (bottom right, or beside close in the compact
+// form) of a w x h pin.
 bool in_close_square(double x, double y, double w, double h);
 bool in_edit_square(double x, double y, double w, double h);
 // The edge or corner within 8 points of the border (and up to 8 outside); None elsewhere.

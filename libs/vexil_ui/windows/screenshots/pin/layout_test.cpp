@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace vexil_ui::windows::screenshots::pin {
 namespace {
@@ -74,6 +77,11 @@ TEST(PinLayout, ZoomButtonsStepFromTheCurrentSizeAndStayOnScreen) {
     EXPECT_NEAR(z.frame.height, c.expected.height, 0.01);
     EXPECT_FLOAT_EQ(z.zoom, zoom_for_size(1920, 1080, {z.frame.width, z.frame.height}));
   }
+  // A pin at the minimum size of a shot smaller than it grows at "+" and comes back at "-".
+  const FrameF small_in = zoom_frame({10, 10, 80, 60}, 60, 40, 1.25f, screen).frame;
+  EXPECT_GT(small_in.width, 80);
+  EXPECT_GT(small_in.height, 60);
+  EXPECT_LT(zoom_frame(small_in, 60, 40, 0.8f, screen).frame.width, small_in.width);
   // Without a screen only the zoom limit bounds it.
   EXPECT_EQ(zoom_frame({0, 0, 1920, 1080}, 1920, 1080, 1.25f, {}).frame,
             (FrameF{0, 0, 2400, 1350}));
@@ -134,6 +142,48 @@ TEST(PinLayout, HitTests) {
   EXPECT_TRUE(in_edit_square(395, 295, w, h));
   EXPECT_FALSE(in_close_square(365, 5, w, h));
   EXPECT_FALSE(in_edit_square(395, 150, w, h));
+}
+
+// At every size, from the smallest pin up, no two controls overlap, each lies inside the pin,
+// and a press at the middle of each finds that control; below the full form's size the controls
+// take the compact form, without the slider.
+TEST(PinLayout, ControlsNeverOverlap) {
+  const std::pair<double, double> sizes[] = {{80, 60},  {100, 75}, {160, 90}, {243, 200},
+                                             {400, 79}, {244, 80}, {480, 320}};
+  for (const auto& [w, h] : sizes) {
+    SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+    const bool compact = w < kFullControlsWidth || h < kFullControlsHeight;
+    EXPECT_EQ(compact_controls(w, h), compact);
+    std::vector<PinPart> parts = {PinPart::Close, PinPart::Edit, PinPart::Drag, PinPart::ZoomOut,
+                                  PinPart::ZoomIn};
+    if (!compact) parts.push_back(PinPart::Opacity);
+    EXPECT_EQ(part_frame(PinPart::Opacity, w, h).width == 0, compact);
+    for (const PinPart part : parts) {
+      const FrameF f = part_frame(part, w, h);
+      EXPECT_GE(f.x, 0);
+      EXPECT_GE(f.y, 0);
+      EXPECT_LE(f.x + f.width, w);
+      EXPECT_LE(f.y + f.height, h);
+      const double cx = f.x + f.width / 2, cy = f.y + f.height / 2;
+      EXPECT_EQ(part_at(cx, cy, w, h, true, std::nullopt), part) << int(part);
+      EXPECT_EQ(in_close_square(cx, cy, w, h), part == PinPart::Close) << int(part);
+      EXPECT_EQ(in_edit_square(cx, cy, w, h), part == PinPart::Edit) << int(part);
+      for (const PinPart other : parts) {
+        if (other == part) continue;
+        const FrameF g = part_frame(other, w, h);
+        const bool apart = f.x + f.width <= g.x || g.x + g.width <= f.x || f.y + f.height <= g.y ||
+                           g.y + g.height <= f.y;
+        EXPECT_TRUE(apart) << int(part) << " over " << int(other);
+      }
+    }
+    // The bar behind its buttons reaches neither close nor edit.
+    const FrameF bar = part_frame(PinPart::Bar, w, h);
+    for (const PinPart square : {PinPart::Close, PinPart::Edit}) {
+      const FrameF g = part_frame(square, w, h);
+      EXPECT_TRUE(bar.x + bar.width <= g.x || bar.y + bar.height <= g.y || g.y + g.height <= bar.y)
+          << int(square);
+    }
+  }
 }
 
 TEST(PinLayout, OpacitySlider) {

@@ -7,20 +7,22 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMenu>
+#include <QPointer>
 #include <QProcess>
 #include <QScreen>
 #include <QTest>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "vexil_capture/testing/x11_input.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/x11_app.h"
+#include "vexil_ui/windows/screenshots/pin/layout.h"
 #include "vexil_ui/windows/screenshots/pin/opener.h"
 #include "vexil_ui/windows/screenshots/pin/shot_pin_view.h"
 #include "vexil_ui/x11/win.h"
@@ -178,6 +180,63 @@ TEST_F(PinOnX11, ASmallPinsMenuReachesSaveImageAs) {
   ShotPinView::save_chooser() = chooser;
 }
 
+// A 60 x 40 shot's pin (80 x 60, the smallest) draws its hover controls in the compact form: each
+// is drawn where a click finds it, and a click on one never reaches another (zoom out under the
+// edit square closed the pin and opened the editor).
+TEST_F(PinOnX11, ASmallPinsControlsActWhereTheyAreDrawn) {
+  using windows::screenshots::pin::part_frame;
+  using windows::screenshots::pin::PinPart;
+  vexil_capture::testing::XTestInput input;
+  ASSERT_TRUE(input.ok());
+  windows::screenshots::pin::open_shot_pin(*app_, halves(60, 40));
+  QPointer<ShotPinView> pin;
+  ASSERT_TRUE(turn_until([&] {
+    if (pin.isNull() && !app_->shot_pins.empty())
+      pin = qobject_cast<ShotPinView*>(app_->shot_pins.back().data());
+    return !pin.isNull() && pin->painted() && x11::window_is_visible(pin);
+  }));
+  ASSERT_EQ(pin->size(), QSize(80, 60));
+  auto origin = [&] { return x11::window_origin_on_root(pin).value_or(QPointF()).toPoint(); };
+  auto middle = [&](PinPart part) {
+    const auto f = part_frame(part, pin->width(), pin->height());
+    return origin() + QPoint(int(f.x + f.width / 2), int(f.y + f.height / 2));
+  };
+  auto click = [&](QPoint at) {
+    input.move_pointer(at.x(), at.y());
+    input.sync();
+    turn_until([] { return false; }, 80);
+    input.button_down(1);
+    input.sync();
+    turn_until([] { return false; }, 40);
+    input.button_up(1);
+    input.sync();
+  };
+  input.move_pointer(origin().x() + 40, origin().y() + 30);
+  input.sync();
+  ASSERT_TRUE(turn_until([&] { return pin->bar_shown(); }));
+  turn_until([] { return false; }, 300);
+  // Drawn: beside each control's symbol the control's own fill, not the shot's blue or red.
+  for (const PinPart part :
+       {PinPart::Close, PinPart::Edit, PinPart::Drag, PinPart::ZoomOut, PinPart::ZoomIn}) {
+    const auto f = part_frame(part, pin->width(), pin->height());
+    const QPoint at = origin() + QPoint(int(f.x + 3), int(f.y + f.height / 2));
+    const uint32_t pixel = server_pixel(at.x(), at.y());
+    EXPECT_NE(pixel, 0x0028FFu) << int(part);
+    EXPECT_NE(pixel, 0xFF2800u) << int(part);
+  }
+  if (const char* shot = std::getenv("VEXIL_PIN_HOVER_SHOT"))
+    QProcess::execute(QStringLiteral("import"), {"-window", "root", QString::fromUtf8(shot)});
+  click(middle(PinPart::ZoomIn));
+  EXPECT_TRUE(turn_until([&] { return pin->width() > 80; })) << pin->width();
+  const int zoomed = pin->width();
+  click(middle(PinPart::ZoomOut));
+  EXPECT_TRUE(turn_until([&] { return pin->width() < zoomed; })) << pin->width();
+  EXPECT_FALSE(pin.isNull());
+  EXPECT_TRUE(pin->isVisible()) << "zoom out reached the edit square";
+  click(middle(PinPart::Close));
+  EXPECT_TRUE(turn_until([&] { return pin.isNull() || !pin->isVisible(); }));
+}
+
 // A pin dragged by its picture follows the pointer, also with no window manager to take the move
 // (the program moves it itself when the manager's move is not there).
 TEST_F(PinOnX11, APinDraggedByTheMouseMoves) {
@@ -208,7 +267,8 @@ TEST_F(PinOnX11, APinDraggedByTheMouseMoves) {
   EXPECT_TRUE(turn_until([&] {
     const QPoint at = x11::window_origin_on_root(pin).value_or(QPointF()).toPoint();
     return (at - (before + QPoint(150, 100))).manhattanLength() <= 4;
-  })) << pin->geometry().x() << "," << pin->geometry().y();
+  })) << pin->geometry().x()
+      << "," << pin->geometry().y();
 }
 
 // A pin across the boundary of two monitors (xrandr --setmonitor on the one screen) keeps its

@@ -205,6 +205,7 @@ void ShotPinView::paintEvent(QPaintEvent*) {
       }
     }
     const QRectF track = qrect(part_frame(PinPart::Opacity, W, H));
+    if (track.isEmpty()) return;  // the compact bar has no slider
     p.setPen(Qt::NoPen);
     p.setBrush(colour(pal, Role::FillSubtle));
     p.drawRoundedRect(QRectF(track.x(), track.center().y() - 2, track.width(), 4), 2, 2);
@@ -232,7 +233,8 @@ void ShotPinView::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton || resize_edge_ != PinResizeEdge::None) return;
   hover_pos_ = PointF{x, y};
   pressed_ = part_at(x, y, W, H, bar_shown(), std::nullopt);
-  if (!in_squares) {
+  // A control near the border (the compact form's lie 4 points in) takes the press, not the edge.
+  if (!in_squares && (pressed_ == PinPart::None || pressed_ == PinPart::Bar)) {
     const PinResizeEdge edge = edge_at(x, y, W, H);
     if (edge != PinResizeEdge::None) {
       pressed_ = PinPart::None;

@@ -51,6 +51,8 @@ void ShotWindowPickerView::relayout_menu(std::optional<std::pair<float, float>> 
   for (const auto& p : settings.fixed_size_presets) in.preset_names.push_back(p.name);
   in.translate_lang = area_picker::dwell_menu::resolve_translate_target(
       settings.translate_target_lang, i18n::manager::current_locale().tag());
+  // Without a configured target the language follows the text read, as the area picker's chip says.
+  in.translate_follows_text = !settings.translate_target_lang;
   in.view_width = float(width());
   in.view_height = float(height());
   in.pointer = pointer;
