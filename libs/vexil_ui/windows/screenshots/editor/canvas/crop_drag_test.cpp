@@ -223,8 +223,10 @@ TEST(EditorSlice, BandsAreMarkedMovedAndNeverUnderOnePercent) {
   s.doc.layers_mut().push_back(box);
   s.selected_layer = 0;
 
-  // A press on empty canvas drops the selection and marks rows from 0.2 to 0.5.
-  press(s, at_view(s, 300, 100));
+  // An Alt press on empty canvas drops the selection and marks rows from 0.2 to 0.5.
+  canvas::PointerInput alt = at_view(s, 300, 100);
+  alt.alt = true;
+  press(s, alt);
   EXPECT_FALSE(s.selected_layer);
   ASSERT_TRUE(s.drag);
   EXPECT_EQ(s.drag->kind, canvas::kNewSlice);
@@ -250,8 +252,14 @@ TEST(EditorSlice, BandsAreMarkedMovedAndNeverUnderOnePercent) {
   EXPECT_NEAR(s.slice_band->top, 0.4f, 1e-5f);
   EXPECT_NEAR(s.slice_band->bottom, 0.41f, 1e-5f);
 
-  // A press far from it drops it; a band under 0.01 high is not kept.
+  // A press far from it drops it (a marquee starts); a band under 0.01 high is not kept.
   drag_view(s, {500, 50}, {500, 53});
+  EXPECT_FALSE(s.slice_band);
+  s.slice_band = SliceBand{0.4f, 0.6f};
+  alt = at_view(s, 500, 50);
+  alt.alt = true;
+  press(s, alt);
+  release(s, at_view(s, 500, 53));
   EXPECT_FALSE(s.slice_band);
   // A press on a layer drops the band too.
   s.slice_band = SliceBand{0.1f, 0.2f};
@@ -263,10 +271,19 @@ TEST(EditorSlice, BandsAreMarkedMovedAndNeverUnderOnePercent) {
 TEST(EditorSlice, CtrlClickOnEmptyCanvasKeepsTheBandAndSelection) {
   AnnotateState s = fresh();
   s.slice_band = SliceBand{0.1f, 0.2f};
+  ShotLayer corner;
+  corner.mode = OverlayMode::outline;
+  corner.layer = OverlayLayer::for_mode(corner.mode);
+  corner.layer.center = {0.05f, 0.05f};
+  corner.layer.size = 0.02f;
+  s.doc.layers_mut().push_back(corner);
+  s.selected_layer = 0;
   canvas::PointerInput in = at_view(s, 500, 400);
   in.ctrl = true;
   press(s, in);
+  release(s, in);
   EXPECT_FALSE(s.drag);
+  EXPECT_EQ(s.selected_layer, std::optional<std::size_t>(0));
   ASSERT_TRUE(s.slice_band);
   EXPECT_EQ(*s.slice_band, (SliceBand{0.1f, 0.2f}));
 }

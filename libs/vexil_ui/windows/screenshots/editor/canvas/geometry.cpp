@@ -197,9 +197,10 @@ std::optional<Rect> image_rect(const AnnotateState& state) {
   const float ph = float(std::max<uint32_t>(state.preview_size.height, 1));
   // A picture larger than the canvas is fitted inside a margin, clear of the bars around it.
   const bool fits = pw <= bounds->width && ph <= bounds->height;
-  const float margin = fits ? 0.0f : std::min(kFitMargin, std::min(bounds->width, bounds->height) / 8);
-  const float s = std::min(
-      {(bounds->width - 2 * margin) / pw, (bounds->height - 2 * margin) / ph, 1.0f});
+  const float margin =
+      fits ? 0.0f : std::min(kFitMargin, std::min(bounds->width, bounds->height) / 8);
+  const float s =
+      std::min({(bounds->width - 2 * margin) / pw, (bounds->height - 2 * margin) / ph, 1.0f});
   const float fw = pw * s, fh = ph * s;
   const Rect fitted{bounds->x + (bounds->width - fw) / 2, bounds->y + (bounds->height - fh) / 2, fw,
                     fh};
@@ -385,6 +386,31 @@ CanvasHit hit_test_at(const AnnotateState& state, Point p) {
     for (std::size_t i = state.captures.size(); i-- > 0;)
       if (item_body_hit(state, state.captures[i], p)) return {HitKind::Capture, std::nullopt, i};
   return {};
+}
+
+Rect layer_extent(const AnnotateState& state, const vexil_app::shot_annotate::ShotLayer& entry) {
+  const OverlayLayer& layer = entry.layer;
+  const std::vector<OverlayPoint> path = entry.mode == OverlayMode::arrow ? layer.path_samples(48)
+                                         : freehand(entry.mode)           ? layer.content().points
+                                                                : std::vector<OverlayPoint>{};
+  OverlayRect box;
+  if (path.size() > 1) {
+    box = point_box(path);
+  } else {
+    box = layer_box(state, layer);
+    const float rot = std::isfinite(layer.rotate) ? layer.rotate : 0.0f;
+    if (std::abs(rot) >= 0.5f) {
+      // The turned box's corners, in pixels so the turn keeps its shape on a wide picture.
+      const float W = image_w(state), H = image_h(state);
+      const float cx = (box.x + box.width / 2) * W, cy = (box.y + box.height / 2) * H;
+      const float r = rot * float(M_PI) / 180.0f, c = std::abs(std::cos(r)),
+                  s = std::abs(std::sin(r));
+      const float hw = box.width * W / 2, hh = box.height * H / 2;
+      const float ex = hw * c + hh * s, ey = hw * s + hh * c;
+      box = {(cx - ex) / W, (cy - ey) / H, 2 * ex / W, 2 * ey / H};
+    }
+  }
+  return {box.x, box.y, box.width, box.height};
 }
 
 std::optional<CanvasHit> rotate_zone_at(const AnnotateState& state, Point p) {

@@ -166,6 +166,7 @@ PointerOutcome move(AnnotateState& state, const PointerInput& in) {
   drag.current = axis_locked(state, in.image, in.shift);
   // The crop rectangle and the slice band change apart from the document: only a redraw.
   if (crop_or_slice_move(state, in.shift)) return {true, true, false};
+  if (drag.kind == kMarquee) return {true, true, false};
   const uint32_t W = std::max<uint32_t>(state.image.width, 1);
   const uint32_t H = std::max<uint32_t>(state.image.height, 1);
   const bool moved_now = moved_far_enough(drag, in, W, H);

@@ -1,7 +1,10 @@
-// The canvas pointer on the record: presses while typing, Ctrl-click selection, double clicks
-// on text and arrows, turning and resizing by handles, the press reach beyond the edges, the
-// one-time mosaic notice, Alt-copy and the undo steps moves take.
+// The canvas pointer on the record: presses while typing, picking layers (Shift and Ctrl clicks,
+// the marquee, Ctrl+A, groups), double clicks on text and arrows, turning and resizing by
+// handles, the press reach beyond the edges, the one-time mosaic notice, Alt-copy and the undo
+// steps moves take.
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "vexil_ui/windows/screenshots/editor/canvas/geometry.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/layer_build.h"
@@ -148,6 +151,142 @@ TEST(EditorPointer, CtrlClickKeepsOrTogglesTheSelection) {
   EXPECT_TRUE(selected_layers(s).empty());
 }
 
+// Layers 0 and 1 alone, 2 and 3 a group: what each way of picking leaves selected.
+TEST(EditorPointer, ShiftCtrlMarqueeSelectAllAndGroupsPickLayers) {
+  const auto with = [](PointerInput in, bool shift, bool ctrl) {
+    in.shift = shift;
+    in.ctrl = ctrl;
+    return in;
+  };
+  const auto marquee = [](AnnotateState& s, Point from, Point to, bool shift = false) {
+    PointerInput start = at(from.x, from.y);
+    start.shift = shift;
+    drag(s, start, to);
+  };
+  struct Case {
+    const char* name;
+    std::function<void(AnnotateState&)> steps;
+    std::vector<std::size_t> selected;
+  };
+  const std::vector<Case> cases = {
+      {"Shift-click adds",
+       [&](AnnotateState& s) {
+         click(s, at(0.2f, 0.3f));
+         click(s, with(at(0.7f, 0.3f), true, false));
+       },
+       {0, 1}},
+      {"Ctrl-click adds",
+       [&](AnnotateState& s) {
+         click(s, at(0.2f, 0.3f));
+         click(s, with(at(0.7f, 0.3f), false, true));
+       },
+       {0, 1}},
+      {"Shift-click again takes out",
+       [&](AnnotateState& s) {
+         click(s, at(0.2f, 0.3f));
+         click(s, with(at(0.7f, 0.3f), true, false));
+         click(s, with(at(0.2f, 0.3f), true, false));
+       },
+       {1}},
+      {"Shift-click on a member adds its group",
+       [&](AnnotateState& s) {
+         click(s, at(0.2f, 0.3f));
+         click(s, with(at(0.6f, 0.8f), true, false));
+       },
+       {0, 2, 3}},
+      {"a marquee takes what it touches",
+       [&](AnnotateState& s) {
+         marquee(s, {0.02f, 0.02f}, {0.5f, 0.22f});
+       },
+       {0}},
+      {"a marquee backwards over two",
+       [&](AnnotateState& s) {
+         marquee(s, {0.9f, 0.45f}, {0.24f, 0.35f});
+       },
+       {0, 1}},
+      {"a marquee touching a member takes the group",
+       [&](AnnotateState& s) {
+         marquee(s, {0.5f, 0.6f}, {0.56f, 0.98f});
+       },
+       {2, 3}},
+      {"a Shift marquee adds",
+       [&](AnnotateState& s) {
+         click(s, at(0.7f, 0.3f));
+         marquee(s, {0.02f, 0.02f}, {0.3f, 0.5f}, true);
+       },
+       {0, 1}},
+      {"a marquee over nothing clears",
+       [&](AnnotateState& s) {
+         click(s, at(0.7f, 0.3f));
+         marquee(s, {0.4f, 0.45f}, {0.5f, 0.55f});
+       },
+       {}},
+      {"Ctrl+A takes every layer",
+       [&](AnnotateState& s) {
+         press_key(s, KeyInput{"a", "a", true});
+       },
+       {0, 1, 2, 3}},
+      {"a click on a member takes its group",
+       [&](AnnotateState& s) { click(s, at(0.3f, 0.8f)); },
+       {2, 3}},
+      {"a double click goes into the group",
+       [&](AnnotateState& s) {
+         click(s, at(0.3f, 0.8f));
+         click(s, at(0.3f, 0.8f, 2));
+       },
+       {2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AnnotateState s = fresh();
+    s.doc.layers_mut() = {box_at(0.2f, 0.3f), box_at(0.7f, 0.3f), box_at(0.3f, 0.8f),
+                          box_at(0.6f, 0.8f)};
+    s.doc.layers_mut()[2].group = 5;
+    s.doc.layers_mut()[3].group = 5;
+    const auto before = s.doc.layers();
+    c.steps(s);
+    EXPECT_EQ(selected_layers(s), c.selected);
+    EXPECT_FALSE(s.drag.has_value());
+    EXPECT_FALSE(s.slice_band.has_value()) << "no rows marked to cut";
+    EXPECT_TRUE(s.doc.layers() == before) << "picking moved or reshaped nothing";
+    EXPECT_TRUE(s.undo_stack.empty());
+  }
+}
+
+// A group moves as one; Alt on empty canvas marks rows to cut in place of a marquee.
+TEST(EditorPointer, GroupsMoveAsOneAndAltMarksRowsToCut) {
+  AnnotateState s = fresh();
+  s.doc.layers_mut() = {box_at(0.2f, 0.3f), box_at(0.3f, 0.8f), box_at(0.6f, 0.8f)};
+  s.doc.layers_mut()[1].group = 2;
+  s.doc.layers_mut()[2].group = 2;
+  drag(s, at(0.3f, 0.8f), {0.35f, 0.7f});
+  EXPECT_NEAR(s.doc.layers()[0].layer.center.x, 0.2f, 1e-5);
+  EXPECT_NEAR(s.doc.layers()[1].layer.center.x, 0.35f, 1e-5);
+  EXPECT_NEAR(s.doc.layers()[2].layer.center.x, 0.65f, 1e-5);
+  EXPECT_NEAR(s.doc.layers()[2].layer.center.y, 0.7f, 1e-5);
+  EXPECT_EQ(s.undo_stack.size(), 1u);
+  PointerInput alt = at(0.5f, 0.4f);
+  alt.alt = true;
+  press(s, alt);
+  ASSERT_TRUE(s.drag.has_value());
+  EXPECT_EQ(s.drag->kind, kNewSlice);
+  EXPECT_TRUE(selected_layers(s).empty());
+  PointerInput end = alt;
+  end.image = {0.5f, 0.5f};
+  move(s, end);
+  release(s, end);
+  ASSERT_TRUE(s.slice_band.has_value());
+  // The marked band is reshaped by a plain press on it; a press beside it is a marquee again.
+  press(s, at(0.5f, 0.45f));
+  ASSERT_TRUE(s.drag.has_value());
+  EXPECT_EQ(s.drag->kind, kSliceMove);
+  release(s, at(0.5f, 0.45f));
+  press(s, at(0.5f, 0.05f));
+  ASSERT_TRUE(s.drag.has_value());
+  EXPECT_EQ(s.drag->kind, kMarquee);
+  EXPECT_FALSE(s.slice_band.has_value());
+}
+
 TEST(EditorPointer, DoubleClicksEditTextAndPutKnotsIntoArrows) {
   AnnotateState s = fresh();
   ShotLayer text = box_at(0.3f, 0.3f, OverlayMode::text);
@@ -287,7 +426,7 @@ TEST(EditorPointer, PlacedPicturesAreDraggedByTheirBodiesAndHandles) {
   s.captures[0].locked = true;
   press(s, at(0.2f, 0.2f));
   ASSERT_TRUE(s.drag);
-  EXPECT_EQ(s.drag->kind, kNewSlice);
+  EXPECT_EQ(s.drag->kind, kMarquee);
   drop_drag(s);
 
   // An image overlay over them moves by its body.

@@ -151,14 +151,34 @@ bool remove_capture(AnnotateState& state, std::size_t index) {
   return true;
 }
 
+namespace {
+
+// Whether the capture, unturned at its own size, fills a w x h picture (within half a pixel).
+bool fills_picture(const Capture& c, uint32_t w, uint32_t h) {
+  return c.image && c.image->size() >= size_t(w) * h * 4 && c.width == w && c.height == h &&
+         c.scale == 1 && std::abs(c.rotation) < 0.01f && std::abs(c.x) < 0.5f &&
+         std::abs(c.y) < 0.5f;
+}
+
+}  // namespace
+
 bool recomposite_to_size(AnnotateState& state, uint32_t w, uint32_t h) {
   if (state.captures.empty()) return false;
   w = std::max<uint32_t>(w, 1);
   h = std::max<uint32_t>(h, 1);
-  auto image =
-      vexil_app::shot_canvas::composite_captures(state.captures, w, h, state.captures.size() > 1);
-  if (!image) return false;
-  state.image.pixels = std::make_shared<const std::vector<uint8_t>>(std::move(image->pixels));
+  if (Capture& only = state.captures.front();
+      state.captures.size() == 1 && fills_picture(only, w, h)) {
+    // One upright capture that is the whole picture: the picture shares its pixels (a package
+    // then stores them once) rather than a composed copy.
+    only.x = 0;
+    only.y = 0;
+    state.image.pixels = only.image;
+  } else {
+    auto image =
+        vexil_app::shot_canvas::composite_captures(state.captures, w, h, state.captures.size() > 1);
+    if (!image) return false;
+    state.image.pixels = std::make_shared<const std::vector<uint8_t>>(std::move(image->pixels));
+  }
   state.image.width = w;
   state.image.height = h;
   if (state.captures.size() == 1) state.image.rect = state.captures[0].rect;
