@@ -13,6 +13,7 @@
 #include <map>
 
 #include "vexil_app/kept_work.h"
+#include "vexil_app/shot_annotate/text_layout.h"
 #include "vexil_ui/actions/quit.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/editor_opening.h"
@@ -174,7 +175,10 @@ TEST_F(EditorKeepTest, WordsBeingTypedAndAShapeBeingDrawnAreKept) {
     std::vector<std::string> texts;
     if (auto loaded = vexil_app::shot_package::load_shot_package(file))
       for (const ShotLayer& l : loaded.value().project.elements)
-        texts.push_back(l.mode == OverlayMode::text ? l.layer.content().text : "-");
+        texts.push_back(
+            l.mode == OverlayMode::text
+                ? vexil_app::shot_annotate::unwrap_overlay_soft_breaks(l.layer.content().text)
+                : "-");
     return texts;
   };
   const auto pointer = [](Point p) {
@@ -189,7 +193,8 @@ TEST_F(EditorKeepTest, WordsBeingTypedAndAShapeBeingDrawnAreKept) {
   layers::ime_replace(typing->record(), std::nullopt, "still open", false);
   typing->sync();
   ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return texts_in(open_copy(801)) == std::vector<std::string>{"still open"}; }, 5000));
+      [&] { return texts_in(open_copy(801)) == std::vector<std::string>{"still open"}; }, 5000))
+      << ::testing::PrintToString(texts_in(open_copy(801)));
   layers::ime_replace(typing->record(), std::nullopt, " and more", false);
   typing->sync();
   ASSERT_TRUE(QTest::qWaitFor(

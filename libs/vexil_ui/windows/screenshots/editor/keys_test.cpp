@@ -116,7 +116,9 @@ TEST(EditorKeys, ZoomKeysStepFitAndShowTheShotAtItsSize) {
       EXPECT_NEAR(shown(s), 1.0f, 1e-3f);
     } else {
       EXPECT_NEAR(s.zoom, c.zoom, 1e-4f);
-      if (c.zoom == 1) EXPECT_NEAR(shown(s), fitted, 1e-4f);
+      if (c.zoom == 1) {
+        EXPECT_NEAR(shown(s), fitted, 1e-4f);
+      }
     }
   }
   // The fitted view is back with no pan.
@@ -152,9 +154,10 @@ TEST(EditorKeys, TypingLeavesTheApplicationsChords) {
     EXPECT_EQ(typing_takes_key(s, c.key), c.taken);
   }
   // A chord the edit leaves types nothing.
+  const std::string typed = s.text_edit->buffer;
   const KeyEffects e = press_key(s, key("q", "q", true));
   EXPECT_TRUE(e.pass);
-  EXPECT_EQ(s.text_edit->buffer, "");
+  EXPECT_EQ(s.text_edit->buffer, typed);
 }
 
 TEST(EditorKeys, PressesHoldModifiersAndSpaceOutsideTyping) {

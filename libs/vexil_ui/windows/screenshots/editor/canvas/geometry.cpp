@@ -152,17 +152,13 @@ std::optional<BoxHandle> item_handle(const AnnotateState& s, const Item& item, P
   return vexil_app::shot_annotate::hit_box_handle_rotated(box, item.rotation, q.x, q.y, 10);
 }
 
-// The corner of an item whose rotate zone holds `q` (canvas px), if any.
-template <class Item>
-std::optional<BoxHandle> item_rotate_corner(const AnnotateState& s, const Item& item, Point q) {
-  const float W = image_w(s), H = image_h(s);
-  const float w = std::max(float(item.width) * std::max(item.scale, 0.05f), 1.0f);
-  const float h = std::max(float(item.height) * std::max(item.scale, 0.05f), 1.0f);
-  const OverlayRect box = mapped_box(s, item.x / W, item.y / H, w / W, h / H);
+// The corner of a box (canvas px, turned by `degrees` about its centre) whose rotate zone holds
+// `q` (canvas px), if any.
+std::optional<BoxHandle> rotate_corner(const OverlayRect& box, float degrees, Point q) {
   if (!(box.width > 1) || !(box.height > 1)) return std::nullopt;
   const float cx = box.x + box.width / 2, cy = box.y + box.height / 2;
   // The point in the box's own frame, the turn undone.
-  const float deg = std::isfinite(item.rotation) ? item.rotation : 0.0f;
+  const float deg = std::isfinite(degrees) ? degrees : 0.0f;
   const float r = -deg * float(M_PI) / 180.0f;
   const float dx = q.x - cx, dy = q.y - cy;
   const float lx = dx * std::cos(r) - dy * std::sin(r), ly = dx * std::sin(r) + dy * std::cos(r);
@@ -173,6 +169,32 @@ std::optional<BoxHandle> item_rotate_corner(const AnnotateState& s, const Item& 
   const float d = std::hypot(std::abs(lx) - hw, std::abs(ly) - hh);
   if (d > 10.0f && d <= kRotateZoneReach) return corner;
   return std::nullopt;
+}
+
+template <class Item>
+std::optional<BoxHandle> item_rotate_corner(const AnnotateState& s, const Item& item, Point q) {
+  const float W = image_w(s), H = image_h(s);
+  const float w = std::max(float(item.width) * std::max(item.scale, 0.05f), 1.0f);
+  const float h = std::max(float(item.height) * std::max(item.scale, 0.05f), 1.0f);
+  return rotate_corner(mapped_box(s, item.x / W, item.y / H, w / W, h / H), item.rotation, q);
+}
+
+// The selected layer alone, when it is a shape that turns by its corners (not an arrow, a text,
+// a step or a stroke): its rotate zone.
+std::optional<CanvasHit> layer_rotate_zone(const AnnotateState& s, Point q) {
+  const auto selected = selected_layers(s);
+  const auto& layers = s.doc.layers();
+  if (selected.size() != 1 || selected[0] >= layers.size()) return std::nullopt;
+  const auto& entry = layers[selected[0]];
+  const OverlayMode mode = entry.mode;
+  if (mode == OverlayMode::arrow || mode == OverlayMode::text || mode == OverlayMode::step ||
+      freehand(mode))
+    return std::nullopt;
+  const OverlayRect box = layer_box(s, entry.layer);
+  const auto corner =
+      rotate_corner(mapped_box(s, box.x, box.y, box.width, box.height), entry.layer.rotate, q);
+  if (!corner) return std::nullopt;
+  return CanvasHit{HitKind::LayerHandle, *corner, selected[0]};
 }
 
 template <class Item>
@@ -415,6 +437,8 @@ Rect layer_extent(const AnnotateState& state, const vexil_app::shot_annotate::Sh
 
 std::optional<CanvasHit> rotate_zone_at(const AnnotateState& state, Point p) {
   const Point q = image_to_view(state, p);
+  // The selected shape lies over the pictures: its zone first.
+  if (const auto zone = layer_rotate_zone(state, q)) return zone;
   if (state.selected_overlay && *state.selected_overlay < state.overlays.size()) {
     if (const auto c = item_rotate_corner(state, state.overlays[*state.selected_overlay], q))
       return CanvasHit{HitKind::OverlayHandle, *c, *state.selected_overlay};

@@ -153,6 +153,13 @@ void apply_editing_drag(AnnotateState& state, AnnotateDrag& drag, uint32_t W, ui
   }
 }
 
+// Shift turns a shape in steps of 15 degrees.
+void turn_in_steps(AnnotateState& state, std::size_t index) {
+  if (index >= state.doc.layers().size()) return;
+  float& degrees = state.doc.layers_mut()[index].layer.rotate;
+  if (std::isfinite(degrees)) degrees = std::round(degrees / 15) * 15;
+}
+
 }  // namespace
 
 PointerOutcome move(AnnotateState& state, const PointerInput& in) {
@@ -181,6 +188,7 @@ PointerOutcome move(AnnotateState& state, const PointerInput& in) {
   if (!drag.moved) begin_editing_drag(state, drag);
   state.changed = true;
   apply_editing_drag(state, drag, W, H);
+  if (drag.kind == kLayerRotate && in.shift) turn_in_steps(state, drag.index);
   return {true, true, true};
 }
 

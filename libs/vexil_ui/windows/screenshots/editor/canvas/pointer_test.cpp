@@ -1,7 +1,7 @@
 // The canvas pointer on the record: presses while typing, picking layers (Shift and Ctrl clicks,
-// the marquee, Ctrl+A, groups), double clicks on text and arrows, turning and resizing by
-// handles, the press reach beyond the edges, the one-time mosaic notice, Alt-copy and the undo
-// steps moves take.
+// the marquee, Ctrl+A, groups), double clicks on text and arrows, turning and resizing by handles
+// and the rotate zone, the press reach beyond the edges, the one-time mosaic notice, Alt-copy and
+// the undo steps moves take.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -285,6 +285,58 @@ TEST(EditorPointer, GroupsMoveAsOneAndAltMarksRowsToCut) {
   ASSERT_TRUE(s.drag.has_value());
   EXPECT_EQ(s.drag->kind, kMarquee);
   EXPECT_FALSE(s.slice_band.has_value());
+}
+
+// Just outside a corner of the selected box a press turns it (the zone past the 10 px handle);
+// with Shift held the turn goes in 15 degree steps. The box is 100 px square around (500, 250).
+TEST(EditorPointer, TheRotateZoneTurnsTheSelectedShape) {
+  const auto window_at = [](Point px) {
+    PointerInput in;
+    in.window = px;
+    in.image = {px.x / 1000, px.y / 500};
+    return in;
+  };
+  struct Case {
+    Point press;  // canvas px
+    Point to;
+    bool shift;
+    bool turns;
+  };
+  const Case cases[] = {
+      {{565, 315}, {592, 262}, false, true},  // past the bottom-right corner
+      {{565, 315}, {592, 262}, true, true},
+      {{435, 185}, {420, 240}, true, true},    // past the top-left corner
+      {{556, 306}, {592, 262}, false, false},  // on the handle: a resize
+      {{600, 350}, {592, 262}, false, false},  // too far: a marquee
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.press.x << "," << c.press.y << " shift " << c.shift);
+    AnnotateState s = fresh();
+    s.doc.layers_mut() = {box_at(0.5f, 0.5f)};
+    s.selected_layer = 0;
+    PointerInput from = window_at(c.press);
+    from.shift = c.shift;
+    press(s, from);
+    ASSERT_TRUE(s.drag.has_value());
+    EXPECT_EQ(s.drag->kind == kLayerRotate, c.turns);
+    PointerInput to = window_at(c.to);
+    to.shift = c.shift;
+    move(s, to);
+    release(s, to);
+    const float degrees = s.doc.layers()[0].layer.rotate;
+    if (!c.turns) {
+      EXPECT_EQ(degrees, 0);
+      continue;
+    }
+    EXPECT_GT(std::abs(degrees), 5);
+    const float steps = degrees / 15;
+    if (c.shift) {
+      EXPECT_FLOAT_EQ(steps, std::round(steps));
+    } else {
+      EXPECT_GT(std::abs(steps - std::round(steps)), 0.05f);
+    }
+    EXPECT_EQ(s.undo_stack.size(), 1u);
+  }
 }
 
 TEST(EditorPointer, DoubleClicksEditTextAndPutKnotsIntoArrows) {

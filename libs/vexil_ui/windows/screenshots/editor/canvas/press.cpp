@@ -234,9 +234,12 @@ PointerOutcome select_press(AnnotateState& state, const PointerInput& in) {
   }
   const bool on_handle = hit.kind == HitKind::LayerHandle || hit.kind == HitKind::CaptureHandle ||
                          hit.kind == HitKind::OverlayHandle;
-  // Just outside a corner of the selected picture the press turns it, whatever lies beneath.
+  // Just outside a corner of the selected shape or picture the press turns it, whatever lies
+  // beneath.
   if (const auto zone = on_handle ? std::nullopt : rotate_zone_at(state, in.image)) {
-    if (zone->kind == HitKind::OverlayHandle)
+    if (zone->kind == HitKind::LayerHandle)
+      start_drag(state, kLayerRotate, in.image, zone->index, zone->handle);
+    else if (zone->kind == HitKind::OverlayHandle)
       overlays::begin_overlay_drag(state, overlays::kOverlayRotate, zone->handle, zone->index,
                                    in.image);
     else
