@@ -87,14 +87,15 @@ TEST_F(EditorKeysView, CtrlWClosesTheEditorWhileTyping) {
   EXPECT_FALSE(view_->isVisible());
 }
 
-// The application's keys (Quit) work while a text layer is typed; its other shortcuts do not
-// take the chords the edit uses.
+// The application's keys (Quit, and here Ctrl+J standing for them: the program's own Quit may be
+// bound in this process) work while a text layer is typed; its other shortcuts do not take the
+// chords the edit uses.
 TEST_F(EditorKeysView, QuitRunsWhileTypingAndTheEditKeepsItsChords) {
   struct Shortcut {
     QKeySequence keys;
     int runs = 0;
   };
-  Shortcut shortcuts[] = {{QKeySequence(Qt::CTRL | Qt::Key_Q)},
+  Shortcut shortcuts[] = {{QKeySequence(Qt::CTRL | Qt::Key_J)},
                           {QKeySequence(Qt::CTRL | Qt::Key_Z)},
                           {QKeySequence(Qt::CTRL | Qt::Key_A)}};
   for (Shortcut& s : shortcuts) {
@@ -105,8 +106,8 @@ TEST_F(EditorKeysView, QuitRunsWhileTypingAndTheEditKeepsItsChords) {
     QObject::connect(action, &QAction::triggered, [&s] { ++s.runs; });
   }
   type_text("hi");
-  QTest::keyClick(view_, Qt::Key_Q, Qt::ControlModifier);
-  EXPECT_EQ(shortcuts[0].runs, 1) << "Quit";
+  QTest::keyClick(view_, Qt::Key_J, Qt::ControlModifier);
+  EXPECT_EQ(shortcuts[0].runs, 1) << "the application's key";
   QTest::keyClick(view_, Qt::Key_Z, Qt::ControlModifier);
   QTest::keyClick(view_, Qt::Key_A, Qt::ControlModifier);
   EXPECT_EQ(shortcuts[1].runs, 0) << "the edit's Ctrl+Z";
