@@ -1,7 +1,8 @@
 // Words typed into a new text layer on the program as a process: the edit is ended by Return,
-// Escape, a click elsewhere or not at all, then the editor by the tray's Quit, SIGTERM, Ctrl+W,
-// the window manager's close or kill -9 (the words the last change); after the next start
-// "restore recently closed" brings the document back with the words typed. Driven through XTest
+// Escape, a click elsewhere or not at all, then the editor by the tray's Quit, Ctrl+Q, SIGTERM,
+// Ctrl+W, the window manager's close or kill -9 (the words the last change, or still being typed);
+// after the next start "restore recently closed" brings the document back with the words typed,
+// under the picture's name. Driven through XTest
 // on the X server of scripts/test (with or without a window manager). And the start after a crash
 // offering the work kept.
 #include <gtest/gtest.h>
@@ -151,7 +152,7 @@ bool quit_from_tray(const x11::Connection& c, vexil_capture::testing::XTestInput
 }
 
 enum class TextEnd { Return, Escape, ClickElsewhere, StillOpen };
-enum class EditorEnd { TrayQuit, Terminate, CloseKey, CloseButton, Crash };
+enum class EditorEnd { TrayQuit, QuitKey, Terminate, CloseKey, CloseButton, Crash };
 
 struct TextEnding {
   const char* name;
@@ -166,9 +167,6 @@ class KeptTextProcess : public ::testing::TestWithParam<std::tuple<TextEnding, E
 
 TEST_P(KeptTextProcess, TheWordsTypedComeBackAfterTheNextStart) {
   const auto [text_end, editor_end] = GetParam();
-  // An edit still open when the process is killed exists nowhere but in its memory.
-  if (text_end.how == TextEnd::StillOpen && editor_end.how == EditorEnd::Crash)
-    GTEST_SKIP() << "an open edit cannot outlive kill -9";
   auto conn = x11::Connection::open();
   if (!conn.ok()) GTEST_SKIP() << "no X server";
   const x11::Connection& c = *conn.value();
@@ -218,6 +216,10 @@ TEST_P(KeptTextProcess, TheWordsTypedComeBackAfterTheNextStart) {
     case EditorEnd::TrayQuit:
       ASSERT_TRUE(quit_from_tray(c, input, icons[0]));
       break;
+    case EditorEnd::QuitKey:
+      input.chord({kControl, 'q'});
+      input.sync();
+      break;
     case EditorEnd::Terminate:
       ::kill(app, SIGTERM);
       break;
@@ -229,7 +231,8 @@ TEST_P(KeptTextProcess, TheWordsTypedComeBackAfterTheNextStart) {
       send_delete_window(c, editor.window);
       break;
     case EditorEnd::Crash:
-      // Killed once the words are on disk: the copy a moment after the last change.
+      // Killed once the words are on disk: the copy a moment after the last change (or the last
+      // word typed into the edit still open).
       ASSERT_TRUE(wait_until(
           [&] {
             for (const stdfs::path& copy : home.copies("open-"))
@@ -263,6 +266,8 @@ TEST_P(KeptTextProcess, TheWordsTypedComeBackAfterTheNextStart) {
       },
       10s));
   EXPECT_EQ(texts_of(restored), std::vector<std::string>{kTyped});
+  // Under the picture's name, as before.
+  EXPECT_EQ(find_titled(c, "picture.png \u2013 Annotate").size(), 1u);
   ::kill(app, SIGTERM);
   EXPECT_TRUE(vexil_ui::testing::wait_exit(app, 15s).has_value());
   kill_again.pid = 0;
@@ -275,6 +280,7 @@ INSTANTIATE_TEST_SUITE_P(
                                          TextEnding{"click_elsewhere", TextEnd::ClickElsewhere},
                                          TextEnding{"still_open", TextEnd::StillOpen}),
                        ::testing::Values(EditorEnding{"tray_quit", EditorEnd::TrayQuit},
+                                         EditorEnding{"ctrl_q", EditorEnd::QuitKey},
                                          EditorEnding{"sigterm", EditorEnd::Terminate},
                                          EditorEnding{"ctrl_w", EditorEnd::CloseKey},
                                          EditorEnding{"close_button", EditorEnd::CloseButton},
@@ -364,6 +370,8 @@ TEST(KeptWorkOffer, TheNextStartOffersTheKeptWorkOnce) {
       },
       10s));
   EXPECT_EQ(texts_of(restored), std::vector<std::string>{kTyped});
+  // Under the picture's name, as before.
+  EXPECT_EQ(find_titled(c, "picture.png \u2013 Annotate").size(), 1u);
   ::kill(app, SIGTERM);
   EXPECT_TRUE(vexil_ui::testing::wait_exit(app, 15s).has_value());
   kill_fourth.pid = 0;

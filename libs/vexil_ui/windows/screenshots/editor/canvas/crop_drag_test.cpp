@@ -51,6 +51,17 @@ void drag_view(AnnotateState& s, Point from, Point to, bool shift = false) {
   release(s, at_view(s, to.x, to.y, shift));
 }
 
+// A small outline box at `center` (image fractions), selected.
+void add_selected_box(AnnotateState& s, Point center, float size) {
+  ShotLayer box;
+  box.mode = OverlayMode::outline;
+  box.layer = OverlayLayer::for_mode(box.mode);
+  box.layer.center = {center.x, center.y};
+  box.layer.size = size;
+  s.doc.layers_mut().push_back(box);
+  s.selected_layer = s.doc.layers().size() - 1;
+}
+
 void expect_rect(const Rect& got, const Rect& want) {
   EXPECT_NEAR(got.x, want.x, 1e-4f);
   EXPECT_NEAR(got.y, want.y, 1e-4f);
@@ -215,13 +226,7 @@ TEST(EditorCrop, ATiltedPictureCropsByTheHandlesItShows) {
 
 TEST(EditorSlice, BandsAreMarkedMovedAndNeverUnderOnePercent) {
   AnnotateState s = fresh();
-  ShotLayer box;
-  box.mode = OverlayMode::outline;
-  box.layer = OverlayLayer::for_mode(box.mode);
-  box.layer.center = {0.9f, 0.9f};
-  box.layer.size = 0.05f;
-  s.doc.layers_mut().push_back(box);
-  s.selected_layer = 0;
+  add_selected_box(s, {0.9f, 0.9f}, 0.05f);
 
   // An Alt press on empty canvas drops the selection and marks rows from 0.2 to 0.5.
   canvas::PointerInput alt = at_view(s, 300, 100);
@@ -271,13 +276,7 @@ TEST(EditorSlice, BandsAreMarkedMovedAndNeverUnderOnePercent) {
 TEST(EditorSlice, CtrlClickOnEmptyCanvasKeepsTheBandAndSelection) {
   AnnotateState s = fresh();
   s.slice_band = SliceBand{0.1f, 0.2f};
-  ShotLayer corner;
-  corner.mode = OverlayMode::outline;
-  corner.layer = OverlayLayer::for_mode(corner.mode);
-  corner.layer.center = {0.05f, 0.05f};
-  corner.layer.size = 0.02f;
-  s.doc.layers_mut().push_back(corner);
-  s.selected_layer = 0;
+  add_selected_box(s, {0.05f, 0.05f}, 0.02f);
   canvas::PointerInput in = at_view(s, 500, 400);
   in.ctrl = true;
   press(s, in);

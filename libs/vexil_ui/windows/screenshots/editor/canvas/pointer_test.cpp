@@ -285,6 +285,13 @@ TEST(EditorPointer, GroupsMoveAsOneAndAltMarksRowsToCut) {
   ASSERT_TRUE(s.drag.has_value());
   EXPECT_EQ(s.drag->kind, kMarquee);
   EXPECT_FALSE(s.slice_band.has_value());
+  drop_drag(s);
+  // Alt+Shift too, where the window manager takes Alt-drags.
+  PointerInput alt_shift = at(0.5f, 0.05f);
+  alt_shift.alt = alt_shift.shift = true;
+  press(s, alt_shift);
+  ASSERT_TRUE(s.drag.has_value());
+  EXPECT_EQ(s.drag->kind, kNewSlice);
 }
 
 // Just outside a corner of the selected box a press turns it (the zone past the 10 px handle);

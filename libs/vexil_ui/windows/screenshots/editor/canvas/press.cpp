@@ -97,9 +97,10 @@ bool insert_knot(AnnotateState& state, Point image) {
 }
 
 // A press of the select tool on empty canvas: on the marked band of rows it reshapes the band;
-// Alt marks a new band to cut; otherwise a marquee starts (Shift or Ctrl adding to the selection).
+// Alt marks a new band to cut (Alt+Shift too, for desktops whose window manager takes Alt-drags);
+// otherwise a marquee starts (Shift or Ctrl adding to the selection).
 void empty_canvas_press(AnnotateState& state, const PointerInput& in) {
-  if (on_slice_band(state, in.image) || (in.alt && !in.ctrl && !in.shift)) {
+  if (on_slice_band(state, in.image) || (in.alt && !in.ctrl)) {
     begin_slice_drag(state, in.image);
     return;
   }

@@ -3,7 +3,7 @@
 // pointer's position comes in image fractions; modifiers as this program names them everywhere:
 // Shift or Ctrl on a layer adds it to the selection or takes it out, Shift squares what a drawing
 // tool draws, Alt copies, Meta or Ctrl turns a corner. On empty canvas the select tool's drag is
-// a marquee, with Alt a band of rows to cut.
+// a marquee, with Alt (or Alt+Shift) a band of rows to cut.
 // No Qt: the canvas turns the outcome into redraws and pictures.
 #pragma once
 
