@@ -289,6 +289,64 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
     });
 
+// An arrow still being dragged (the button held) when Ctrl+Q or SIGTERM ends the program is in
+// the copy the quit keeps, as it was drawn so far.
+TEST(KeptDragProcess, AnArrowBeingDrawnAtQuitIsKept) {
+  for (const bool by_key : {true, false}) {
+    SCOPED_TRACE(by_key ? "Ctrl+Q" : "SIGTERM");
+    auto conn = x11::Connection::open();
+    if (!conn.ok()) GTEST_SKIP() << "no X server";
+    const x11::Connection& c = *conn.value();
+    vexil_capture::testing::XTestInput input;
+    ASSERT_TRUE(input.ok());
+    vexil_ui::testing::TrayHost tray;
+    ASSERT_TRUE(tray.ok());
+    Home home;
+    const stdfs::path picture = home.root() / "picture.png";
+    QImage image(600, 400, QImage::Format_RGB32);
+    image.fill(QColor(230, 230, 230));
+    ASSERT_TRUE(image.save(QString::fromStdString(picture.string())));
+    pid_t app = home.start({"glimmet://open-annotate?filepath=" + picture.string()});
+    KillOnExit kill_app{app};
+    ASSERT_TRUE(wait_until(
+        [&] {
+          tray.pump(20);
+          return find_titled(c, kEditorTitle).size() == 1;
+        },
+        20s));
+    const Found editor = find_titled(c, kEditorTitle).front();
+    const int cx = editor.x + editor.width / 2, cy = editor.y + editor.height / 2;
+    std::this_thread::sleep_for(500ms);
+    click(input, cx, cy);
+    tap(input, 'a');
+    input.move_pointer(cx - 100, cy - 60);
+    input.sync();
+    std::this_thread::sleep_for(100ms);
+    input.button_down(1);
+    for (int step = 1; step <= 5; ++step) {
+      input.move_pointer(cx - 100 + step * 40, cy - 60 + step * 25);
+      input.sync();
+      std::this_thread::sleep_for(60ms);
+    }
+    if (by_key) {
+      input.chord({kControl, 'q'});
+      input.sync();
+    } else {
+      ::kill(app, SIGTERM);
+    }
+    ASSERT_TRUE(vexil_ui::testing::wait_exit(app, 15s).has_value());
+    kill_app.pid = 0;
+    input.button_up(1);
+    input.sync();
+    std::size_t arrows = 0;
+    for (const stdfs::path& copy : home.copies("open-"))
+      if (auto loaded = vexil_app::shot_package::load_shot_package(copy))
+        for (const auto& layer : loaded.value().project.elements)
+          arrows += layer.mode == vexil_app::overlay::OverlayMode::arrow;
+    EXPECT_EQ(arrows, 1u);
+  }
+}
+
 // The start after a crash offers the work kept ("Unsaved drawings were kept" with Restore), once;
 // the link sent twice opens the document once; the Restore button brings it back.
 TEST(KeptWorkOffer, TheNextStartOffersTheKeptWorkOnce) {
