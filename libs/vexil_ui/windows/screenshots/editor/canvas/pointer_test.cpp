@@ -416,9 +416,9 @@ TEST(EditorPointer, PressesReachPastTheEdges) {
   EXPECT_NEAR(box.center.x - box.size / 2, 0.6f, 0.002f);
 }
 
-// Stacked captures and image overlays under the select tool: a body press drags it, a handle
-// scales it, Ctrl only selects, a locked one lets the press mark rows to cut; the release places
-// it with one undo step.
+// Stacked captures and image overlays under the select tool: a body press drags it (not while a
+// shape is selected), a handle scales it, Ctrl only selects, a locked one lets the press start a
+// marquee; the release places it with one undo step.
 TEST(EditorPointer, PlacedPicturesAreDraggedByTheirBodiesAndHandles) {
   const auto picture = [](float y) {
     Capture c;
@@ -430,6 +430,14 @@ TEST(EditorPointer, PlacedPicturesAreDraggedByTheirBodiesAndHandles) {
   };
   AnnotateState s = fresh();
   s.captures = {picture(0), picture(260)};
+  // Beneath a selected shape the first press only drops the shape's selection.
+  s.doc.layers_mut() = {box_at(0.2f, 0.2f)};
+  s.selected_layer = 0;
+  click(s, at(0.5f, 0.75f));
+  EXPECT_TRUE(selected_layers(s).empty());
+  EXPECT_FALSE(s.selected_capture.has_value());
+  EXPECT_EQ(s.captures[1].y, 260);
+  s.doc.layers_mut().clear();
   press(s, at(0.5f, 0.75f));
   ASSERT_TRUE(s.drag);
   EXPECT_EQ(s.drag->kind, captures::kCaptureMove);

@@ -164,8 +164,10 @@ PointerOutcome press_on_hit(AnnotateState& state, const PointerInput& in, const 
         state.selected_overlay.reset();
         return out;
       }
-      // A locked capture stays put: the drag is one on empty canvas.
-      if (state.captures[hit.index].locked) {
+      // A locked capture stays put, and so does one beneath a selected shape (the press drops
+      // the shape's selection first): the drag is one on empty canvas.
+      if (state.captures[hit.index].locked ||
+          (!selected_layers(state).empty() && state.selected_capture != hit.index)) {
         empty_canvas_press(state, in);
         return out;
       }
