@@ -2,9 +2,9 @@
 // Escape, a click elsewhere or not at all, then the editor by the tray's Quit, Ctrl+Q, SIGTERM,
 // Ctrl+W, the window manager's close or kill -9 (the words the last change, or still being typed);
 // after the next start "restore recently closed" brings the document back with the words typed,
-// under the picture's name. Driven through XTest
-// on the X server of scripts/test (with or without a window manager). And the start after a crash
-// offering the work kept.
+// under the picture's name. Driven through XTest on the X server of scripts/test (with or without
+// a window manager). An arrow still being drawn at quit, and the start after a crash offering the
+// work kept.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -57,6 +57,15 @@ class Home : public vexil_ui::testing::ProgramHome {
         "\"auto_copy_on_annotate_close\": false}}");
   }
   stdfs::path kept() const { return root() / "data" / "Glimmet" / "unsaved"; }
+  // Starts the program on a plain grey "picture.png" of the home; 0 when the picture cannot be
+  // written.
+  pid_t start_on_picture() {
+    const stdfs::path picture = root() / "picture.png";
+    QImage image(600, 400, QImage::Format_RGB32);
+    image.fill(QColor(230, 230, 230));
+    if (!image.save(QString::fromStdString(picture.string()))) return 0;
+    return start({"glimmet://open-annotate?filepath=" + picture.string()});
+  }
   std::set<stdfs::path> copies(const char* prefix) const {
     std::set<stdfs::path> found;
     std::error_code ec;
@@ -176,12 +185,8 @@ TEST_P(KeptTextProcess, TheWordsTypedComeBackAfterTheNextStart) {
   ASSERT_TRUE(tray.ok());
 
   Home home;
-  const stdfs::path picture = home.root() / "picture.png";
-  QImage image(600, 400, QImage::Format_RGB32);
-  image.fill(QColor(230, 230, 230));
-  ASSERT_TRUE(image.save(QString::fromStdString(picture.string())));
-
-  pid_t app = home.start({"glimmet://open-annotate?filepath=" + picture.string()});
+  pid_t app = home.start_on_picture();
+  ASSERT_NE(app, 0);
   KillOnExit kill_app{app};
   std::vector<uint32_t> icons;
   ASSERT_TRUE(wait_until(
@@ -302,11 +307,8 @@ TEST(KeptDragProcess, AnArrowBeingDrawnAtQuitIsKept) {
     vexil_ui::testing::TrayHost tray;
     ASSERT_TRUE(tray.ok());
     Home home;
-    const stdfs::path picture = home.root() / "picture.png";
-    QImage image(600, 400, QImage::Format_RGB32);
-    image.fill(QColor(230, 230, 230));
-    ASSERT_TRUE(image.save(QString::fromStdString(picture.string())));
-    pid_t app = home.start({"glimmet://open-annotate?filepath=" + picture.string()});
+    pid_t app = home.start_on_picture();
+    ASSERT_NE(app, 0);
     KillOnExit kill_app{app};
     ASSERT_TRUE(wait_until(
         [&] {
@@ -358,11 +360,8 @@ TEST(KeptWorkOffer, TheNextStartOffersTheKeptWorkOnce) {
   constexpr const char* kNotice = "Unsaved drawings were kept";
 
   Home home;
-  const stdfs::path picture = home.root() / "picture.png";
-  QImage image(600, 400, QImage::Format_RGB32);
-  image.fill(QColor(230, 230, 230));
-  ASSERT_TRUE(image.save(QString::fromStdString(picture.string())));
-  pid_t app = home.start({"glimmet://open-annotate?filepath=" + picture.string()});
+  pid_t app = home.start_on_picture();
+  ASSERT_NE(app, 0);
   KillOnExit kill_app{app};
   ASSERT_TRUE(wait_until([&] { return find_titled(c, kEditorTitle).size() == 1; }, 20s));
   const Found editor = find_titled(c, kEditorTitle).front();
