@@ -40,13 +40,21 @@ constexpr auto json_record(vexil_core::json::Tag<ShotPackageCanvas>) {
                    field("device_pixel_ratio", &R::device_pixel_ratio));
 }
 
+constexpr auto json_record(vexil_core::json::Tag<KeptOrigin>) {
+  using namespace vexil_core::json;
+  using R = KeptOrigin;
+  return record<R>("KeptOrigin", field("package", &R::package).skip_if(is_empty),
+                   field("picture", &R::picture).skip_if(is_empty),
+                   field("opened_ms", &R::opened_ms));
+}
+
 constexpr auto json_record(vexil_core::json::Tag<ShotPackageMeta>) {
   using namespace vexil_core::json;
   using R = ShotPackageMeta;
-  return record<R>("ShotPackageMeta", field("created_at", &R::created_at),
-                   field("updated_at", &R::updated_at), field("creator", &R::creator),
-                   required("canvas", &R::canvas), field("mode", &R::mode),
-                   field("capture_rect", &R::capture_rect));
+  return record<R>(
+      "ShotPackageMeta", field("created_at", &R::created_at), field("updated_at", &R::updated_at),
+      field("creator", &R::creator), required("canvas", &R::canvas), field("mode", &R::mode),
+      field("capture_rect", &R::capture_rect), field("kept", &R::kept).skip_if(is_absent));
 }
 
 constexpr auto json_record(vexil_core::json::Tag<ShotPackageBackground>) {

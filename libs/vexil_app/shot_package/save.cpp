@@ -94,6 +94,7 @@ ShotPackageProject project_of(const ShotPackageInput& in, uint64_t now,
                        : 1.0};
   p.meta.mode = in.mode;
   if (in.capture_rect) p.meta.capture_rect = finite_rect(*in.capture_rect);
+  p.meta.kept = in.kept;
   p.background.style = in.style;
   if (p.background.style && wallpaper) p.background.style->wallpaper = wallpaper->entry;
   p.background.out_size = in.out_size;

@@ -39,6 +39,18 @@ struct ShotPackageCanvas {
   friend bool operator==(const ShotPackageCanvas&, const ShotPackageCanvas&) = default;
 };
 
+// Where the work of a kept copy (vexil_app/kept_work.h) belongs, so that the editor reopening it
+// goes on as before: the package file the user saved it to and the picture file it was opened
+// from (empty: none), and when its editor first opened (ms since 1970; it names a new capture).
+// Packages the user saves carry none.
+struct KeptOrigin {
+  std::string package;
+  std::string picture;
+  uint64_t opened_ms = 0;
+
+  friend bool operator==(const KeptOrigin&, const KeptOrigin&) = default;
+};
+
 struct ShotPackageMeta {
   uint64_t created_at = 0;  // seconds since 1970
   uint64_t updated_at = 0;
@@ -46,6 +58,7 @@ struct ShotPackageMeta {
   ShotPackageCanvas canvas;
   screenshot::ShotCaptureMode mode = screenshot::ShotCaptureMode::Display;
   std::optional<screenshot::CaptureRect> capture_rect;
+  std::optional<KeptOrigin> kept;
 
   friend bool operator==(const ShotPackageMeta&, const ShotPackageMeta&) = default;
 };
@@ -115,6 +128,8 @@ struct ShotPackageInput {
   std::vector<shot_canvas::ShotCapture> captures;
   std::vector<shot_image_overlay::ShotImageOverlay> overlays;
   shot_image_overlay::ShotOverlayCompare overlay_compare;
+  // Kept copies only.
+  std::optional<KeptOrigin> kept;
 };
 
 // Largest wallpaper file embedded in a package, and largest project.json or wallpaper entry read.

@@ -1,9 +1,10 @@
 // Words typed into a new text layer on the program as a process: the edit is ended by Return,
-// Escape, a click elsewhere or not at all, then the editor by the tray's Quit, SIGTERM, Ctrl+W,
-// the window manager's close or kill -9 (the words the last change); after the next start
-// "restore recently closed" brings the document back with the words typed. Driven through XTest
-// on the X server of scripts/test (with or without a window manager). And the start after a crash
-// offering the work kept.
+// Escape, a click elsewhere or not at all, then the editor by the tray's Quit, Ctrl+Q, SIGTERM,
+// Ctrl+W, the window manager's close or kill -9 (the words the last change, or still being typed);
+// after the next start "restore recently closed" brings the document back with the words typed,
+// under the picture's name. Driven through XTest on the X server of scripts/test (with or without
+// a window manager). An arrow still being drawn at quit, and the start after a crash offering the
+// work kept.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -56,6 +57,15 @@ class Home : public vexil_ui::testing::ProgramHome {
         "\"auto_copy_on_annotate_close\": false}}");
   }
   stdfs::path kept() const { return root() / "data" / "Glimmet" / "unsaved"; }
+  // Starts the program on a plain grey "picture.png" of the home; 0 when the picture cannot be
+  // written.
+  pid_t start_on_picture() {
+    const stdfs::path picture = root() / "picture.png";
+    QImage image(600, 400, QImage::Format_RGB32);
+    image.fill(QColor(230, 230, 230));
+    if (!image.save(QString::fromStdString(picture.string()))) return 0;
+    return start({"glimmet://open-annotate?filepath=" + picture.string()});
+  }
   std::set<stdfs::path> copies(const char* prefix) const {
     std::set<stdfs::path> found;
     std::error_code ec;
@@ -151,7 +161,7 @@ bool quit_from_tray(const x11::Connection& c, vexil_capture::testing::XTestInput
 }
 
 enum class TextEnd { Return, Escape, ClickElsewhere, StillOpen };
-enum class EditorEnd { TrayQuit, Terminate, CloseKey, CloseButton, Crash };
+enum class EditorEnd { TrayQuit, QuitKey, Terminate, CloseKey, CloseButton, Crash };
 
 struct TextEnding {
   const char* name;
@@ -166,9 +176,6 @@ class KeptTextProcess : public ::testing::TestWithParam<std::tuple<TextEnding, E
 
 TEST_P(KeptTextProcess, TheWordsTypedComeBackAfterTheNextStart) {
   const auto [text_end, editor_end] = GetParam();
-  // An edit still open when the process is killed exists nowhere but in its memory.
-  if (text_end.how == TextEnd::StillOpen && editor_end.how == EditorEnd::Crash)
-    GTEST_SKIP() << "an open edit cannot outlive kill -9";
   auto conn = x11::Connection::open();
   if (!conn.ok()) GTEST_SKIP() << "no X server";
   const x11::Connection& c = *conn.value();
@@ -178,12 +185,8 @@ TEST_P(KeptTextProcess, TheWordsTypedComeBackAfterTheNextStart) {
   ASSERT_TRUE(tray.ok());
 
   Home home;
-  const stdfs::path picture = home.root() / "picture.png";
-  QImage image(600, 400, QImage::Format_RGB32);
-  image.fill(QColor(230, 230, 230));
-  ASSERT_TRUE(image.save(QString::fromStdString(picture.string())));
-
-  pid_t app = home.start({"glimmet://open-annotate?filepath=" + picture.string()});
+  pid_t app = home.start_on_picture();
+  ASSERT_NE(app, 0);
   KillOnExit kill_app{app};
   std::vector<uint32_t> icons;
   ASSERT_TRUE(wait_until(
@@ -218,6 +221,10 @@ TEST_P(KeptTextProcess, TheWordsTypedComeBackAfterTheNextStart) {
     case EditorEnd::TrayQuit:
       ASSERT_TRUE(quit_from_tray(c, input, icons[0]));
       break;
+    case EditorEnd::QuitKey:
+      input.chord({kControl, 'q'});
+      input.sync();
+      break;
     case EditorEnd::Terminate:
       ::kill(app, SIGTERM);
       break;
@@ -229,7 +236,8 @@ TEST_P(KeptTextProcess, TheWordsTypedComeBackAfterTheNextStart) {
       send_delete_window(c, editor.window);
       break;
     case EditorEnd::Crash:
-      // Killed once the words are on disk: the copy a moment after the last change.
+      // Killed once the words are on disk: the copy a moment after the last change (or the last
+      // word typed into the edit still open).
       ASSERT_TRUE(wait_until(
           [&] {
             for (const stdfs::path& copy : home.copies("open-"))
@@ -263,6 +271,8 @@ TEST_P(KeptTextProcess, TheWordsTypedComeBackAfterTheNextStart) {
       },
       10s));
   EXPECT_EQ(texts_of(restored), std::vector<std::string>{kTyped});
+  // Under the picture's name, as before.
+  EXPECT_EQ(find_titled(c, "picture.png \u2013 Annotate").size(), 1u);
   ::kill(app, SIGTERM);
   EXPECT_TRUE(vexil_ui::testing::wait_exit(app, 15s).has_value());
   kill_again.pid = 0;
@@ -275,6 +285,7 @@ INSTANTIATE_TEST_SUITE_P(
                                          TextEnding{"click_elsewhere", TextEnd::ClickElsewhere},
                                          TextEnding{"still_open", TextEnd::StillOpen}),
                        ::testing::Values(EditorEnding{"tray_quit", EditorEnd::TrayQuit},
+                                         EditorEnding{"ctrl_q", EditorEnd::QuitKey},
                                          EditorEnding{"sigterm", EditorEnd::Terminate},
                                          EditorEnding{"ctrl_w", EditorEnd::CloseKey},
                                          EditorEnding{"close_button", EditorEnd::CloseButton},
@@ -282,6 +293,61 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) {
       return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
     });
+
+// An arrow still being dragged (the button held) when Ctrl+Q or SIGTERM ends the program is in
+// the copy the quit keeps, as it was drawn so far.
+TEST(KeptDragProcess, AnArrowBeingDrawnAtQuitIsKept) {
+  for (const bool by_key : {true, false}) {
+    SCOPED_TRACE(by_key ? "Ctrl+Q" : "SIGTERM");
+    auto conn = x11::Connection::open();
+    if (!conn.ok()) GTEST_SKIP() << "no X server";
+    const x11::Connection& c = *conn.value();
+    vexil_capture::testing::XTestInput input;
+    ASSERT_TRUE(input.ok());
+    vexil_ui::testing::TrayHost tray;
+    ASSERT_TRUE(tray.ok());
+    Home home;
+    pid_t app = home.start_on_picture();
+    ASSERT_NE(app, 0);
+    KillOnExit kill_app{app};
+    ASSERT_TRUE(wait_until(
+        [&] {
+          tray.pump(20);
+          return find_titled(c, kEditorTitle).size() == 1;
+        },
+        20s));
+    const Found editor = find_titled(c, kEditorTitle).front();
+    const int cx = editor.x + editor.width / 2, cy = editor.y + editor.height / 2;
+    std::this_thread::sleep_for(500ms);
+    click(input, cx, cy);
+    tap(input, 'a');
+    input.move_pointer(cx - 100, cy - 60);
+    input.sync();
+    std::this_thread::sleep_for(100ms);
+    input.button_down(1);
+    for (int step = 1; step <= 5; ++step) {
+      input.move_pointer(cx - 100 + step * 40, cy - 60 + step * 25);
+      input.sync();
+      std::this_thread::sleep_for(60ms);
+    }
+    if (by_key) {
+      input.chord({kControl, 'q'});
+      input.sync();
+    } else {
+      ::kill(app, SIGTERM);
+    }
+    ASSERT_TRUE(vexil_ui::testing::wait_exit(app, 15s).has_value());
+    kill_app.pid = 0;
+    input.button_up(1);
+    input.sync();
+    std::size_t arrows = 0;
+    for (const stdfs::path& copy : home.copies("open-"))
+      if (auto loaded = vexil_app::shot_package::load_shot_package(copy))
+        for (const auto& layer : loaded.value().project.elements)
+          arrows += layer.mode == vexil_app::overlay::OverlayMode::arrow;
+    EXPECT_EQ(arrows, 1u);
+  }
+}
 
 // The start after a crash offers the work kept ("Unsaved drawings were kept" with Restore), once;
 // the link sent twice opens the document once; the Restore button brings it back.
@@ -294,11 +360,8 @@ TEST(KeptWorkOffer, TheNextStartOffersTheKeptWorkOnce) {
   constexpr const char* kNotice = "Unsaved drawings were kept";
 
   Home home;
-  const stdfs::path picture = home.root() / "picture.png";
-  QImage image(600, 400, QImage::Format_RGB32);
-  image.fill(QColor(230, 230, 230));
-  ASSERT_TRUE(image.save(QString::fromStdString(picture.string())));
-  pid_t app = home.start({"glimmet://open-annotate?filepath=" + picture.string()});
+  pid_t app = home.start_on_picture();
+  ASSERT_NE(app, 0);
   KillOnExit kill_app{app};
   ASSERT_TRUE(wait_until([&] { return find_titled(c, kEditorTitle).size() == 1; }, 20s));
   const Found editor = find_titled(c, kEditorTitle).front();
@@ -364,6 +427,8 @@ TEST(KeptWorkOffer, TheNextStartOffersTheKeptWorkOnce) {
       },
       10s));
   EXPECT_EQ(texts_of(restored), std::vector<std::string>{kTyped});
+  // Under the picture's name, as before.
+  EXPECT_EQ(find_titled(c, "picture.png \u2013 Annotate").size(), 1u);
   ::kill(app, SIGTERM);
   EXPECT_TRUE(vexil_ui::testing::wait_exit(app, 15s).has_value());
   kill_fourth.pid = 0;

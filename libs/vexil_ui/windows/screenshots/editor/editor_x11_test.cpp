@@ -350,8 +350,13 @@ TEST_F(EditorX11, MarksABandToCutThenDrawsACropInProportion) {
   ASSERT_NE(editor, nullptr);
   const auto screen_at = [&](float x, float y) { return driver_.screen_at(editor, x, y); };
 
-  // A drag on empty canvas with the select tool marks rows 0.3 to 0.5, tinted red on screen.
+  // An Alt+Shift drag on empty canvas with the select tool marks rows 0.3 to 0.5, tinted red on
+  // screen (a plain drag there is a marquee; a window manager may take Alt-drags alone).
+  input_.key_down(XK_Shift_L);
+  input_.key_down(XK_Alt_L);
   driver_.drag(screen_at(0.5f, 0.3f), screen_at(0.5f, 0.5f));
+  input_.key_up(XK_Alt_L);
+  input_.key_up(XK_Shift_L);
   ASSERT_TRUE(QTest::qWaitFor([&] { return editor->record().slice_band.has_value(); }, 3000));
   EXPECT_NEAR(editor->record().slice_band->top, 0.3f, 0.01f);
   EXPECT_NEAR(editor->record().slice_band->bottom, 0.5f, 0.01f);

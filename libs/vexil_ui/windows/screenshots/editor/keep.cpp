@@ -147,13 +147,17 @@ bool restore_kept_work(state::AppState& app) {
                           ": err=" + loaded.error().text);
         return {};
       }
-      // The copy is the editor's, not a file of the user's: saving asks where.
-      loaded.value().path.clear();
+      // The copy is the editor's, not a file of the user's: the work goes on in the package and
+      // with the picture file it came from (saving asks where when there was none).
+      const auto origin = loaded.value().project.meta.kept.value_or(package::KeptOrigin{});
+      loaded.value().path = origin.package;
       auto kept_package = std::make_shared<const LoadedPackage>(std::move(loaded.value()));
-      return [weak, file, kept_package] {
+      return [weak, file, kept_package, origin] {
         if (weak.isNull()) return;
-        ShotAnnotateView* view = present_annotate_window(*weak, shot_from_package(*kept_package),
-                                                         kept_package, std::nullopt);
+        Shot shot = shot_from_package(*kept_package);
+        if (!origin.picture.empty()) shot.path = stdfs::path(origin.picture);
+        ShotAnnotateView* view =
+            present_annotate_window(*weak, std::move(shot), kept_package, std::nullopt);
         if (view != nullptr) view->keep_restored_from(file);
         shell::dlog::log_line("shot annotate: restored " + file.filename().string() + " with " +
                               std::to_string(kept_package->project.elements.size()) + " layers");

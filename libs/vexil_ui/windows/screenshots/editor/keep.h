@@ -26,7 +26,8 @@ struct KeepSlot {
   std::string session;
   uint64_t seq = 0;
   bool closed = false;
-  // The open copy is on disk, and the editor's change count it was taken at.
+  // The open copy is on disk, and the number the editor gave that copy (later copies have
+  // higher numbers).
   bool written = false;
   uint64_t written_at = 0;
   // The pictures of the copies written so far: a copy after a drawing encodes no picture again.
@@ -36,8 +37,8 @@ struct KeepSlot {
 };
 
 std::shared_ptr<KeepSlot> new_keep_slot(uint64_t seq);
-// Writes the open copy of the work at change count `at` unless the editor was closed meanwhile or
-// a later count is on disk already; false when nothing was written.
+// Writes the open copy of the work numbered `at` unless the editor was closed meanwhile or a later
+// copy is on disk already; false when nothing was written.
 bool keep_open(KeepSlot& slot, const vexil_app::shot_package::ShotPackageInput& input, uint64_t at);
 // The editor closed: `input` (else the open copy as it is) becomes a closed copy.
 void keep_closed(KeepSlot& slot, const vexil_app::shot_package::ShotPackageInput* input);

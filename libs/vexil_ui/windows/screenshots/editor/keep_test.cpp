@@ -1,20 +1,28 @@
 // The editor's work kept on disk, offscreen: a change is written as the editor's open copy, a
 // close turns it into a closed copy that "restore recently closed" reopens with its layers (the
-// copy going once the new editor kept its own), a quit writes every editor's work as it stands,
+// copy going once the new editor kept its own) under its title, with its file and folder, a quit
+// writes every editor's work as it stands (words being typed and a shape being drawn included),
 // and an editor nobody changed keeps nothing.
 #include "vexil_ui/windows/screenshots/editor/keep.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDateTime>
 #include <QTest>
+#include <map>
 
 #include "vexil_app/kept_work.h"
+#include "vexil_app/shot_annotate/text_layout.h"
 #include "vexil_ui/actions/quit.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/editor_opening.h"
 #include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/windows/screenshots/editor/canvas/move.h"
+#include "vexil_ui/windows/screenshots/editor/canvas/press.h"
+#include "vexil_ui/windows/screenshots/editor/layers/text_edit.h"
 #include "vexil_ui/windows/screenshots/editor/open.h"
+#include "vexil_ui/windows/screenshots/editor/output/output.h"
 #include "vexil_ui/windows/screenshots/editor/shot_annotate_view.h"
 
 namespace vexil_ui::windows::screenshots::editor {
@@ -101,6 +109,109 @@ TEST_F(EditorKeepTest, AClosedEditorsWorkComesBackWithItsLayers) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return stdfs::exists(own) && !stdfs::exists(back[0]); }, 5000));
   EXPECT_EQ(layers_in(own), 2u);
   EXPECT_EQ(app_->annotate_windows.size(), 1u);
+}
+
+// Three editors another session left open come back together, each under its own name, with its
+// file and its folder: the saved package saves into itself, the picture's work is offered its
+// picture's folder, and a new capture keeps the time its editor opened.
+TEST_F(EditorKeepTest, RestoredWorkKeepsItsTitleFileAndFolder) {
+  namespace package = vexil_app::shot_package;
+  const stdfs::path home = kept::folder().parent_path();
+  const stdfs::path saved = home / "saved1.glim";
+  const stdfs::path picture = home / "pictures" / "shot.png";
+  const package::KeptOrigin origins[] = {{saved.string(), saved.string(), 1'700'000'000'000},
+                                         {"", picture.string(), 1'700'000'100'000},
+                                         {"", "", 1'700'000'200'000}};
+  for (std::size_t i = 0; i < std::size(origins); ++i) {
+    package::ShotPackageInput input;
+    const Shot shot = grey();
+    input.background = shot.pixels;
+    input.width = shot.width;
+    input.height = shot.height;
+    input.layers = {box_at(0.2f), box_at(0.6f)};
+    input.kept = origins[i];
+    ASSERT_TRUE(package::save_shot_package_at(kept::open_copy(kept::folder(), "gone-1", 900 + i),
+                                              input, true, 1)
+                    .ok());
+  }
+  ASSERT_TRUE(restore_kept_work(*app_));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return app_->annotate_windows.size() == 3; }, 10000));
+  std::map<std::string, ShotAnnotateView*> by_picture;
+  QStringList titles;
+  for (const auto& window : app_->annotate_windows) {
+    auto* view = qobject_cast<ShotAnnotateView*>(window.data());
+    ASSERT_NE(view, nullptr);
+    by_picture[view->record().image.path.value_or("").string()] = view;
+    titles << view->windowTitle();
+  }
+  ASSERT_EQ(by_picture.size(), 3u);
+  titles.removeDuplicates();
+  EXPECT_EQ(titles.size(), 3) << titles.join(" | ").toStdString();
+
+  ShotAnnotateView* from_package = by_picture[saved.string()];
+  EXPECT_EQ(from_package->record().package_path, std::optional<stdfs::path>(saved));
+  EXPECT_TRUE(from_package->windowTitle().contains("saved1.glim"));
+  ShotAnnotateView* from_picture = by_picture[picture.string()];
+  EXPECT_FALSE(from_picture->record().package_path.has_value());
+  EXPECT_TRUE(from_picture->windowTitle().contains("shot.png"));
+  EXPECT_EQ(output::default_save_dir(from_picture->record(), home / "Screenshots"),
+            picture.parent_path());
+  ShotAnnotateView* capture = by_picture[""];
+  const QString opened = QDateTime::fromMSecsSinceEpoch(1'700'000'200'000)
+                             .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+  EXPECT_TRUE(capture->windowTitle().contains(opened)) << capture->windowTitle().toStdString();
+
+  // Saved, the package is written where it was, with the layers it came back with.
+  from_package->save_package();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return layers_in(saved) == 2; }, 10000));
+  EXPECT_FALSE(stdfs::exists(home / "screenshot.glim"));
+  for (auto* view : {from_package, from_picture, capture}) view->close();
+}
+
+// What is on screen reaches the kept copy: the words of a text layer still being typed, a moment
+// after the typing pauses, and an arrow still being drawn when the program quits.
+TEST_F(EditorKeepTest, WordsBeingTypedAndAShapeBeingDrawnAreKept) {
+  const auto texts_in = [](const stdfs::path& file) {
+    std::vector<std::string> texts;
+    if (auto loaded = vexil_app::shot_package::load_shot_package(file))
+      for (const ShotLayer& l : loaded.value().project.elements)
+        texts.push_back(
+            l.mode == OverlayMode::text
+                ? vexil_app::shot_annotate::unwrap_overlay_soft_breaks(l.layer.content().text)
+                : "-");
+    return texts;
+  };
+  const auto pointer = [](Point p) {
+    canvas::PointerInput in;
+    in.image = p;
+    return in;
+  };
+  ShotAnnotateView* typing = editor(801);
+  typing->choose_tool(AnnotateTool::text);
+  canvas::press(typing->record(), pointer({0.3f, 0.3f}));
+  ASSERT_TRUE(typing->record().text_edit);
+  layers::ime_replace(typing->record(), std::nullopt, "still open", false);
+  typing->sync();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return texts_in(open_copy(801)) == std::vector<std::string>{"still open"}; }, 5000))
+      << ::testing::PrintToString(texts_in(open_copy(801)));
+  layers::ime_replace(typing->record(), std::nullopt, " and more", false);
+  typing->sync();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return texts_in(open_copy(801)) == std::vector<std::string>{"still open and more"}; },
+      5000));
+  EXPECT_TRUE(typing->record().text_edit) << "keeping does not end the typing";
+
+  ShotAnnotateView* drawing = editor(802);
+  drawing->choose_tool(AnnotateTool::arrow);
+  canvas::press(drawing->record(), pointer({0.2f, 0.2f}));
+  canvas::move(drawing->record(), pointer({0.5f, 0.6f}));
+  canvas::move(drawing->record(), pointer({0.7f, 0.8f}));
+  ASSERT_TRUE(drawing->record().drag);
+  keep_all_for_quit();
+  ASSERT_TRUE(actions::kept_work_barrier().wait_clear(std::chrono::seconds(10)));
+  EXPECT_EQ(texts_in(open_copy(802)), std::vector<std::string>{"-"});
+  EXPECT_FALSE(drawing->record().drag);
 }
 
 TEST_F(EditorKeepTest, QuitWritesEveryEditorsWorkAsItStands) {

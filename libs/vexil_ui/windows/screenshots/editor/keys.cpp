@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "vexil_ui/text/textinput.h"
+#include "vexil_ui/windows/screenshots/editor/canvas/navigation.h"
 #include "vexil_ui/windows/screenshots/editor/crop/crop.h"
 #include "vexil_ui/windows/screenshots/editor/layers/selection.h"
 #include "vexil_ui/windows/screenshots/editor/layers/text_edit.h"
@@ -33,13 +34,18 @@ KeyOutcome typing(const KeyInput& k) {
   if (k.ctrl && (n == "z" || n == "y")) return {KeyAction::TextSwallow};
   // The window's close works while typing too: the close keeps the words.
   if (k.ctrl && n == "w") return {KeyAction::Close};
-  if (!k.ctrl && !k.meta && !k.text.empty() && static_cast<unsigned char>(k.text[0]) >= 0x20 &&
-      k.text[0] != 0x7F)
+  // Other chords are not the edit's: the application's own keys (Quit) go on working.
+  if (k.ctrl || k.meta) return {};
+  if (!k.text.empty() && static_cast<unsigned char>(k.text[0]) >= 0x20 && k.text[0] != 0x7F)
     return {KeyAction::TextInsert};
   return {KeyAction::TextSwallow};
 }
 
 }  // namespace
+
+bool typing_takes_key(const AnnotateState& state, const KeyInput& key) {
+  return state.text_edit && key_action(state, key).action != KeyAction::None;
+}
 
 KeyOutcome key_action(const AnnotateState& state, const KeyInput& k) {
   const std::string& n = k.name;
@@ -58,6 +64,11 @@ KeyOutcome key_action(const AnnotateState& state, const KeyInput& k) {
     if (n == "c" && k.shift) return {KeyAction::CopyLayers};
     if (n == "v" && !k.shift) return {KeyAction::PasteLayers};
     if (n == "c") return {KeyAction::CopyPicture};
+    if (n == "a") return {KeyAction::SelectAll};
+    if (n == "=" || n == "+") return {KeyAction::ZoomIn};
+    if (n == "-") return {KeyAction::ZoomOut};
+    if (n == "0") return {KeyAction::ZoomFit};
+    if (n == "1") return {KeyAction::ZoomActual};
     return {};
   }
   if (n == "escape") {
@@ -244,6 +255,20 @@ KeyEffects edit_key(AnnotateState& state, const KeyOutcome& out, const KeyInput&
     case KeyAction::CopyLayers:
       layers::copy_layers(state);
       return {};
+    case KeyAction::SelectAll:
+      select_all_layers(state);
+      return redraw();
+    case KeyAction::ZoomIn:
+    case KeyAction::ZoomOut:
+    case KeyAction::ZoomFit:
+    case KeyAction::ZoomActual: {
+      const canvas::ZoomKey zoom = out.action == KeyAction::ZoomIn    ? canvas::ZoomKey::In
+                                   : out.action == KeyAction::ZoomOut ? canvas::ZoomKey::Out
+                                   : out.action == KeyAction::ZoomFit ? canvas::ZoomKey::Fit
+                                                                      : canvas::ZoomKey::Actual;
+      canvas::zoom_by_key(state, zoom);
+      return redraw();
+    }
     case KeyAction::CloseVariantRow:
       state.variant_row = uint8_t(AnnotateTool::none);
       return redraw();

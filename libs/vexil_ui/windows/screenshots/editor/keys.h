@@ -1,8 +1,9 @@
 // What a key does in the editor, decided without Qt from the key's name ("escape", "return",
 // "a", ...), its text and the modifiers: while a text layer is typed the keys edit it; otherwise
-// undo, the layer clipboard, Escape closing one thing at a time, Return opening a text layer,
-// Delete, and the tool letters. A press changes the record here and answers what is left for the
-// window (composing, the clipboard, the file commands, closing) as plain requests.
+// undo, the layer clipboard, selecting every layer, the zoom, Escape closing one thing at a time,
+// Return opening a text layer, Delete, and the tool letters. A press changes the record here and
+// answers what is left for the window (composing, the clipboard, the file commands, closing) as
+// plain requests.
 #pragma once
 
 #include <optional>
@@ -47,6 +48,11 @@ enum class KeyAction : uint8_t {
   Redo,
   CopyLayers,
   PasteLayers,
+  SelectAll,
+  ZoomIn,
+  ZoomOut,
+  ZoomFit,
+  ZoomActual,
   CloseVariantRow,
   ClosePopup,
   ClearSelection,
@@ -73,6 +79,9 @@ struct KeyOutcome {
 };
 
 KeyOutcome key_action(const AnnotateState& state, const KeyInput& key);
+// While a text layer is typed: the key is the edit's (or one of the editor's file keys), so the
+// application's shortcuts must not take it. The other chords (Quit) stay the application's.
+bool typing_takes_key(const AnnotateState& state, const KeyInput& key);
 
 // What the window carries out after a key that the record alone cannot answer.
 enum class KeyCommand : uint8_t {

@@ -1,10 +1,11 @@
 // The editor's keys without Qt: what a key means in each situation, and what a press does to the
-// record before the window carries out the rest (held modifiers, Space for panning, typing,
-// Escape, Delete, the crop and the overlay nudge).
+// record before the window carries out the rest (held modifiers, Space for panning, typing and
+// the chords it leaves, the zoom keys, Escape, Delete, the crop and the overlay nudge).
 #include "vexil_ui/windows/screenshots/editor/keys.h"
 
 #include <gtest/gtest.h>
 
+#include "vexil_ui/windows/screenshots/editor/canvas/geometry.h"
 #include "vexil_ui/windows/screenshots/editor/layers/text_edit.h"
 #include "vexil_ui/windows/screenshots/editor/tools/switching.h"
 
@@ -83,6 +84,80 @@ TEST(EditorKeys, WhatKeysDo) {
   EXPECT_EQ(action("z", "z", true).action, KeyAction::TextSwallow);
   EXPECT_EQ(action("w", "w", true).action, KeyAction::Close);
   EXPECT_EQ(action("backspace").action, KeyAction::TextBackspace);
+}
+
+// The shot at 1000 x 500 in a 500 x 250 canvas: fitted at 0.404 (a 24 px margin).
+TEST(EditorKeys, ZoomKeysStepFitAndShowTheShotAtItsSize) {
+  const auto shown = [](const AnnotateState& s) {
+    return canvas::image_rect(s)->width / float(s.image.width);
+  };
+  struct Case {
+    const char* keys;  // pressed with Ctrl, in order
+    float zoom;        // 0: the shot shown at its own size
+    bool panned;
+  };
+  const Case cases[] = {
+      {"=", 1.25f, false}, {"+", 1.25f, false}, {"-", 0.8f, false}, {"==", 1.5625f, false},
+      {"=0", 1, false},    {"1", 0, false},     {"10", 1, false},   {"-----", 0.5f, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    AnnotateState s = fresh();
+    s.canvas_bounds_slot = {0, 0, 500, 250};
+    s.pan = {30, 0};
+    const float fitted = shown(s);
+    for (const char* k = c.keys; *k != 0; ++k) {
+      const std::string name(1, *k);
+      const KeyEffects e = press_key(s, key(name.c_str(), name.c_str(), true));
+      EXPECT_TRUE(e.redraw);
+      EXPECT_FALSE(e.pass);
+    }
+    if (c.zoom == 0) {
+      EXPECT_NEAR(shown(s), 1.0f, 1e-3f);
+    } else {
+      EXPECT_NEAR(s.zoom, c.zoom, 1e-4f);
+      if (c.zoom == 1) {
+        EXPECT_NEAR(shown(s), fitted, 1e-4f);
+      }
+    }
+  }
+  // The fitted view is back with no pan.
+  AnnotateState s = fresh();
+  s.zoom = 3;
+  s.pan = {40, -20};
+  press_key(s, key("0", "0", true));
+  EXPECT_EQ(s.zoom, 1);
+  EXPECT_EQ(s.pan.x, 0);
+  EXPECT_EQ(s.pan.y, 0);
+}
+
+// While a text layer is typed the keys the edit uses are its own (the window keeps the
+// application's shortcuts from them); other chords, Quit's among them, stay the application's.
+TEST(EditorKeys, TypingLeavesTheApplicationsChords) {
+  AnnotateState s = fresh();
+  ShotLayer text = layer_of(OverlayMode::text);
+  s.doc.layers_mut() = {text};
+  EXPECT_FALSE(typing_takes_key(s, key("q", "q", true))) << "not typing";
+  layers::begin_text_edit(s, 0, false);
+  struct Case {
+    KeyInput key;
+    bool taken;
+  };
+  const Case cases[] = {
+      {key("q", "q", true), false}, {key("n", "n", true), false}, {key("=", "=", true), false},
+      {key("z", "z", true), true},  {key("a", "a", true), true},  {key("w", "w", true), true},
+      {key("s", "s", true), true},  {key("e", "e", true), true},  {key("q", "q"), true},
+      {key("escape"), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key.name + (c.key.ctrl ? " with Ctrl" : ""));
+    EXPECT_EQ(typing_takes_key(s, c.key), c.taken);
+  }
+  // A chord the edit leaves types nothing.
+  const std::string typed = s.text_edit->buffer;
+  const KeyEffects e = press_key(s, key("q", "q", true));
+  EXPECT_TRUE(e.pass);
+  EXPECT_EQ(s.text_edit->buffer, typed);
 }
 
 TEST(EditorKeys, PressesHoldModifiersAndSpaceOutsideTyping) {

@@ -1,9 +1,10 @@
 // The editor's keys in a running window, in the states that used to swallow them: the file
-// commands while a text layer, a step label or a crop side is typed, Alt with a tool letter, Space
-// let go in the middle of a pan, modifiers redrawing at once, and Escape or Return in a box of the
-// properties staying there.
+// commands and Quit while a text layer, a step label or a crop side is typed, the zoom keys, Alt
+// with a tool letter, Space let go in the middle of a pan, modifiers redrawing at once, and Escape
+// or Return in a box of the properties staying there.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QTest>
@@ -84,6 +85,50 @@ TEST_F(EditorKeysView, CtrlWClosesTheEditorWhileTyping) {
   type_text("x");
   QTest::keyClick(view_, Qt::Key_W, Qt::ControlModifier);
   EXPECT_FALSE(view_->isVisible());
+}
+
+// The application's keys (Quit, and here Ctrl+J standing for them: the program's own Quit may be
+// bound in this process) work while a text layer is typed; its other shortcuts do not take the
+// chords the edit uses.
+TEST_F(EditorKeysView, QuitRunsWhileTypingAndTheEditKeepsItsChords) {
+  struct Shortcut {
+    QKeySequence keys;
+    int runs = 0;
+  };
+  Shortcut shortcuts[] = {{QKeySequence(Qt::CTRL | Qt::Key_J)},
+                          {QKeySequence(Qt::CTRL | Qt::Key_Z)},
+                          {QKeySequence(Qt::CTRL | Qt::Key_A)}};
+  for (Shortcut& s : shortcuts) {
+    auto* action = new QAction(view_);
+    action->setShortcut(s.keys);
+    action->setShortcutContext(Qt::ApplicationShortcut);
+    view_->addAction(action);
+    QObject::connect(action, &QAction::triggered, [&s] { ++s.runs; });
+  }
+  type_text("hi");
+  QTest::keyClick(view_, Qt::Key_J, Qt::ControlModifier);
+  EXPECT_EQ(shortcuts[0].runs, 1) << "the application's key";
+  QTest::keyClick(view_, Qt::Key_Z, Qt::ControlModifier);
+  QTest::keyClick(view_, Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(shortcuts[1].runs, 0) << "the edit's Ctrl+Z";
+  EXPECT_EQ(shortcuts[2].runs, 0) << "the edit's Ctrl+A";
+  ASSERT_TRUE(record().text_edit);
+  EXPECT_EQ(record().text_edit->buffer, "hi");
+}
+
+TEST_F(EditorKeysView, ZoomKeys) {
+  struct Case {
+    Qt::Key key;
+    float zoom;  // 0: the shot at its own size
+  };
+  // The 320 x 200 shot fits the canvas unscaled: its own size is the fitted view.
+  const Case cases[] = {{Qt::Key_Equal, 1.25f}, {Qt::Key_Equal, 1.5625f}, {Qt::Key_Minus, 1.25f},
+                        {Qt::Key_0, 1},         {Qt::Key_Plus, 1.25f},    {Qt::Key_1, 1}};
+  for (const Case& c : cases) {
+    QTest::keyClick(view_, c.key, Qt::ControlModifier);
+    EXPECT_NEAR(record().zoom, c.zoom, 1e-4f) << QKeySequence(c.key).toString().toStdString();
+  }
+  EXPECT_EQ(record().pan.x, 0);
 }
 
 TEST_F(EditorKeysView, FileCommandsRunWhileAStepLabelIsTyped) {

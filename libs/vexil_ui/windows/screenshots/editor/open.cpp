@@ -157,6 +157,7 @@ void restore_package(AnnotateState& state, const LoadedPackage& package) {
   state.chosen_bg_preset.reset();
   if (!package.path.empty()) state.package_path = package.path;
   state.created_at = project.meta.created_at;
+  if (project.meta.kept) state.opened_ms = int64_t(project.meta.kept->opened_ms);
   if (package.captures.size() >= 2 ||
       (project.captures.size() == 1 && package.captures.size() == 1))
     state.captures = package.captures;
@@ -217,8 +218,8 @@ ShotAnnotateView* present_annotate_window(state::AppState& app, Shot shot,
   if (!opening.isNull()) {
     view->setGeometry(opening->geometry());
   } else {
-    const Rect place = on_capture_screen(
-        editor_window_rect(open_services().screen_area(), open), shot.rect);
+    const Rect place =
+        on_capture_screen(editor_window_rect(open_services().screen_area(), open), shot.rect);
     view->setGeometry(int(place.x), int(place.y), int(place.width), int(place.height));
   }
   app.annotate_windows.emplace_back(view);

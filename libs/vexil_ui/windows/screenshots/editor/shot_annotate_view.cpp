@@ -17,6 +17,7 @@
 #include "vexil_ui/windows/screenshots/editor/canvas/canvas_view.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/color_picker.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/navigation.h"
+#include "vexil_ui/windows/screenshots/editor/canvas/release.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/text_typing.h"
 #include "vexil_ui/windows/screenshots/editor/captures/append_start.h"
 #include "vexil_ui/windows/screenshots/editor/captures/captures.h"
@@ -74,6 +75,11 @@ ShotAnnotateView::ShotAnnotateView(state::AppState* app, AnnotateState state, QW
   palette_ =
       app != nullptr ? theme::palette_for(app->settings.general.theme) : theme::light_palette();
   setAttribute(Qt::WA_DeleteOnClose);
+  // Reopened kept work is named as its first editor named it.
+  if (state_.opened_ms > 0)
+    opened_ = QDateTime::fromMSecsSinceEpoch(state_.opened_ms);
+  else
+    state_.opened_ms = opened_.toMSecsSinceEpoch();
   setWindowTitle(window_title(state_, opened_));
   setMinimumSize(720, 480);
   setFocusPolicy(Qt::StrongFocus);
@@ -409,6 +415,8 @@ void ShotAnnotateView::reset_zoom() {
 
 void ShotAnnotateView::end_open_work() {
   if (state_.closed) return;
+  // A shape still being drawn (or a layer being moved) is kept where the pointer left it.
+  if (canvas::finish_drag(state_)) layers_changed();
   end_edits();
   // The kept work is cut to a crop box left pending.
   crop_->apply_pending();

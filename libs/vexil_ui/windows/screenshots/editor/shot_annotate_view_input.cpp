@@ -93,8 +93,10 @@ void ShotAnnotateView::same_when_inactive() {
 }
 
 bool ShotAnnotateView::event(QEvent* event) {
-  // While a text layer is typed its keys are the edit's, not the application's shortcuts.
-  if (event->type() == QEvent::ShortcutOverride && text_->typing()) {
+  // While a text layer is typed its keys are the edit's, not the application's shortcuts; the
+  // chords the edit does not use (Quit) stay the application's.
+  if (event->type() == QEvent::ShortcutOverride && text_->typing() &&
+      typing_takes_key(state_, key_input(*static_cast<QKeyEvent*>(event)))) {
     event->accept();
     return true;
   }

@@ -194,6 +194,25 @@ std::vector<std::size_t> group_members(const AnnotateState& state, std::size_t i
   return out;
 }
 
+void select_layer(AnnotateState& state, std::size_t index) {
+  state.selected_capture.reset();
+  state.selected_overlay.reset();
+  state.selected_layer = index;
+  state.extra_selected.clear();
+  for (std::size_t m : group_members(state, index))
+    if (m != index) state.extra_selected.push_back(m);
+}
+
+void select_all_layers(AnnotateState& state) {
+  const std::size_t count = state.doc.layers().size();
+  if (count == 0) return;
+  state.selected_capture.reset();
+  state.selected_overlay.reset();
+  state.selected_layer = count - 1;
+  state.extra_selected.clear();
+  for (std::size_t i = 0; i + 1 < count; ++i) state.extra_selected.push_back(i);
+}
+
 void toggle_layer_selection(AnnotateState& state, std::size_t index) {
   const auto members = group_members(state, index);
   const auto selected = selected_layers(state);

@@ -169,6 +169,9 @@ struct AnnotateState {
   std::optional<std::filesystem::path> package_path;
   // When the document was first saved (seconds since 1970; 0: never).
   uint64_t created_at = 0;
+  // When its editor first opened (ms since 1970; 0 until the window opens): the title names a
+  // capture not yet in a file by it, and reopened kept work keeps it.
+  int64_t opened_ms = 0;
   std::vector<Capture> captures;
   std::vector<Capture> opening_captures;
   // The shot and the layers as the editor opened them ("Revert to Original" goes back to them).
@@ -226,7 +229,7 @@ struct AnnotateState {
   std::optional<TextEdit> text_edit;
   // The step label being typed: the marker's index and the text so far.
   std::optional<std::pair<std::size_t, std::string>> step_label_edit;
-  text::textinput::InputSel step_label_sel;           // char indices
+  text::textinput::InputSel step_label_sel;  // char indices
   // Selection, drag and navigation.
   std::optional<std::size_t> selected_layer;
   std::vector<std::size_t> extra_selected;
@@ -335,7 +338,12 @@ void restore_state(AnnotateState& state, AnnotateSnapshot snap);
 std::vector<std::size_t> selected_layers(const AnnotateState& state);
 // The indices of the layers sharing the group of `index` (or `index` alone).
 std::vector<std::size_t> group_members(const AnnotateState& state, std::size_t index);
-// Shift-click on a layer: selects its whole group with it as primary, or deselects the group.
+// Selects layer `index` with the rest of its group (the other pictures' selection goes).
+void select_layer(AnnotateState& state, std::size_t index);
+// Ctrl+A: every layer, the top one primary (the other pictures' selection goes).
+void select_all_layers(AnnotateState& state);
+// Shift- or Ctrl-click on a layer: selects its whole group with it as primary, or deselects the
+// group.
 void toggle_layer_selection(AnnotateState& state, std::size_t index);
 // Ends the drag in progress leaving the record as its press found it (the layers put back, the
 // stroke and the moves forgotten); true when one was running.

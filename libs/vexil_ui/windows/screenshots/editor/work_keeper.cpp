@@ -22,21 +22,39 @@ WorkKeeper::WorkKeeper(const AnnotateState& state, QObject* parent)
   connect(timer_, &QTimer::timeout, this, [this] { keep_now(); });
 }
 
+namespace {
+
+const std::string& typed_words(const AnnotateState& state) {
+  static const std::string none;
+  return state.text_edit ? state.text_edit->buffer : none;
+}
+
+}  // namespace
+
+bool WorkKeeper::behind() const {
+  return state_.edits != kept_edits_ || typed_words(state_) != kept_typing_;
+}
+
+uint64_t WorkKeeper::take_copy() {
+  kept_edits_ = state_.edits;
+  kept_typing_ = typed_words(state_);
+  return ++copies_;
+}
+
 void WorkKeeper::schedule() {
-  if (state_.closed || keeping_ || state_.edits == kept_edits_) return;
+  if (state_.closed || keeping_ || !behind()) return;
   if (!timer_->isActive()) timer_->start();
 }
 
 void WorkKeeper::keep_now() {
-  if (state_.closed || keeping_ || state_.edits == kept_edits_) return;
+  if (state_.closed || keeping_ || !behind()) return;
   keeping_ = true;
-  const uint64_t at = state_.edits;
+  // A failed copy is tried again with the next change, not in a loop.
+  const uint64_t at = take_copy();
   QPointer<WorkKeeper> self(this);
-  auto done = [self, at] {
+  auto done = [self] {
     if (self.isNull()) return;
     self->keeping_ = false;
-    // A failed copy is tried again with the next change, not in a loop.
-    self->kept_edits_ = at;
     self->schedule();
   };
   shell::in_background(
@@ -48,12 +66,11 @@ void WorkKeeper::keep_now() {
 }
 
 void WorkKeeper::keep_for_quit() {
-  if (state_.edits == kept_edits_) return;
+  if (!behind()) return;
   // Written on the pool after a copy being written there; the program waits for it before it
   // ends, its event loop running meanwhile.
   timer_->stop();
-  const uint64_t at = state_.edits;
-  kept_edits_ = at;
+  const uint64_t at = take_copy();
   auto holds =
       std::make_shared<std::pair<vexil_core::QuitBarrier::Hold, vexil_core::QuitBarrier::Hold>>(
           vexil_core::quit_barrier().hold(), actions::kept_work_barrier().hold());
@@ -78,10 +95,10 @@ void WorkKeeper::keep_on_close() {
   // A quit keeps the open copies as they are: they are what the next start brings back together.
   if (vexil_core::quitting()) return;
   timer_->stop();
-  const bool behind = state_.edits != kept_edits_;
-  if (!behind && !slot_->written) return;
+  const bool changed = behind();
+  if (!changed && !slot_->written) return;
   std::shared_ptr<const vexil_app::shot_package::ShotPackageInput> input;
-  if (behind)
+  if (changed)
     input = std::make_shared<const vexil_app::shot_package::ShotPackageInput>(
         canvas::kept_input(state_));
   shell::in_background([slot = slot_, input]() -> std::function<void()> {
@@ -94,6 +111,7 @@ void WorkKeeper::saved(uint64_t edits) {
   timer_->stop();
   forget_open(*slot_);
   kept_edits_ = edits;
+  kept_typing_.clear();
 }
 
 }  // namespace vexil_ui::windows::screenshots::editor

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "vexil_ui/windows/screenshots/editor/state.h"
 
@@ -32,17 +33,25 @@ class WorkKeeper : public QObject {
   // The work at change count `edits` was saved as a package: its open copy goes.
   void saved(uint64_t edits);
   // Whether the work as it stands is on disk (its last change kept).
-  bool kept() const { return !keeping_ && state_.edits == kept_edits_; }
+  bool kept() const { return !keeping_ && !behind(); }
 
  private:
   void keep_now();
+  // The work changed since the last kept (or saved) copy: an edit, or words typed into the text
+  // layer still open.
+  bool behind() const;
+  // Notes the work as the copy about to be written holds it; the copy's number.
+  uint64_t take_copy();
 
   const AnnotateState& state_;
   std::shared_ptr<KeepSlot> slot_;
   QTimer* timer_ = nullptr;
-  // The edit count of the last kept (or saved) copy; a copy is being written.
+  // The edit count and the words being typed of the last kept (or saved) copy; a copy is being
+  // written; the number of the last copy asked for (a later one supersedes it on disk).
   uint64_t kept_edits_ = 0;
+  std::string kept_typing_;
   bool keeping_ = false;
+  uint64_t copies_ = 0;
 };
 
 }  // namespace vexil_ui::windows::screenshots::editor

@@ -532,6 +532,7 @@ void CanvasView::paint_marks(QPainter& painter) {
   if (const auto marker = band_marker(state_))
     paint_band_marker(painter, *marker, tools::current_tool(state_) == AnnotateTool::mosaic);
   paint_capture_drag(painter, state_, mark_colour);
+  paint_marquee(painter, state_, mark_colour);
   auto marks = selection_marks(state_);
   for (SelectionMark& mark : picture_marks(state_)) marks.push_back(std::move(mark));
   if (marks.empty() && !state_.text_edit) return;

@@ -148,6 +148,13 @@ void begin_slice_drag(AnnotateState& state, Point p) {
   start(state, kNewSlice, p, std::nullopt, {});
 }
 
+bool on_slice_band(const AnnotateState& state, Point p) {
+  if (!state.slice_band) return false;
+  if (p.y >= state.slice_band->top && p.y <= state.slice_band->bottom) return true;
+  const auto box = slice_band_in_view(state);
+  return box && band_edge(handle_at(*box, image_to_view(state, p))).has_value();
+}
+
 Rect resize_crop(const Rect& r, BoxHandle handle, float du, float dv, bool keep_ratio) {
   const float x0 = r.x, y0 = r.y, w0 = r.width, h0 = r.height;
   float top = y0, left = x0, bottom = y0 + h0, right = x0 + w0;

@@ -37,9 +37,11 @@ std::optional<BoxHandle> slice_handle_at(const AnnotateState& state);
 // The crop tool's press at `p`: a handle drag, a move inside the rectangle, or a new rectangle
 // (a missing rectangle first becomes the whole image).
 void begin_crop_drag(AnnotateState& state, Point p);
-// A press on empty canvas with the select tool: an edge or move of the marked band, or a new
-// band (the band and every selection dropped).
+// A press of the select tool on the marked band, or an Alt press on empty canvas: an edge or move
+// of the marked band, or a new band (the band and every selection dropped).
 void begin_slice_drag(AnnotateState& state, Point p);
+// True when `p` lies on the marked band or one of its edges: a press there reshapes the band.
+bool on_slice_band(const AnnotateState& state, Point p);
 
 // The crop rectangle `at_press` with image `handle` dragged by (du, dv): each side at least 0.02
 // and inside the image; with `keep_ratio` the proportion of `at_press` holds (corners against

@@ -51,6 +51,17 @@ void drag_view(AnnotateState& s, Point from, Point to, bool shift = false) {
   release(s, at_view(s, to.x, to.y, shift));
 }
 
+// A small outline box at `center` (image fractions), selected.
+void add_selected_box(AnnotateState& s, Point center, float size) {
+  ShotLayer box;
+  box.mode = OverlayMode::outline;
+  box.layer = OverlayLayer::for_mode(box.mode);
+  box.layer.center = {center.x, center.y};
+  box.layer.size = size;
+  s.doc.layers_mut().push_back(box);
+  s.selected_layer = s.doc.layers().size() - 1;
+}
+
 void expect_rect(const Rect& got, const Rect& want) {
   EXPECT_NEAR(got.x, want.x, 1e-4f);
   EXPECT_NEAR(got.y, want.y, 1e-4f);
@@ -215,16 +226,12 @@ TEST(EditorCrop, ATiltedPictureCropsByTheHandlesItShows) {
 
 TEST(EditorSlice, BandsAreMarkedMovedAndNeverUnderOnePercent) {
   AnnotateState s = fresh();
-  ShotLayer box;
-  box.mode = OverlayMode::outline;
-  box.layer = OverlayLayer::for_mode(box.mode);
-  box.layer.center = {0.9f, 0.9f};
-  box.layer.size = 0.05f;
-  s.doc.layers_mut().push_back(box);
-  s.selected_layer = 0;
+  add_selected_box(s, {0.9f, 0.9f}, 0.05f);
 
-  // A press on empty canvas drops the selection and marks rows from 0.2 to 0.5.
-  press(s, at_view(s, 300, 100));
+  // An Alt press on empty canvas drops the selection and marks rows from 0.2 to 0.5.
+  canvas::PointerInput alt = at_view(s, 300, 100);
+  alt.alt = true;
+  press(s, alt);
   EXPECT_FALSE(s.selected_layer);
   ASSERT_TRUE(s.drag);
   EXPECT_EQ(s.drag->kind, canvas::kNewSlice);
@@ -250,8 +257,14 @@ TEST(EditorSlice, BandsAreMarkedMovedAndNeverUnderOnePercent) {
   EXPECT_NEAR(s.slice_band->top, 0.4f, 1e-5f);
   EXPECT_NEAR(s.slice_band->bottom, 0.41f, 1e-5f);
 
-  // A press far from it drops it; a band under 0.01 high is not kept.
+  // A press far from it drops it (a marquee starts); a band under 0.01 high is not kept.
   drag_view(s, {500, 50}, {500, 53});
+  EXPECT_FALSE(s.slice_band);
+  s.slice_band = SliceBand{0.4f, 0.6f};
+  alt = at_view(s, 500, 50);
+  alt.alt = true;
+  press(s, alt);
+  release(s, at_view(s, 500, 53));
   EXPECT_FALSE(s.slice_band);
   // A press on a layer drops the band too.
   s.slice_band = SliceBand{0.1f, 0.2f};
@@ -263,10 +276,13 @@ TEST(EditorSlice, BandsAreMarkedMovedAndNeverUnderOnePercent) {
 TEST(EditorSlice, CtrlClickOnEmptyCanvasKeepsTheBandAndSelection) {
   AnnotateState s = fresh();
   s.slice_band = SliceBand{0.1f, 0.2f};
+  add_selected_box(s, {0.05f, 0.05f}, 0.02f);
   canvas::PointerInput in = at_view(s, 500, 400);
   in.ctrl = true;
   press(s, in);
+  release(s, in);
   EXPECT_FALSE(s.drag);
+  EXPECT_EQ(s.selected_layer, std::optional<std::size_t>(0));
   ASSERT_TRUE(s.slice_band);
   EXPECT_EQ(*s.slice_band, (SliceBand{0.1f, 0.2f}));
 }

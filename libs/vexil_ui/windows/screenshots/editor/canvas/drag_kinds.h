@@ -1,6 +1,6 @@
 // The kinds of canvas drag (`AnnotateDrag::kind`), numbered as the editor's other parts count
 // them: drawing, moving, strokes, the crop rectangle and the cut band, arrow ends and bends,
-// resizing and turning layers, steps and a text bubble's tail.
+// resizing and turning layers, steps, a text bubble's tail and the select tool's marquee.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +24,8 @@ enum DragKind : uint8_t {
   kLayerRotate = 12,
   kStepDrag = 13,
   kTextTail = 14,
+  // 15 to 17 move, scale and turn stacked captures, 18 to 20 image overlays.
+  kMarquee = 21,
 };
 
 }  // namespace vexil_ui::windows::screenshots::editor::canvas

@@ -152,17 +152,13 @@ std::optional<BoxHandle> item_handle(const AnnotateState& s, const Item& item, P
   return vexil_app::shot_annotate::hit_box_handle_rotated(box, item.rotation, q.x, q.y, 10);
 }
 
-// The corner of an item whose rotate zone holds `q` (canvas px), if any.
-template <class Item>
-std::optional<BoxHandle> item_rotate_corner(const AnnotateState& s, const Item& item, Point q) {
-  const float W = image_w(s), H = image_h(s);
-  const float w = std::max(float(item.width) * std::max(item.scale, 0.05f), 1.0f);
-  const float h = std::max(float(item.height) * std::max(item.scale, 0.05f), 1.0f);
-  const OverlayRect box = mapped_box(s, item.x / W, item.y / H, w / W, h / H);
+// The corner of a box (canvas px, turned by `degrees` about its centre) whose rotate zone holds
+// `q` (canvas px), if any.
+std::optional<BoxHandle> rotate_corner(const OverlayRect& box, float degrees, Point q) {
   if (!(box.width > 1) || !(box.height > 1)) return std::nullopt;
   const float cx = box.x + box.width / 2, cy = box.y + box.height / 2;
   // The point in the box's own frame, the turn undone.
-  const float deg = std::isfinite(item.rotation) ? item.rotation : 0.0f;
+  const float deg = std::isfinite(degrees) ? degrees : 0.0f;
   const float r = -deg * float(M_PI) / 180.0f;
   const float dx = q.x - cx, dy = q.y - cy;
   const float lx = dx * std::cos(r) - dy * std::sin(r), ly = dx * std::sin(r) + dy * std::cos(r);
@@ -173,6 +169,32 @@ std::optional<BoxHandle> item_rotate_corner(const AnnotateState& s, const Item& 
   const float d = std::hypot(std::abs(lx) - hw, std::abs(ly) - hh);
   if (d > 10.0f && d <= kRotateZoneReach) return corner;
   return std::nullopt;
+}
+
+template <class Item>
+std::optional<BoxHandle> item_rotate_corner(const AnnotateState& s, const Item& item, Point q) {
+  const float W = image_w(s), H = image_h(s);
+  const float w = std::max(float(item.width) * std::max(item.scale, 0.05f), 1.0f);
+  const float h = std::max(float(item.height) * std::max(item.scale, 0.05f), 1.0f);
+  return rotate_corner(mapped_box(s, item.x / W, item.y / H, w / W, h / H), item.rotation, q);
+}
+
+// The selected layer alone, when it is a shape that turns by its corners (not an arrow, a text,
+// a step or a stroke): its rotate zone.
+std::optional<CanvasHit> layer_rotate_zone(const AnnotateState& s, Point q) {
+  const auto selected = selected_layers(s);
+  const auto& layers = s.doc.layers();
+  if (selected.size() != 1 || selected[0] >= layers.size()) return std::nullopt;
+  const auto& entry = layers[selected[0]];
+  const OverlayMode mode = entry.mode;
+  if (mode == OverlayMode::arrow || mode == OverlayMode::text || mode == OverlayMode::step ||
+      freehand(mode))
+    return std::nullopt;
+  const OverlayRect box = layer_box(s, entry.layer);
+  const auto corner =
+      rotate_corner(mapped_box(s, box.x, box.y, box.width, box.height), entry.layer.rotate, q);
+  if (!corner) return std::nullopt;
+  return CanvasHit{HitKind::LayerHandle, *corner, selected[0]};
 }
 
 template <class Item>
@@ -197,9 +219,10 @@ std::optional<Rect> image_rect(const AnnotateState& state) {
   const float ph = float(std::max<uint32_t>(state.preview_size.height, 1));
   // A picture larger than the canvas is fitted inside a margin, clear of the bars around it.
   const bool fits = pw <= bounds->width && ph <= bounds->height;
-  const float margin = fits ? 0.0f : std::min(kFitMargin, std::min(bounds->width, bounds->height) / 8);
-  const float s = std::min(
-      {(bounds->width - 2 * margin) / pw, (bounds->height - 2 * margin) / ph, 1.0f});
+  const float margin =
+      fits ? 0.0f : std::min(kFitMargin, std::min(bounds->width, bounds->height) / 8);
+  const float s =
+      std::min({(bounds->width - 2 * margin) / pw, (bounds->height - 2 * margin) / ph, 1.0f});
   const float fw = pw * s, fh = ph * s;
   const Rect fitted{bounds->x + (bounds->width - fw) / 2, bounds->y + (bounds->height - fh) / 2, fw,
                     fh};
@@ -387,8 +410,35 @@ CanvasHit hit_test_at(const AnnotateState& state, Point p) {
   return {};
 }
 
+Rect layer_extent(const AnnotateState& state, const vexil_app::shot_annotate::ShotLayer& entry) {
+  const OverlayLayer& layer = entry.layer;
+  const std::vector<OverlayPoint> path = entry.mode == OverlayMode::arrow ? layer.path_samples(48)
+                                         : freehand(entry.mode)           ? layer.content().points
+                                                                : std::vector<OverlayPoint>{};
+  OverlayRect box;
+  if (path.size() > 1) {
+    box = point_box(path);
+  } else {
+    box = layer_box(state, layer);
+    const float rot = std::isfinite(layer.rotate) ? layer.rotate : 0.0f;
+    if (std::abs(rot) >= 0.5f) {
+      // The turned box's corners, in pixels so the turn keeps its shape on a wide picture.
+      const float W = image_w(state), H = image_h(state);
+      const float cx = (box.x + box.width / 2) * W, cy = (box.y + box.height / 2) * H;
+      const float r = rot * float(M_PI) / 180.0f, c = std::abs(std::cos(r)),
+                  s = std::abs(std::sin(r));
+      const float hw = box.width * W / 2, hh = box.height * H / 2;
+      const float ex = hw * c + hh * s, ey = hw * s + hh * c;
+      box = {(cx - ex) / W, (cy - ey) / H, 2 * ex / W, 2 * ey / H};
+    }
+  }
+  return {box.x, box.y, box.width, box.height};
+}
+
 std::optional<CanvasHit> rotate_zone_at(const AnnotateState& state, Point p) {
   const Point q = image_to_view(state, p);
+  // The selected shape lies over the pictures: its zone first.
+  if (const auto zone = layer_rotate_zone(state, q)) return zone;
   if (state.selected_overlay && *state.selected_overlay < state.overlays.size()) {
     if (const auto c = item_rotate_corner(state, state.overlays[*state.selected_overlay], q))
       return CanvasHit{HitKind::OverlayHandle, *c, *state.selected_overlay};

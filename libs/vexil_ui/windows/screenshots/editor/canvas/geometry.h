@@ -79,10 +79,15 @@ struct CanvasHit {
 };
 CanvasHit hit_test_at(const AnnotateState& state, Point p);
 
-// The zone just outside each corner of the selected image overlay and of the selected stacked
-// capture, where a press turns the picture: a corner handle hit (`OverlayHandle` or
-// `CaptureHandle` with a corner) for a point past the corner's handle, off the picture and within
-// `kRotateZoneReach` canvas px of the corner; none elsewhere.
+// The upright box a layer covers, image fractions: an arrow's path, a stroke's points, else its
+// box (turned boxes by the corners of the turn).
+Rect layer_extent(const AnnotateState& state, const vexil_app::shot_annotate::ShotLayer& entry);
+
+// The zone just outside each corner of the selected shape (a layer selected alone that turns:
+// not an arrow, a text, a step or a stroke), of the selected image overlay and of the selected
+// stacked capture, where a press turns it: a corner handle hit (`LayerHandle`, `OverlayHandle` or
+// `CaptureHandle` with a corner) for a point past the corner's handle, off the box and within
+// `kRotateZoneReach` canvas px of the corner; none elsewhere. The shape's zone comes first.
 inline constexpr float kRotateZoneReach = 30.0f;
 std::optional<CanvasHit> rotate_zone_at(const AnnotateState& state, Point p);
 

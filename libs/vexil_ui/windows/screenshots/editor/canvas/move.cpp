@@ -153,6 +153,13 @@ void apply_editing_drag(AnnotateState& state, AnnotateDrag& drag, uint32_t W, ui
   }
 }
 
+// Shift turns a shape in steps of 15 degrees.
+void turn_in_steps(AnnotateState& state, std::size_t index) {
+  if (index >= state.doc.layers().size()) return;
+  float& degrees = state.doc.layers_mut()[index].layer.rotate;
+  if (std::isfinite(degrees)) degrees = std::round(degrees / 15) * 15;
+}
+
 }  // namespace
 
 PointerOutcome move(AnnotateState& state, const PointerInput& in) {
@@ -166,6 +173,7 @@ PointerOutcome move(AnnotateState& state, const PointerInput& in) {
   drag.current = axis_locked(state, in.image, in.shift);
   // The crop rectangle and the slice band change apart from the document: only a redraw.
   if (crop_or_slice_move(state, in.shift)) return {true, true, false};
+  if (drag.kind == kMarquee) return {true, true, false};
   const uint32_t W = std::max<uint32_t>(state.image.width, 1);
   const uint32_t H = std::max<uint32_t>(state.image.height, 1);
   const bool moved_now = moved_far_enough(drag, in, W, H);
@@ -180,6 +188,7 @@ PointerOutcome move(AnnotateState& state, const PointerInput& in) {
   if (!drag.moved) begin_editing_drag(state, drag);
   state.changed = true;
   apply_editing_drag(state, drag, W, H);
+  if (drag.kind == kLayerRotate && in.shift) turn_in_steps(state, drag.index);
   return {true, true, true};
 }
 

@@ -13,13 +13,11 @@ namespace {
 constexpr float kMaxStep = 1.12f;
 constexpr float kMinStep = 0.88f;
 
-// Applies one zoom step about the pointer; the fitted view again within 0.03 of 1.
-bool zoom_step(AnnotateState& state, float step, Point pointer) {
-  step = std::clamp(step, kMinStep, kMaxStep);
-  if (!std::isfinite(step) || std::abs(step - 1) < 0.0005f) return false;
+// Zooms to `new_zoom` about the pointer (window px); the fitted view again within 0.03 of 1.
+bool zoom_about(AnnotateState& state, float new_zoom, Point pointer) {
   const float old_zoom = std::clamp(state.zoom, kMinZoom, kMaxZoom);
-  const float new_zoom = std::clamp(old_zoom * step, kMinZoom, kMaxZoom);
-  if (std::abs(new_zoom - old_zoom) < 0.0005f) return false;
+  new_zoom = std::clamp(new_zoom, kMinZoom, kMaxZoom);
+  if (!std::isfinite(new_zoom) || std::abs(new_zoom - old_zoom) < 0.0005f) return false;
   if (const auto bounds = canvas_bounds(state)) {
     const float cx = bounds->x + bounds->width / 2, cy = bounds->y + bounds->height / 2;
     const float ratio = new_zoom / std::max(old_zoom, 0.0001f);
@@ -35,7 +33,50 @@ bool zoom_step(AnnotateState& state, float step, Point pointer) {
   return true;
 }
 
+// Applies one zoom step about the pointer.
+bool zoom_step(AnnotateState& state, float step, Point pointer) {
+  step = std::clamp(step, kMinStep, kMaxStep);
+  if (!std::isfinite(step) || std::abs(step - 1) < 0.0005f) return false;
+  return zoom_about(state, std::clamp(state.zoom, kMinZoom, kMaxZoom) * step, pointer);
+}
+
+// The canvas px one shot px takes now, measured across the middle of the shot.
+float shown_scale(const AnnotateState& state) {
+  const Point a = image_to_view(state, {0, 0.5f}), b = image_to_view(state, {1, 0.5f});
+  return std::hypot(b.x - a.x, b.y - a.y) / float(std::max<uint32_t>(state.image.width, 1));
+}
+
 }  // namespace
+
+bool zoom_by_key(AnnotateState& state, ZoomKey key) {
+  if (key == ZoomKey::Fit) {
+    const bool changed = state.zoom != 1 || state.pan.x != 0 || state.pan.y != 0;
+    state.zoom = 1;
+    state.pan = {0, 0};
+    return changed;
+  }
+  const auto bounds = canvas_bounds(state);
+  const Point centre =
+      bounds ? Point{bounds->x + bounds->width / 2, bounds->y + bounds->height / 2} : Point{};
+  const float zoom = std::clamp(state.zoom, kMinZoom, kMaxZoom);
+  switch (key) {
+    case ZoomKey::In:
+      return zoom_about(state, zoom * kKeyStep, centre);
+    case ZoomKey::Out:
+      return zoom_about(state, zoom / kKeyStep, centre);
+    case ZoomKey::Actual: {
+      const float scale = shown_scale(state);
+      if (!(scale > 0) || !bounds) return false;
+      if (!zoom_about(state, zoom / scale, centre)) return false;
+      // Near the fitted size the snap back to the fitted view must not win over one to one.
+      if (state.zoom == 1 && std::abs(shown_scale(state) - 1) > 0.001f) state.zoom = zoom / scale;
+      return true;
+    }
+    case ZoomKey::Fit:
+      break;
+  }
+  return false;
+}
 
 bool zoom_by_pixels(AnnotateState& state, float dy, Point pointer) {
   return zoom_step(state, std::exp(-0.008f * dy), pointer);

@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "vexil_ui/windows/screenshots/editor/canvas/geometry.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/live.h"
+#include "vexil_ui/windows/screenshots/editor/canvas/marquee.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/text_bands.h"
 #include "vexil_ui/windows/screenshots/editor/frame.h"
 
@@ -68,6 +70,25 @@ void paint_capture_drag(QPainter& painter, const AnnotateState& state, const QCo
     painter.fillRect(QRectF(std::floor(left), std::floor(top), w < 1.5f ? 1 : w, h < 1.5f ? 1 : h),
                      guide);
   }
+}
+
+void paint_marquee(QPainter& painter, const AnnotateState& state, const QColor& accent) {
+  const auto area = marquee_rect(state);
+  if (!area) return;
+  QPolygonF corners;
+  for (const Point& p : {Point{area->x, area->y}, Point{area->x + area->width, area->y},
+                         Point{area->x + area->width, area->y + area->height},
+                         Point{area->x, area->y + area->height}}) {
+    const Point v = image_to_view(state, p);
+    corners << QPointF(v.x, v.y);
+  }
+  QColor tint = accent;
+  tint.setAlpha(40);
+  painter.save();
+  painter.setPen(QPen(accent, 1));
+  painter.setBrush(tint);
+  painter.drawPolygon(corners);
+  painter.restore();
 }
 
 }  // namespace vexil_ui::windows::screenshots::editor::canvas

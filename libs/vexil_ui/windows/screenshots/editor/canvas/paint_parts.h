@@ -1,5 +1,5 @@
-// Pieces of the canvas's painting: the checkerboard under the picture, the text-band marker and
-// a stacked capture being dragged.
+// Pieces of the canvas's painting: the checkerboard under the picture, the text-band marker, a
+// stacked capture being dragged and the marquee.
 #pragma once
 
 class QColor;
@@ -23,5 +23,8 @@ void paint_band_marker(QPainter& painter, const BandMarker& marker, bool mosaic)
 // A stacked capture being dragged, where it would go over the picture that still shows it at its
 // place, and the alignment guides its move snapped to (1 px lines in `guide`).
 void paint_capture_drag(QPainter& painter, const AnnotateState& state, const QColor& guide);
+
+// The select tool's marquee being dragged: a tinted rectangle outlined in `accent`.
+void paint_marquee(QPainter& painter, const AnnotateState& state, const QColor& accent);
 
 }  // namespace vexil_ui::windows::screenshots::editor::canvas

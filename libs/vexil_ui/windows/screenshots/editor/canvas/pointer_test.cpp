@@ -1,7 +1,10 @@
-// The canvas pointer on the record: presses while typing, Ctrl-click selection, double clicks
-// on text and arrows, turning and resizing by handles, the press reach beyond the edges, the
-// one-time mosaic notice, Alt-copy and the undo steps moves take.
+// The canvas pointer on the record: presses while typing, picking layers (Shift and Ctrl clicks,
+// the marquee, Ctrl+A, groups), double clicks on text and arrows, turning and resizing by handles
+// and the rotate zone, the press reach beyond the edges, the one-time mosaic notice, Alt-copy and
+// the undo steps moves take.
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "vexil_ui/windows/screenshots/editor/canvas/geometry.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/layer_build.h"
@@ -148,6 +151,201 @@ TEST(EditorPointer, CtrlClickKeepsOrTogglesTheSelection) {
   EXPECT_TRUE(selected_layers(s).empty());
 }
 
+// Layers 0 and 1 alone, 2 and 3 a group: what each way of picking leaves selected.
+TEST(EditorPointer, ShiftCtrlMarqueeSelectAllAndGroupsPickLayers) {
+  const auto with = [](PointerInput in, bool shift, bool ctrl) {
+    in.shift = shift;
+    in.ctrl = ctrl;
+    return in;
+  };
+  const auto marquee = [](AnnotateState& s, Point from, Point to, bool shift = false) {
+    PointerInput start = at(from.x, from.y);
+    start.shift = shift;
+    drag(s, start, to);
+  };
+  struct Case {
+    const char* name;
+    std::function<void(AnnotateState&)> steps;
+    std::vector<std::size_t> selected;
+  };
+  const std::vector<Case> cases = {
+      {"Shift-click adds",
+       [&](AnnotateState& s) {
+         click(s, at(0.2f, 0.3f));
+         click(s, with(at(0.7f, 0.3f), true, false));
+       },
+       {0, 1}},
+      {"Ctrl-click adds",
+       [&](AnnotateState& s) {
+         click(s, at(0.2f, 0.3f));
+         click(s, with(at(0.7f, 0.3f), false, true));
+       },
+       {0, 1}},
+      {"Shift-click again takes out",
+       [&](AnnotateState& s) {
+         click(s, at(0.2f, 0.3f));
+         click(s, with(at(0.7f, 0.3f), true, false));
+         click(s, with(at(0.2f, 0.3f), true, false));
+       },
+       {1}},
+      {"Shift-click on a member adds its group",
+       [&](AnnotateState& s) {
+         click(s, at(0.2f, 0.3f));
+         click(s, with(at(0.6f, 0.8f), true, false));
+       },
+       {0, 2, 3}},
+      {"a marquee takes what it touches",
+       [&](AnnotateState& s) {
+         marquee(s, {0.02f, 0.02f}, {0.5f, 0.22f});
+       },
+       {0}},
+      {"a marquee backwards over two",
+       [&](AnnotateState& s) {
+         marquee(s, {0.9f, 0.45f}, {0.24f, 0.35f});
+       },
+       {0, 1}},
+      {"a marquee touching a member takes the group",
+       [&](AnnotateState& s) {
+         marquee(s, {0.5f, 0.6f}, {0.56f, 0.98f});
+       },
+       {2, 3}},
+      {"a Shift marquee adds",
+       [&](AnnotateState& s) {
+         click(s, at(0.7f, 0.3f));
+         marquee(s, {0.02f, 0.02f}, {0.3f, 0.5f}, true);
+       },
+       {0, 1}},
+      {"a marquee over nothing clears",
+       [&](AnnotateState& s) {
+         click(s, at(0.7f, 0.3f));
+         marquee(s, {0.4f, 0.45f}, {0.5f, 0.55f});
+       },
+       {}},
+      {"Ctrl+A takes every layer",
+       [&](AnnotateState& s) {
+         press_key(s, KeyInput{"a", "a", true});
+       },
+       {0, 1, 2, 3}},
+      {"a click on a member takes its group",
+       [&](AnnotateState& s) { click(s, at(0.3f, 0.8f)); },
+       {2, 3}},
+      {"a double click goes into the group",
+       [&](AnnotateState& s) {
+         click(s, at(0.3f, 0.8f));
+         click(s, at(0.3f, 0.8f, 2));
+       },
+       {2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AnnotateState s = fresh();
+    s.doc.layers_mut() = {box_at(0.2f, 0.3f), box_at(0.7f, 0.3f), box_at(0.3f, 0.8f),
+                          box_at(0.6f, 0.8f)};
+    s.doc.layers_mut()[2].group = 5;
+    s.doc.layers_mut()[3].group = 5;
+    const auto before = s.doc.layers();
+    c.steps(s);
+    EXPECT_EQ(selected_layers(s), c.selected);
+    EXPECT_FALSE(s.drag.has_value());
+    EXPECT_FALSE(s.slice_band.has_value()) << "no rows marked to cut";
+    EXPECT_TRUE(s.doc.layers() == before) << "picking moved or reshaped nothing";
+    EXPECT_TRUE(s.undo_stack.empty());
+  }
+}
+
+// A group moves as one; Alt on empty canvas marks rows to cut in place of a marquee.
+TEST(EditorPointer, GroupsMoveAsOneAndAltMarksRowsToCut) {
+  AnnotateState s = fresh();
+  s.doc.layers_mut() = {box_at(0.2f, 0.3f), box_at(0.3f, 0.8f), box_at(0.6f, 0.8f)};
+  s.doc.layers_mut()[1].group = 2;
+  s.doc.layers_mut()[2].group = 2;
+  drag(s, at(0.3f, 0.8f), {0.35f, 0.7f});
+  EXPECT_NEAR(s.doc.layers()[0].layer.center.x, 0.2f, 1e-5);
+  EXPECT_NEAR(s.doc.layers()[1].layer.center.x, 0.35f, 1e-5);
+  EXPECT_NEAR(s.doc.layers()[2].layer.center.x, 0.65f, 1e-5);
+  EXPECT_NEAR(s.doc.layers()[2].layer.center.y, 0.7f, 1e-5);
+  EXPECT_EQ(s.undo_stack.size(), 1u);
+  PointerInput alt = at(0.5f, 0.4f);
+  alt.alt = true;
+  press(s, alt);
+  ASSERT_TRUE(s.drag.has_value());
+  EXPECT_EQ(s.drag->kind, kNewSlice);
+  EXPECT_TRUE(selected_layers(s).empty());
+  PointerInput end = alt;
+  end.image = {0.5f, 0.5f};
+  move(s, end);
+  release(s, end);
+  ASSERT_TRUE(s.slice_band.has_value());
+  // The marked band is reshaped by a plain press on it; a press beside it is a marquee again.
+  press(s, at(0.5f, 0.45f));
+  ASSERT_TRUE(s.drag.has_value());
+  EXPECT_EQ(s.drag->kind, kSliceMove);
+  release(s, at(0.5f, 0.45f));
+  press(s, at(0.5f, 0.05f));
+  ASSERT_TRUE(s.drag.has_value());
+  EXPECT_EQ(s.drag->kind, kMarquee);
+  EXPECT_FALSE(s.slice_band.has_value());
+  drop_drag(s);
+  // Alt+Shift too, where the window manager takes Alt-drags.
+  PointerInput alt_shift = at(0.5f, 0.05f);
+  alt_shift.alt = alt_shift.shift = true;
+  press(s, alt_shift);
+  ASSERT_TRUE(s.drag.has_value());
+  EXPECT_EQ(s.drag->kind, kNewSlice);
+}
+
+// Just outside a corner of the selected box a press turns it (the zone past the 10 px handle);
+// with Shift held the turn goes in 15 degree steps. The box is 100 px square around (500, 250).
+TEST(EditorPointer, TheRotateZoneTurnsTheSelectedShape) {
+  const auto window_at = [](Point px) {
+    PointerInput in;
+    in.window = px;
+    in.image = {px.x / 1000, px.y / 500};
+    return in;
+  };
+  struct Case {
+    Point press;  // canvas px
+    Point to;
+    bool shift;
+    bool turns;
+  };
+  const Case cases[] = {
+      {{565, 315}, {592, 262}, false, true},  // past the bottom-right corner
+      {{565, 315}, {592, 262}, true, true},
+      {{435, 185}, {420, 240}, true, true},    // past the top-left corner
+      {{556, 306}, {592, 262}, false, false},  // on the handle: a resize
+      {{600, 350}, {592, 262}, false, false},  // too far: a marquee
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.press.x << "," << c.press.y << " shift " << c.shift);
+    AnnotateState s = fresh();
+    s.doc.layers_mut() = {box_at(0.5f, 0.5f)};
+    s.selected_layer = 0;
+    PointerInput from = window_at(c.press);
+    from.shift = c.shift;
+    press(s, from);
+    ASSERT_TRUE(s.drag.has_value());
+    EXPECT_EQ(s.drag->kind == kLayerRotate, c.turns);
+    PointerInput to = window_at(c.to);
+    to.shift = c.shift;
+    move(s, to);
+    release(s, to);
+    const float degrees = s.doc.layers()[0].layer.rotate;
+    if (!c.turns) {
+      EXPECT_EQ(degrees, 0);
+      continue;
+    }
+    EXPECT_GT(std::abs(degrees), 5);
+    const float steps = degrees / 15;
+    if (c.shift) {
+      EXPECT_FLOAT_EQ(steps, std::round(steps));
+    } else {
+      EXPECT_GT(std::abs(steps - std::round(steps)), 0.05f);
+    }
+    EXPECT_EQ(s.undo_stack.size(), 1u);
+  }
+}
+
 TEST(EditorPointer, DoubleClicksEditTextAndPutKnotsIntoArrows) {
   AnnotateState s = fresh();
   ShotLayer text = box_at(0.3f, 0.3f, OverlayMode::text);
@@ -218,9 +416,9 @@ TEST(EditorPointer, PressesReachPastTheEdges) {
   EXPECT_NEAR(box.center.x - box.size / 2, 0.6f, 0.002f);
 }
 
-// Stacked captures and image overlays under the select tool: a body press drags it, a handle
-// scales it, Ctrl only selects, a locked one lets the press mark rows to cut; the release places
-// it with one undo step.
+// Stacked captures and image overlays under the select tool: a body press drags it (not while a
+// shape is selected), a handle scales it, Ctrl only selects, a locked one lets the press start a
+// marquee; the release places it with one undo step.
 TEST(EditorPointer, PlacedPicturesAreDraggedByTheirBodiesAndHandles) {
   const auto picture = [](float y) {
     Capture c;
@@ -232,6 +430,14 @@ TEST(EditorPointer, PlacedPicturesAreDraggedByTheirBodiesAndHandles) {
   };
   AnnotateState s = fresh();
   s.captures = {picture(0), picture(260)};
+  // Beneath a selected shape the first press only drops the shape's selection.
+  s.doc.layers_mut() = {box_at(0.2f, 0.2f)};
+  s.selected_layer = 0;
+  click(s, at(0.5f, 0.75f));
+  EXPECT_TRUE(selected_layers(s).empty());
+  EXPECT_FALSE(s.selected_capture.has_value());
+  EXPECT_EQ(s.captures[1].y, 260);
+  s.doc.layers_mut().clear();
   press(s, at(0.5f, 0.75f));
   ASSERT_TRUE(s.drag);
   EXPECT_EQ(s.drag->kind, captures::kCaptureMove);
@@ -287,7 +493,7 @@ TEST(EditorPointer, PlacedPicturesAreDraggedByTheirBodiesAndHandles) {
   s.captures[0].locked = true;
   press(s, at(0.2f, 0.2f));
   ASSERT_TRUE(s.drag);
-  EXPECT_EQ(s.drag->kind, kNewSlice);
+  EXPECT_EQ(s.drag->kind, kMarquee);
   drop_drag(s);
 
   // An image overlay over them moves by its body.

@@ -8,6 +8,7 @@
 #include "vexil_ui/windows/screenshots/editor/canvas/crop_drag.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/geometry.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/layer_build.h"
+#include "vexil_ui/windows/screenshots/editor/canvas/marquee.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/text_tail.h"
 #include "vexil_ui/windows/screenshots/editor/captures/captures.h"
 #include "vexil_ui/windows/screenshots/editor/layers/step_label.h"
@@ -95,6 +96,17 @@ bool insert_knot(AnnotateState& state, Point image) {
   return true;
 }
 
+// A press of the select tool on empty canvas: on the marked band of rows it reshapes the band;
+// Alt marks a new band to cut (Alt+Shift too, for desktops whose window manager takes Alt-drags);
+// otherwise a marquee starts (Shift or Ctrl adding to the selection).
+void empty_canvas_press(AnnotateState& state, const PointerInput& in) {
+  if (on_slice_band(state, in.image) || (in.alt && !in.ctrl)) {
+    begin_slice_drag(state, in.image);
+    return;
+  }
+  begin_marquee(state, in.image, in.ctrl || in.shift);
+}
+
 // A press of the select tool on what lies under it: a layer, a capture, an overlay, one of their
 // handles, or empty canvas.
 PointerOutcome press_on_hit(AnnotateState& state, const PointerInput& in, const CanvasHit& hit) {
@@ -115,13 +127,17 @@ PointerOutcome press_on_hit(AnnotateState& state, const PointerInput& in, const 
       state.slice_band.reset();
       state.selected_capture.reset();
       state.selected_overlay.reset();
-      if (in.ctrl) {
+      if (in.ctrl || in.shift) {
         toggle_layer_selection(state, hit.index);
       } else {
-        if (is_selected(state, hit.index))
+        // A click takes the layer's whole group; a double click goes into the group and takes
+        // the member alone.
+        if (in.clicks >= 2)
+          select_only(state, hit.index);
+        else if (is_selected(state, hit.index))
           state.selected_layer = hit.index;
         else
-          select_only(state, hit.index);
+          select_layer(state, hit.index);
         if (in.clicks >= 2 && state.doc.layers()[hit.index].mode == OverlayMode::text) {
           layers::begin_text_edit(state, hit.index, false);
           out.recompose = true;
@@ -148,9 +164,11 @@ PointerOutcome press_on_hit(AnnotateState& state, const PointerInput& in, const 
         state.selected_overlay.reset();
         return out;
       }
-      // A locked capture stays put: the drag marks rows to cut as on empty canvas.
-      if (state.captures[hit.index].locked) {
-        begin_slice_drag(state, in.image);
+      // A locked capture stays put, and so does one beneath a selected shape (the press drops
+      // the shape's selection first): the drag is one on empty canvas.
+      if (state.captures[hit.index].locked ||
+          (!selected_layers(state).empty() && state.selected_capture != hit.index)) {
+        empty_canvas_press(state, in);
         return out;
       }
       captures::begin_capture_drag(state, captures::kCaptureMove, std::nullopt, hit.index,
@@ -174,16 +192,14 @@ PointerOutcome press_on_hit(AnnotateState& state, const PointerInput& in, const 
         return out;
       }
       if (state.overlays[hit.index].locked) {
-        begin_slice_drag(state, in.image);
+        empty_canvas_press(state, in);
         return out;
       }
       overlays::begin_overlay_drag(state, overlays::kOverlayMove, std::nullopt, hit.index,
                                    in.image);
       return out;
     case HitKind::Nothing:
-      if (in.ctrl) return out;
-      // A drag on empty canvas marks a band of rows to cut (or reshapes the marked one).
-      begin_slice_drag(state, in.image);
+      empty_canvas_press(state, in);
       return out;
   }
   return out;
@@ -212,7 +228,7 @@ PointerOutcome select_press(AnnotateState& state, const PointerInput& in) {
   }
   const CanvasHit hit = hit_test_at(state, in.image);
   // The body of the selected curved arrow: a click puts a knot there, a drag moves the arrow.
-  if (hit.kind == HitKind::Layer && state.selected_layer == hit.index && !in.ctrl &&
+  if (hit.kind == HitKind::Layer && state.selected_layer == hit.index && !in.ctrl && !in.shift &&
       state.doc.layers()[hit.index].mode == OverlayMode::arrow &&
       state.doc.layers()[hit.index].layer.path_kind == OverlayPathKind::curved) {
     start_drag(state, kArrowBody, in.image, hit.index);
@@ -221,9 +237,12 @@ PointerOutcome select_press(AnnotateState& state, const PointerInput& in) {
   }
   const bool on_handle = hit.kind == HitKind::LayerHandle || hit.kind == HitKind::CaptureHandle ||
                          hit.kind == HitKind::OverlayHandle;
-  // Just outside a corner of the selected picture the press turns it, whatever lies beneath.
+  // Just outside a corner of the selected shape or picture the press turns it, whatever lies
+  // beneath.
   if (const auto zone = on_handle ? std::nullopt : rotate_zone_at(state, in.image)) {
-    if (zone->kind == HitKind::OverlayHandle)
+    if (zone->kind == HitKind::LayerHandle)
+      start_drag(state, kLayerRotate, in.image, zone->index, zone->handle);
+    else if (zone->kind == HitKind::OverlayHandle)
       overlays::begin_overlay_drag(state, overlays::kOverlayRotate, zone->handle, zone->index,
                                    in.image);
     else

@@ -1,7 +1,9 @@
 // The canvas's left-button press: what it selects, which drag it starts (drawing, moving,
 // resizing, turning, bending an arrow) and what it ends first (typing, an open menu). The
 // pointer's position comes in image fractions; modifiers as this program names them everywhere:
-// Ctrl adds to the selection, Alt copies, Shift or Alt squares, Meta or Ctrl turns a corner.
+// Shift or Ctrl on a layer adds it to the selection or takes it out, Shift squares what a drawing
+// tool draws, Alt copies, Meta or Ctrl turns a corner. On empty canvas the select tool's drag is
+// a marquee, with Alt (or Alt+Shift) a band of rows to cut.
 // No Qt: the canvas turns the outcome into redraws and pictures.
 #pragma once
 

@@ -7,6 +7,7 @@
 #include "vexil_ui/windows/screenshots/editor/canvas/crop_drag.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/geometry.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/layer_build.h"
+#include "vexil_ui/windows/screenshots/editor/canvas/marquee.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/text_tail.h"
 #include "vexil_ui/windows/screenshots/editor/captures/captures.h"
 #include "vexil_ui/windows/screenshots/editor/overlays/overlays.h"
@@ -102,6 +103,7 @@ PointerOutcome release(AnnotateState& state, const PointerInput& in) {
   state.alt_held = in.shift || in.alt;
   state.drag->current = axis_locked(state, in.image, in.shift);
   const AnnotateDrag drag = *state.drag;
+  if (finish_marquee(state)) return {true, true, false};
   if (crop_or_slice_release(state)) {
     state.drag.reset();
     state.drag_undo.reset();
@@ -187,6 +189,16 @@ PointerOutcome release(AnnotateState& state, const PointerInput& in) {
   state.drag_points.clear();
   state.stroke_band.reset();
   return out;
+}
+
+bool finish_drag(AnnotateState& state) {
+  if (!state.drag) return false;
+  PointerInput in;
+  in.image = state.drag->current;
+  in.window = image_to_view(state, in.image);
+  in.shift = state.alt_held;
+  release(state, in);
+  return true;
 }
 
 void drop_drag(AnnotateState& state) {

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "vexil_ui/i18n/i18n.h"
+#include "vexil_ui/windows/screenshots/editor/canvas/drag_kinds.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/geometry.h"
 #include "vexil_ui/windows/screenshots/editor/captures/captures.h"
 #include "vexil_ui/windows/screenshots/editor/overlays/overlays.h"
@@ -18,7 +19,7 @@ using i18n::manager::t;
 
 bool over_rotate_zone(const AnnotateState& state) {
   if (state.drag)
-    return state.drag->kind == captures::kCaptureRotate ||
+    return state.drag->kind == kLayerRotate || state.drag->kind == captures::kCaptureRotate ||
            state.drag->kind == overlays::kOverlayRotate;
   if (!state.hover_point || tools::current_tool(state) != AnnotateTool::select) return false;
   if (state.space_held) return false;
@@ -47,8 +48,8 @@ const QCursor& rotate_cursor() {
     head.lineTo(17, 5);
     head.lineTo(12, 8.5);
     head.closeSubpath();
-    for (const auto& [colour, width] : {std::pair{QColor(255, 255, 255), 4.0},
-                                        std::pair{QColor(20, 20, 20), 1.8}}) {
+    for (const auto& [colour, width] :
+         {std::pair{QColor(255, 255, 255), 4.0}, std::pair{QColor(20, 20, 20), 1.8}}) {
       p.setPen(QPen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
       p.setBrush(Qt::NoBrush);
       p.drawPath(arc);

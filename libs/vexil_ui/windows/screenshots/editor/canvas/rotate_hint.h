@@ -1,6 +1,6 @@
 // The rotate zone as the user finds it: a turning-arrow cursor and a tooltip while the pointer
-// is just outside a corner of the selected image overlay or stacked capture, and the cursor
-// kept while such a turn is dragged.
+// is just outside a corner of the selected shape, image overlay or stacked capture, and the
+// cursor kept while such a turn is dragged.
 #pragma once
 
 class QCursor;

@@ -69,12 +69,7 @@ std::optional<std::size_t> hit_text_handle(const AnnotateState& state, Point p) 
 }
 
 void begin_text_handle_drag(AnnotateState& state, std::size_t index, Point p) {
-  state.selected_overlay.reset();
-  state.selected_capture.reset();
-  state.selected_layer = index;
-  state.extra_selected.clear();
-  for (std::size_t m : group_members(state, index))
-    if (m != index) state.extra_selected.push_back(m);
+  select_layer(state, index);
   AnnotateDrag drag;
   drag.kind = kTextTail;
   drag.index = index;

@@ -102,6 +102,12 @@ std::optional<QVariant> TextTyping::input_method_query(Qt::InputMethodQuery quer
 
 vexil_app::shot_package::ShotPackageInput kept_input(const AnnotateState& state) {
   auto input = output::package_input(state);
+  // Where the work belongs, so that the editor reopening the copy goes on as this one.
+  vexil_app::shot_package::KeptOrigin origin;
+  if (state.package_path) origin.package = state.package_path->string();
+  if (state.image.path) origin.picture = state.image.path->string();
+  origin.opened_ms = uint64_t(std::max<int64_t>(state.opened_ms, 0));
+  input.kept = std::move(origin);
   if (!state.text_edit || state.text_edit->index >= input.layers.size()) return input;
   const TextEdit& edit = *state.text_edit;
   if (edit.buffer.find_first_not_of(" \t\r\n") == std::string::npos) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <new>
 
 #include "vexil_app/shot_background/compose.h"
 #include "vexil_ui/windows/screenshots/editor/captures/box_drag.h"
@@ -151,14 +153,52 @@ bool remove_capture(AnnotateState& state, std::size_t index) {
   return true;
 }
 
+namespace {
+
+// Whether the capture, unturned at its own size, fills a w x h picture: its corner within half a
+// pixel of the picture's, at most a pixel over on each side (a cut rounds its size up).
+bool fills_picture(const Capture& c, uint32_t w, uint32_t h) {
+  return c.image && c.image->size() >= size_t(c.width) * c.height * 4 && c.width >= w &&
+         c.height >= h && c.width <= w + 1 && c.height <= h + 1 && c.scale == 1 &&
+         std::abs(c.rotation) < 0.01f && std::abs(c.x) < 0.5f && std::abs(c.y) < 0.5f;
+}
+
+// The capture cut to the w x h picture it fills, at the picture's corner.
+void trim_to_picture(Capture& c, uint32_t w, uint32_t h) {
+  c.x = 0;
+  c.y = 0;
+  if (c.width == w && c.height == h) return;
+  auto cut = std::make_shared<std::vector<uint8_t>>(size_t(w) * h * 4);
+  for (uint32_t row = 0; row < h; ++row)
+    std::copy_n(c.image->data() + size_t(row) * c.width * 4, size_t(w) * 4,
+                cut->data() + size_t(row) * w * 4);
+  c.image = std::move(cut);
+  c.width = w;
+  c.height = h;
+}
+
+}  // namespace
+
 bool recomposite_to_size(AnnotateState& state, uint32_t w, uint32_t h) {
   if (state.captures.empty()) return false;
   w = std::max<uint32_t>(w, 1);
   h = std::max<uint32_t>(h, 1);
-  auto image =
-      vexil_app::shot_canvas::composite_captures(state.captures, w, h, state.captures.size() > 1);
-  if (!image) return false;
-  state.image.pixels = std::make_shared<const std::vector<uint8_t>>(std::move(image->pixels));
+  if (Capture& only = state.captures.front();
+      state.captures.size() == 1 && fills_picture(only, w, h)) {
+    // One upright capture that is the whole picture: the picture shares its pixels (a package
+    // then stores them once) rather than a composed copy.
+    try {
+      trim_to_picture(only, w, h);
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    state.image.pixels = only.image;
+  } else {
+    auto image =
+        vexil_app::shot_canvas::composite_captures(state.captures, w, h, state.captures.size() > 1);
+    if (!image) return false;
+    state.image.pixels = std::make_shared<const std::vector<uint8_t>>(std::move(image->pixels));
+  }
   state.image.width = w;
   state.image.height = h;
   if (state.captures.size() == 1) state.image.rect = state.captures[0].rect;

@@ -1,9 +1,14 @@
 // Crop and slice without Qt: typed crop sizes (pixels, percent, aspect lock, kept inside the
-// image), applying a crop, going back to the opened shot and cutting a band (pixels, overlays,
-// captures, one undo step, refusals).
+// image), applying a crop (its picture stored once), going back to the opened shot and cutting a
+// band (pixels, overlays, captures, one undo step, refusals).
 #include "vexil_ui/windows/screenshots/editor/crop/crop.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "vexil_app/shot_package/shot_package.h"
+#include "vexil_ui/windows/screenshots/editor/output/output.h"
 
 namespace vexil_ui::windows::screenshots::editor::crop {
 namespace {
@@ -133,6 +138,24 @@ TEST(Crop, CutsPixelsOverlaysAndCapturesWithOneUndoStep) {
   EXPECT_EQ(s.image.height, 800u);
   EXPECT_FLOAT_EQ(s.overlays[0].x, 300);
   EXPECT_FALSE(s.captures[0].locked);
+}
+
+// A crop on whole pixels or between them leaves one picture: the package stores it once.
+TEST(Crop, TheCroppedPictureIsStoredOnce) {
+  for (const Rect r : {Rect{0.25f, 0.25f, 0.5f, 0.5f}, Rect{0.2503f, 0.1f, 0.5004f, 0.6f}}) {
+    SCOPED_TRACE(r.x);
+    AnnotateState s = state_of(1000, 800);
+    s.pending_crop = r;
+    ASSERT_TRUE(commit_crop(s).refresh);
+    vexil_app::shot_package::EncodedPictures pictures;
+    const auto file = std::filesystem::path(::testing::TempDir()) / "cropped.glim";
+    ASSERT_TRUE(vexil_app::shot_package::save_shot_package_at(file, output::package_input(s), true,
+                                                              1, &pictures)
+                    .ok());
+    EXPECT_EQ(pictures.entries.size(), 1u);
+    EXPECT_EQ(row_at(s, 0), uint8_t(r.y * 800));
+    std::filesystem::remove(file);
+  }
 }
 
 TEST(Crop, RevertGoesBackToTheOpenedShotWithOneUndoStep) {
