@@ -31,7 +31,8 @@ struct BarState {
   std::shared_ptr<ScrollControl> control;
 };
 
-// The status line's catalogue id: "Scrolling…" whenever the run is automatic.
+// The status line's catalogue id: "Scrolling…" (with Stop and Esc named) whenever the run is
+// automatic.
 std::string_view status_id(const BarState& bar);
 
 struct BarButton {

@@ -7,7 +7,9 @@
 // the parts that do not scroll at most once: the status line once at the bottom, the scroll bar
 // not at all. A page of identical lines gives no clue where a join lies: the run stitches it
 // whole or says that it lost the page, never a shorter page as a success. A second window counts
-// the wheel clicks that reach it while the pointer is moved onto it during a run: none may.
+// the wheel clicks that reach it while the pointer is moved onto it during a run: none may. A user
+// who clicks into the page and then moves to Stop as a hand does stops the run with one click,
+// and the page receives none.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -17,9 +19,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "vexil_capture/ocr_engine.h"
@@ -47,7 +51,7 @@ constexpr const char* kTitle = "tk page";
 // line of prose running past the right edge ("long", or "serif" in a serif face; the prose starts
 // right of the columns the numbers are read from), or "same line" each ("same"); under a status
 // line and beside a scroll bar when asked; its line pitch and size written to a file once it is
-// filled.
+// filled, and the clicks it receives counted in another.
 constexpr const char* kPageScript = R"tcl(
 lassign $argv count kind metrics status bar
 wm title . "tk page"
@@ -92,6 +96,17 @@ for {set i 1} {$i <= $count} {incr i} {
   }
 }
 .t configure -state disabled
+# Every click that reaches the page, counted in a file beside the metrics.
+set clicks 0
+proc click_seen {} {
+  global clicks metrics
+  incr clicks
+  set f [open $metrics.clicks.tmp w]
+  puts $f $clicks
+  close $f
+  file rename -force $metrics.clicks.tmp $metrics.clicks
+}
+foreach button {1 2 3} { bind all <ButtonPress-$button> click_seen }
 update
 set out [open $metrics.tmp w]
 puts $out "[font metrics $f -linespace] [winfo height .t] [winfo width .t]"
@@ -590,6 +605,55 @@ TEST_F(TkTextPageX11, TheWheelNeverReachesAnotherWindowWhenThePointerLeavesThePa
   ASSERT_TRUE(eventually([&] { return saved_and_listed(); }, 30000));
   EXPECT_EQ(shot_height(), kLines * pitch_ + 2);
   expect_lines_from_the_top(kLines, kLines);
+}
+
+// The user stops an automatic run as a hand does: a click into the page on the way, then the
+// pointer over the page towards Stop in short moves while the run goes on, and one click on Stop.
+// The run stops at that click and keeps what it captured; no click of the run reached the page.
+TEST_F(TkTextPageX11, StopWorksAtTheFirstClickAndNoClickReachesThePage) {
+  constexpr int kLines = 3000;
+  ASSERT_TRUE(open_page(kLines, "numbers")) << "wish (package tk8.6) showing the page";
+  const auto clicks = program_.root() / "metrics.clicks";
+  const auto received = [&] {
+    int n = 0;
+    std::ifstream(clicks) >> n;  // no file: no click came
+    return n;
+  };
+  XTestInput input;
+  ASSERT_TRUE(input.ok());
+  // Before the run the page counts a click as any.
+  input.move_pointer(x_ + kPageW / 2, y_ + kPageH / 2);
+  input.button(1);
+  input.sync();
+  ASSERT_TRUE(eventually([&] { return received() == 1; }, 10000));
+  hand_off(url(true));
+  ASSERT_TRUE(eventually([&] { return logged("scroll.session: Appended") >= 2; }, 30000));
+  std::optional<std::pair<int, int>> stop;
+  ASSERT_TRUE(eventually(
+      [&] {
+        stop = vt::scrolling_bar_button(fx_->conn(), x_, y_, kPageW, kPageH);
+        return stop.has_value();
+      },
+      10000));
+  const int from_x = x_ + kPageW / 2, from_y = y_ + kPageH / 3;
+  input.move_pointer(from_x, from_y);
+  input.button(1);
+  input.sync();
+  constexpr int kMoves = 25;
+  for (int i = 1; i <= kMoves; ++i) {
+    input.move_pointer(from_x + (stop->first - from_x) * i / kMoves,
+                       from_y + (stop->second - from_y) * i / kMoves);
+    input.sync();
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  }
+  input.button(1);
+  input.sync();
+  ASSERT_TRUE(eventually([&] { return logged("scroll.session: auto done") > 0; }, 15000));
+  EXPECT_EQ(logged("scroll.session: auto done reason=cancelled"), 1u);
+  ASSERT_TRUE(eventually([&] { return saved_and_listed(); }, 30000));
+  EXPECT_GT(shot_height(), kPageH);
+  EXPECT_LT(shot_height(), 32768);  // stopped long before the length cap
+  EXPECT_EQ(received(), 1);
 }
 
 }  // namespace

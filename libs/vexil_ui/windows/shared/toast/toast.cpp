@@ -6,8 +6,8 @@
 #include <QPalette>
 #include <QTimer>
 #include <algorithm>
-#include <deque>
 #include <cstdio>
+#include <deque>
 
 #include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/state/state.h"
@@ -110,12 +110,12 @@ void show_now(const QString& message, int hold_ms) {
   l.shown.start();
   l.hold_ms = hold_ms;
   if (ShotToastView* open = find_window<ShotToastView>(app.shot_toast_window)) {
-    open->set_message(message);
+    open->set_message(message, hold_ms);
     return;
   }
   // The toast and the countdown are never on screen together.
   close_shot_countdown(app);
-  auto* view = new ShotToastView(message, theme::is_dark(app.settings.general.theme));
+  auto* view = new ShotToastView(message, theme::is_dark(app.settings.general.theme), hold_ms);
   QObject::connect(view, &ShotToastView::expired, &app,
                    [app_ptr = QPointer<state::AppState>(&app)] {
                      // A message still waiting takes the toast instead of letting it go.
@@ -156,6 +156,8 @@ void ask(const QString& message, int hold_ms) {
 void open_shot_toast(const QString& message) { ask(message, kToastHoldMs); }
 
 void open_shot_notice(const QString& message) { ask(message, kNoticeMs); }
+
+void open_shot_lasting_notice(const QString& message) { ask(message, kLastingNoticeMs); }
 
 void close_shot_toast(state::AppState& app) {
   line().waiting.clear();
