@@ -461,6 +461,26 @@ TEST_F(TkTextPageFixedPartsX11, AScrollBarInTheAreaIsLeftOutOfAShortPage) {
   run_auto({150, true, true, 0});
 }
 
+// A loose selection over a page longer than the length cap: the shot stops at the cap and still
+// ends with the status line and the desktop under it, once, under the page's last whole line.
+TEST_F(TkTextPageFixedPartsX11, AtTheCapALooseSelectionKeepsItsBottomBand) {
+  constexpr int kBelow = 50;
+  ASSERT_TRUE(open_page(3000, "numbers", true, false)) << "wish (package tk8.6) showing the page";
+  hand_off(url(true, kBelow));
+  ASSERT_TRUE(eventually([&] { return saved_and_listed(); }, 180000));
+  EXPECT_EQ(logged("scroll.session: auto done reason=full"), 1u);
+  const int height = shot_height();
+  EXPECT_LE(height, 32768);
+  EXPECT_GT(height, 32768 - (kPageH + kBelow) / 8);
+  expect_status_once_at_the_bottom(kBelow);
+  // The row above the status line is the page's white between two lines: no line is cut.
+  const QImage shot = QImage(QString::fromStdString(shots().front().string()))
+                          .convertToFormat(QImage::Format_RGB32);
+  const int last_page_row = height - kBelow - 24 - 1;
+  for (int x = 0; x < text_w_; ++x)
+    ASSERT_EQ(shot.pixel(x, last_page_row), qRgb(255, 255, 255)) << "column " << x;
+}
+
 // A manual run over a page with a status line and a scroll bar: bursts of wheel clicks, Done.
 TEST_F(TkTextPageFixedPartsX11, AManualRunOverAPageWithAStatusLineAndAScrollBar) {
   ASSERT_TRUE(open_page(1000, "numbers", true, true)) << "wish (package tk8.6) showing the page";

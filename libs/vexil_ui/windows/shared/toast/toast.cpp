@@ -109,13 +109,16 @@ void show_now(const QString& message, int hold_ms) {
   ToastLine& l = line();
   l.shown.start();
   l.hold_ms = hold_ms;
+  // A lasting notice stays on the screen as long as it holds the toast; other messages keep the
+  // toast's own lifetime.
+  const int least_ms = hold_ms >= kLastingNoticeMs ? hold_ms : 0;
   if (ShotToastView* open = find_window<ShotToastView>(app.shot_toast_window)) {
-    open->set_message(message, hold_ms);
+    open->set_message(message, least_ms);
     return;
   }
   // The toast and the countdown are never on screen together.
   close_shot_countdown(app);
-  auto* view = new ShotToastView(message, theme::is_dark(app.settings.general.theme), hold_ms);
+  auto* view = new ShotToastView(message, theme::is_dark(app.settings.general.theme), least_ms);
   QObject::connect(view, &ShotToastView::expired, &app,
                    [app_ptr = QPointer<state::AppState>(&app)] {
                      // A message still waiting takes the toast instead of letting it go.
