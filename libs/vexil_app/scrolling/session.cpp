@@ -38,6 +38,8 @@ constexpr std::chrono::milliseconds kPointerRetryWait{50};
 constexpr uint32_t kFirstStepClicks = 3;
 constexpr uint32_t kMostStepClicks = 40;
 constexpr uint32_t kStepPercentOfFrame = 50;
+// Columns set aside beside the page past this many are more than a scroll bar: the user is told.
+constexpr uint32_t kSidePartColumns = 32;
 
 void log(const std::string& line) { vexil_core::diag::SINK.log("scroll.session: " + line); }
 
@@ -321,6 +323,7 @@ vexil_core::Result<ScrollResult, ScrollError> ScrollCaptureSession::build_result
   ScrollResult r;
   r.full = stitcher.full();
   r.grew = stitcher.total_height() > stitcher.height();
+  r.side_left_out = stitcher.frame_width() - stitcher.width() > kSidePartColumns;
   if (stitcher.lost()) r.lost_at = stitcher.total_height();
   if (stitcher.transposed()) {
     r.pixels = transpose_bgra(stitcher.result_rows(), stitcher.width(), stitcher.total_height());

@@ -71,6 +71,9 @@ struct ScrollResult {
   // An automatic run stopped because the pointer could not be kept on the page (another window
   // came in front of it, or the pointer would not stay there): the image ends where it stopped.
   bool pointer_left = false;
+  // Columns beside the page that did not scroll with it, wider than a scroll bar (a side list, a
+  // panel), are not in the image: it holds the page's columns only.
+  bool side_left_out = false;
 };
 
 using StillResult = vexil_core::Result<vexil_capture::StillImage, vexil_capture::CaptureError>;

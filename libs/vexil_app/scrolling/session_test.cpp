@@ -65,6 +65,9 @@ struct FakeDesk {
   std::vector<WheelPoint> wheel_points;
   bool pointer_held_off = false;  // the pointer cannot be kept over the page
   int button_held = 0;            // wheel steps refused while the user holds a button
+  // Columns at the left that stay put while the page scrolls (a side list): noise of their own.
+  uint32_t side_columns = 0;
+  std::vector<uint8_t> side;
   std::vector<vexil_capture::Rect> shielded;
   std::vector<std::pair<double, double>> shield_open_at;
   int shield_raises = 0, shields_gone = 0;
@@ -75,11 +78,14 @@ struct FakeDesk {
     page = noise_page(width, length, 11);
   }
 
-  // The page rows [top, top + count) as the screen shows them.
+  // The page rows [top, top + count) as the screen shows them, beside the side panel if any.
   StillImage shot(uint32_t top, const Area& area) const {
     StillImage s;
     s.rect = {double(area.x), double(area.y), double(area.width), double(area.height)};
     s.pixels = rows_of(page, width, top, view);
+    for (uint32_t y = 0; y < view && side_columns > 0; ++y)
+      std::copy_n(side.begin() + std::ptrdiff_t{y} * side_columns * 4, side_columns * 4,
+                  s.pixels.begin() + std::ptrdiff_t{y} * width * 4);
     s.width = width;
     s.height = view;
     if (sideways) {
@@ -544,6 +550,24 @@ TEST_F(ScrollSession, EndlessContentStopsAtTheStepLimitUnlessTheCapComesFirst) {
     if (std::string(c.reason) == "full") {
       EXPECT_EQ(lines_with("Full"), std::vector<std::string>{"scroll.session: Full (height cap)"});
     }
+  }
+}
+
+// Columns beside the page that stay put are set aside: wider than a scroll bar, the result says
+// they are not in the image.
+TEST_F(ScrollSession, ASidePanelLeftOutOfTheImageIsSaid) {
+  for (auto [columns, said] : {std::pair{64u, true}, {16u, false}}) {
+    SCOPED_TRACE(columns);
+    FakeDesk desk(3000, 400);
+    desk.side_columns = columns;
+    desk.side = noise_page(columns, desk.view, 5);
+    auto s = ScrollCaptureSession::begin(desk.params(), desk.services());
+    ASSERT_TRUE(s);
+    auto r = std::move(*s).run();
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->width, 400u - columns);
+    EXPECT_EQ(r->height, 3000u);
+    EXPECT_EQ(r->side_left_out, said);
   }
 }
 

@@ -454,6 +454,7 @@ shot-scroll-nothing-new = Nothing new was captured — scroll the area, then Don
 shot-scroll-pointer-left = Scrolling stopped: the wheel could not be kept on the page (a window came in front of it). Move that window away and capture again
 shot-scroll-ready = Area selected
 shot-scroll-running = Scrolling… Stop keeps what is captured, Esc cancels
+shot-scroll-side-left-out = A part beside the page that does not scroll (a side list or panel) is not in the shot: take it with a plain screenshot
 shot-scroll-start = Start Capture
 shot-scroll-stop = Stop
 shot-scroll-truncated = Reached the 32,768 px limit: the shot ends there. For the rest, scroll there and start another scrolling capture

@@ -442,6 +442,7 @@ shot-scroll-nothing-new = 没有截取到新内容——请滚动该区域，然
 shot-scroll-pointer-left = 滚动已停止：无法让滚轮停留在页面上（有窗口挡在页面前面）。请移开该窗口后重新截取
 shot-scroll-ready = 已选择区域
 shot-scroll-running = 正在滚动…点按“停止”保留已截取的内容，按 Esc 取消
+shot-scroll-side-left-out = 页面旁不随页面滚动的部分（侧边列表或面板）未包含在截图中：请用普通截图单独截取
 shot-scroll-start = 开始截取
 shot-scroll-stop = 停止
 shot-scroll-truncated = 已达 32,768 像素的上限：截图到此为止。其余部分请滚动到该处，再开始一次滚动截图

@@ -117,8 +117,9 @@ struct RunState {
 void deliver(state::AppState& app, const RunState& run,
              std::shared_ptr<scrolling::ScrollResult> shot,
              std::optional<std::filesystem::path> path, std::optional<std::string> save_error) {
-  const DeliveryEffects fx = plan_delivery(save_error, shot->full, shot->lost_at,
-                                           shot->lost_after_lines, shot->pointer_left);
+  const DeliveryEffects fx =
+      plan_delivery(save_error, shot->full, shot->lost_at, shot->lost_after_lines,
+                    shot->pointer_left, shot->side_left_out);
   if (fx.log) shell::dlog::log_line(*fx.log);
   if (fx.close_scroller) close_shot_scroller(app);
   if (fx.present) {

@@ -49,7 +49,8 @@ constexpr const char* kTitle = "tk page";
 
 // A text widget filling its window: `count` lines, "1", "2", ... ("numbers"), the number then a
 // line of prose running past the right edge ("long", or "serif" in a serif face; the prose starts
-// right of the columns the numbers are read from), or "same line" each ("same"); under a status
+// right of the columns the numbers are read from), or "same line" each ("same"), or the long lines
+// beside a list of names that fills its pane in a paned window ("panes"); under a status
 // line and beside a scroll bar when asked; its line pitch and size written to a file once it is
 // filled, and the clicks it receives counted in another.
 constexpr const char* kPageScript = R"tcl(
@@ -79,7 +80,20 @@ if {$bar} {
   .t configure -yscrollcommand {.bar set}
   pack .bar -side right -fill y
 }
-pack .t -fill both -expand 1
+if {$kind eq "panes"} {
+  panedwindow .p -orient horizontal -sashwidth 6 -background #c0c0c0
+  listbox .names -width 10 -borderwidth 0 -highlightthickness 0 -background white
+  foreach name {Ada Brook Cyril Dana Ezra Fay Gus Hana} {
+    for {set n 1} {$n <= 6} {incr n} { .names insert end "$name $n" }
+  }
+  .p add .names .t
+  # Panes made before their paned window lie under it: above it again.
+  raise .names
+  raise .t
+  pack .p -fill both -expand 1
+} else {
+  pack .t -fill both -expand 1
+}
 if {$kind eq "serif"} { .t configure -tabs {120} }
 for {set i 1} {$i <= $count} {incr i} {
   if {$i > 1} { .t insert end "\n" }
@@ -88,7 +102,7 @@ for {set i 1} {$i <= $count} {incr i} {
   } elseif {$kind eq "serif"} {
     set prose [lindex $sentences [expr {$i % [llength $sentences]}]]
     .t insert end "$i\t$prose $prose"
-  } elseif {$kind eq "long"} {
+  } elseif {$kind eq "long" || $kind eq "panes"} {
     set prose [lindex $sentences [expr {$i % [llength $sentences]}]]
     .t insert end "[format %-5s $i]    $prose $prose"
   } else {
@@ -625,6 +639,18 @@ TEST_F(TkTextPageX11, TheWheelNeverReachesAnotherWindowWhenThePointerLeavesThePa
   ASSERT_TRUE(eventually([&] { return saved_and_listed(); }, 30000));
   EXPECT_EQ(shot_height(), kLines * pitch_ + 2);
   expect_lines_from_the_top(kLines, kLines);
+}
+
+// A list of names beside the page in a paned window does not scroll with it: the page comes back
+// without it, and the user is told the list is not in the shot.
+TEST_F(TkTextPageX11, ASideListThatDoesNotScrollIsSaidToBeLeftOut) {
+  ASSERT_TRUE(open_page(300, "panes")) << "wish (package tk8.6) showing the page";
+  hand_off(url(true));
+  ASSERT_TRUE(eventually([&] { return saved_and_listed(); }, 60000));
+  EXPECT_TRUE(eventually(
+      [&] { return logged("shot toast: A part beside the page that does not scroll") == 1; },
+      10000));
+  EXPECT_LT(QImage(QString::fromStdString(shots().front().string())).width(), kPageW - 32);
 }
 
 // The user stops an automatic run as a hand does: a click into the page on the way, then the
