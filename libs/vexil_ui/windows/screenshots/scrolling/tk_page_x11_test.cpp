@@ -642,7 +642,7 @@ TEST_F(TkTextPageX11, TheWheelNeverReachesAnotherWindowWhenThePointerLeavesThePa
 }
 
 // A list of names beside the page in a paned window does not scroll with it: the page comes back
-// without it, and the user is told the list is not in the shot.
+// without it (and without the sash), and the user is told the list is not in the shot.
 TEST_F(TkTextPageX11, ASideListThatDoesNotScrollIsSaidToBeLeftOut) {
   ASSERT_TRUE(open_page(300, "panes")) << "wish (package tk8.6) showing the page";
   hand_off(url(true));
@@ -650,7 +650,10 @@ TEST_F(TkTextPageX11, ASideListThatDoesNotScrollIsSaidToBeLeftOut) {
   EXPECT_TRUE(eventually(
       [&] { return logged("shot toast: A part beside the page that does not scroll") == 1; },
       10000));
-  EXPECT_LT(QImage(QString::fromStdString(shots().front().string())).width(), kPageW - 32);
+  // The page's own columns: neither the list's plain rest nor the sash run down the shot.
+  const int width = QImage(QString::fromStdString(shots().front().string())).width();
+  EXPECT_LT(width, kPageW - 32);
+  EXPECT_LE(width, text_w_);
 }
 
 // The user stops an automatic run as a hand does: a click into the page on the way, then the
