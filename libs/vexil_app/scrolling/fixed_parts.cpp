@@ -101,16 +101,18 @@ bool mostly_in_place(std::span<const uint8_t> last, std::span<const uint8_t> nex
   return same * 2 >= end - top;
 }
 
-// Whether every pixel of column x between `top` and `end` is one colour (BGR, packed), and which.
+// The colour of the pixel at (x, y), BGR packed.
+uint32_t colour_at(std::span<const uint8_t> frame, uint32_t width, uint32_t x, uint32_t y) {
+  const uint8_t* p = frame.data() + (size_t{y} * width + x) * 4;
+  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16;
+}
+
+// Whether every pixel of column x between `top` and `end` is one colour, and which.
 std::optional<uint32_t> plain_column(std::span<const uint8_t> frame, uint32_t width, uint32_t x,
                                      uint32_t top, uint32_t end) {
-  const auto colour = [&](uint32_t y) {
-    const uint8_t* p = frame.data() + (size_t{y} * width + x) * 4;
-    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16;
-  };
-  const uint32_t first = colour(top);
+  const uint32_t first = colour_at(frame, width, x, top);
   for (uint32_t y = top + 1; y < end; ++y)
-    if (colour(y) != first) return std::nullopt;
+    if (colour_at(frame, width, x, y) != first) return std::nullopt;
   return first;
 }
 
@@ -120,10 +122,7 @@ uint32_t ground_colour(std::span<const uint8_t> frame, uint32_t width, uint32_t 
                        uint32_t top, uint32_t end) {
   std::unordered_map<uint32_t, uint32_t> counts;
   for (uint32_t y = top; y < end; ++y)
-    for (uint32_t x = x0; x < x1; ++x) {
-      const uint8_t* p = frame.data() + (size_t{y} * width + x) * 4;
-      ++counts[uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16];
-    }
+    for (uint32_t x = x0; x < x1; ++x) ++counts[colour_at(frame, width, x, y)];
   return std::max_element(counts.begin(), counts.end(),
                           [](const auto& a, const auto& b) { return a.second < b.second; })
       ->first;
@@ -199,7 +198,12 @@ std::optional<Columns> scrolling_columns(std::span<const uint8_t> last,
   while (hi_strip < end_strip && agrees[hi_strip] && page_strip(hi_strip)) ++hi_strip;
   Columns page{std::max(within.lo, lo_strip * kStripColumns),
                std::min(within.hi, hi_strip * kStripColumns)};
-  // The strip at each edge of the page that differs may still begin (end) with page columns.
+  // The page's edge strips may hold a few columns that are not page (a pane's border), and the
+  // strips beside them that differ may still begin (end) with page columns.
+  for (uint32_t n = 1; n < kStripColumns && page.count() > 1 && !page_column(page.lo); ++n)
+    ++page.lo;
+  for (uint32_t n = 1; n < kStripColumns && page.count() > 1 && !page_column(page.hi - 1); ++n)
+    --page.hi;
   while (page.lo > within.lo && page_column(page.lo - 1)) --page.lo;
   while (page.hi < within.hi && page_column(page.hi)) ++page.hi;
   if (uint64_t{page.count()} * 3 < within.count() || page.count() < kStripColumns)
