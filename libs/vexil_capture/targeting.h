@@ -1,9 +1,10 @@
 // Acting on other applications' windows for the scrolling capture and the pickers: bringing an
 // application to the front, finding, raising and focusing the window to scroll (optionally
-// clicking into it), injecting scroll-wheel clicks, hiding and moving the pointer, and letting the
-// program's own overlay windows ignore the pointer while input is injected. X11: _NET_ACTIVE_WINDOW
-// (without a window manager raise and input focus), XTest buttons 4 to 7, XFixes to hide the
-// pointer, WarpPointer, and an empty XFixes input shape on the overlays.
+// clicking into it), injecting scroll-wheel clicks, moving the pointer, shielding an area from the
+// user's clicks, and letting the program's own overlay windows ignore the pointer while input is
+// injected. X11: _NET_ACTIVE_WINDOW (without a window manager raise and input focus), XTest
+// buttons 4 to 7, WarpPointer, an input-only window with a shaped input region, and an empty
+// XFixes input shape on the overlays.
 #pragma once
 
 #include <atomic>
@@ -47,26 +48,36 @@ std::optional<ScrollTarget> focus_scroll_target(double x, double y, bool click,
 // scrolling capture cannot scroll.
 bool input_injection_available();
 
-// The pointer stays hidden while one of these lives. X11: XFixes HideCursor on the root through a
-// connection of the guard's own, so the server shows the pointer again when the process ends,
-// however it ends.
-class HiddenPointer {
- public:
-  virtual ~HiddenPointer() = default;
-};
-// A guard that hid the pointer; one that hides nothing when there is no display or no XFixes.
-std::unique_ptr<HiddenPointer> hide_pointer();
-
 // Moves the pointer to (x, y) in global points.
 void warp_pointer(double x, double y);
 
+// What one wheel step at a point did.
+enum class WheelStep : uint8_t {
+  Scrolled,    // the clicks went to the window at the point
+  OffPage,     // another window lies in front there, or the pointer would not go there
+  ButtonHeld,  // the user holds a mouse button (a click or a drag under way): nothing was done
+};
+
 // Scrolls at (x, y): `repeat` (at least 1) events of max(|amount|, 1) lines, up (or left) unless
-// `negative`. Puts the pointer there and scrolls, but only where the pointer
-// then lies over `window` (0: whatever is at the point) and not over another window in front of
-// it; nothing else moves the pointer in between (X11: under a server grab). False when nothing
-// was scrolled. The program's own overlays, which let the pointer through, do not count.
-bool post_scroll_wheel_at(double x, double y, uint64_t window, int32_t amount, uint32_t repeat,
-                          bool negative, bool horizontal);
+// `negative`. Puts the pointer there, scrolls, but only where the pointer then lies over
+// `window` (0: whatever is at the point) and not over another window in front of it, and puts
+// the pointer back where the user had it; nothing else moves the pointer in between (X11: under
+// a server grab). The program's own overlays, which let the pointer through, do not count.
+WheelStep post_scroll_wheel_at(double x, double y, uint64_t window, int32_t amount, uint32_t repeat,
+                               bool negative, bool horizontal);
+
+// While one of these lives, the user's clicks and wheel over an area reach no window: an
+// input-only window (nothing drawn, so never in a still) lies over it above the others, open at
+// one pixel only, where post_scroll_wheel_at scrolls the page under it.
+class ClickShield {
+ public:
+  virtual ~ClickShield() = default;
+  // Back above every other window (the window manager may have raised one since).
+  virtual void keep_on_top() {}
+};
+// A shield over `area` (global points) open at (open_x, open_y); one that shields nothing when
+// there is no display.
+std::unique_ptr<ClickShield> shield_area(const Rect& area, double open_x, double open_y);
 
 // Gives the program's overlay windows (own_windows::ignores_pointer_when_picking)
 // an empty input shape, or their normal one back. Any thread.

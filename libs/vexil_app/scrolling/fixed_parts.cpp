@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 
 #include "vexil_app/bgra.h"
 #include "vexil_app/scrolling/scrolling.h"
@@ -100,6 +101,33 @@ bool mostly_in_place(std::span<const uint8_t> last, std::span<const uint8_t> nex
   return same * 2 >= end - top;
 }
 
+// The colour of the pixel at (x, y), BGR packed.
+uint32_t colour_at(std::span<const uint8_t> frame, uint32_t width, uint32_t x, uint32_t y) {
+  const uint8_t* p = frame.data() + (size_t{y} * width + x) * 4;
+  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16;
+}
+
+// Whether every pixel of column x between `top` and `end` is one colour, and which.
+std::optional<uint32_t> plain_column(std::span<const uint8_t> frame, uint32_t width, uint32_t x,
+                                     uint32_t top, uint32_t end) {
+  const uint32_t first = colour_at(frame, width, x, top);
+  for (uint32_t y = top + 1; y < end; ++y)
+    if (colour_at(frame, width, x, y) != first) return std::nullopt;
+  return first;
+}
+
+// The colour most pixels of columns [x0, x1) between `top` and `end` have: on a strip of the page
+// that shows something, its ground.
+uint32_t ground_colour(std::span<const uint8_t> frame, uint32_t width, uint32_t x0, uint32_t x1,
+                       uint32_t top, uint32_t end) {
+  std::unordered_map<uint32_t, uint32_t> counts;
+  for (uint32_t y = top; y < end; ++y)
+    for (uint32_t x = x0; x < x1; ++x) ++counts[colour_at(frame, width, x, y)];
+  return std::max_element(counts.begin(), counts.end(),
+                          [](const auto& a, const auto& b) { return a.second < b.second; })
+      ->first;
+}
+
 }  // namespace
 
 uint32_t same_rows_at_top(std::span<const uint64_t> last, std::span<const uint64_t> next,
@@ -151,16 +179,33 @@ std::optional<Columns> scrolling_columns(std::span<const uint8_t> last,
   if (!first || voters * 2 <= showing) return std::nullopt;
   for (uint32_t s = *first; s <= *last_agreeing; ++s)
     if (!agrees[s]) return std::nullopt;  // a column in the middle of the page did not scroll
+  // Columns on one plain colour show no motion: beside the page they are its own margin only
+  // on its ground colour. A sash, a panel's plain rest or a trough stand still and stay out.
+  const uint32_t ground = ground_colour(next, width, *first * kStripColumns,
+                                        std::min(width, (*first + 1) * kStripColumns), top, end);
+  const auto page_column = [&](uint32_t x) {
+    if (!column_repeats_at(last, next, width, x, top, end, *d)) return false;
+    const auto plain = plain_column(next, width, x, top, end);
+    return !plain || *plain == ground;
+  };
+  const auto page_strip = [&](uint32_t s) {
+    for (uint32_t x = s * kStripColumns; x < std::min(width, (s + 1) * kStripColumns); ++x)
+      if (!page_column(x)) return false;
+    return true;
+  };
   uint32_t lo_strip = *first, hi_strip = *last_agreeing + 1;
-  while (lo_strip > first_strip && agrees[lo_strip - 1]) --lo_strip;
-  while (hi_strip < end_strip && agrees[hi_strip]) ++hi_strip;
+  while (lo_strip > first_strip && agrees[lo_strip - 1] && page_strip(lo_strip - 1)) --lo_strip;
+  while (hi_strip < end_strip && agrees[hi_strip] && page_strip(hi_strip)) ++hi_strip;
   Columns page{std::max(within.lo, lo_strip * kStripColumns),
                std::min(within.hi, hi_strip * kStripColumns)};
-  // The strip at each edge of the page that differs may still begin (end) with page columns.
-  while (page.lo > within.lo && column_repeats_at(last, next, width, page.lo - 1, top, end, *d))
-    --page.lo;
-  while (page.hi < within.hi && column_repeats_at(last, next, width, page.hi, top, end, *d))
-    ++page.hi;
+  // The page's edge strips may hold a few columns that are not page (a pane's border), and the
+  // strips beside them that differ may still begin (end) with page columns.
+  for (uint32_t n = 1; n < kStripColumns && page.count() > 1 && !page_column(page.lo); ++n)
+    ++page.lo;
+  for (uint32_t n = 1; n < kStripColumns && page.count() > 1 && !page_column(page.hi - 1); ++n)
+    --page.hi;
+  while (page.lo > within.lo && page_column(page.lo - 1)) --page.lo;
+  while (page.hi < within.hi && page_column(page.hi)) ++page.hi;
   if (uint64_t{page.count()} * 3 < within.count() || page.count() < kStripColumns)
     return std::nullopt;
   // What is set aside must stand still: a column that changed in place is page that did not join.

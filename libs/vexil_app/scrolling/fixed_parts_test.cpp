@@ -141,6 +141,24 @@ TEST(StitcherFixedParts, ScrollingColumnsLeaveOutPanelsAndScrollBars) {
   EXPECT_FALSE(scrolling_columns(frame(100), frame(0), width, kH, {0, width}, 0, 0));
 }
 
+// A side list with a blank rest below and beside its names, and a sash, left of a page of text on
+// white: the plain columns beside the page do not move either, and only the page's own white
+// (its margin at the right) goes with it.
+TEST(StitcherFixedParts, PlainColumnsBesideThePageStayOutUnlessOnItsGround) {
+  constexpr uint32_t kH = 400, kNames = 40, kRest = 30, kSash = 6, kPage = 200;
+  const auto lines = vexil_app::testing::numbered_lines_page(120, kPage, 12, 10);
+  const auto side =
+      beside(beside(noise_page(kNames, kH, 6), kNames, filled(kRest, kH, 255), kRest, kH),
+             kNames + kRest, filled(kSash, kH, 192), kSash, kH);
+  constexpr uint32_t kSide = kNames + kRest + kSash;
+  auto frame = [&](uint32_t top) {
+    return beside(side, kSide, rows_of(lines.pixels, kPage, top, kH), kPage, kH);
+  };
+  const uint32_t width = kSide + kPage;
+  EXPECT_EQ(scrolling_columns(frame(0), frame(96), width, kH, {0, width}, 0, 0),
+            (Columns{kSide, width}));
+}
+
 // The last frame showed its bottom line only in part (a window that leaves its last line
 // undrawn): the join is placed above that line, where both frames agree, so the line comes whole
 // from the frame that shows it.

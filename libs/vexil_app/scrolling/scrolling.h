@@ -105,9 +105,15 @@ class Stitcher {
  private:
   Stitcher() = default;
   // Drops the last frame's rows from `cut_from` on from the end of the result, then appends the
-  // frame's rows from `first_row` to its end (within max_height_).
+  // frame's rows from `first_row` to its end; where that passes max_height_, the page rows up to
+  // a whole line and the rows from `band_from` on (fixed at the bottom) that fit.
   PushOutcome append_from(std::span<const uint8_t> frame, SampledFrame sampled,
-                          std::vector<uint64_t> hashes, uint32_t cut_from, uint32_t first_row);
+                          std::vector<uint64_t> hashes, uint32_t cut_from, uint32_t first_row,
+                          uint32_t band_from);
+  // How many of the frame's page rows from `first_row` fit in `room` rows beside its bottom
+  // band, ending on a blank row between lines where one lies close above the cut.
+  uint32_t page_rows_at_cap(std::span<const uint8_t> frame, uint32_t first_row, uint32_t band_from,
+                            uint32_t room) const;
   // Compares a frame already cut to cols_.
   PushOutcome push_cut(std::span<const uint8_t> frame, bool columns_found);
   // The rows (hashes) appear in the result, once: a frame scrolled back to what was joined.

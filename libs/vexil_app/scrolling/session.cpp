@@ -13,6 +13,7 @@ namespace vexil_app::scrolling {
 namespace {
 
 using namespace std::chrono_literals;
+using vexil_capture::sources::WheelStep;
 using vexil_core::Err;
 
 // Auto mode: steps before giving up, per direction.
@@ -27,8 +28,18 @@ constexpr int kManualSettleCaptures = 6;
 constexpr std::chrono::milliseconds kFirstSettleWait{12}, kMaxSettleWait{80};
 // How long a frame that moved but did not join waits before it is taken again.
 constexpr std::chrono::milliseconds kLookAgainWait{250};
-// How long the pointer is given before it is put on the page once more.
+// How long the pointer is given before it is put on the page once more, and how often a held
+// button is looked at again.
 constexpr std::chrono::milliseconds kPointerRetryWait{50};
+// Auto mode: the wheel clicks of the first step, the most of any step, and the share of a frame
+// a step aims to move the page by: the stitcher needs a fifth of a frame in common with the one
+// before (less the bands that do not scroll), half leaves room for a click that moves further
+// than the ones before.
+constexpr uint32_t kFirstStepClicks = 3;
+constexpr uint32_t kMostStepClicks = 40;
+constexpr uint32_t kStepPercentOfFrame = 50;
+// Columns set aside beside the page past this many are more than a scroll bar: the user is told.
+constexpr uint32_t kSidePartColumns = 32;
 
 void log(const std::string& line) { vexil_core::diag::SINK.log("scroll.session: " + line); }
 
@@ -40,6 +51,14 @@ std::string coordinate_text(double v) {
 }
 
 const char* mode_name(ScrollMode mode) { return mode == ScrollMode::Auto ? "Auto" : "Manual"; }
+
+// The wheel clicks of the next automatic step: as many as move the page by about half a frame
+// where one click moved it at most `rows_per_click` rows so far (0: not known yet).
+uint32_t step_clicks(uint32_t frame_rows, uint32_t rows_per_click) {
+  if (rows_per_click == 0) return kFirstStepClicks;
+  const uint64_t aim = uint64_t{frame_rows} * kStepPercentOfFrame / 100;
+  return uint32_t(std::clamp<uint64_t>(aim / rows_per_click, 1, kMostStepClicks));
+}
 
 }  // namespace
 
@@ -57,7 +76,7 @@ ScrollServices default_scroll_services() {
   s.bundle_id_for_pid = [](int32_t pid) { return sources::bundle_id_for_pid(pid); };
   s.post_scroll_wheel_at = sources::post_scroll_wheel_at;
   s.activate_pid = sources::activate_pid;
-  s.hide_pointer = sources::hide_pointer;
+  s.shield_area = sources::shield_area;
   s.warp_pointer = sources::warp_pointer;
   s.sleep = [](std::chrono::milliseconds d) { std::this_thread::sleep_for(d); };
   return s;
@@ -96,17 +115,21 @@ vexil_core::Result<ScrollCaptureSession, ScrollError> ScrollCaptureSession::begi
   s.inject_x_ = first->rect.x + first->rect.width * 0.5;
   s.inject_y_ = first->rect.y + first->rect.height * 0.5;
 
-  s.hidden_pointer_ = s.services_.hide_pointer();
   if (auto target = s.services_.focus_target(s.inject_x_, s.inject_y_)) {
     s.target_ = {true, target->pid, target->window, s.services_.bundle_id_for_pid(target->pid)};
   }
   log("target pid=" + std::to_string(s.target_.pid) + " window=" +
       std::to_string(s.target_.window) + " bundle=" + s.target_.bundle_id.value_or("") +
       " inject=(" + coordinate_text(s.inject_x_) + "," + coordinate_text(s.inject_y_) + ")");
-  s.services_.warp_pointer(s.inject_x_, s.inject_y_);
+  // The user scrolls a manual run with their own wheel, which goes where the pointer is. An
+  // automatic run leaves the pointer where the user has it.
+  if (s.mode_ == ScrollMode::Manual) s.services_.warp_pointer(s.inject_x_, s.inject_y_);
   // Only this capture's own target is brought forward: the process recorded by an earlier capture
   // may own a window over the area (the target here may have no process id at all).
   if (s.target_.pid > 0) s.services_.activate_pid(s.target_.pid);
+  if (s.mode_ == ScrollMode::Auto)
+    s.shield_ = s.services_.shield_area(
+        {double(a.x), double(a.y), double(a.width), double(a.height)}, s.inject_x_, s.inject_y_);
 
   // The frame taken above may show the area half drawn: raising the target, or the windows that
   // just left the area, make it paint again. The run starts from the area once it stopped
@@ -156,22 +179,27 @@ ScrollCaptureSession::Settled ScrollCaptureSession::settle(int captures, bool st
 }
 
 vexil_core::Result<ScrollResult, ScrollError> ScrollCaptureSession::run() && {
-  // The pointer shows again when the capture ends, whichever way it ends.
-  auto hidden = std::move(hidden_pointer_);
-  return mode_ == ScrollMode::Auto ? run_auto() : run_manual();
+  auto result = mode_ == ScrollMode::Auto ? run_auto() : run_manual();
+  // The user's clicks reach the area again when the capture ends, whichever way it ends.
+  shield_.reset();
+  return result;
 }
 
-bool ScrollCaptureSession::scroll_on_page() {
-  // The user may have moved the (hidden) pointer since the last step, and a wheel click goes to
-  // whatever lies under it: it goes back on the page first, once more after a moment where
-  // something else still holds it (a window in front, a grab).
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    if (attempt > 0) services_.sleep(kPointerRetryWait);
-    if (services_.post_scroll_wheel_at(inject_x_, inject_y_, target_.window, 1, 3,
-                                       /*negative=*/true, horizontal_))
-      return true;
+WheelStep ScrollCaptureSession::scroll_on_page(uint32_t clicks) {
+  // A wheel click goes to whatever lies under the pointer: the step takes it to the page and
+  // back, once more after a moment where something else holds the page (a window in front, a
+  // grab). While the user holds a button (pressing Stop, dragging) the step waits: the pointer
+  // is not carried away from under their hand.
+  if (shield_) shield_->keep_on_top();
+  int off_page = 0;
+  while (true) {
+    const WheelStep step = services_.post_scroll_wheel_at(inject_x_, inject_y_, target_.window, 1,
+                                                          clicks, /*negative=*/true, horizontal_);
+    if (step == WheelStep::Scrolled) return step;
+    if (step == WheelStep::OffPage && ++off_page >= 2) return step;
+    if (stop_requested()) return WheelStep::ButtonHeld;
+    services_.sleep(kPointerRetryWait);
   }
-  return false;
 }
 
 void ScrollCaptureSession::publish_lost() {
@@ -183,7 +211,7 @@ void ScrollCaptureSession::publish_lost() {
 vexil_core::Result<ScrollResult, ScrollError> ScrollCaptureSession::run_auto() {
   const uint32_t step_limit = horizontal_ ? kSidewaysStepLimit : kVerticalStepLimit;
   services_.sleep(300ms);
-  uint32_t steps = 0, misses = 0;
+  uint32_t steps = 0, misses = 0, rows_per_click = 0;
   const char* reason = "max_frames";
   bool pointer_left = false;
   while (true) {
@@ -191,7 +219,10 @@ vexil_core::Result<ScrollResult, ScrollError> ScrollCaptureSession::run_auto() {
       reason = "cancelled";
       break;
     }
-    if (!scroll_on_page()) {
+    const uint32_t clicks = step_clicks(stitcher_->height(), rows_per_click);
+    const WheelStep step = scroll_on_page(clicks);
+    if (step == WheelStep::ButtonHeld) continue;  // stopped while the user held a button
+    if (step == WheelStep::OffPage) {
       log("stop pointer_off_page after frame=" + std::to_string(steps));
       reason = "pointer_off_page";
       pointer_left = true;
@@ -228,6 +259,7 @@ vexil_core::Result<ScrollResult, ScrollError> ScrollCaptureSession::run_auto() {
       if (outcome.kind == PushOutcome::Kind::Appended) {
         publish_preview(*stitcher_, preview_.get());
         log("Appended delta_px=" + std::to_string(outcome.rows));
+        rows_per_click = std::max(rows_per_click, (outcome.rows + clicks - 1) / clicks);
         misses = 0;
         miss = false;
       } else {
@@ -291,6 +323,7 @@ vexil_core::Result<ScrollResult, ScrollError> ScrollCaptureSession::build_result
   ScrollResult r;
   r.full = stitcher.full();
   r.grew = stitcher.total_height() > stitcher.height();
+  r.side_left_out = stitcher.frame_width() - stitcher.width() > kSidePartColumns;
   if (stitcher.lost()) r.lost_at = stitcher.total_height();
   if (stitcher.transposed()) {
     r.pixels = transpose_bgra(stitcher.result_rows(), stitcher.width(), stitcher.total_height());

@@ -1,10 +1,13 @@
 // A scrolling capture: one long image of an area whose content scrolls (a web page, a document, a
-// list). `begin` takes the first frame of the area, brings the window under it to the front and
-// puts the hidden pointer over it; `run` then either scrolls that window by itself with synthetic
-// wheel clicks (Auto) or samples the area while the user scrolls (Manual), hands every frame to
-// the stitcher and returns the stitched image. Both block for the whole capture: the scrolling
-// window calls them on a background thread, stops the capture through the shared ScrollControl
-// and shows the thumbnails published in the ScrollPreview slot.
+// list). `begin` takes the first frame of the area and brings the window under it to the front;
+// `run` then either scrolls that window by itself with synthetic wheel clicks (Auto) or samples
+// the area while the user scrolls (Manual, the pointer put on the page for their wheel), hands
+// every frame to the stitcher and returns the stitched image. The pointer stays the user's and
+// in sight: an automatic step takes it to the page for its wheel clicks and puts it back at once,
+// and waits while the user holds a button; a shield over the area keeps the user's clicks off
+// the page for the whole automatic run, so a click meant for Stop never lands on a link. Both block
+// for the whole capture: the scrolling window calls them on a background thread, stops the capture
+// through the shared ScrollControl and shows the thumbnails published in the ScrollPreview slot.
 //
 // Every frame is a still of the area, taken once the area stopped changing (two captures in a
 // row agree): a window caught while it repaints is never joined. On X11 a still cannot leave the
@@ -68,6 +71,9 @@ struct ScrollResult {
   // An automatic run stopped because the pointer could not be kept on the page (another window
   // came in front of it, or the pointer would not stay there): the image ends where it stopped.
   bool pointer_left = false;
+  // Columns beside the page that did not scroll with it, wider than a scroll bar (a side list, a
+  // panel), are not in the image: it holds the page's columns only.
+  bool side_left_out = false;
 };
 
 using StillResult = vexil_core::Result<vexil_capture::StillImage, vexil_capture::CaptureError>;
@@ -82,13 +88,17 @@ struct ScrollServices {
   std::function<std::optional<vexil_capture::sources::ScrollTarget>(double x, double y)>
       focus_target;
   std::function<std::optional<std::string>(int32_t pid)> bundle_id_for_pid;
-  // post_scroll_wheel at a point, only while the pointer lies there over the window (0: any);
-  // false when nothing was scrolled.
-  std::function<bool(double x, double y, uint64_t window, int32_t amount, uint32_t repeat,
-                     bool negative, bool horizontal)>
+  // post_scroll_wheel at a point, only while the pointer lies there over the window (0: any),
+  // the user's pointer put back after.
+  std::function<vexil_capture::sources::WheelStep(double x, double y, uint64_t window,
+                                                  int32_t amount, uint32_t repeat, bool negative,
+                                                  bool horizontal)>
       post_scroll_wheel_at;
   std::function<void(int32_t pid)> activate_pid;
-  std::function<std::unique_ptr<vexil_capture::sources::HiddenPointer>()> hide_pointer;
+  // Keeps the user's clicks off the area, open at the point the wheel goes to (Auto).
+  std::function<std::unique_ptr<vexil_capture::sources::ClickShield>(
+      const vexil_capture::Rect& area, double open_x, double open_y)>
+      shield_area;
   std::function<void(double x, double y)> warp_pointer;
   std::function<void(std::chrono::milliseconds)> sleep;
 };
@@ -100,7 +110,7 @@ class ScrollCaptureSession {
  public:
   // Fails with AccessibilityRequired when input cannot be injected, Cancelled when the stop flag
   // is already set, Capture when the first still fails and Encode "empty first frame" for a still
-  // without pixels; all before the pointer is hidden.
+  // without pixels; all before any window is touched.
   static vexil_core::Result<ScrollCaptureSession, ScrollError> begin(ScrollCaptureParams params);
   static vexil_core::Result<ScrollCaptureSession, ScrollError> begin(ScrollCaptureParams params,
                                                                      ScrollServices services);
@@ -110,7 +120,7 @@ class ScrollCaptureSession {
   // A frame that does not settle is not joined (a miss in Auto, skipped in Manual). A frame that
   // moved but cannot be joined is looked at again once settled; still not joined, an Auto run
   // stops there, and a run that ends so reports where (`lost_at`). Only a failed still fails it.
-  // The pointer shows again when it returns.
+  // The shield over the area goes when it returns.
   vexil_core::Result<ScrollResult, ScrollError> run() &&;
 
   // The length cap after clamping.
@@ -139,9 +149,10 @@ class ScrollCaptureSession {
   // Captures the area until two captures in a row agree, at most `captures` times; with
   // `stop_cuts` a stop flag set meanwhile ends it without a frame.
   Settled settle(int captures, bool stop_cuts);
-  // One wheel step with the pointer put back on the page first; false when it does not stay
-  // there (nothing scrolled).
-  bool scroll_on_page();
+  // One wheel step of `clicks` on the page; a button held by the user makes it wait (ButtonHeld
+  // only when the run was stopped meanwhile), a page the wheel cannot reach twice running is
+  // OffPage.
+  vexil_capture::sources::WheelStep scroll_on_page(uint32_t clicks);
   // Tells the user interface whether the page is lost now (Manual).
   void publish_lost();
   // A frame in stitching orientation.
@@ -161,7 +172,7 @@ class ScrollCaptureSession {
   bool horizontal_ = false;
   ScrollMode mode_ = ScrollMode::Auto;
   uint32_t frame_width_ = 0, frame_height_ = 0;
-  std::unique_ptr<vexil_capture::sources::HiddenPointer> hidden_pointer_;
+  std::unique_ptr<vexil_capture::sources::ClickShield> shield_;
 };
 
 }  // namespace vexil_app::scrolling

@@ -20,6 +20,7 @@ using vexil_capture::StillImage;
 using vexil_capture::sources::scroll_target_pid;
 using vexil_capture::sources::ScrollTarget;
 using Area = vexil_capture::CaptureTarget::Area;
+using vexil_capture::sources::WheelStep;
 
 struct Wheel {
   int32_t amount;
@@ -63,7 +64,13 @@ struct FakeDesk {
   std::vector<std::pair<double, double>> warps;
   std::vector<WheelPoint> wheel_points;
   bool pointer_held_off = false;  // the pointer cannot be kept over the page
-  int hides = 0, shows = 0;
+  int button_held = 0;            // wheel steps refused while the user holds a button
+  // Columns at the left that stay put while the page scrolls (a side list): noise of their own.
+  uint32_t side_columns = 0;
+  std::vector<uint8_t> side;
+  std::vector<vexil_capture::Rect> shielded;
+  std::vector<std::pair<double, double>> shield_open_at;
+  int shield_raises = 0, shields_gone = 0;
   std::shared_ptr<ScrollControl> control = std::make_shared<ScrollControl>();
 
   explicit FakeDesk(uint32_t length_ = 3000, uint32_t width_ = 64)
@@ -71,11 +78,14 @@ struct FakeDesk {
     page = noise_page(width, length, 11);
   }
 
-  // The page rows [top, top + count) as the screen shows them.
+  // The page rows [top, top + count) as the screen shows them, beside the side panel if any.
   StillImage shot(uint32_t top, const Area& area) const {
     StillImage s;
     s.rect = {double(area.x), double(area.y), double(area.width), double(area.height)};
     s.pixels = rows_of(page, width, top, view);
+    for (uint32_t y = 0; y < view && side_columns > 0; ++y)
+      std::copy_n(side.begin() + std::ptrdiff_t{y} * side_columns * 4, side_columns * 4,
+                  s.pixels.begin() + std::ptrdiff_t{y} * width * 4);
     s.width = width;
     s.height = view;
     if (sideways) {
@@ -99,10 +109,11 @@ struct FakeDesk {
     return sideways ? transpose_bgra(r, width, rows) : r;
   }
 
-  struct Hidden : vexil_capture::sources::HiddenPointer {
-    explicit Hidden(int& shows) : shows(shows) {}
-    ~Hidden() override { ++shows; }
-    int& shows;
+  struct Shield : vexil_capture::sources::ClickShield {
+    explicit Shield(FakeDesk& desk) : desk(desk) {}
+    ~Shield() override { ++desk.shields_gone; }
+    void keep_on_top() override { ++desk.shield_raises; }
+    FakeDesk& desk;
   };
 
   ScrollServices services() {
@@ -130,19 +141,24 @@ struct FakeDesk {
     s.post_scroll_wheel_at = [this](double x, double y, uint64_t window, int32_t amount,
                                     uint32_t repeat, bool negative, bool horizontal) {
       wheel_points.push_back({x, y, window});
-      if (pointer_held_off) return false;
+      if (pointer_held_off) return WheelStep::OffPage;
+      if (button_held > 0) {
+        --button_held;
+        return WheelStep::ButtonHeld;
+      }
       wheels.push_back({amount, repeat, negative, horizontal});
       const uint32_t before = offset;
       offset = std::min(offset + repeat * rows_per_click, length - view);
       moving = std::min(animation, (offset - before) / 40);
       repainting = repaint;
       if (on_wheel) on_wheel(*this);
-      return true;
+      return WheelStep::Scrolled;
     };
     s.activate_pid = [this](int32_t pid) { activated.push_back(pid); };
-    s.hide_pointer = [this] {
-      ++hides;
-      return std::make_unique<Hidden>(shows);
+    s.shield_area = [this](const vexil_capture::Rect& area, double x, double y) {
+      shielded.push_back({area.x, area.y, area.width, area.height});
+      shield_open_at.emplace_back(x, y);
+      return std::make_unique<Shield>(*this);
     };
     s.warp_pointer = [this](double x, double y) { warps.emplace_back(x, y); };
     s.sleep = [this](std::chrono::milliseconds d) {
@@ -180,7 +196,7 @@ TEST_F(ScrollSession, RefusesWithoutInjectionOrWhenAlreadyStopped) {
   EXPECT_EQ(a.error().kind(), ScrollError::Kind::AccessibilityRequired);
   EXPECT_EQ(a.error().message(), "scrolling capture needs Accessibility permission");
   EXPECT_EQ(no_xtest.captures, 0);
-  EXPECT_EQ(no_xtest.hides, 0);
+  EXPECT_TRUE(no_xtest.shielded.empty());
 
   FakeDesk stopped;
   stopped.control->stop = true;
@@ -188,10 +204,10 @@ TEST_F(ScrollSession, RefusesWithoutInjectionOrWhenAlreadyStopped) {
   ASSERT_FALSE(b);
   EXPECT_EQ(b.error().kind(), ScrollError::Kind::Cancelled);
   EXPECT_EQ(stopped.captures, 0);
-  EXPECT_EQ(stopped.hides, 0);
+  EXPECT_TRUE(stopped.shielded.empty());
 }
 
-TEST_F(ScrollSession, FirstFrameErrorsComeBeforeThePointerIsHidden) {
+TEST_F(ScrollSession, FirstFrameErrorsComeBeforeTheAreaIsShielded) {
   FakeDesk failing;
   failing.fail_capture = 1;
   auto a = ScrollCaptureSession::begin(failing.params(), failing.services());
@@ -204,7 +220,8 @@ TEST_F(ScrollSession, FirstFrameErrorsComeBeforeThePointerIsHidden) {
   auto b = ScrollCaptureSession::begin(empty.params(), empty.services());
   ASSERT_FALSE(b);
   EXPECT_EQ(b.error().message(), "encode failed: empty first frame");
-  EXPECT_EQ(failing.hides + empty.hides, 0);
+  EXPECT_TRUE(failing.shielded.empty());
+  EXPECT_TRUE(empty.shielded.empty());
 }
 
 TEST_F(ScrollSession, LengthCapIsClamped) {
@@ -245,33 +262,42 @@ TEST_F(ScrollSession, APageThatStopsEndsAfterEightMissesWithTheWholePage) {
   params.preview = preview;
   auto s = ScrollCaptureSession::begin(std::move(params), desk.services());
   ASSERT_TRUE(s);
-  EXPECT_EQ(desk.hides, 1);
-  EXPECT_EQ(desk.warps, (std::vector<std::pair<double, double>>{{410, 320}}));
+  // The user's clicks are kept off the area, but for the point the wheel goes to; their pointer
+  // stays where they have it.
+  EXPECT_EQ(desk.shielded, (std::vector<vexil_capture::Rect>{{10, 20, 800, 600}}));
+  EXPECT_EQ(desk.shield_open_at, (std::vector<std::pair<double, double>>{{410, 320}}));
+  EXPECT_TRUE(desk.warps.empty());
   auto r = std::move(*s).run();
-  EXPECT_EQ(desk.shows, 1);  // shown again when the run ended
+  EXPECT_EQ(desk.shields_gone, 1);  // the area is the user's again when the run ended
+  EXPECT_EQ(desk.shield_raises, int(desk.wheels.size()));
   ASSERT_TRUE(r);
   EXPECT_EQ(r->width, 800u);
   EXPECT_EQ(r->height, 3000u);
   EXPECT_TRUE(r->grew);
   EXPECT_FALSE(r->full);
   EXPECT_EQ(r->pixels, desk.expected(3000));
-  // 20 steps of 120 rows reach the end; eight more find nothing new.
-  EXPECT_EQ(desk.wheels.size(), 28u);
+  // A first step of three clicks (120 rows) shows how far a click goes; the next ones take seven
+  // (280 rows, about half the frame) up to the end, and eight more find nothing new.
+  EXPECT_EQ(desk.wheels.size(), 18u);
+  EXPECT_EQ(desk.wheels[0], (Wheel{1, 3, true, false}));
+  EXPECT_EQ(desk.wheels[1], (Wheel{1, 7, true, false}));
   EXPECT_EQ(desk.activated, (std::vector<int32_t>{4242, 4242}));  // at begin, and with the result
 
   std::vector<std::string> expected = {
       "scroll.session: begin area=(10, 20, 800, 600) max_px=1000 mode=Auto",
       "scroll.session: target pid=4242 window=77 bundle=org.example.reader inject=(410,320)",
   };
-  for (int i = 0; i < 20; ++i) expected.push_back("scroll.session: Appended delta_px=120");
+  expected.push_back("scroll.session: Appended delta_px=120");
+  for (int i = 0; i < 8; ++i) expected.push_back("scroll.session: Appended delta_px=280");
+  expected.push_back("scroll.session: Appended delta_px=40");  // the last 40 rows
   for (int i = 0; i < 8; ++i) expected.push_back("scroll.session: no progress Identical");
-  expected.push_back("scroll.session: stop match_not_found after frame=28");
+  expected.push_back("scroll.session: stop match_not_found after frame=18");
   expected.push_back("scroll.session: auto done reason=match_not_found size=800x3000 grew=true");
   EXPECT_EQ(vexil_core::testing::captured_log(), expected);
 
   std::lock_guard lock(preview->mu);
   ASSERT_TRUE(preview->thumbnail);
-  EXPECT_EQ(preview->thumbnail->generation, 21u);  // the first frame, then every append
+  EXPECT_EQ(preview->thumbnail->generation, 11u);  // the first frame, then every append
   EXPECT_EQ(preview->thumbnail->width, 200u);
   EXPECT_EQ(preview->thumbnail->height, 750u);
 }
@@ -296,7 +322,7 @@ TEST_F(ScrollSession, ATargetWithoutAProcessIdScrollsAndNoEarlierTargetIsBrought
       std::vector<std::string>{"scroll.session: target pid=0 window=88 bundle= inject=(410,320)"});
 }
 
-TEST_F(ScrollSession, EveryStepScrollsThreeClicksAndWaitsForThePageToSettle) {
+TEST_F(ScrollSession, StepsGrowToHalfAFrameAndEachWaitsForThePageToSettle) {
   FakeDesk desk;
   desk.animation = 2;  // after a scroll, two captures still show the page moving
   auto s = ScrollCaptureSession::begin(desk.params(), desk.services());
@@ -306,7 +332,9 @@ TEST_F(ScrollSession, EveryStepScrollsThreeClicksAndWaitsForThePageToSettle) {
   };
   auto r = std::move(*s).run();
   ASSERT_TRUE(r);
-  EXPECT_EQ(desk.wheels, (std::vector<Wheel>(2, Wheel{1, 3, true, false})));
+  // Three clicks first; one moved the page 40 rows, so the next takes the seven that move it
+  // about half of its 600.
+  EXPECT_EQ(desk.wheels, (std::vector<Wheel>{{1, 3, true, false}, {1, 7, true, false}}));
   // The first frame settles (12 ms), start, then: the wheel, 50 ms, captures that differ three
   // times (12, 18, 27 ms), the fourth equal, 10 ms. The second step finds the stop flag before
   // its first capture.
@@ -331,8 +359,8 @@ TEST_F(ScrollSession, EveryStepPutsThePointerOnThePageOrTheRunStopsAndSaysWhy) {
   auto r = std::move(*s).run();
   ASSERT_TRUE(r);
   EXPECT_TRUE(r->pointer_left);
-  EXPECT_EQ(r->height, 600u + 3 * 120u);
-  EXPECT_EQ(r->pixels, desk.expected(600 + 3 * 120));
+  EXPECT_EQ(r->height, 600u + 120u + 2 * 280u);
+  EXPECT_EQ(r->pixels, desk.expected(600 + 120 + 2 * 280));
   EXPECT_EQ(desk.wheels.size(), 3u);
   // Three steps, then two tries; every one at the centre of the area, over the target window.
   EXPECT_EQ(desk.wheel_points, std::vector<WheelPoint>(5, WheelPoint{410, 320, 77}));
@@ -341,7 +369,40 @@ TEST_F(ScrollSession, EveryStepPutsThePointerOnThePageOrTheRunStopsAndSaysWhy) {
             std::vector<std::string>{"scroll.session: stop pointer_off_page after frame=3"});
   EXPECT_EQ(lines_with("auto done"),
             std::vector<std::string>{
-                "scroll.session: auto done reason=pointer_off_page size=800x960 grew=true"});
+                "scroll.session: auto done reason=pointer_off_page size=800x1280 grew=true"});
+}
+
+// While the user holds a button (on its way to Stop, or a drag) a step waits and takes the pointer
+// nowhere; the run goes on once it is let go, and ends as stopped when the press was on Stop.
+TEST_F(ScrollSession, AStepWaitsWhileTheUserHoldsAButton) {
+  FakeDesk desk(3000, 800);
+  desk.button_held = 3;
+  auto s = ScrollCaptureSession::begin(desk.params(), desk.services());
+  ASSERT_TRUE(s);
+  auto r = std::move(*s).run();
+  ASSERT_TRUE(r);
+  EXPECT_FALSE(r->pointer_left);
+  EXPECT_EQ(r->pixels, desk.expected(3000));
+  EXPECT_EQ(desk.wheel_points.size(), desk.wheels.size() + 3);
+  const std::vector<std::chrono::milliseconds> first(desk.sleeps.begin() + 2,
+                                                     desk.sleeps.begin() + 6);
+  EXPECT_EQ(first, (std::vector<std::chrono::milliseconds>{50ms, 50ms, 50ms, 50ms}));
+
+  vexil_core::testing::start_log_capture();
+  FakeDesk stopping(3000, 800);
+  stopping.button_held = 1000;
+  auto held = ScrollCaptureSession::begin(stopping.params(), stopping.services());
+  ASSERT_TRUE(held);
+  stopping.on_sleep = [](FakeDesk& d, std::chrono::milliseconds) {
+    if (d.wheel_points.size() == 5) d.control->stop = true;  // the button let go on Stop
+  };
+  auto stopped = std::move(*held).run();
+  ASSERT_TRUE(stopped);
+  EXPECT_TRUE(stopping.wheels.empty());
+  EXPECT_FALSE(stopped->pointer_left);
+  EXPECT_EQ(lines_with("auto done"),
+            std::vector<std::string>{
+                "scroll.session: auto done reason=cancelled size=800x600 grew=false"});
 }
 
 // The bar tells the user to scroll only once this is called: the page's top is in the first frame.
@@ -455,11 +516,14 @@ TEST_F(ScrollSession, EndlessContentStopsAtTheStepLimitUnlessTheCapComesFirst) {
     uint32_t rows_per_click, max_px, steps;
     const char* reason;
     uint32_t length;
+    uint32_t last_clicks;
   };
+  // Steps of three clicks, then of as many as move the page 300 rows (at most 40).
   const Case cases[] = {
-      {false, 40, 32768, 220, "max_frames", 600 + 220 * 120},
-      {false, 40, 8000, 62, "full", 8000},  // 600 + 62 × 120 passes 8000
-      {true, 10, 32768, 400, "max_frames", 600 + 400 * 30},
+      {false, 1, 32768, 220, "max_frames", 600 + 3 + 219 * 40, 40},
+      {false, 40, 32768, 116, "full", 32768, 7},  // 720 + 115 × 280 passes the cap
+      {false, 40, 8100, 28, "full", 8100, 7},     // 720 + 27 × 280 passes 8100
+      {true, 1, 32768, 400, "max_frames", 600 + 3 + 399 * 40, 40},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reason);
@@ -472,7 +536,7 @@ TEST_F(ScrollSession, EndlessContentStopsAtTheStepLimitUnlessTheCapComesFirst) {
     auto r = std::move(*s).run();
     ASSERT_TRUE(r);
     EXPECT_EQ(desk.wheels.size(), c.steps);
-    EXPECT_EQ(desk.wheels.back(), (Wheel{1, 3, true, c.sideways}));
+    EXPECT_EQ(desk.wheels.back(), (Wheel{1, c.last_clicks, true, c.sideways}));
     const uint32_t along = c.sideways ? r->width : r->height;
     const uint32_t across = c.sideways ? r->height : r->width;
     EXPECT_EQ(along, c.length);
@@ -486,6 +550,24 @@ TEST_F(ScrollSession, EndlessContentStopsAtTheStepLimitUnlessTheCapComesFirst) {
     if (std::string(c.reason) == "full") {
       EXPECT_EQ(lines_with("Full"), std::vector<std::string>{"scroll.session: Full (height cap)"});
     }
+  }
+}
+
+// Columns beside the page that stay put are set aside: wider than a scroll bar, the result says
+// they are not in the image.
+TEST_F(ScrollSession, ASidePanelLeftOutOfTheImageIsSaid) {
+  for (auto [columns, said] : {std::pair{64u, true}, {16u, false}}) {
+    SCOPED_TRACE(columns);
+    FakeDesk desk(3000, 400);
+    desk.side_columns = columns;
+    desk.side = noise_page(columns, desk.view, 5);
+    auto s = ScrollCaptureSession::begin(desk.params(), desk.services());
+    ASSERT_TRUE(s);
+    auto r = std::move(*s).run();
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->width, 400u - columns);
+    EXPECT_EQ(r->height, 3000u);
+    EXPECT_EQ(r->side_left_out, said);
   }
 }
 
@@ -509,7 +591,7 @@ TEST_F(ScrollSession, AFailedCaptureFailsTheRun) {
   auto r = std::move(*s).run();
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().kind(), ScrollError::Kind::Capture);
-  EXPECT_EQ(desk.shows, 1);
+  EXPECT_EQ(desk.shields_gone, 1);
   EXPECT_TRUE(lines_with("auto done").empty());
 }
 

@@ -209,7 +209,8 @@ PushOutcome Stitcher::push_cut(std::span<const uint8_t> frame, bool columns_foun
       if (plain_row(last_rows + size_t{r} * width_ * 4, width_)) break;
     }
   }
-  return append_from(frame, std::move(*next), std::move(hashes), cut_from, cut_from - moved);
+  return append_from(frame, std::move(*next), std::move(hashes), cut_from, cut_from - moved,
+                     page_end);
 }
 
 bool Stitcher::seen_once(std::span<const uint64_t> rows) const {
@@ -224,16 +225,34 @@ bool Stitcher::seen_once(std::span<const uint64_t> rows) const {
          result_hashes_.end();
 }
 
+uint32_t Stitcher::page_rows_at_cap(std::span<const uint8_t> frame, uint32_t first_row,
+                                    uint32_t band_from, uint32_t room) const {
+  const uint32_t band = height_ - band_from;
+  const uint32_t rows = std::min(band_from - first_row, room > band ? room - band : 0);
+  // Back up to a blank row between lines, within an eighth of a frame: the last line is whole.
+  const uint32_t lowest = first_row + rows - std::min(rows, height_ / 8);
+  for (uint32_t r = first_row + rows; r > lowest; --r)
+    if (plain_row(frame.data() + size_t{r - 1} * width_ * 4, width_)) return r - first_row;
+  return rows;
+}
+
 PushOutcome Stitcher::append_from(std::span<const uint8_t> frame, SampledFrame sampled,
                                   std::vector<uint64_t> hashes, uint32_t cut_from,
-                                  uint32_t first_row) {
+                                  uint32_t first_row, uint32_t band_from) {
   const uint32_t moved = cut_from - first_row;
+  band_from = std::clamp(band_from, first_row, height_);
   const uint32_t cut_rows = std::min(height_ - cut_from, total_height_);
   const uint32_t base = total_height_ - cut_rows;
   const uint32_t new_rows = height_ - first_row;
-  // Rows past max_height would be cut again at once: append only those that stay.
+  // Rows past max_height would be cut again at once: append only those that stay. At the cap
+  // the band fixed at the bottom (a status line, a scroll bar, the desktop under the selection)
+  // still closes the result, under the page cut after its last whole line.
   const uint32_t room = max_height_ > base ? max_height_ - base : 0;
-  const uint32_t kept = std::min(new_rows, room);
+  const bool at_cap = new_rows > room;
+  const uint32_t page_kept =
+      at_cap ? page_rows_at_cap(frame, first_row, band_from, room) : new_rows;
+  const uint32_t band_kept = at_cap ? std::min(height_ - band_from, room) : 0;
+  const uint32_t kept = page_kept + band_kept;
   const size_t row_bytes = size_t{width_} * 4;
   try {
     const uint64_t needed = (uint64_t{base} + kept) * row_bytes;
@@ -251,11 +270,14 @@ PushOutcome Stitcher::append_from(std::span<const uint8_t> frame, SampledFrame s
       }
     }
     result_hashes_.resize(base);
-    result_hashes_.insert(result_hashes_.end(), hashes.begin() + first_row,
-                          hashes.begin() + first_row + kept);
     result_rows_.resize(size_t{base} * row_bytes);
-    const uint8_t* from = frame.data() + size_t{first_row} * row_bytes;
-    result_rows_.insert(result_rows_.end(), from, from + size_t{kept} * row_bytes);
+    for (auto [from_row, rows] :
+         {std::pair{first_row, page_kept}, {height_ - band_kept, band_kept}}) {
+      result_hashes_.insert(result_hashes_.end(), hashes.begin() + from_row,
+                            hashes.begin() + from_row + rows);
+      const uint8_t* from = frame.data() + size_t{from_row} * row_bytes;
+      result_rows_.insert(result_rows_.end(), from, from + size_t{rows} * row_bytes);
+    }
   } catch (const std::bad_alloc&) {
     // No memory for more rows: the image so far is the result.
     full_ = true;
@@ -269,7 +291,7 @@ PushOutcome Stitcher::append_from(std::span<const uint8_t> frame, SampledFrame s
   last_hashes_ = std::move(hashes);
   last_rows_ = moved;
   // A frame cut short at the cap leaves no rows of its own at the result's end.
-  appended_from_ = kept == new_rows ? first_row : height_;
+  appended_from_ = at_cap ? height_ : first_row;
   total_height_ = base + kept;
   if (uint64_t{base} + new_rows < max_height_) return PushOutcome::appended(moved);
   full_ = true;

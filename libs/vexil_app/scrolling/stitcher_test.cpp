@@ -409,6 +409,34 @@ TEST(Stitcher, AppendingPastTheCapCutsTheResultAndStaysFull) {
   EXPECT_EQ(exact.result_rows(), p.frame(0, 1400));
 }
 
+// At the cap the band fixed at the bottom (a status line, a scroll bar, the desktop under a loose
+// selection) still closes the result, and the page above it ends on a whole line.
+TEST(Stitcher, AtTheCapTheBottomBandIsKeptUnderTheLastWholeLine) {
+  constexpr uint32_t kWidth = 200, kPage = 880, kBand = 120, kCap = 1700;
+  const auto lines = vexil_app::testing::numbered_lines_page(400, kWidth, 12, 10);
+  const Page band = page(kBand, 9, kWidth);
+  auto frame = [&](uint32_t top) {
+    return stacked(rows_of(lines.pixels, kWidth, top, kPage), band.pixels);
+  };
+  auto s = Stitcher::start(frame(0), kWidth, kPage + kBand, kCap, false);
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->push(frame(400)), PushOutcome::appended(400));
+  EXPECT_EQ(s->push(frame(800)), PushOutcome::of(Kind::Full));
+  EXPECT_TRUE(s->full());
+  const uint32_t total = s->total_height();
+  EXPECT_LE(total, kCap);
+  EXPECT_GT(total, kCap - 1000 / 8);  // cut close to the cap
+  const std::vector<uint8_t> rows = s->result_rows();
+  const size_t row = size_t{kWidth} * 4;
+  EXPECT_TRUE(std::equal(band.pixels.begin(), band.pixels.end(),
+                         rows.end() - static_cast<std::ptrdiff_t>(band.pixels.size())));
+  const uint32_t page_rows = total - kBand;
+  EXPECT_EQ(rows_of(rows, kWidth, 0, page_rows), rows_of(lines.pixels, kWidth, 0, page_rows));
+  // The last page row is blank: the gap below a line, not a line cut through.
+  const uint8_t* last = rows.data() + size_t{page_rows - 1} * row;
+  for (uint32_t x = 1; x < kWidth; ++x) ASSERT_EQ(std::memcmp(last, last + size_t{x} * 4, 3), 0);
+}
+
 TEST(Stitcher, RowsThatCannotBeAllocatedEndTheResultAsFull) {
   const Page p = page(2 * kH);
   Stitcher s = start(p);

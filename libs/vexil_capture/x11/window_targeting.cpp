@@ -155,35 +155,6 @@ bool input_injection_available() {
   return conn && conn->has_extension(&xcb_test_id);
 }
 
-namespace {
-
-class XfixesHiddenPointer final : public HiddenPointer {
- public:
-  explicit XfixesHiddenPointer(std::unique_ptr<Connection> conn) : conn_(std::move(conn)) {
-    xcb_xfixes_hide_cursor(conn_->raw(), conn_->root());
-    conn_->sync();
-  }
-  ~XfixesHiddenPointer() override {
-    xcb_xfixes_show_cursor(conn_->raw(), conn_->root());
-    conn_->sync();
-  }
-
- private:
-  std::unique_ptr<Connection> conn_;
-};
-
-}  // namespace
-
-std::unique_ptr<HiddenPointer> hide_pointer() {
-  auto conn = open_connection();
-  if (!conn || !conn->has_extension(&xcb_xfixes_id)) return std::make_unique<HiddenPointer>();
-  xcb_connection_t* c = conn->raw();
-  // Hiding the cursor came with version 4 of XFixes.
-  auto version = x11::reply(xcb_xfixes_query_version_reply, c, xcb_xfixes_query_version(c, 4, 0));
-  if (!version || version->major_version < 4) return std::make_unique<HiddenPointer>();
-  return std::make_unique<XfixesHiddenPointer>(std::move(conn));
-}
-
 void warp_pointer(double x, double y) {
   if (!std::isfinite(x) || !std::isfinite(y)) return;
   auto conn = open_connection();
@@ -195,27 +166,38 @@ void warp_pointer(double x, double y) {
   conn->sync();
 }
 
-bool post_scroll_wheel_at(double x, double y, uint64_t window, int32_t amount, uint32_t repeat,
-                          bool negative, bool horizontal) {
-  if (!std::isfinite(x) || !std::isfinite(y)) return false;
+WheelStep post_scroll_wheel_at(double x, double y, uint64_t window, int32_t amount, uint32_t repeat,
+                               bool negative, bool horizontal) {
+  if (!std::isfinite(x) || !std::isfinite(y)) return WheelStep::OffPage;
   const WheelClicks clicks = wheel_clicks(amount, negative, horizontal);
   const uint32_t n = std::max<uint32_t>(repeat, 1);
   auto conn = open_connection();
-  if (!conn) return false;
+  if (!conn) return WheelStep::OffPage;
   // Before the grab: the overlays are told on a connection of their own.
   IgnoreMouseScope ignore;
   xcb_connection_t* c = conn->raw();
   std::optional<xcb_window_t> top;
   if (window != 0) {
     top = x11::top_level_of(*conn, static_cast<xcb_window_t>(window));
-    if (!top) return false;
+    if (!top) return WheelStep::OffPage;
   }
   auto coordinate = [](double v) {
     return static_cast<int16_t>(std::clamp(std::lround(v), long{INT16_MIN}, long{INT16_MAX}));
   };
   const int16_t px = coordinate(x), py = coordinate(y);
-  // No other client moves the pointer between the check and the clicks.
+  // No other client moves the pointer between the check and the clicks, and the user's own
+  // pointer comes back before anything else is done: it is theirs between steps.
   xcb_grab_server(c);
+  auto user = x11::reply(xcb_query_pointer_reply, c, xcb_query_pointer(c, conn->root()));
+  constexpr uint16_t kButtons =
+      XCB_KEY_BUT_MASK_BUTTON_1 | XCB_KEY_BUT_MASK_BUTTON_2 | XCB_KEY_BUT_MASK_BUTTON_3;
+  // A button held is a click or a drag under way: moving the pointer would carry it elsewhere,
+  // and a wheel click would go to the window that holds the pointer.
+  if (!user || (user->mask & kButtons) != 0) {
+    xcb_ungrab_server(c);
+    conn->sync();
+    return user ? WheelStep::ButtonHeld : WheelStep::OffPage;
+  }
   xcb_warp_pointer(c, XCB_NONE, conn->root(), 0, 0, 0, 0, px, py);
   auto at = x11::reply(xcb_query_pointer_reply, c, xcb_query_pointer(c, conn->root()));
   const bool on_page = at && std::abs(at->root_x - px) <= 1 && std::abs(at->root_y - py) <= 1 &&
@@ -230,9 +212,10 @@ bool post_scroll_wheel_at(double x, double y, uint64_t window, int32_t amount, u
       }
     }
   }
+  xcb_warp_pointer(c, XCB_NONE, conn->root(), 0, 0, 0, 0, user->root_x, user->root_y);
   xcb_ungrab_server(c);
   conn->sync();
-  return on_page;
+  return on_page ? WheelStep::Scrolled : WheelStep::OffPage;
 }
 
 void activate_pid(int32_t pid) {

@@ -39,39 +39,89 @@ class TargetingX11 : public ::testing::Test {
   XTestInput input;
 };
 
+std::pair<int, int> pointer_at(xcb_connection_t* c) {
+  auto* p = xcb_query_pointer_reply(
+      c, xcb_query_pointer(c, xcb_setup_roots_iterator(xcb_get_setup(c)).data->root), nullptr);
+  std::pair<int, int> at{p ? p->root_x : -1, p ? p->root_y : -1};
+  std::free(p);
+  return at;
+}
+
 TEST_F(TargetingX11, ScrollWheelSendsOneButtonClickPerLine) {
   FixtureWindow target(200, 200, 400, 300, "target", 600);
   input.move_pointer(300, 300);
   input.sync();
-  EXPECT_TRUE(post_scroll_wheel_at(300, 300, 0, 3, 2, /*negative=*/true, /*horizontal=*/false));
-  EXPECT_TRUE(post_scroll_wheel_at(300, 300, 0, 0, 0, false, false));
-  EXPECT_TRUE(post_scroll_wheel_at(300, 300, 0, -2, 1, false, true));
-  EXPECT_TRUE(post_scroll_wheel_at(300, 300, 0, 1, 1, true, true));
+  constexpr WheelStep kScrolled = WheelStep::Scrolled;
+  EXPECT_EQ(post_scroll_wheel_at(300, 300, 0, 3, 2, /*negative=*/true, /*horizontal=*/false),
+            kScrolled);
+  EXPECT_EQ(post_scroll_wheel_at(300, 300, 0, 0, 0, false, false), kScrolled);
+  EXPECT_EQ(post_scroll_wheel_at(300, 300, 0, -2, 1, false, true), kScrolled);
+  EXPECT_EQ(post_scroll_wheel_at(300, 300, 0, 1, 1, true, true), kScrolled);
   target.drain();
   EXPECT_EQ(target.buttons(), (std::vector<uint8_t>{5, 5, 5, 5, 5, 5, 4, 6, 6, 7}));
   EXPECT_EQ(ignore_mouse_depth().load(), 0);
 }
 
-// The wheel at a point: the pointer is put there first wherever it was, and nothing is scrolled
-// where another window lies in front of the one asked for.
+// The wheel at a point: the pointer is put there for the clicks and back where the user had it,
+// and nothing is scrolled where another window lies in front of the one asked for, nor while the
+// user holds a button.
 TEST_F(TargetingX11, ScrollWheelAtAPointReachesOnlyTheWindowAskedFor) {
   FixtureWindow target(200, 200, 400, 300, "target", 600, /*unmanaged=*/true);
   FixtureWindow other(700, 200, 200, 200, "other", 601, /*unmanaged=*/true);
   input.move_pointer(800, 300);  // the user left the pointer on the other window
   input.sync();
-  EXPECT_TRUE(post_scroll_wheel_at(300, 300, target.id(), 1, 2, /*negative=*/true, false));
-  EXPECT_TRUE(post_scroll_wheel_at(300, 300, 0, 1, 1, /*negative=*/false, false));
+  EXPECT_EQ(post_scroll_wheel_at(300, 300, target.id(), 1, 2, /*negative=*/true, false),
+            WheelStep::Scrolled);
+  EXPECT_EQ(pointer_at(target.connection()), (std::pair{800, 300}));
+  EXPECT_EQ(post_scroll_wheel_at(300, 300, 0, 1, 1, /*negative=*/false, false),
+            WheelStep::Scrolled);
   // A window in front of the target at the point takes nothing either.
   FixtureWindow front(250, 250, 100, 100, "in front", 602, /*unmanaged=*/true);
-  EXPECT_FALSE(post_scroll_wheel_at(300, 300, target.id(), 1, 3, /*negative=*/true, false));
-  EXPECT_FALSE(post_scroll_wheel_at(300, 300, 0x1fffffff, 1, 1, true, false));
+  EXPECT_EQ(post_scroll_wheel_at(300, 300, target.id(), 1, 3, /*negative=*/true, false),
+            WheelStep::OffPage);
+  EXPECT_EQ(post_scroll_wheel_at(300, 300, 0x1fffffff, 1, 1, true, false), WheelStep::OffPage);
+  EXPECT_EQ(pointer_at(target.connection()), (std::pair{800, 300}));
+  // The user presses a button on the other window: the step leaves the pointer under their hand.
+  input.button_down(1);
+  input.sync();
+  EXPECT_EQ(post_scroll_wheel_at(200 + 10, 200 + 10, target.id(), 1, 1, true, false),
+            WheelStep::ButtonHeld);
+  EXPECT_EQ(pointer_at(target.connection()), (std::pair{800, 300}));
+  input.button_up(1);
+  input.sync();
   target.drain();
   other.drain();
   front.drain();
   EXPECT_EQ(target.buttons(), (std::vector<uint8_t>{5, 5, 4}));
-  EXPECT_TRUE(other.buttons().empty());
+  EXPECT_EQ(other.buttons(), (std::vector<uint8_t>{1}));
   EXPECT_TRUE(front.buttons().empty());
   EXPECT_EQ(ignore_mouse_depth().load(), 0);
+}
+
+// Over a shielded area the user's clicks and wheel reach no window; the wheel of a step still
+// reaches the page at the one point left open, and the area is open again once the shield goes.
+TEST_F(TargetingX11, AShieldKeepsClicksOffTheAreaButForTheWheelsPoint) {
+  FixtureWindow page(200, 200, 400, 300, "page", 600, /*unmanaged=*/true);
+  {
+    auto shield = shield_area(Rect{200, 200, 400, 300}, 400, 350);
+    ASSERT_NE(shield, nullptr);
+    for (auto [x, y] : {std::pair{250, 250}, {399, 350}, {401, 350}, {400, 349}, {590, 490}}) {
+      input.move_pointer(x, y);
+      input.button(1);
+      input.button(5);
+    }
+    input.sync();
+    EXPECT_EQ(post_scroll_wheel_at(400, 350, page.id(), 1, 2, /*negative=*/true, false),
+              WheelStep::Scrolled);
+    shield->keep_on_top();
+    page.drain();
+    EXPECT_EQ(page.buttons(), (std::vector<uint8_t>{5, 5}));
+  }
+  input.move_pointer(250, 250);
+  input.button(1);
+  input.sync();
+  page.drain();
+  EXPECT_EQ(page.buttons(), (std::vector<uint8_t>{5, 5, 1}));
 }
 
 TEST_F(TargetingX11, OverlappingBurstsKeepTheOverlaysIgnoringThePointerUntilTheLastEnds) {
@@ -187,7 +237,7 @@ TEST_F(TargetingX11, DocumentApplicationsAreNotClickedInto) {
   EXPECT_EQ(focused_window(sheet.connection()), sheet.id());
 }
 
-TEST_F(TargetingX11, InjectionIsAvailableAndThePointerIsWarpedAndHidden) {
+TEST_F(TargetingX11, InjectionIsAvailableAndThePointerIsWarped) {
   EXPECT_TRUE(input_injection_available());
   FixtureWindow probe(1500, 900, 100, 100, "probe", 704);
   auto pointer = [&] {
@@ -202,15 +252,8 @@ TEST_F(TargetingX11, InjectionIsAvailableAndThePointerIsWarpedAndHidden) {
   EXPECT_EQ(pointer(), (std::pair{410, 301}));
   warp_pointer(std::nan(""), 5);  // ignored
   EXPECT_EQ(pointer(), (std::pair{410, 301}));
-  {
-    auto hidden = hide_pointer();
-    ASSERT_NE(hidden, nullptr);
-    auto nested = hide_pointer();  // each guard has its own connection
-    warp_pointer(20, 30);
-    EXPECT_EQ(pointer(), (std::pair{20, 30}));
-  }
-  input.button(1);  // the server still answers after the guards closed their connections
-  input.sync();
+  warp_pointer(20, 30);
+  EXPECT_EQ(pointer(), (std::pair{20, 30}));
 }
 
 TEST(AccessibilityX11, WithoutAnAccessibilityBusNothingIsFound) {

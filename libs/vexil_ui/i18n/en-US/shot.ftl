@@ -441,22 +441,23 @@ shot-saved = Saved
 shot-already-saved = Already saved as { $name }
 shot-scroll-done = Done
 shot-scroll-failed = Scrolling capture failed — try Manual and scroll yourself
-shot-scroll-lost = Lost track of the page after { $px } px: the shot holds everything up to there
+shot-scroll-lost = Lost track of the page after { $px } px: the shot holds everything up to there. For the rest, scroll there and capture again with Manual
 shot-scroll-lost-first = Lost track of the page right after its first screen: nothing was added
 shot-scroll-lost-lines = { $count ->
-    [one] Lost track of the page after its first line of text: the shot holds everything up to there
-   *[other] Lost track of the page after { $count } lines of text: the shot holds everything up to there
+    [one] Lost track of the page after its first line of text: the shot holds everything up to there. For the rest, scroll there and capture again with Manual
+   *[other] Lost track of the page after { $count } lines of text: the shot holds everything up to there. For the rest, scroll there and capture again with Manual
 }
 shot-scroll-lost-live = Lost the page: scroll back up a little
-shot-scroll-manual-hint = Scroll the area, then Done
+shot-scroll-manual-hint = Scroll the area, then Done (Esc cancels)
 shot-scroll-need-ax = Scrolling capture needs the XTEST extension of the X server
 shot-scroll-nothing-new = Nothing new was captured — scroll the area, then Done
-shot-scroll-pointer-left = Scrolling stopped: the wheel could not be kept on the page (a window came in front of it, or the pointer was held off it)
+shot-scroll-pointer-left = Scrolling stopped: the wheel could not be kept on the page (a window came in front of it). Move that window away and capture again
 shot-scroll-ready = Area selected
-shot-scroll-running = Scrolling…
+shot-scroll-running = Scrolling… Stop keeps what is captured, Esc cancels
+shot-scroll-side-left-out = A part beside the page that does not scroll (a side list or panel) is not in the shot: take it with a plain screenshot
 shot-scroll-start = Start Capture
 shot-scroll-stop = Stop
-shot-scroll-truncated = Reached the maximum length — capture was truncated
+shot-scroll-truncated = Reached the 32,768 px limit: the shot ends there. For the rest, scroll there and start another scrolling capture
 shot-scroll-try-manual = Auto-scroll didn’t move — scroll it yourself
 shot-set-auto-copy = Copy to clipboard
 shot-set-auto-copy-hint = Put the screenshot on the clipboard right away, ready to paste

@@ -1,5 +1,6 @@
 #include "vexil_ui/windows/screenshots/scrolling/bar_view.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -178,6 +179,11 @@ void ShotScrollBarView::paintEvent(QPaintEvent* /*event*/) {
   painter.fillPath(path, background);
   painter.setPen(QPen(c.border, 1));
   painter.drawPath(path);
+}
+
+void ShotScrollBarView::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::LanguageChange) refresh();
+  QWidget::changeEvent(event);
 }
 
 void ShotScrollBarView::keyPressEvent(QKeyEvent* event) {

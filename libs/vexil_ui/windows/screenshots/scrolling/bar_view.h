@@ -41,6 +41,8 @@ class ShotScrollBarView : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  // A language switch shows the phase's text and buttons in the new language.
+  void changeEvent(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 

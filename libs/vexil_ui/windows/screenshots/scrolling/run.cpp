@@ -169,7 +169,7 @@ FinishEffects plan_finish(const RunOutcome& outcome, bool active, bool manual, b
 
 DeliveryEffects plan_delivery(const std::optional<std::string>& save_error, bool truncated,
                               std::optional<uint32_t> lost_at, std::optional<uint32_t> lost_lines,
-                              bool pointer_left) {
+                              bool pointer_left, bool side_left_out) {
   DeliveryEffects fx;
   if (save_error) {
     fx.log = "shot scroll save: err=" + *save_error;
@@ -182,6 +182,7 @@ DeliveryEffects plan_delivery(const std::optional<std::string>& save_error, bool
   fx.lost_at = lost_at;
   if (lost_at) fx.lost_lines = lost_lines;
   if (pointer_left) fx.toasts.emplace_back("shot-scroll-pointer-left");
+  if (side_left_out) fx.toasts.emplace_back("shot-scroll-side-left-out");
   return fx;
 }
 

@@ -31,7 +31,8 @@ struct BarState {
   std::shared_ptr<ScrollControl> control;
 };
 
-// The status line's catalogue id: "Scrolling…" whenever the run is automatic.
+// The status line's catalogue id: "Scrolling…" (with Stop and Esc named) whenever the run is
+// automatic.
 std::string_view status_id(const BarState& bar);
 
 struct BarButton {
@@ -115,13 +116,14 @@ struct DeliveryEffects {
   std::optional<uint32_t> lost_at = std::nullopt;
   std::optional<uint32_t> lost_lines = std::nullopt;
 };
-// "shot-scroll-pointer-left" goes among the toasts after the others when `pointer_left`.
+// "shot-scroll-pointer-left" goes among the toasts after the others when `pointer_left`, then
+// "shot-scroll-side-left-out" when `side_left_out`.
 // After the save, when there was one (`save_error`: it failed). `lost_lines` counts only with
 // `lost_at`.
 DeliveryEffects plan_delivery(const std::optional<std::string>& save_error, bool truncated,
                               std::optional<uint32_t> lost_at = std::nullopt,
                               std::optional<uint32_t> lost_lines = std::nullopt,
-                              bool pointer_left = false);
+                              bool pointer_left = false, bool side_left_out = false);
 
 // The bytes of a PNG file of `width` × `height` BGRA pixels (trailing bytes beyond whole pixels
 // dropped); none when the pixels are too few or a side is 0.

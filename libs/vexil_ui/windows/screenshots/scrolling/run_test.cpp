@@ -203,6 +203,9 @@ TEST(ScrollRunFinish, DeliveryAfterTheSave) {
   fx = plan_delivery(std::nullopt, true, std::nullopt, std::nullopt, true);
   EXPECT_EQ(fx.toasts,
             (std::vector<std::string>{"shot-scroll-truncated", "shot-scroll-pointer-left"}));
+  // A side list left out of the shot is said too.
+  fx = plan_delivery(std::nullopt, false, std::nullopt, std::nullopt, false, true);
+  EXPECT_EQ(fx.toasts, std::vector<std::string>{"shot-scroll-side-left-out"});
 }
 
 // Nothing added before the wheel left the page: the bar says why and stays to try again.

@@ -117,8 +117,9 @@ struct RunState {
 void deliver(state::AppState& app, const RunState& run,
              std::shared_ptr<scrolling::ScrollResult> shot,
              std::optional<std::filesystem::path> path, std::optional<std::string> save_error) {
-  const DeliveryEffects fx = plan_delivery(save_error, shot->full, shot->lost_at,
-                                           shot->lost_after_lines, shot->pointer_left);
+  const DeliveryEffects fx =
+      plan_delivery(save_error, shot->full, shot->lost_at, shot->lost_after_lines,
+                    shot->pointer_left, shot->side_left_out);
   if (fx.log) shell::dlog::log_line(*fx.log);
   if (fx.close_scroller) close_shot_scroller(app);
   if (fx.present) {
@@ -134,11 +135,12 @@ void deliver(state::AppState& app, const RunState& run,
   }
   if (fx.activate_target && scroller_services().activate_target)
     scroller_services().activate_target();
-  for (const std::string& toast : fx.toasts) open_shot_toast(i18n::manager::t(toast));
+  // Each says what the shot lacks and how to get it: on the screen long enough to act on.
+  for (const std::string& toast : fx.toasts) open_shot_lasting_notice(i18n::manager::t(toast));
   if (fx.lost_lines)
-    open_shot_toast(i18n::manager::t_count("shot-scroll-lost-lines", *fx.lost_lines));
+    open_shot_lasting_notice(i18n::manager::t_count("shot-scroll-lost-lines", *fx.lost_lines));
   else if (fx.lost_at)
-    open_shot_toast(i18n::manager::t_arg("shot-scroll-lost", "px", *fx.lost_at));
+    open_shot_lasting_notice(i18n::manager::t_arg("shot-scroll-lost", "px", *fx.lost_at));
 }
 
 void begin_scroll_run(state::AppState& app, ShotScrollBarView& bar, bool manual);

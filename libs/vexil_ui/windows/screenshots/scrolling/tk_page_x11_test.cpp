@@ -7,7 +7,9 @@
 // the parts that do not scroll at most once: the status line once at the bottom, the scroll bar
 // not at all. A page of identical lines gives no clue where a join lies: the run stitches it
 // whole or says that it lost the page, never a shorter page as a success. A second window counts
-// the wheel clicks that reach it while the pointer is moved onto it during a run: none may.
+// the wheel clicks that reach it while the pointer is moved onto it during a run: none may. A user
+// who clicks into the page and then moves to Stop as a hand does stops the run with one click,
+// and the page receives none.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -17,9 +19,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "vexil_capture/ocr_engine.h"
@@ -45,9 +49,10 @@ constexpr const char* kTitle = "tk page";
 
 // A text widget filling its window: `count` lines, "1", "2", ... ("numbers"), the number then a
 // line of prose running past the right edge ("long", or "serif" in a serif face; the prose starts
-// right of the columns the numbers are read from), or "same line" each ("same"); under a status
+// right of the columns the numbers are read from), or "same line" each ("same"), or the long lines
+// beside a list of names that fills its pane in a paned window ("panes"); under a status
 // line and beside a scroll bar when asked; its line pitch and size written to a file once it is
-// filled.
+// filled, and the clicks it receives counted in another.
 constexpr const char* kPageScript = R"tcl(
 lassign $argv count kind metrics status bar
 wm title . "tk page"
@@ -75,7 +80,20 @@ if {$bar} {
   .t configure -yscrollcommand {.bar set}
   pack .bar -side right -fill y
 }
-pack .t -fill both -expand 1
+if {$kind eq "panes"} {
+  panedwindow .p -orient horizontal -sashwidth 6 -background #c0c0c0
+  listbox .names -width 10 -borderwidth 0 -highlightthickness 0 -background white
+  foreach name {Ada Brook Cyril Dana Ezra Fay Gus Hana} {
+    for {set n 1} {$n <= 6} {incr n} { .names insert end "$name $n" }
+  }
+  .p add .names .t
+  # Panes made before their paned window lie under it: above it again.
+  raise .names
+  raise .t
+  pack .p -fill both -expand 1
+} else {
+  pack .t -fill both -expand 1
+}
 if {$kind eq "serif"} { .t configure -tabs {120} }
 for {set i 1} {$i <= $count} {incr i} {
   if {$i > 1} { .t insert end "\n" }
@@ -84,7 +102,7 @@ for {set i 1} {$i <= $count} {incr i} {
   } elseif {$kind eq "serif"} {
     set prose [lindex $sentences [expr {$i % [llength $sentences]}]]
     .t insert end "$i\t$prose $prose"
-  } elseif {$kind eq "long"} {
+  } elseif {$kind eq "long" || $kind eq "panes"} {
     set prose [lindex $sentences [expr {$i % [llength $sentences]}]]
     .t insert end "[format %-5s $i]    $prose $prose"
   } else {
@@ -92,6 +110,17 @@ for {set i 1} {$i <= $count} {incr i} {
   }
 }
 .t configure -state disabled
+# Every click that reaches the page, counted in a file beside the metrics.
+set clicks 0
+proc click_seen {} {
+  global clicks metrics
+  incr clicks
+  set f [open $metrics.clicks.tmp w]
+  puts $f $clicks
+  close $f
+  file rename -force $metrics.clicks.tmp $metrics.clicks
+}
+foreach button {1 2 3} { bind all <ButtonPress-$button> click_seen }
 update
 set out [open $metrics.tmp w]
 puts $out "[font metrics $f -linespace] [winfo height .t] [winfo width .t]"
@@ -446,6 +475,26 @@ TEST_F(TkTextPageFixedPartsX11, AScrollBarInTheAreaIsLeftOutOfAShortPage) {
   run_auto({150, true, true, 0});
 }
 
+// A loose selection over a page longer than the length cap: the shot stops at the cap and still
+// ends with the status line and the desktop under it, once, under the page's last whole line.
+TEST_F(TkTextPageFixedPartsX11, AtTheCapALooseSelectionKeepsItsBottomBand) {
+  constexpr int kBelow = 50;
+  ASSERT_TRUE(open_page(3000, "numbers", true, false)) << "wish (package tk8.6) showing the page";
+  hand_off(url(true, kBelow));
+  ASSERT_TRUE(eventually([&] { return saved_and_listed(); }, 180000));
+  EXPECT_EQ(logged("scroll.session: auto done reason=full"), 1u);
+  const int height = shot_height();
+  EXPECT_LE(height, 32768);
+  EXPECT_GT(height, 32768 - (kPageH + kBelow) / 8);
+  expect_status_once_at_the_bottom(kBelow);
+  // The row above the status line is the page's white between two lines: no line is cut.
+  const QImage shot = QImage(QString::fromStdString(shots().front().string()))
+                          .convertToFormat(QImage::Format_RGB32);
+  const int last_page_row = height - kBelow - 24 - 1;
+  for (int x = 0; x < text_w_; ++x)
+    ASSERT_EQ(shot.pixel(x, last_page_row), qRgb(255, 255, 255)) << "column " << x;
+}
+
 // A manual run over a page with a status line and a scroll bar: bursts of wheel clicks, Done.
 TEST_F(TkTextPageFixedPartsX11, AManualRunOverAPageWithAStatusLineAndAScrollBar) {
   ASSERT_TRUE(open_page(1000, "numbers", true, true)) << "wish (package tk8.6) showing the page";
@@ -590,6 +639,70 @@ TEST_F(TkTextPageX11, TheWheelNeverReachesAnotherWindowWhenThePointerLeavesThePa
   ASSERT_TRUE(eventually([&] { return saved_and_listed(); }, 30000));
   EXPECT_EQ(shot_height(), kLines * pitch_ + 2);
   expect_lines_from_the_top(kLines, kLines);
+}
+
+// A list of names beside the page in a paned window does not scroll with it: the page comes back
+// without it (and without the sash), and the user is told the list is not in the shot.
+TEST_F(TkTextPageX11, ASideListThatDoesNotScrollIsSaidToBeLeftOut) {
+  ASSERT_TRUE(open_page(300, "panes")) << "wish (package tk8.6) showing the page";
+  hand_off(url(true));
+  ASSERT_TRUE(eventually([&] { return saved_and_listed(); }, 60000));
+  EXPECT_TRUE(eventually(
+      [&] { return logged("shot toast: A part beside the page that does not scroll") == 1; },
+      10000));
+  // The page's own columns: neither the list's plain rest nor the sash run down the shot.
+  const int width = QImage(QString::fromStdString(shots().front().string())).width();
+  EXPECT_LT(width, kPageW - 32);
+  EXPECT_LE(width, text_w_);
+}
+
+// The user stops an automatic run as a hand does: a click into the page on the way, then the
+// pointer over the page towards Stop in short moves while the run goes on, and one click on Stop.
+// The run stops at that click and keeps what it captured; no click of the run reached the page.
+TEST_F(TkTextPageX11, StopWorksAtTheFirstClickAndNoClickReachesThePage) {
+  constexpr int kLines = 3000;
+  ASSERT_TRUE(open_page(kLines, "numbers")) << "wish (package tk8.6) showing the page";
+  const auto clicks = program_.root() / "metrics.clicks";
+  const auto received = [&] {
+    int n = 0;
+    std::ifstream(clicks) >> n;  // no file: no click came
+    return n;
+  };
+  XTestInput input;
+  ASSERT_TRUE(input.ok());
+  // Before the run the page counts a click as any.
+  input.move_pointer(x_ + kPageW / 2, y_ + kPageH / 2);
+  input.button(1);
+  input.sync();
+  ASSERT_TRUE(eventually([&] { return received() == 1; }, 10000));
+  hand_off(url(true));
+  ASSERT_TRUE(eventually([&] { return logged("scroll.session: Appended") >= 2; }, 30000));
+  std::optional<std::pair<int, int>> stop;
+  ASSERT_TRUE(eventually(
+      [&] {
+        stop = vt::scrolling_bar_button(fx_->conn(), x_, y_, kPageW, kPageH);
+        return stop.has_value();
+      },
+      10000));
+  const int from_x = x_ + kPageW / 2, from_y = y_ + kPageH / 3;
+  input.move_pointer(from_x, from_y);
+  input.button(1);
+  input.sync();
+  constexpr int kMoves = 25;
+  for (int i = 1; i <= kMoves; ++i) {
+    input.move_pointer(from_x + (stop->first - from_x) * i / kMoves,
+                       from_y + (stop->second - from_y) * i / kMoves);
+    input.sync();
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  }
+  input.button(1);
+  input.sync();
+  ASSERT_TRUE(eventually([&] { return logged("scroll.session: auto done") > 0; }, 15000));
+  EXPECT_EQ(logged("scroll.session: auto done reason=cancelled"), 1u);
+  ASSERT_TRUE(eventually([&] { return saved_and_listed(); }, 30000));
+  EXPECT_GT(shot_height(), kPageH);
+  EXPECT_LT(shot_height(), 32768);  // stopped long before the length cap
+  EXPECT_EQ(received(), 1);
 }
 
 }  // namespace

@@ -112,6 +112,26 @@ TEST(ShotScrollBar, ButtonsAndTextByPhaseEscapeClosesInEveryPhase) {
   EXPECT_EQ(effects, std::vector<BarEffect>{BarEffect::Close});
 }
 
+// The bar of a run names both ways out, and an open bar follows a language switch: its text and
+// buttons come in the new language at once.
+TEST(ShotScrollBar, AnOpenBarNamesEscapeAndFollowsALanguageSwitch) {
+  vt::qt_app();
+  i18n::manager::apply("en-US");
+  ShotScrollBarView bar(Area{100, 200, 500, 300}, true);
+  bar.state().phase = ScrollPhase::Auto;
+  bar.refresh();
+  const QString english = bar.status_text();
+  EXPECT_TRUE(english.contains("Stop") && english.contains("Esc")) << english.toStdString();
+  i18n::manager::apply("zh-CN");
+  EXPECT_EQ(bar.status_text(), i18n::manager::t("shot-scroll-running"));
+  EXPECT_NE(bar.status_text(), english);
+  EXPECT_TRUE(bar.status_text().contains("Esc"));
+  ASSERT_EQ(bar.buttons().size(), 1u);
+  EXPECT_EQ(bar.buttons()[0]->text(), i18n::manager::t("shot-scroll-stop"));
+  i18n::manager::apply("en-US");
+  EXPECT_EQ(bar.status_text(), english);
+}
+
 // A long message widens the bar to both sides alike: it stays centred under the selection, and
 // narrows back round the same centre.
 TEST(ShotScrollBar, ALongMessageKeepsTheBarCentredUnderTheSelection) {
@@ -367,6 +387,14 @@ TEST_F(ShotScroller, ATruncatedRunSaysSo) {
   ASSERT_TRUE(wait_until([&] { return !flow_.calls().empty(); }));
   EXPECT_FALSE(flow_->last_image->path);
   EXPECT_EQ(pngs(), 0u);
+  EXPECT_EQ(toast_text(), i18n::manager::t("shot-scroll-truncated"));
+  // It says how to get the rest, and stays long enough to read and act on.
+  auto* toast = qobject_cast<windows::toast::ShotToastView*>(app_->shot_toast_window.data());
+  ASSERT_NE(toast, nullptr);
+  EXPECT_GT(toast->remaining_ms(), windows::kLastingNoticeMs - 2000);
+  // A quick outcome told after it waits its turn: the notice keeps the screen.
+  windows::open_shot_toast(QStringLiteral("Copied"));
+  run_for(300);
   EXPECT_EQ(toast_text(), i18n::manager::t("shot-scroll-truncated"));
 }
 

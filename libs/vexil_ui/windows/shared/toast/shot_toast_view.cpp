@@ -45,7 +45,7 @@ int ShotToastView::lifetime_ms() { return toast_lifetime_ms; }
 
 void ShotToastView::set_lifetime_ms(int ms) { toast_lifetime_ms = ms; }
 
-ShotToastView::ShotToastView(const QString& message, bool dark)
+ShotToastView::ShotToastView(const QString& message, bool dark, int least_ms)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                            Qt::X11BypassWindowManagerHint | Qt::WindowDoesNotAcceptFocus),
       message_(message),
@@ -66,10 +66,10 @@ ShotToastView::ShotToastView(const QString& message, bool dark)
   lifetime_.setSingleShot(true);
   lifetime_.setTimerType(Qt::PreciseTimer);
   connect(&lifetime_, &QTimer::timeout, this, &ShotToastView::expired);
-  lifetime_.start(lifetime_ms());
+  lifetime_.start(std::max(lifetime_ms(), least_ms));
 }
 
-void ShotToastView::set_message(const QString& message) {
+void ShotToastView::set_message(const QString& message, int least_ms) {
   message_ = message;
   const int before = height();
   lay_out();
@@ -78,7 +78,7 @@ void ShotToastView::set_message(const QString& message) {
     move(pos() - QPoint(0, height() - before));
     if (placed_) windows::place_toast_window(this);
   }
-  lifetime_.start(lifetime_ms());
+  lifetime_.start(std::max(lifetime_ms(), least_ms));
   update();
 }
 

@@ -22,11 +22,12 @@ class ShotToastView : public QWidget {
   static constexpr int kFontPixels = 13;
   static constexpr int kMaxLines = 3;
 
-  // Starts the lifetime at once. `dark`: the dark theme's pill.
-  ShotToastView(const QString& message, bool dark);
+  // Starts the lifetime at once. `dark`: the dark theme's pill. `least_ms`: a message that must
+  // stay longer than a toast's lifetime stays that long.
+  ShotToastView(const QString& message, bool dark, int least_ms = 0);
 
-  // Replaces the text and starts the lifetime again.
-  void set_message(const QString& message);
+  // Replaces the text and starts the lifetime again (at least `least_ms`).
+  void set_message(const QString& message, int least_ms = 0);
   const QString& message() const { return message_; }
   // The message as it is drawn, line by line.
   const QStringList& lines() const { return lines_; }

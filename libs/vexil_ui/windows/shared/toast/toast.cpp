@@ -6,8 +6,8 @@
 #include <QPalette>
 #include <QTimer>
 #include <algorithm>
-#include <deque>
 #include <cstdio>
+#include <deque>
 
 #include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/state/state.h"
@@ -109,13 +109,16 @@ void show_now(const QString& message, int hold_ms) {
   ToastLine& l = line();
   l.shown.start();
   l.hold_ms = hold_ms;
+  // A lasting notice stays on the screen as long as it holds the toast; other messages keep the
+  // toast's own lifetime.
+  const int least_ms = hold_ms >= kLastingNoticeMs ? hold_ms : 0;
   if (ShotToastView* open = find_window<ShotToastView>(app.shot_toast_window)) {
-    open->set_message(message);
+    open->set_message(message, least_ms);
     return;
   }
   // The toast and the countdown are never on screen together.
   close_shot_countdown(app);
-  auto* view = new ShotToastView(message, theme::is_dark(app.settings.general.theme));
+  auto* view = new ShotToastView(message, theme::is_dark(app.settings.general.theme), least_ms);
   QObject::connect(view, &ShotToastView::expired, &app,
                    [app_ptr = QPointer<state::AppState>(&app)] {
                      // A message still waiting takes the toast instead of letting it go.
@@ -156,6 +159,8 @@ void ask(const QString& message, int hold_ms) {
 void open_shot_toast(const QString& message) { ask(message, kToastHoldMs); }
 
 void open_shot_notice(const QString& message) { ask(message, kNoticeMs); }
+
+void open_shot_lasting_notice(const QString& message) { ask(message, kLastingNoticeMs); }
 
 void close_shot_toast(state::AppState& app) {
   line().waiting.clear();

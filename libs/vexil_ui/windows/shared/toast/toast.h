@@ -1,6 +1,6 @@
 // The shot toast: the one way the program tells the outcome of an action ("Copied to
 // clipboard"). One window at a time, near the bottom of the screen under the pointer; it goes
-// away 2.2 s after its latest message.
+// away 2.2 s after its latest message (a lasting notice: 8 s).
 #pragma once
 
 #include <QString>
@@ -24,6 +24,12 @@ void open_shot_toast(const QString& message);
 // open_shot_toast shows it, and held for at least kNoticeMs.
 inline constexpr int kNoticeMs = 1800;
 void open_shot_notice(const QString& message);
+
+// A notice that tells the user what to do (a result that is not whole, and how to get the rest):
+// shown as open_shot_toast shows it, held and on the screen for at least kLastingNoticeMs, long
+// enough to read and act on.
+inline constexpr int kLastingNoticeMs = 8000;
+void open_shot_lasting_notice(const QString& message);
 
 // Most messages waiting at once; past it the latest takes the place of the last one waiting
 // (a flood of outcomes tells the latest).
