@@ -114,6 +114,31 @@ TEST_F(RecordingPage, FreshRecordAndSystemAudioChips) {
   EXPECT_EQ(app_->settings.recording.bar_style, RecordBarStyle::Labeled);
 }
 
+// The speaker-notes switch applies its rule at once: on while no take is saving opens the notes,
+// off closes them; while a take is saving it changes only the setting.
+TEST_F(RecordingPage, TheSpeakerNotesSwitchOpensAndClosesTheNotesAtOnce) {
+  g_free = int64_t(100) << 30;
+  open();
+  auto* notes_switch = find<Switch>("speaker-notes");
+  ASSERT_NE(notes_switch, nullptr);
+  const auto notes_shown = [&] {
+    return !app_->speaker_notes_window.isNull() && app_->speaker_notes_window->isVisible();
+  };
+  QTest::mouseClick(notes_switch, Qt::LeftButton);
+  EXPECT_TRUE(app_->settings.recording.show_speaker_notes);
+  EXPECT_TRUE(QTest::qWaitFor(notes_shown, 3000)) << "idle: open at once";
+  QTest::mouseClick(notes_switch, Qt::LeftButton);
+  EXPECT_FALSE(app_->settings.recording.show_speaker_notes);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !notes_shown(); }, 3000)) << "off: closed";
+  app_->phase = vexil_ui::state::RecordPhase::Saving;
+  QTest::mouseClick(notes_switch, Qt::LeftButton);
+  EXPECT_TRUE(app_->settings.recording.show_speaker_notes);
+  run_for(50);
+  EXPECT_FALSE(notes_shown()) << "saving: the setting only";
+  app_->phase = vexil_ui::state::RecordPhase::Idle;
+  QTest::mouseClick(notes_switch, Qt::LeftButton);
+}
+
 // The desktop-tidying switches (desktop icons, dock, menu bar and its items) and the menu bar's
 // place in captures would do nothing on X11, so none of them is offered, whatever the stored
 // settings say; nor is hiding other applications without a window manager.

@@ -7,6 +7,7 @@
 #include <xcb/xcb.h>
 
 #include <QApplication>
+#include <QPointer>
 #include <QPushButton>
 #include <QRect>
 #include <QTest>
@@ -30,6 +31,7 @@
 #include "vexil_ui/state/dock.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/capture_flow_fake.h"
+#include "vexil_ui/testing/question_answerer.h"
 #include "vexil_ui/testing/x11_app.h"
 #include "vexil_ui/testing/x11_still.h"
 #include "vexil_ui/windows/recordings/area_recording/recorder.h"
@@ -49,6 +51,7 @@ namespace {
 
 namespace sap = screenshots::area_picker;
 namespace fs = std::filesystem;
+using testing::QuestionAnswerer;
 
 std::string run(const char* program, const std::vector<std::string>& args) {
   auto out = vexil_core::process::system_runner().run(program, args);
@@ -92,6 +95,9 @@ class RegionRecordX11 : public ::testing::Test {
     saved_ = region_export_services();
     region_export_services().toast = [this](const QString& t) {
       toasts_.push_back(t.toStdString());
+    };
+    region_export_services().saved = [this](const fs::path& file) {
+      toasts_.push_back("saved " + file.filename().string());
     };
     region_export_services().choose_path = [this](const fs::path&, const QString&) {
       return std::optional<fs::path>(dir_.path() / next_name_);
@@ -300,13 +306,13 @@ TEST_F(RegionRecordX11, RecordTrimAndSaveAsGifThenMp4) {
   // (On a busy machine the grabs can land on the same colour several times in a row.)
   EXPECT_GE(distinct_frames(gif), 2u);
   ASSERT_FALSE(toasts_.empty());
-  EXPECT_EQ(toasts_.back(), "Recording saved");
+  EXPECT_EQ(toasts_.back(), "saved clip.gif");
 
   const fs::path mp4 = save_as(*r, "export-fmt-mp4", "clip.mp4");
   ASSERT_FALSE(mp4.empty());
   expect_kept_length(mp4);
   EXPECT_GE(distinct_frames(mp4), 2u);
-  EXPECT_EQ(toasts_.back(), "Recording saved");
+  EXPECT_EQ(toasts_.back(), "saved clip.mp4");
   EXPECT_EQ(r->state()->phase, RegionPhase::Playback);
 }
 
@@ -355,7 +361,12 @@ TEST_F(RegionRecordX11, PlaybackMakesThePanelAMovableWindowThatCoversTheDisplayA
   view->move(view->pos() + QPoint(150, 80));
   ASSERT_TRUE(
       QTest::qWaitFor([&] { return view->mapToGlobal(QPoint(0, 0)) == QPoint(346, 240); }, 3000));
-  r->dispatch(kExitRegionRecording, 0);
+  {
+    // Leaving throws the clip away: the question comes first.
+    QuestionAnswerer discard("region-discard-ask", "region-discard-ask-discard");
+    r->dispatch(kExitRegionRecording, 0);
+    EXPECT_EQ(discard.asked, 1);
+  }
   ASSERT_TRUE(QTest::qWaitFor(
       [&] { return !view->picker().region_window.saved_origin && view->isVisible(); }, 3000));
   QTest::qWait(100);
@@ -545,6 +556,93 @@ TEST_F(RegionRecordX11, RecordAgainAsksBeforeItThrowsTheClipAway) {
   EXPECT_TRUE(r->state()->rec.frames.empty());
 }
 
+// Every road that throws a held clip away, during the take and in playback, with the clip in no
+// file and in a saved one: the question comes up exactly when no saved file holds it; Cancel keeps
+// the clip as it was and Discard lets it go.
+TEST_F(RegionRecordX11, EveryRoadThatThrowsTheClipAwayAsksWhileNoSavedFileHoldsIt) {
+  enum class Road { TakeButton, TakeKey, TakeClose, PlayButton, PlayKey };
+  struct Case {
+    const char* name;
+    Road road;
+    bool saved;
+  };
+  const Case cases[] = {
+      {"record-again button, take", Road::TakeButton, false},
+      {"n, take", Road::TakeKey, false},
+      {"close button, take", Road::TakeClose, false},
+      {"record-again button, playback", Road::PlayButton, false},
+      {"record-again button, playback, saved", Road::PlayButton, true},
+      {"n, playback", Road::PlayKey, false},
+      {"n, playback, saved", Road::PlayKey, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Each case starts from a screen without the last one's clip.
+    sap::playback::close_region_minis();
+    sap::close_area_pickers(*app_);
+    QTest::qWait(100);
+    sap::ShotAreaPickerView* view = nullptr;
+    RegionRecorder* r = record_from_picker(view);
+    ASSERT_NE(r, nullptr);
+    QPointer<RegionRecorder> alive(r);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return r->state()->rec.frames.size() >= 3; }, 10000));
+    const bool playback = c.road == Road::PlayButton || c.road == Road::PlayKey;
+    if (playback) {
+      stop_recording(*r);
+      ASSERT_TRUE(
+          QTest::qWaitFor([&] { return r->state()->phase == RegionPhase::Playback; }, 3000));
+      ASSERT_TRUE(wait_for_region_window(*view));
+    }
+    if (c.saved) {
+      ASSERT_FALSE(save_as(*r, "export-fmt-gif", "kept.gif").empty());
+    }
+    // The clip is gone: its frames, or the recording with it.
+    const auto gone = [&] {
+      return alive.isNull() || !r->state() || r->state()->rec.frames.empty();
+    };
+    const auto take_road = [&] {
+      std::optional<BarRect> at;
+      const std::string id = c.road == Road::TakeClose ? "region-close" : "region-rerecord";
+      for (const auto& i : r->toolbar().items)
+        if (i.id == id) at = i.rect;
+      if (c.road == Road::TakeKey || c.road == Road::PlayKey) {
+        input_.chord({XK_n});
+        input_.sync();
+      } else if (c.road == Road::PlayButton) {
+        const ToolbarItem* again = play_item(*r, "play-rerecord");
+        ASSERT_NE(again, nullptr);
+        const BarRect rect = again->rect;
+        click(centre(rect));
+      } else {
+        ASSERT_TRUE(at.has_value());
+        click(centre(*at));
+      }
+    };
+    {
+      QuestionAnswerer keep("region-discard-ask", "region-discard-ask-cancel");
+      take_road();
+      if (c.saved) {
+        ASSERT_TRUE(QTest::qWaitFor(gone, 5000));
+        EXPECT_EQ(keep.asked, 0);
+        continue;
+      }
+      ASSERT_TRUE(QTest::qWaitFor([&] { return keep.asked > 0; }, 5000));
+      QTest::qWait(200);
+      ASSERT_FALSE(alive.isNull());
+      ASSERT_NE(r->state(), nullptr);
+      EXPECT_FALSE(r->state()->rec.frames.empty());
+      EXPECT_EQ(r->state()->phase, playback ? RegionPhase::Playback : RegionPhase::Recording);
+    }
+    if (playback) {
+      ASSERT_TRUE(wait_for_region_window(*view));
+    }
+    QuestionAnswerer discard("region-discard-ask", "region-discard-ask-discard");
+    take_road();
+    EXPECT_TRUE(QTest::qWaitFor(gone, 5000));
+    EXPECT_EQ(discard.asked, 1);
+  }
+}
+
 // The playback window closed by the window manager (its title bar's X, Alt+F4): the clip is kept
 // in the mini window, as Escape keeps it.
 TEST_F(RegionRecordX11, AWindowManagerCloseOfThePlaybackKeepsTheClip) {
@@ -680,6 +778,47 @@ TEST_F(RegionRecordX11, EveryShortClickInTheAreaIsARingInTheExport) {
   const fs::path file = save_as(*r, "export-fmt-gif", "clicks.gif");
   ASSERT_FALSE(file.empty());
   EXPECT_GT(orange_pixels(file), 0u);
+}
+
+// A right click on the recorded area is the user's click on what is recorded: the take runs on
+// and the exported clip shows its ring (blue) — the take stops only for a right click elsewhere.
+TEST_F(RegionRecordX11, ARightClickOnTheAreaKeepsTheTakeAndIsARingInTheExport) {
+  still_ = fixture_->window(250, 150, 540, 400, 0x505050);
+  fixture_->sync();
+  sap::ShotAreaPickerView* view = nullptr;
+  RegionRecorder* r = record_from_picker(view);
+  ASSERT_NE(r, nullptr);
+  r->dispatch(kToggleRecordInput, 0);
+  ASSERT_TRUE(r->state()->options.show_right_click);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return r->state()->rec.frames.size() >= 3; }, 10000));
+  input_.move_pointer(500, 350);
+  input_.sync();
+  QTest::qWait(60);
+  input_.button(3);
+  input_.sync();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return std::any_of(r->state()->rec.clicks.begin(), r->state()->rec.clicks.end(),
+                           [](const auto& c) {
+                             return c.kind == vexil_app::region_record::RegionClickKind::Right;
+                           });
+      },
+      3000));
+  const size_t frames = r->state()->rec.frames.size();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return r->state()->rec.frames.size() > frames + 3; }, 5000));
+  EXPECT_EQ(r->state()->phase, RegionPhase::Recording) << "the take runs on";
+  stop_recording(*r);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return r->state()->phase == RegionPhase::Playback; }, 3000));
+  ASSERT_TRUE(wait_for_region_window(*view));
+  const fs::path file = save_as(*r, "export-fmt-gif", "right.gif");
+  ASSERT_FALSE(file.empty());
+  const std::string px = run(
+      "ffmpeg", {"-v", "error", "-i", file.string(), "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
+  size_t blue = 0;
+  for (size_t i = 0; i + 2 < px.size(); i += 3)
+    if (uint8_t(px[i + 2]) > uint8_t(px[i]) + 60 && uint8_t(px[i + 2]) > uint8_t(px[i + 1]) + 60)
+      ++blue;
+  EXPECT_GT(blue, 0u);
 }
 
 // While the take runs the screen inside the area is the desktop beneath, unchanged by the panel

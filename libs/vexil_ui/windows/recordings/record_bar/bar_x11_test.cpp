@@ -1,4 +1,5 @@
-// The record bar and the area guide on a real X server: the bar lands 28 above the bottom of the
+// The record bar, its saved notice and the area guide on a real X server: the bar lands 28 above
+// the bottom of the
 // primary screen and never takes the keyboard; the guide around a recorded area is never managed
 // and has an empty input shape, so a click on it reaches the window below; a counter selected
 // with the pointer is copied by Ctrl+C typed on the keyboard. With VEXIL_SHOTS_DIR set, the
@@ -7,19 +8,28 @@
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QPointer>
 #include <QProcess>
+#include <QPushButton>
 #include <QRect>
 #include <QScreen>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QtGlobal>
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <vector>
 
 #include "vexil_capture/testing/x11_input.h"
+#include "vexil_core/testing/temp_dir.h"
 #include "vexil_ui/flow/openers.h"
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/state/state.h"
@@ -32,7 +42,10 @@
 #include "vexil_ui/text/selectable.h"
 #include "vexil_ui/widgets/widgets.h"
 #include "vexil_ui/windows/recordings/area_frame/area_frame_view.h"
+#include "vexil_ui/windows/recordings/area_recording/export_job.h"
 #include "vexil_ui/windows/recordings/record_bar/record_bar_view.h"
+#include "vexil_ui/windows/recordings/record_bar/saved_toast.h"
+#include "vexil_ui/windows/shared/reveal/reveal.h"
 #include "vexil_ui/x11/win.h"
 
 namespace vexil_ui::windows::recordings::record_bar {
@@ -72,9 +85,7 @@ struct X11First {
 class RecordBarX11 : public ::testing::Test {
  protected:
   vexil_ui::testing::NoAnimations no_animations_;
-  void SetUp() override {
-    i18n::manager::init(std::string("en-US"));
-  }
+  void SetUp() override { i18n::manager::init(std::string("en-US")); }
   void TearDown() override {
     flow::close_area_guide(*app_);
     if (!app_->record_bar_window.isNull()) app_->record_bar_window->close();
@@ -194,12 +205,10 @@ TEST_F(RecordBarX11, TheBarOfAnAreaStandsOnTheAreasMonitor) {
   ASSERT_TRUE(wait_for([] {
     const auto screens = QGuiApplication::screens();
     return screens.size() == 2 &&
-           std::any_of(screens.begin(), screens.end(), [](const QScreen* s) {
-             return s->geometry() == QRect(0, 0, 960, 1080);
-           }) &&
-           std::any_of(screens.begin(), screens.end(), [](const QScreen* s) {
-             return s->geometry() == QRect(960, 0, 960, 1080);
-           });
+           std::any_of(screens.begin(), screens.end(),
+                       [](const QScreen* s) { return s->geometry() == QRect(0, 0, 960, 1080); }) &&
+           std::any_of(screens.begin(), screens.end(),
+                       [](const QScreen* s) { return s->geometry() == QRect(960, 0, 960, 1080); });
   }));
   app_->phase = RecordPhase::Recording;
   app_->resumed_at = std::chrono::steady_clock::now();
@@ -263,6 +272,80 @@ TEST_F(RecordBarX11, DISABLED_ShotsForLooking) {
       }
     }
   }
+}
+
+// The saved notices as a user reaches them: the pointer rests on the notice of a take's bundle
+// and of an area clip's file, the notice waits past its time and names the file, and its "Show in
+// Folder" clicked after eight seconds shows that file; left alone it goes by itself.
+TEST(SavedToastX11, ARestingPointerKeepsTheNoticeAndItsButtonWorksAfterEightSeconds) {
+  testing::x11_qt_app();
+  testing::ScopedAppState app;
+  i18n::manager::init(std::string("en-US"));
+  vexil_capture::testing::XTestInput input;
+  ASSERT_TRUE(input.ok());
+  vexil_core::testing::TempDir dir("saved-toast-x11");
+  std::filesystem::create_directory(dir / "Take.quorrel");
+  std::ofstream(dir / "clip.gif") << "GIF89a";
+  std::vector<QString> shown;
+  const RevealServices reveal = reveal_services();
+  reveal_services().show_items = [&](const QString& uri, std::function<void()>) {
+    shown.push_back(uri);
+    return true;
+  };
+  struct Case {
+    const char* name;
+    std::filesystem::path file;
+    QString text;
+    // Opens the notice the way the program does.
+    std::function<void()> open;
+  };
+  const Case cases[] = {
+      {"a take's bundle", dir / "Take.quorrel", QStringLiteral("Recording saved: Take"),
+       [&] { open_saved_toast(dir / "Take.quorrel", true); }},
+      {"an area clip", dir / "clip.gif", QStringLiteral("Recording saved: clip.gif"),
+       [&] { area_recording::region_export_services().saved(dir / "clip.gif"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    shown.clear();
+    input.move_pointer(960, 300);
+    input.sync();
+    c.open();
+    QElapsedTimer opened;
+    opened.start();
+    QPointer<QWidget> toast = saved_toast();
+    ASSERT_FALSE(toast.isNull());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(toast, 5000));
+    EXPECT_EQ(toast->findChild<QLabel*>(QStringLiteral("record-saved-text"))->text(), c.text);
+    auto* show = toast->findChild<QPushButton*>(QStringLiteral("record-saved-show"));
+    ASSERT_NE(show, nullptr);
+    // The pointer comes to rest on the notice's text and stays there past the notice's time.
+    const QPoint text =
+        toast->findChild<QLabel*>(QStringLiteral("record-saved-text"))->mapToGlobal(QPoint(4, 4));
+    input.move_pointer(text.x(), text.y());
+    input.sync();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened.elapsed() > kSavedToastLifetimeMs + 1500; },
+                                kSavedToastLifetimeMs + 10000));
+    ASSERT_FALSE(toast.isNull()) << "gone under a resting pointer";
+    EXPECT_TRUE(toast->isVisible());
+    const QPoint button = show->mapToGlobal(show->rect().center());
+    input.move_pointer(button.x(), button.y());
+    input.sync();
+    QTest::qWait(100);
+    input.button(1);
+    input.sync();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.empty(); }, 5000));
+    EXPECT_TRUE(shown[0].endsWith(QString::fromStdString("/" + c.file.filename().string())))
+        << shown[0].toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return toast.isNull(); }, 5000))
+        << "the notice goes once used";
+  }
+  // Away from the pointer the notice goes by itself.
+  input.move_pointer(960, 300);
+  input.sync();
+  QPointer<QWidget> alone = open_saved_toast(dir / "Take.quorrel", true);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return alone.isNull(); }, kSavedToastLifetimeMs + 20000));
+  reveal_services() = reveal;
 }
 
 }  // namespace

@@ -30,6 +30,7 @@
 #include "vexil_ui/windows/screenshots/area_picker/shot_area_picker_view.h"
 #include "vexil_ui/windows/screenshots/area_picker/visibility.h"
 #include "vexil_ui/windows/shared/exclusion.h"
+#include "vexil_ui/windows/shared/pickers/global_monitor.h"
 #include "vexil_ui/windows/shared/pickers/shot_pickers.h"
 #include "vexil_ui/windows/shared/toast/toast.h"
 #include "vexil_ui/x11/win.h"
@@ -90,6 +91,14 @@ void keep_ours_out_of_frames(QObject* panel, const std::optional<srr::CaptureRec
            qobject_cast<const PickerWindow*>(w) != nullptr;
   }));
   QObject::connect(panel, &QObject::destroyed, [] { clip_exclusion().reset(); });
+}
+
+// While frames are taken the area is the user's content: a right click there is theirs (a ring in
+// the clip), not the pickers' cancel, which a right click elsewhere still is.
+void hand_area_to_content(const std::optional<srr::CaptureRect>& area) {
+  if (!area) return picker_monitors::set_recorded_area(std::nullopt);
+  picker_monitors::set_recorded_area(picker_monitors::RecordedArea{
+      double(area->x), double(area->y), double(area->width), double(area->height)});
 }
 
 bool takes_frames(srr::RegionPhase phase) {
@@ -171,6 +180,7 @@ srr::RegionRecorder* make_recorder(ShotAreaPickerView& view) {
   hooks.exited = [v] {
     hold_speaker_notes(v, false);
     keep_ours_out_of_frames(v, std::nullopt);
+    hand_area_to_content(std::nullopt);
     v->picker_state().region_recording = false;
     v->picker_state().region_phase = srr::RegionPhase::Idle;
     v->update();
@@ -232,6 +242,9 @@ srr::RegionRecorder* make_recorder(ShotAreaPickerView& view) {
     keep_ours_out_of_frames(v, takes_frames(phase) && r != nullptr && r->state()
                                    ? std::optional(r->state()->capture_rect)
                                    : std::nullopt);
+    hand_area_to_content(phase == srr::RegionPhase::Recording && r != nullptr && r->state()
+                             ? std::optional(r->state()->capture_rect)
+                             : std::nullopt);
     v->picker_state().region_phase = phase;
     v->update();
   };
@@ -327,9 +340,33 @@ bool region_take_release(ShotAreaPickerView& view) {
   return r != nullptr && r->release();
 }
 
+namespace {
+
+// The key watch's name of a key the panel takes, or "".
+std::string watched_key_name(const QKeyEvent& event) {
+  const int key = event.key();
+  if (key >= Qt::Key_A && key <= Qt::Key_Z) return std::string(1, char('a' + (key - Qt::Key_A)));
+  switch (key) {
+    case Qt::Key_Space:
+      return "space";
+    case Qt::Key_Escape:
+      return "escape";
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      return "return";
+    default:
+      return {};
+  }
+}
+
+}  // namespace
+
 bool region_take_key(ShotAreaPickerView& view, const QKeyEvent& event) {
   srr::RegionRecorder* r = region_recorder(view);
   if (r == nullptr) return false;
+  // What the panel takes is said to the recorder, not to the recorded content: no key cap of it.
+  if (!event.isAutoRepeat())
+    if (const std::string name = watched_key_name(event); !name.empty()) r->took_key(name);
   if (event.key() == Qt::Key_Escape) {
     // In steps: the running export, the dialog, a menu; then the take is kept, playback steps
     // aside into the mini window (the clip waits there), and before a start area recording
