@@ -577,10 +577,11 @@ TEST_F(RegionRecordX11, EveryRoadThatThrowsTheClipAwayAsksWhileNoSavedFileHoldsI
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    // Each case starts from a screen without the last one's clip.
+    // Each case starts from a screen without the last one's clip, with clicks on the display.
     sap::playback::close_region_minis();
     sap::close_area_pickers(*app_);
     QTest::qWait(100);
+    offset_ = {};
     sap::ShotAreaPickerView* view = nullptr;
     RegionRecorder* r = record_from_picker(view);
     ASSERT_NE(r, nullptr);
@@ -594,7 +595,9 @@ TEST_F(RegionRecordX11, EveryRoadThatThrowsTheClipAwayAsksWhileNoSavedFileHoldsI
       ASSERT_TRUE(wait_for_region_window(*view));
     }
     if (c.saved) {
-      ASSERT_FALSE(save_as(*r, "export-fmt-gif", "kept.gif").empty());
+      // A file of its own: save_as waits for the file to be there.
+      const std::string name = "kept-" + std::to_string(&c - cases) + ".gif";
+      ASSERT_FALSE(save_as(*r, "export-fmt-gif", name).empty());
     }
     // The clip is gone: its frames, or the recording with it.
     const auto gone = [&] {
@@ -622,8 +625,13 @@ TEST_F(RegionRecordX11, EveryRoadThatThrowsTheClipAwayAsksWhileNoSavedFileHoldsI
       QuestionAnswerer keep("region-discard-ask", "region-discard-ask-cancel");
       take_road();
       if (c.saved) {
-        ASSERT_TRUE(QTest::qWaitFor(gone, 5000));
+        ASSERT_TRUE(QTest::qWaitFor(gone, 5000))
+            << keep.asked << " asked, phase " << int(r->state()->phase) << ", export open "
+            << r->state()->exp.export_open << ", exporting " << r->state()->exp.exporting;
         EXPECT_EQ(keep.asked, 0);
+        QPointer<sap::ShotAreaPickerView> panel(view);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return panel.isNull() || !panel->picker().region_window.saved_origin; }, 5000));
         continue;
       }
       ASSERT_TRUE(QTest::qWaitFor([&] { return keep.asked > 0; }, 5000));
@@ -640,6 +648,10 @@ TEST_F(RegionRecordX11, EveryRoadThatThrowsTheClipAwayAsksWhileNoSavedFileHoldsI
     take_road();
     EXPECT_TRUE(QTest::qWaitFor(gone, 5000));
     EXPECT_EQ(discard.asked, 1);
+    // The window around the playback is the panel again before the pickers close.
+    QPointer<sap::ShotAreaPickerView> panel(view);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return panel.isNull() || !panel->picker().region_window.saved_origin; }, 5000));
   }
 }
 
