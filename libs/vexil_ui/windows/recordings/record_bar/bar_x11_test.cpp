@@ -8,6 +8,7 @@
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
 
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -319,11 +320,22 @@ TEST(SavedToastX11, ARestingPointerKeepsTheNoticeAndItsButtonWorksAfterEightSeco
     EXPECT_EQ(toast->findChild<QLabel*>(QStringLiteral("record-saved-text"))->text(), c.text);
     auto* show = toast->findChild<QPushButton*>(QStringLiteral("record-saved-show"));
     ASSERT_NE(show, nullptr);
-    // The pointer comes to rest on the notice's text and stays there past the notice's time.
-    const QPoint text =
-        toast->findChild<QLabel*>(QStringLiteral("record-saved-text"))->mapToGlobal(QPoint(4, 4));
-    input.move_pointer(text.x(), text.y());
-    input.sync();
+    // The pointer comes to rest on the notice's text, once it stands near the bottom of the
+    // screen (where a window manager may first map it elsewhere), and stays there past the
+    // notice's time.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return toast->frameGeometry().top() > toast->screen()->geometry().center().y(); },
+        5000));
+    auto* label = toast->findChild<QLabel*>(QStringLiteral("record-saved-text"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          const QPoint text = label->mapToGlobal(label->rect().center());
+          input.move_pointer(text.x(), text.y());
+          input.sync();
+          QTest::qWait(50);
+          return toast->frameGeometry().contains(QCursor::pos());
+        },
+        5000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return opened.elapsed() > kSavedToastLifetimeMs + 1500; },
                                 kSavedToastLifetimeMs + 10000));
     ASSERT_FALSE(toast.isNull()) << "gone under a resting pointer";

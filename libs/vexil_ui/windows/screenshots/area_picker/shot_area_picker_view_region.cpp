@@ -106,6 +106,14 @@ bool takes_frames(srr::RegionPhase phase) {
          phase == srr::RegionPhase::Paused;
 }
 
+// What the program keeps of a take in `phase` (`area` its recorded area, when one is held): our
+// windows off the area while frames are taken, the right click on it the user's while it runs.
+void follow_take_phase(QObject* panel, srr::RegionPhase phase,
+                       const std::optional<srr::CaptureRect>& area) {
+  keep_ours_out_of_frames(panel, takes_frames(phase) ? area : std::nullopt);
+  hand_area_to_content(phase == srr::RegionPhase::Recording ? area : std::nullopt);
+}
+
 std::optional<annotate::AnnotateRow> recording_row(ShotAreaPickerView& view,
                                                    srr::RegionRecorder& r);
 
@@ -179,8 +187,7 @@ srr::RegionRecorder* make_recorder(ShotAreaPickerView& view) {
   };
   hooks.exited = [v] {
     hold_speaker_notes(v, false);
-    keep_ours_out_of_frames(v, std::nullopt);
-    hand_area_to_content(std::nullopt);
+    follow_take_phase(v, srr::RegionPhase::Idle, std::nullopt);
     v->picker_state().region_recording = false;
     v->picker_state().region_phase = srr::RegionPhase::Idle;
     v->update();
@@ -239,12 +246,9 @@ srr::RegionRecorder* make_recorder(ShotAreaPickerView& view) {
   hooks.phase_changed = [v](srr::RegionPhase phase) {
     hold_speaker_notes(v, phase != srr::RegionPhase::Idle);
     srr::RegionRecorder* r = region_recorder(*v);
-    keep_ours_out_of_frames(v, takes_frames(phase) && r != nullptr && r->state()
-                                   ? std::optional(r->state()->capture_rect)
-                                   : std::nullopt);
-    hand_area_to_content(phase == srr::RegionPhase::Recording && r != nullptr && r->state()
-                             ? std::optional(r->state()->capture_rect)
-                             : std::nullopt);
+    follow_take_phase(
+        v, phase,
+        r != nullptr && r->state() ? std::optional(r->state()->capture_rect) : std::nullopt);
     v->picker_state().region_phase = phase;
     v->update();
   };
