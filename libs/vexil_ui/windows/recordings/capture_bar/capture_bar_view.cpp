@@ -31,6 +31,7 @@
 #include "vexil_ui/windows/shared/label_keyboard.h"
 #include "vexil_ui/windows/shared/panels.h"
 #include "vexil_ui/windows/shared/toast/toast.h"
+#include "vexil_ui/windows/shared/work_area.h"
 #include "vexil_ui/x11/desktop.h"
 #include "vexil_ui/x11/root_watch.h"
 #include "vexil_ui/x11/win.h"
@@ -95,9 +96,8 @@ CaptureBarView::CaptureBarView(state::AppState& app) : app_(app) {
     follow(screen);
     move_to_screen_bottom();
   });
-  connect(qGuiApp, &QGuiApplication::screenRemoved, this, [this] {
-    QTimer::singleShot(0, this, [this] { move_to_screen_bottom(); });
-  });
+  connect(qGuiApp, &QGuiApplication::screenRemoved, this,
+          [this] { QTimer::singleShot(0, this, [this] { move_to_screen_bottom(); }); });
   connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this,
           [this] { move_to_screen_bottom(); });
   // A framebuffer resized alone leaves Qt's screens as they were: the root window tells.
@@ -127,22 +127,8 @@ void CaptureBarView::move_to_screen_bottom() {
   QScreen* screen = QGuiApplication::screenAt(geometry().center());
   if (screen == nullptr) screen = QGuiApplication::primaryScreen();
   if (screen == nullptr) return;
-  // The room the window manager leaves beside docks and panels, and the docks' own reserved
-  // edges where the manager announces no work area (i3).
-  QRect d = screen->availableGeometry();
-  const QRect g = screen->geometry();
-  const double ratio = screen->devicePixelRatio();
-  const x11::RootRect room = x11::room_beside_docks(
-      {g.x(), g.y(), int(std::lround(g.width() * ratio)), int(std::lround(g.height() * ratio))});
-  const QRect room_points(g.x() + int(std::lround((room.x - g.x()) / ratio)),
-                          g.y() + int(std::lround((room.y - g.y()) / ratio)),
-                          int(std::lround(room.width / ratio)),
-                          int(std::lround(room.height / ratio)));
-  if (d.intersects(room_points)) d = d.intersected(room_points);
-  if (const auto root = x11::root_window_rect()) {
-    const QRect root_points(0, 0, int(root->width() / ratio), int(root->height() / ratio));
-    if (d.intersects(root_points)) d = d.intersected(root_points);
-  }
+  // The room the window manager leaves beside docks and panels.
+  const QRect d = work_area(screen);
   const PointF at = bar_origin(d.x(), d.y(), d.width(), d.height(), width(), height());
   place_at(QPoint(static_cast<int>(std::lround(at.x)), static_cast<int>(std::lround(at.y))));
 }

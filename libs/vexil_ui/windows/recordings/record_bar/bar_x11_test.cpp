@@ -29,6 +29,7 @@
 #include <functional>
 #include <vector>
 
+#include "vexil_capture/testing/x11_fixture.h"
 #include "vexil_capture/testing/x11_input.h"
 #include "vexil_core/testing/temp_dir.h"
 #include "vexil_ui/flow/openers.h"
@@ -123,6 +124,37 @@ TEST_F(RecordBarX11, BarAboveTheBottomAndAClickThroughGuideAroundTheArea) {
   EXPECT_TRUE(f.override_redirect);
   EXPECT_EQ(f.input_rectangles, 0) << "clicks go through the guide";
   EXPECT_EQ(guide->geometry(), QRect(96, 24, 408, 330));
+}
+
+// A panel along the bottom (40 rows reserved by its strut): the bar stands 28 above the panel,
+// not on it, and the speaker notes beside the bar end above it too.
+TEST_F(RecordBarX11, TheBarAndTheNotesStayInTheWorkAreaAboveAPanel) {
+  auto fx = vexil_capture::testing::X11Fixture::open();
+  ASSERT_NE(fx, nullptr);
+  const auto panel = fx->window(0, 1040, 1920, 40, 0x202020);
+  fx->set_u32_list(panel, "_NET_WM_STRUT_PARTIAL", "CARDINAL",
+                   {0, 0, 0, 40, 0, 0, 0, 0, 0, 0, 0, 1919});
+  fx->sync();
+  app_->settings.recording.show_speaker_notes = true;
+  app_->phase = RecordPhase::Recording;
+  app_->resumed_at = std::chrono::steady_clock::now();
+  flow::open_record_bar(*app_);
+  ASSERT_NE(bar(), nullptr);
+  std::optional<QPointF> at;
+  ASSERT_TRUE(wait_for([&] {
+    at = x11::window_origin_on_root(bar());
+    return bar()->isVisible() && at && std::abs(at->y() + bar()->height() - (1040 - 28)) <= 1;
+  })) << (at ? at->y() : -1);
+  flow::open_speaker_notes(*app_);
+  QWidget* notes = app_->speaker_notes_window.data();
+  ASSERT_NE(notes, nullptr);
+  EXPECT_TRUE(wait_for([&] {
+    const auto n = x11::window_origin_on_root(notes);
+    return notes->isVisible() && n && n->y() + notes->height() <= 1040;
+  }));
+  notes->close();
+  fx->destroy_all();
+  run_for(50);
 }
 
 // Paused, the user double-clicks the clock and types Ctrl+C: the clock's text is on the clipboard,
