@@ -1,6 +1,8 @@
 #include "vexil_ui/windows/shared/work_area.h"
 
+#include <QGuiApplication>
 #include <QScreen>
+#include <QWidget>
 #include <cmath>
 
 #include "vexil_ui/x11/desktop.h"
@@ -25,6 +27,13 @@ QRect work_area(const QScreen* screen) {
     if (d.intersects(root_points)) d = d.intersected(root_points);
   }
   return d;
+}
+
+QRect work_area_of(const QWidget* window) {
+  QScreen* screen = nullptr;
+  if (window != nullptr && window->isVisible())
+    screen = QGuiApplication::screenAt(window->geometry().center());
+  return work_area(screen != nullptr ? screen : QGuiApplication::primaryScreen());
 }
 
 }  // namespace vexil_ui::windows

@@ -6,10 +6,13 @@
 #include <QRect>
 
 class QScreen;
+class QWidget;
 
 namespace vexil_ui::windows {
 
 // In points; an empty rectangle without a screen.
 QRect work_area(const QScreen* screen);
+// The work area of the monitor `window` stands on; the primary's while it is absent or hidden.
+QRect work_area_of(const QWidget* window);
 
 }  // namespace vexil_ui::windows

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -743,19 +744,21 @@ TEST_F(RegionRecordX11, NoWindowOfOursIsInAnyFrameOfAnyExport) {
   app_->speaker_notes_window.clear();
 }
 
-// Pixels of the file's frames where red stands well above green and blue: the orange of a left
-// click's ring, however the ring fades into the grey beneath.
-size_t orange_pixels(const fs::path& file) {
+// Pixels of the file's frames of a colour `is` tells, however a ring fades into the grey beneath.
+size_t pixels_where(const fs::path& file, const std::function<bool(int r, int g, int b)>& is) {
   const std::string px = run(
       "ffmpeg", {"-v", "error", "-i", file.string(), "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
   EXPECT_FALSE(px.empty()) << file;
   size_t n = 0;
-  for (size_t i = 0; i + 2 < px.size(); i += 3) {
-    const int r = uint8_t(px[i]), g = uint8_t(px[i + 1]), b = uint8_t(px[i + 2]);
-    if (r > g + 30 && r > b + 60) ++n;
-  }
+  for (size_t i = 0; i + 2 < px.size(); i += 3)
+    if (is(uint8_t(px[i]), uint8_t(px[i + 1]), uint8_t(px[i + 2]))) ++n;
   return n;
 }
+
+// Red well above green and blue: the orange of a left click's ring.
+bool orange(int r, int g, int b) { return r > g + 30 && r > b + 60; }
+// Blue well above red and green: the blue of a right click's ring.
+bool blue(int r, int g, int b) { return b > r + 60 && b > g + 60; }
 
 // With keys and clicks recorded, clicks far shorter than the 50 ms tick are each a click of the
 // clip, and the exported GIF shows their rings.
@@ -789,7 +792,7 @@ TEST_F(RegionRecordX11, EveryShortClickInTheAreaIsARingInTheExport) {
   ASSERT_TRUE(wait_for_region_window(*view));
   const fs::path file = save_as(*r, "export-fmt-gif", "clicks.gif");
   ASSERT_FALSE(file.empty());
-  EXPECT_GT(orange_pixels(file), 0u);
+  EXPECT_GT(pixels_where(file, orange), 0u);
 }
 
 // A right click on the recorded area is the user's click on what is recorded: the take runs on
@@ -824,13 +827,7 @@ TEST_F(RegionRecordX11, ARightClickOnTheAreaKeepsTheTakeAndIsARingInTheExport) {
   ASSERT_TRUE(wait_for_region_window(*view));
   const fs::path file = save_as(*r, "export-fmt-gif", "right.gif");
   ASSERT_FALSE(file.empty());
-  const std::string px = run(
-      "ffmpeg", {"-v", "error", "-i", file.string(), "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
-  size_t blue = 0;
-  for (size_t i = 0; i + 2 < px.size(); i += 3)
-    if (uint8_t(px[i + 2]) > uint8_t(px[i]) + 60 && uint8_t(px[i + 2]) > uint8_t(px[i + 1]) + 60)
-      ++blue;
-  EXPECT_GT(blue, 0u);
+  EXPECT_GT(pixels_where(file, blue), 0u);
 }
 
 // While the take runs the screen inside the area is the desktop beneath, unchanged by the panel

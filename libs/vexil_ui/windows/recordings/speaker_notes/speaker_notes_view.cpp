@@ -481,12 +481,8 @@ QString SpeakerNotesView::placeholder_text() const {
 }
 
 void SpeakerNotesView::place_beside_bar() {
-  // Beside the record bar on its monitor, within that monitor's work area.
-  QScreen* screen = QGuiApplication::primaryScreen();
-  if (const QWidget* bar = app_.record_bar_window.data(); bar != nullptr && bar->isVisible())
-    if (QScreen* at = QGuiApplication::screenAt(bar->geometry().center())) screen = at;
-  if (screen == nullptr) return;
-  const QRect g = work_area(screen);
+  const QRect g = work_area_of(app_.record_bar_window.data());
+  if (g.isEmpty()) return;
   placed_for_ = record_bar_width(app_);
   if (auto at = notes_origin(
           Rect{double(g.x()), double(g.y()), double(g.width()), double(g.height())}, placed_for_))
