@@ -217,6 +217,31 @@ class RegionRecordX11 : public ::testing::Test {
     if (stop) click(centre(*stop));
   }
 
+  // Over a grey desktop (nothing coloured there but the rings), a take with its keys and clicks
+  // recorded once it holds frames; the recorder, or null.
+  RegionRecorder* record_input_over_grey(sap::ShotAreaPickerView*& view) {
+    still_ = fixture_->window(250, 150, 540, 400, 0x505050);
+    fixture_->sync();
+    RegionRecorder* r = record_from_picker(view);
+    if (r == nullptr) return nullptr;
+    r->dispatch(kToggleRecordInput, 0);
+    if (!r->state()->record_input ||
+        !QTest::qWaitFor([&] { return r->state()->rec.frames.size() >= 3; }, 10000))
+      return nullptr;
+    return r;
+  }
+
+  // Stop, the window around the playback, and the clip saved as the GIF `name`: the file, or
+  // empty.
+  fs::path stop_and_save_gif(RegionRecorder& r, sap::ShotAreaPickerView& view,
+                             const std::string& name) {
+    stop_recording(r);
+    if (!QTest::qWaitFor([&] { return r.state()->phase == RegionPhase::Playback; }, 3000) ||
+        !wait_for_region_window(view))
+      return {};
+    return save_as(r, "export-fmt-gif", name);
+  }
+
   // Waits for the panel to become the window around the playback; clicks then land in it.
   bool wait_for_region_window(sap::ShotAreaPickerView& view) {
     const bool reshaped = QTest::qWaitFor(
@@ -763,16 +788,10 @@ bool blue(int r, int g, int b) { return b > r + 60 && b > g + 60; }
 // With keys and clicks recorded, clicks far shorter than the 50 ms tick are each a click of the
 // clip, and the exported GIF shows their rings.
 TEST_F(RegionRecordX11, EveryShortClickInTheAreaIsARingInTheExport) {
-  // A grey desktop under the area: nothing orange but the rings.
-  still_ = fixture_->window(250, 150, 540, 400, 0x505050);
-  fixture_->sync();
   sap::ShotAreaPickerView* view = nullptr;
-  RegionRecorder* r = record_from_picker(view);
+  RegionRecorder* r = record_input_over_grey(view);
   ASSERT_NE(r, nullptr);
-  r->dispatch(kToggleRecordInput, 0);
-  ASSERT_TRUE(r->state()->record_input);
   ASSERT_TRUE(r->state()->options.show_left_click);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return r->state()->rec.frames.size() >= 3; }, 10000));
   for (size_t i = 0; i < 4; ++i) {
     input_.move_pointer(360 + 80 * int(i), 330);
     input_.sync();
@@ -786,26 +805,35 @@ TEST_F(RegionRecordX11, EveryShortClickInTheAreaIsARingInTheExport) {
   }
   const size_t frames = r->state()->rec.frames.size();
   ASSERT_TRUE(QTest::qWaitFor([&] { return r->state()->rec.frames.size() > frames + 3; }, 5000));
-  stop_recording(*r);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return r->state()->phase == RegionPhase::Playback; }, 3000));
-  EXPECT_EQ(r->state()->rec.clicks.size(), 4u);
-  ASSERT_TRUE(wait_for_region_window(*view));
-  const fs::path file = save_as(*r, "export-fmt-gif", "clicks.gif");
+  const fs::path file = stop_and_save_gif(*r, *view, "clicks.gif");
   ASSERT_FALSE(file.empty());
+  EXPECT_EQ(r->state()->rec.clicks.size(), 4u);
   EXPECT_GT(pixels_where(file, orange), 0u);
+}
+
+// The recorder's own keys are said to it, not to what is recorded: the "i" that turns the
+// recording of keys on is no key cap of the clip.
+TEST_F(RegionRecordX11, TheKeyThatTurnsKeysOnIsNotInTheClip) {
+  sap::ShotAreaPickerView* view = nullptr;
+  RegionRecorder* r = record_from_picker(view);
+  ASSERT_NE(r, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return r->state()->rec.frames.size() >= 3; }, 10000));
+  ASSERT_FALSE(r->state()->record_input);
+  input_.chord({XK_i});
+  input_.sync();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return r->state()->record_input; }, 3000));
+  const size_t frames = r->state()->rec.frames.size();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return r->state()->rec.frames.size() > frames + 4; }, 5000));
+  for (const auto& k : r->state()->rec.keys) EXPECT_NE(k.key, "i") << "at " << k.t_ms;
 }
 
 // A right click on the recorded area is the user's click on what is recorded: the take runs on
 // and the exported clip shows its ring (blue) — the take stops only for a right click elsewhere.
 TEST_F(RegionRecordX11, ARightClickOnTheAreaKeepsTheTakeAndIsARingInTheExport) {
-  still_ = fixture_->window(250, 150, 540, 400, 0x505050);
-  fixture_->sync();
   sap::ShotAreaPickerView* view = nullptr;
-  RegionRecorder* r = record_from_picker(view);
+  RegionRecorder* r = record_input_over_grey(view);
   ASSERT_NE(r, nullptr);
-  r->dispatch(kToggleRecordInput, 0);
   ASSERT_TRUE(r->state()->options.show_right_click);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return r->state()->rec.frames.size() >= 3; }, 10000));
   input_.move_pointer(500, 350);
   input_.sync();
   QTest::qWait(60);
@@ -822,10 +850,7 @@ TEST_F(RegionRecordX11, ARightClickOnTheAreaKeepsTheTakeAndIsARingInTheExport) {
   const size_t frames = r->state()->rec.frames.size();
   ASSERT_TRUE(QTest::qWaitFor([&] { return r->state()->rec.frames.size() > frames + 3; }, 5000));
   EXPECT_EQ(r->state()->phase, RegionPhase::Recording) << "the take runs on";
-  stop_recording(*r);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return r->state()->phase == RegionPhase::Playback; }, 3000));
-  ASSERT_TRUE(wait_for_region_window(*view));
-  const fs::path file = save_as(*r, "export-fmt-gif", "right.gif");
+  const fs::path file = stop_and_save_gif(*r, *view, "right.gif");
   ASSERT_FALSE(file.empty());
   EXPECT_GT(pixels_where(file, blue), 0u);
 }

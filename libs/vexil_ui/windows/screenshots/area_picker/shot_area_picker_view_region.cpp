@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <filesystem>
 #include <system_error>
@@ -19,6 +20,7 @@
 #include "vexil_app/settings/settings.h"
 #include "vexil_ui/flow/flow.h"
 #include "vexil_ui/i18n/i18n.h"
+#include "vexil_ui/keys/key_name.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/theme/theme.h"
 #include "vexil_ui/windows/recordings/area_recording/recorder.h"
@@ -346,21 +348,13 @@ bool region_take_release(ShotAreaPickerView& view) {
 
 namespace {
 
-// The key watch's name of a key the panel takes, or "".
+// The key watch's name of a key the panel takes (a letter, Space, Escape, Return), or "".
 std::string watched_key_name(const QKeyEvent& event) {
-  const int key = event.key();
-  if (key >= Qt::Key_A && key <= Qt::Key_Z) return std::string(1, char('a' + (key - Qt::Key_A)));
-  switch (key) {
-    case Qt::Key_Space:
-      return "space";
-    case Qt::Key_Escape:
-      return "escape";
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-      return "return";
-    default:
-      return {};
-  }
+  std::string name = keys::key_name(event);
+  if (name == "enter") return "return";
+  if (name.size() == 1 && std::isalpha(static_cast<unsigned char>(name[0])))
+    return std::string(1, static_cast<char>(std::tolower(static_cast<unsigned char>(name[0]))));
+  return name == "space" || name == "escape" || name == "return" ? name : std::string();
 }
 
 }  // namespace
