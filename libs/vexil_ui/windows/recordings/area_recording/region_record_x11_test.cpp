@@ -170,9 +170,10 @@ class RegionRecordX11 : public ::testing::Test {
     return done ? path : fs::path();
   }
 
-  // Opens the picker, drags (300, 200) to (700, 500) with a rest before the release and starts
-  // recording it; the recorder, or null.
-  RegionRecorder* record_from_picker(sap::ShotAreaPickerView*& view) {
+  // Opens the picker, drags `from` (300, 200) to `to` (700, 500) with a rest before the release
+  // and starts recording it; the recorder, or null.
+  RegionRecorder* record_from_picker(sap::ShotAreaPickerView*& view, QPoint from = {300, 200},
+                                     QPoint to = {700, 500}) {
     sap::open_shot_area_picker(*app_, sap::ShotPickerMode::Area);
     if (!QTest::qWaitFor(
             [&] {
@@ -184,16 +185,16 @@ class RegionRecordX11 : public ::testing::Test {
       return nullptr;
     view = dynamic_cast<sap::ShotAreaPickerView*>(app_->shot_area_pickers[0].data());
     if (view == nullptr) return nullptr;
-    input_.move_pointer(300, 200);
+    input_.move_pointer(from.x(), from.y());
     input_.sync();
     QTest::qWait(60);
     input_.button_down(1);
     input_.sync();
     QTest::qWait(60);
-    input_.move_pointer(500, 350);
+    input_.move_pointer((from.x() + to.x()) / 2, (from.y() + to.y()) / 2);
     input_.sync();
     QTest::qWait(60);
-    input_.move_pointer(700, 500);
+    input_.move_pointer(to.x(), to.y());
     input_.sync();
     // Held still until the rest turns annotation on (the shortest rest the settings offer).
     if (!QTest::qWaitFor([&] { return view->picker().annotation_on; }, 5000)) return nullptr;
@@ -679,6 +680,28 @@ TEST_F(RegionRecordX11, EveryRoadThatThrowsTheClipAwayAsksWhileNoSavedFileHoldsI
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return panel.isNull() || !panel->picker().region_window.saved_origin; }, 5000));
   }
+}
+
+// An 800 x 400 area near the bottom above a 40-row panel: the window around its playback stays
+// on the screen and off the panel.
+TEST_F(RegionRecordX11, ThePlaybackOfAnAreaNearTheBottomStaysAboveThePanel) {
+  const auto panel = fixture_->window(0, 1040, 1920, 40, 0x202020);
+  fixture_->set_u32_list(panel, "_NET_WM_STRUT_PARTIAL", "CARDINAL",
+                         {0, 0, 0, 40, 0, 0, 0, 0, 0, 0, 0, 1919});
+  fixture_->sync();
+  sap::ShotAreaPickerView* view = nullptr;
+  RegionRecorder* r = record_from_picker(view, {500, 560}, {1300, 960});
+  ASSERT_NE(r, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return r->state()->rec.frames.size() >= 3; }, 10000));
+  stop_recording(*r);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return r->state()->phase == RegionPhase::Playback; }, 3000));
+  ASSERT_TRUE(wait_for_region_window(*view));
+  // Its drawing area (a window manager's frame adds its border around it).
+  EXPECT_TRUE(QTest::qWaitFor([&] { return view->geometry().bottom() < 1040; }, 3000))
+      << view->geometry().bottom();
+  shot_if_asked("playback-near-bottom.png");
+  xcb_destroy_window(fixture_->conn().raw(), panel);
+  fixture_->sync();
 }
 
 // The playback window closed by the window manager (its title bar's X, Alt+F4): the clip is kept

@@ -35,6 +35,7 @@
 #include "vexil_ui/windows/shared/pickers/global_monitor.h"
 #include "vexil_ui/windows/shared/pickers/shot_pickers.h"
 #include "vexil_ui/windows/shared/toast/toast.h"
+#include "vexil_ui/windows/shared/work_area.h"
 #include "vexil_ui/x11/win.h"
 
 namespace vexil_ui::windows::screenshots::area_picker {
@@ -500,8 +501,9 @@ void ShotAreaPickerView::switch_region_window(bool to_region) {
   } else {
     if (w.saved_origin || !selection_rect(state_)) return;
     std::optional<playback::Bounds> display;
+    // Within the room the panels and docks of its display leave.
     if (const QScreen* screen = this->screen()) {
-      const QRect g = screen->geometry();
+      const QRect g = work_area(screen);
       display =
           playback::Bounds{double(g.x()), double(g.y()), double(g.width()), double(g.height())};
     }
