@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "vexil_capture/text/text_raster.h"
 #include "vexil_core/utf8.h"
@@ -161,10 +162,17 @@ struct SymbolWord {
   std::string_view word;
 };
 
+// The keys a PC keyboard prints a symbol on, with the word under it.
 constexpr SymbolWord kSymbolWords[] = {
-    {"tab", "⇥", "Tab"},      {"shift", "⇧", "Shift"},    {"option", "⌥", "Opt"},
-    {"return", "↩", "Enter"}, {"delete", "⌫", "Del"},     {"control", "^", "Ctrl"},
-    {"command", "⌘", "Cmd"},  {"caps_lock", "⇪", "Caps"}, {"fwd_delete", "⌦", "Del"},
+    {"tab", "⇥", "Tab"},     {"shift", "⇧", "Shift"},    {"return", "↩", "Enter"},
+    {"delete", "⌫", "Bksp"}, {"caps_lock", "⇪", "Caps"}, {"fwd_delete", "⌦", "Del"},
+};
+
+// Words alone, as Linux names the keys: the recorded names are those of the capture's key table
+// ("option" is Alt, "command" the Super key).
+constexpr std::pair<std::string_view, std::string_view> kWords[] = {
+    {"space", "Space"}, {"escape", "Esc"},    {"control", "Ctrl"},
+    {"option", "Alt"},  {"command", "Super"}, {"fn", "Fn"},
 };
 
 size_t utf8_length(std::string_view s) { return vexil_core::utf8::decode(s).size(); }
@@ -180,8 +188,10 @@ void draw_cap_label(Canvas& cv, const std::string& key, float u, float x, float 
                alpha);
     return;
   }
-  if (key == "space" || key == "escape") {
-    draw_label(cv, key == "space" ? "Space" : "Esc", 12.5f * u, x, face_top, w, F, ink, alpha);
+  for (const auto& [name, word] : kWords) {
+    if (name != key) continue;
+    // Large enough to read on a clip a few hundred pixels high.
+    draw_label(cv, word, 16 * u, x, face_top, w, F, ink, alpha);
     return;
   }
   std::string text;
@@ -227,7 +237,8 @@ std::optional<HudImage> rasterize_hud(const KeystrokeHud& hud, const project::Ke
     float W = K;
     if (chip.label == "space") {
       W = 1.55f * K;
-    } else if (chip.label == "caps_lock" || chip.label == "return" || chip.label == "shift") {
+    } else if (chip.label == "caps_lock" || chip.label == "return" || chip.label == "shift" ||
+               chip.label == "control" || chip.label == "option" || chip.label == "command") {
       W = 1.12f * K;
     }
     CapLayout cap;
@@ -246,7 +257,10 @@ std::optional<HudImage> rasterize_hud(const KeystrokeHud& hud, const project::Ke
     pen += std::max(e, 0.02f) * W;
     caps.push_back(cap);
   }
-  if (caps.empty()) return std::nullopt;
+  // A panel with no cap on it yet is no display: it comes in with its caps.
+  float shown = 0;
+  for (const CapLayout& c : caps) shown = std::max(shown, c.alpha);
+  if (shown < 0.01f) return std::nullopt;
 
   const float H = K + D + 18 * u;
   const float panel_w = std::max(pen + 10 * u, 0.7f * H);
@@ -259,7 +273,7 @@ std::optional<HudImage> rasterize_hud(const KeystrokeHud& hud, const project::Ke
   const float iw = static_cast<float>(img.width);
   const float ih = static_cast<float>(img.height);
   fill_rounded(cv, 0, 0, iw, ih, std::min(H / 2, ih / 2), panel_colour(style.background_color),
-               fade * (232.0f / 255.0f));
+               shown * (232.0f / 255.0f));
 
   for (auto it = caps.rbegin(); it != caps.rend(); ++it) {
     const CapLayout& c = *it;

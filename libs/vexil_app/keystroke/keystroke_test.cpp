@@ -127,10 +127,12 @@ TEST_F(KeystrokeRaster, PanelColourFadeAndCaps) {
   auto early = keystroke_draw::rasterize_hud(hud_at(100), KeystrokeStyle{}, false, 1920, 1080);
   ASSERT_TRUE(early);
   // Face top: 9 + 5 (1 - 0.767) + 3.9 x 0.824 = 13.4 (10.2 if it were not pressed): row 11 is
-  // still panel, row 15 is face at alpha 0.767 over the base (17) over the panel (51).
+  // still panel, row 15 is face at alpha 0.767 over the base (17) over the panel (51), which
+  // comes in with its cap (alpha 0.767 x 232/255).
   EXPECT_NEAR(pixel(*early, 20, 11)[0], 51, 2);
-  EXPECT_NEAR(pixel(*early, 20, 15)[0], 160, 4);
-  EXPECT_NEAR(pixel(*early, 20, 15)[3], 254, 2);
+  EXPECT_NEAR(pixel(*early, 20, 11)[3], 0.767 * 232, 3);
+  EXPECT_NEAR(pixel(*early, 20, 15)[0], 166, 4);
+  EXPECT_NEAR(pixel(*early, 20, 15)[3], 245, 3);
 }
 
 // An area clip a few hundred pixels high shows caps whose labels read: dark ink on the light

@@ -2,7 +2,6 @@
 // keystroke display and progress bar, drawn straight into a copy of the frame.
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 #include "vexil_app/keystroke/draw.h"
 #include "vexil_app/keystroke/keystroke.h"
@@ -99,30 +98,57 @@ uint8_t mix(double colour, uint8_t byte, double a) {
   return static_cast<uint8_t>(std::min<int64_t>(round_away(colour * a + byte * (1 - a)), 255));
 }
 
+// How much of a pixel lies between the radii `lo` and `hi` (its distance `d` from the centre),
+// with a one-pixel soft edge.
+double band_cover(double d, double lo, double hi) {
+  return std::clamp(std::min(d - lo, hi - d) + 0.5, 0.0, 1.0);
+}
+
+// A ring that reads on any picture: the button's colour between a dark edge outside and a white
+// edge inside, each at least 2 pixels wide and all of it growing with the frame, spreading and
+// fading over the 280 ms after the click.
 void draw_click(Image& img, const RegionClick& c, uint64_t t_ms, uint32_t width, uint32_t height) {
-  // Left, right, wheel as red, green, blue.
+  // Left, right, wheel: orange, blue, cyan.
   static constexpr double kColours[3][3] = {{246, 130, 59}, {94, 63, 244}, {21, 204, 250}};
   const double p = static_cast<double>(t_ms - c.t_ms) / 280.0;
-  const double r = 8 + 16 * p;
-  const auto n = static_cast<int64_t>(std::max(8 * r, 12.0));
-  const int64_t cx = frac_to_px(c.x, width);
-  const int64_t cy = frac_to_px(c.y, height);
-  const double a =
-      std::min<double>(static_cast<int64_t>(std::clamp(1 - p, 0.0, 1.0) * 200), 255) / 255.0;
+  const double unit = std::clamp(static_cast<double>(std::min(width, height)) / 360.0, 1.0, 4.0);
+  const double r = (10 + 14 * p) * unit;
+  // Each edge keeps two whole pixels inside its soft borders on the smallest clips.
+  const double half = 1.75 * unit;  // half the coloured band
+  const double edge = 2.5 * unit;
+  const double a = std::clamp(1.25 * (1 - p), 0.0, 1.0);
+  const double cx = static_cast<double>(frac_to_px(c.x, width));
+  const double cy = static_cast<double>(frac_to_px(c.y, height));
   const double* rgb = kColours[static_cast<size_t>(c.kind)];
-  for (int64_t i = 0; i < n; ++i) {
-    const double t0 = 2 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(n);
-    const double t1 = 2 * std::numbers::pi * static_cast<double>(i + 1) / static_cast<double>(n);
-    line(cx + round_away(r * std::cos(t0)), cy + round_away(r * std::sin(t0)),
-         cx + round_away(r * std::cos(t1)), cy + round_away(r * std::sin(t1)),
-         [&](int64_t x, int64_t y) {
-           if (uint8_t* px = img.at(x, y)) {
-             px[0] = mix(rgb[2], px[0], a);
-             px[1] = mix(rgb[1], px[1], a);
-             px[2] = mix(rgb[0], px[2], a);
-             px[3] = 255;
-           }
-         });
+  const double outer = r + half + edge + 1;
+  struct Layer {
+    double lo, hi;
+    double colour[3];
+  };
+  const Layer layers[] = {
+      {r + half, r + half + edge, {16, 16, 16}},
+      {r - half - edge, r - half, {255, 255, 255}},
+      {r - half, r + half, {rgb[0], rgb[1], rgb[2]}},
+  };
+  const auto x0 = static_cast<int64_t>(std::floor(cx - outer));
+  const auto y0 = static_cast<int64_t>(std::floor(cy - outer));
+  const auto x1 = static_cast<int64_t>(std::ceil(cx + outer));
+  const auto y1 = static_cast<int64_t>(std::ceil(cy + outer));
+  for (int64_t y = std::max<int64_t>(y0, 0); y <= std::min(y1, img.h - 1); ++y) {
+    for (int64_t x = std::max<int64_t>(x0, 0); x <= std::min(x1, img.w - 1); ++x) {
+      const double d =
+          std::hypot(static_cast<double>(x) + 0.5 - cx, static_cast<double>(y) + 0.5 - cy);
+      if (d > outer || d < r - half - edge - 1) continue;
+      uint8_t* px = img.at(x, y);
+      for (const Layer& l : layers) {
+        const double k = a * band_cover(d, l.lo, l.hi);
+        if (k <= 0) continue;
+        px[0] = mix(l.colour[2], px[0], k);
+        px[1] = mix(l.colour[1], px[1], k);
+        px[2] = mix(l.colour[0], px[2], k);
+        px[3] = 255;
+      }
+    }
   }
 }
 

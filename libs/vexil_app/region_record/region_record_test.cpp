@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
+#include <optional>
+#include <string>
 
+#include "vexil_capture/ocr_engine.h"
+#include "vexil_capture/ocr_layout.h"
 #include "vexil_core/testing/temp_dir.h"
 
 namespace vexil_app::region_record {
@@ -152,27 +158,158 @@ TEST(ComposeFrame, CursorArrowAtItsHotspot) {
   EXPECT_EQ(compose_frame(px, 100, 100, 0, tracks, o), px) << "x = 1 draws nothing";
 }
 
-TEST(ComposeFrame, ClickRingFadesOutOver280Ms) {
+// With VEXIL_OVERLAY_SHOTS naming a folder: the frame as a picture there (PPM), to look at.
+void shot_if_asked(const std::vector<uint8_t>& bgra, uint32_t w, uint32_t h,
+                   const std::string& name) {
+  const char* dir = std::getenv("VEXIL_OVERLAY_SHOTS");
+  if (dir == nullptr) return;
+  std::ofstream out(std::string(dir) + "/" + name + ".ppm", std::ios::binary);
+  out << "P6\n" << w << " " << h << "\n255\n";
+  for (size_t i = 0; i + 3 < bgra.size(); i += 4) out << bgra[i + 2] << bgra[i + 1] << bgra[i];
+}
+
+// A click's ring reads on black and on white content, from a small clip to a 4K one, for each
+// button and while it spreads: along a ray from the click some run of at least 2 pixels stands
+// far from the background, and the ring grows with the frame.
+TEST(ComposeFrame, ClickRingsStandOutOnBlackAndWhiteAtEverySize) {
+  struct Size {
+    uint32_t w, h;
+  };
+  const auto luma = [](const Px& p) { return (299 * p.r + 587 * p.g + 114 * p.b) / 1000; };
+  std::optional<uint32_t> reach_before;
+  for (const Size size : {Size{300, 200}, Size{1280, 720}, Size{3840, 2160}}) {
+    for (const uint8_t ground : {uint8_t{0}, uint8_t{255}}) {
+      const auto px = solid(size.w, size.h, ground, ground, ground);
+      for (const auto kind :
+           {RegionClickKind::Left, RegionClickKind::Right, RegionClickKind::Wheel}) {
+        std::vector<RegionClick> clicks = {{1000, 0.5f, 0.5f, kind}};
+        RegionTracks tracks;
+        tracks.clicks = clicks;
+        auto o = nothing_drawn();
+        o.show_left_click = o.show_right_click = o.show_scroll = true;
+        for (const uint64_t after : {uint64_t{0}, uint64_t{140}}) {
+          SCOPED_TRACE(std::to_string(size.w) + " on " + std::to_string(ground) + ", button " +
+                       std::to_string(int(kind)) + ", " + std::to_string(after) + " ms");
+          const auto out = compose_frame(px, size.w, size.h, 1000 + after, tracks, o);
+          if (size.w == 300 && after == 0)
+            shot_if_asked(out, size.w, size.h,
+                          "ring-" + std::to_string(int(kind)) + "-on-" + std::to_string(ground));
+          const uint32_t cx = size.w / 2, cy = size.h / 2;
+          EXPECT_EQ(at(out, size.w, cx, cy), (Px{ground, ground, ground, 255})) << "the centre";
+          // The longest run of pixels on the ray far from the background, and how far it reaches.
+          int run = 0, best = 0;
+          uint32_t reach = 0;
+          for (uint32_t x = cx; x < size.w; ++x) {
+            const bool far = std::abs(luma(at(out, size.w, x, cy)) - int(ground)) >= 100;
+            run = far ? run + 1 : 0;
+            best = std::max(best, run);
+            if (far) reach = x - cx;
+          }
+          EXPECT_GE(best, 2) << "a contrast edge of 2 pixels at least";
+          if (after == 0 && ground == 0 && kind == RegionClickKind::Left) {
+            if (reach_before) {
+              EXPECT_GT(reach, *reach_before) << "larger on a larger frame";
+            }
+            reach_before = reach;
+          }
+        }
+        EXPECT_EQ(compose_frame(px, size.w, size.h, 1280, tracks, o), px) << "gone at 280 ms";
+      }
+    }
+  }
+  // Each button's switch: off, its clicks draw nothing.
   const auto px = solid(100, 100, 100, 100, 100);
   std::vector<RegionClick> clicks = {{1000, 0.5f, 0.5f, RegionClickKind::Left}};
   RegionTracks tracks;
   tracks.clicks = clicks;
   auto o = nothing_drawn();
-  o.show_left_click = true;
-  const auto out = compose_frame(px, 100, 100, 1000, tracks, o);
-  // (58, 50) ends one chord and starts the next, so it is blended twice.
-  const double a = 200.0 / 255.0;
-  const auto twice = [a](double c) {
-    const double once = std::round(c * a + 100 * (1 - a));
-    return static_cast<uint8_t>(std::round(c * a + once * (1 - a)));
-  };
-  EXPECT_EQ(at(out, 100, 58, 50), (Px{twice(59), twice(130), twice(246), 255})) << "radius 8";
-  EXPECT_EQ(at(out, 100, 50, 42), (Px{twice(59), twice(130), twice(246), 255})) << "top";
-  EXPECT_EQ(at(out, 100, 50, 50), (Px{100, 100, 100, 255})) << "the centre stays";
-  EXPECT_EQ(compose_frame(px, 100, 100, 1280, tracks, o), px) << "gone at 280 ms";
-  o.show_left_click = false;
-  o.show_right_click = true;
+  o.show_right_click = o.show_scroll = true;
   EXPECT_EQ(compose_frame(px, 100, 100, 1000, tracks, o), px) << "kind switched off";
+}
+
+// The frame as a page for the recogniser: dark ink on white, four times larger (smoothly, so the
+// letters keep their shapes). Light pixels (the caps' faces) turn white, dark ones black, and the
+// dark that reaches the page's edge (the picture around the panel, the panel, the caps' rims)
+// white too: what stays black is the ink inside the faces.
+std::vector<uint8_t> as_page(const std::vector<uint8_t>& px, uint32_t w, uint32_t h) {
+  const auto luma = [&](int64_t x, int64_t y) {
+    x = std::clamp<int64_t>(x, 0, w - 1);
+    y = std::clamp<int64_t>(y, 0, h - 1);
+    const uint8_t* p = &px[(static_cast<size_t>(y) * w + static_cast<size_t>(x)) * 4];
+    return (299.0 * p[2] + 587.0 * p[1] + 114.0 * p[0]) / 1000;
+  };
+  const uint32_t W = w * 4, H = h * 4;
+  std::vector<uint8_t> ink(static_cast<size_t>(W) * H);
+  for (uint32_t y = 0; y < H; ++y) {
+    for (uint32_t x = 0; x < W; ++x) {
+      const double fx = (x + 0.5) / 4 - 0.5, fy = (y + 0.5) / 4 - 0.5;
+      const auto x0 = static_cast<int64_t>(std::floor(fx)),
+                 y0 = static_cast<int64_t>(std::floor(fy));
+      const double ax = fx - x0, ay = fy - y0;
+      const double v = (luma(x0, y0) * (1 - ax) + luma(x0 + 1, y0) * ax) * (1 - ay) +
+                       (luma(x0, y0 + 1) * (1 - ax) + luma(x0 + 1, y0 + 1) * ax) * ay;
+      ink[static_cast<size_t>(y) * W + x] = v < 115;
+    }
+  }
+  std::vector<size_t> todo;
+  for (uint32_t x = 0; x < W; ++x) todo.insert(todo.end(), {x, size_t{H - 1} * W + x});
+  for (uint32_t y = 0; y < H; ++y) todo.insert(todo.end(), {size_t{y} * W, size_t{y} * W + W - 1});
+  while (!todo.empty()) {
+    const size_t i = todo.back();
+    todo.pop_back();
+    if (!ink[i]) continue;
+    ink[i] = 0;
+    const size_t x = i % W, y = i / W;
+    if (x > 0) todo.push_back(i - 1);
+    if (x + 1 < W) todo.push_back(i + 1);
+    if (y > 0) todo.push_back(i - W);
+    if (y + 1 < H) todo.push_back(i + W);
+  }
+  std::vector<uint8_t> out(static_cast<size_t>(W) * H * 4, 255);
+  for (size_t i = 0; i < ink.size(); ++i)
+    if (ink[i]) std::fill_n(&out[i * 4], 3, uint8_t{0});
+  return out;
+}
+
+// The English words the recogniser reads on the page.
+std::string read_page(const std::vector<uint8_t>& page, uint32_t w, uint32_t h) {
+  vexil_capture::ocr_engine::TextEngine engine(vexil_capture::ocr_engine::FALLBACK_LANGUAGES);
+  EXPECT_TRUE(engine.loaded()) << engine.error();
+  const auto lines = engine.recognize(vexil_capture::ocr_layout::prepare(page, w, h));
+  std::string text;
+  if (lines.ok())
+    for (const auto& line : lines.value()) text += line.text + " ";
+  return text;
+}
+
+// The key caps of a 300-pixel clip as a viewer reads them: each modifier by its Linux name, never
+// a macOS one; and no panel before its first cap shows.
+TEST(ComposeFrame, KeyCapsOfASmallClipReadAsLinuxNames) {
+  constexpr uint32_t kW = 480, kH = 300;
+  const auto px = solid(kW, kH, 40, 40, 40);
+  struct Case {
+    const char* modifier;
+    const char* word;
+  };
+  const Case cases[] = {
+      {"control", "Ctrl"}, {"option", "Alt"}, {"command", "Super"}, {"shift", "Shift"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.modifier);
+    const std::vector<RegionKeyPress> keys = {{c.modifier, 1000}, {"k", 1000}};
+    RegionTracks tracks;
+    tracks.keys = keys;
+    auto o = nothing_drawn();
+    o.show_keys = true;
+    EXPECT_EQ(compose_frame(px, kW, kH, 1000, tracks, o), px) << "no empty panel at the press";
+    const auto out = compose_frame(px, kW, kH, 1300, tracks, o);
+    ASSERT_NE(out, px);
+    shot_if_asked(out, kW, kH, std::string("keys-") + c.modifier);
+    shot_if_asked(as_page(out, kW, kH), kW * 4, kH * 4, std::string("page-") + c.modifier);
+    const std::string read = read_page(as_page(out, kW, kH), kW * 4, kH * 4);
+    EXPECT_NE(read.find(c.word), std::string::npos) << read;
+    for (const char* mac : {"Opt", "Cmd", "Option", "Command", "\xe2\x8c\xa5", "\xe2\x8c\x98"})
+      EXPECT_EQ(read.find(mac), std::string::npos) << read;
+  }
 }
 
 TEST(ComposeFrame, ProgressBarHeightsAndFill) {

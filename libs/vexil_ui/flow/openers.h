@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "vexil_app/settings/enums.h"
+
 namespace vexil_updater {
 struct UpdateOffer;
 }
@@ -38,6 +40,9 @@ void spawn_record_bar(state::AppState& app);
 void open_speaker_notes(state::AppState& app);
 // The picker of the area to record.
 void open_area_picker(state::AppState& app);
+// The picker of what `source` records: a display, a window or an area (an iOS device's source
+// chooses among the displays).
+void open_source_picker(state::AppState& app, vexil_app::settings::RecordSource source);
 // The frame around the recording area: shown or moved to it, or closed.
 void sync_area_guide(state::AppState& app);
 void close_area_guide(state::AppState& app);

@@ -85,6 +85,16 @@ void open_area_picker(state::AppState& app) {
   windows::recordings::area_picker::open(app);
 }
 
+void open_source_picker(state::AppState& app, vexil_app::settings::RecordSource source) {
+  using vexil_app::settings::RecordSource;
+  if (source == RecordSource::Window)
+    open_window_picker(app);
+  else if (source == RecordSource::Area)
+    open_area_picker(app);
+  else
+    open_display_picker(app);
+}
+
 void sync_area_guide(state::AppState& app) {
   // A new guide lies above the bar: the bar is fronted again unless the bars stay hidden.
   if (windows::recordings::area_frame::sync_guide(app) && !app.bars_hidden)

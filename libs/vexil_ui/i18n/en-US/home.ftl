@@ -1,7 +1,7 @@
 # The home dropdown and relative times.
 
 home-confirm-delete = Delete?
-home-recents-empty = Nothing here yet. Record, open a project, or bring in a video.
+home-recents-empty = Nothing here yet. Your recordings will appear here.
 time-days-ago = { $count ->
     [one] { $count } day ago
    *[other] { $count } days ago

@@ -10,6 +10,7 @@
 #include "vexil_ui/windows/shared/exclusion.h"
 #include "vexil_ui/windows/shared/placement.h"
 #include "vexil_ui/windows/shared/window_functions.h"
+#include "vexil_ui/windows/shared/work_area.h"
 #include "vexil_ui/x11/desktop.h"
 #include "vexil_ui/x11/win.h"
 
@@ -45,24 +46,6 @@ bool native_or_resize(QWidget* window, QSize wanted) {
 }
 
 }  // namespace
-
-QRect work_area(const QScreen* screen) {
-  QRect d = screen->availableGeometry();
-  const QRect g = screen->geometry();
-  const double ratio = screen->devicePixelRatio();
-  const x11::RootRect room = x11::room_beside_docks(
-      {g.x(), g.y(), int(std::lround(g.width() * ratio)), int(std::lround(g.height() * ratio))});
-  const QRect room_points(g.x() + int(std::lround((room.x - g.x()) / ratio)),
-                          g.y() + int(std::lround((room.y - g.y()) / ratio)),
-                          int(std::lround(room.width / ratio)),
-                          int(std::lround(room.height / ratio)));
-  if (d.intersects(room_points)) d = d.intersected(room_points);
-  if (const auto root = x11::root_window_rect()) {
-    const QRect root_points(0, 0, int(root->width() / ratio), int(root->height() / ratio));
-    if (d.intersects(root_points)) d = d.intersected(root_points);
-  }
-  return d;
-}
 
 std::optional<QRectF> screen_frames(double x, double y) {
   if (!x11::native_access()) return std::nullopt;

@@ -16,12 +16,6 @@ class QWidget;
 
 namespace vexil_ui::windows {
 
-// The room our bars, cards and toasts may use on `screen`, in points: the work area the window
-// manager announces, less the edges docks and panels reserve (their struts, read from the server:
-// with several monitors Qt's available geometry is the whole monitor, and i3 announces no work
-// area), inside the root window.
-QRect work_area(const QScreen* screen);
-
 // Panels: placed in the visible frame of their screen, styled, raised without activation.
 void place_toast_window(QWidget* window);
 void place_overlay_window(QWidget* window, vexil_app::settings::ShotOverlayCorner corner,

@@ -14,6 +14,7 @@
 #include "vexil_core/thread.h"
 #include "vexil_core/utf8.h"
 #include "vexil_ui/flow/flow.h"
+#include "vexil_ui/flow/openers.h"
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/windows/app/settings/fields.h"
@@ -226,9 +227,10 @@ Card* take_card(state::AppState& app) {
                record_switch(app, "capture-keys", &RecordingSettings::capture_keystrokes)));
   one->add(row(Icon::ClosedCaptioning, "common-speaker-notes", "settings-speaker-notes-hint",
                record_switch(app, "speaker-notes", &RecordingSettings::show_speaker_notes, [&app] {
-                 // The notes window belongs to a recording; this program opens it with the
-                 // record bar, so switching off (or while saving) closes it here.
-                 if (!app.settings.recording.show_speaker_notes || !before_saving(app.phase))
+                 // At once, by the rule the bars apply: shown while on and no take is saving.
+                 if (app.settings.recording.show_speaker_notes && before_saving(app.phase))
+                   flow::open_speaker_notes(app);
+                 else
                    flow::close_speaker_notes(app);
                })));
   one->add(row(Icon::SpeakerHigh, "common-system-audio", "settings-sys-audio-hint",
@@ -241,7 +243,8 @@ Card* take_card(state::AppState& app) {
 QWidget* recording_page(SettingsView& view) {
   state::AppState& app = view.app();
   auto* page = new QWidget;
-  auto* column = page_column(page, Icon::Scan, message("common-record"), message("settings-recording-hint"));
+  auto* column =
+      page_column(page, Icon::Scan, message("common-record"), message("settings-recording-hint"));
   column->addWidget(take_card(app));
 
   auto* two = new Card;

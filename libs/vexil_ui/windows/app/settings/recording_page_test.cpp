@@ -8,11 +8,13 @@
 #include <QLabel>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
 
 #include "vexil_app/settings/settings.h"
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/testing/app_state.h"
+#include "vexil_ui/testing/capture_flow_fake.h"
 #include "vexil_ui/testing/no_animations.h"
 #include "vexil_ui/testing/qt_app.h"
 #include "vexil_ui/testing/wait.h"
@@ -20,6 +22,7 @@
 #include "vexil_ui/windows/app/settings/kit.h"
 #include "vexil_ui/windows/app/settings/opener.h"
 #include "vexil_ui/windows/app/settings/settings_view.h"
+#include "vexil_ui/windows/recordings/speaker_notes/opener.h"
 #include "vexil_ui/windows/shared/toast/toast.h"
 
 namespace vexil_ui::windows::app::settings {
@@ -112,6 +115,34 @@ TEST_F(RecordingPage, FreshRecordAndSystemAudioChips) {
   EXPECT_FALSE(app_->settings.recording.sys_audio);
   find<QAbstractButton>("bar-style-1")->click();
   EXPECT_EQ(app_->settings.recording.bar_style, RecordBarStyle::Labeled);
+}
+
+// The speaker-notes switch applies its rule at once: on while no take is saving opens the notes,
+// off asks the flow to close them; while a take is saving it changes only the setting.
+TEST_F(RecordingPage, TheSpeakerNotesSwitchOpensAndClosesTheNotesAtOnce) {
+  g_free = int64_t(100) << 30;
+  vexil_ui::testing::ScopedCaptureFlow flow;
+  open();
+  auto* notes_switch = find<Switch>("speaker-notes");
+  ASSERT_NE(notes_switch, nullptr);
+  const auto notes_shown = [&] {
+    return !app_->speaker_notes_window.isNull() && app_->speaker_notes_window->isVisible();
+  };
+  QTest::mouseClick(notes_switch, Qt::LeftButton);
+  EXPECT_TRUE(app_->settings.recording.show_speaker_notes);
+  EXPECT_TRUE(QTest::qWaitFor(notes_shown, 3000)) << "idle: open at once";
+  QTest::mouseClick(notes_switch, Qt::LeftButton);
+  EXPECT_FALSE(app_->settings.recording.show_speaker_notes);
+  EXPECT_EQ(std::count(flow.calls().begin(), flow.calls().end(), "close_speaker_notes"), 1)
+      << "off: closed";
+  recordings::speaker_notes::close(*app_);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !notes_shown(); }, 3000));
+  app_->phase = vexil_ui::state::RecordPhase::Saving;
+  QTest::mouseClick(notes_switch, Qt::LeftButton);
+  EXPECT_TRUE(app_->settings.recording.show_speaker_notes);
+  run_for(50);
+  EXPECT_FALSE(notes_shown()) << "saving: the setting only";
+  app_->phase = vexil_ui::state::RecordPhase::Idle;
 }
 
 // The desktop-tidying switches (desktop icons, dock, menu bar and its items) and the menu bar's

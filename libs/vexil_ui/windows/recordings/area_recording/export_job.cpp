@@ -22,6 +22,9 @@
 #include "vexil_core/utf8.h"
 #include "vexil_core/xdg.h"
 #include "vexil_ui/i18n/i18n.h"
+#include "vexil_ui/state/state.h"
+#include "vexil_ui/theme/theme.h"
+#include "vexil_ui/windows/recordings/record_bar/saved_toast.h"
 #include "vexil_ui/windows/shared/shot_output/shot_output.h"
 #include "vexil_ui/windows/shared/toast/toast.h"
 
@@ -141,7 +144,8 @@ JobResult encode(const Snapshot& s, std::atomic<uint8_t>& progress,
   }
   if (!written.ok()) {
     fs::remove(part, ignored);
-    return {written.error().empty() ? std::string("export failed") : written.error(), {},
+    return {written.error().empty() ? std::string("export failed") : written.error(),
+            {},
             cancel.load()};
   }
   std::error_code ec;
@@ -162,6 +166,10 @@ void toast(const QString& text) {
   if (region_export_services().toast) region_export_services().toast(text);
 }
 
+void tell_saved(const fs::path& file) {
+  if (region_export_services().saved) region_export_services().saved(file);
+}
+
 QString outcome_text(const JobResult& result) {
   if (result.cancelled) return text_of("export-cancelled");
   return QString::fromStdString(vexil_core::utf8::lossy(result.error));
@@ -173,7 +181,10 @@ void complete(RegionExportHost* host, QPointer<QObject> alive, bool copy, const 
   if (!alive) {
     // The picker closed meanwhile: the outcome is still told; nothing is deleted.
     if (result.error.empty()) {
-      toast(text_of(copy ? "shot-region-copied" : "shot-region-saved"));
+      if (copy)
+        toast(text_of("shot-region-copied"));
+      else
+        tell_saved(path);
     } else {
       toast(outcome_text(result));
     }
@@ -187,7 +198,10 @@ void complete(RegionExportHost* host, QPointer<QObject> alive, bool copy, const 
     if (!copy) st.last_dir = path.parent_path().native();
     st.last_export = result.memo;
     host->persist_options();
-    toast(text_of(copy ? "shot-region-copied" : "shot-region-saved"));
+    if (copy)
+      toast(text_of("shot-region-copied"));
+    else
+      tell_saved(path);
   } else {
     toast(outcome_text(result));
   }
@@ -322,6 +336,11 @@ RegionExportServices& region_export_services() {
         return fs::path(QFile::encodeName(chosen).toStdString());
       },
       [](const QString& text) { open_shot_toast(text); },
+      [](const fs::path& file) {
+        const bool dark =
+            !state::has_app_state() || theme::is_dark(state::app_state().settings.general.theme);
+        record_bar::open_saved_toast(file, dark);
+      },
       [](const fs::path& path, std::function<void(std::string)> done) {
         windows::copy_gif_file(path, std::move(done));
       },
@@ -423,7 +442,7 @@ void export_region_to(RegionExportHost& host, const fs::path& path, bool copy) {
     if (error.empty()) {
       st.last_dir = path.parent_path().native();
       host.persist_options();
-      toast(text_of("shot-region-saved"));
+      tell_saved(path);
     } else {
       toast(QString::fromStdString(error));
     }

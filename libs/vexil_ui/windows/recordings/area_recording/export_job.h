@@ -131,6 +131,8 @@ struct RegionExportServices {
                                                      const QString& name)>
       choose_path;
   std::function<void(const QString& text)> toast;
+  // The notice of a saved file: its name and a way to its folder.
+  std::function<void(const std::filesystem::path& file)> saved;
   // Puts a GIF on the clipboard; `done` gets an error text or "".
   std::function<void(const std::filesystem::path&, std::function<void(std::string)> done)> copy_gif;
   int panel_delay_ms = 120;

@@ -69,6 +69,10 @@ class RegionExportJob : public ::testing::Test {
     auto& s = region_export_services();
     s.panel_delay_ms = 0;
     s.toast = [this](const QString& t) { toasts.push_back(t.toStdString()); };
+    // The saved notice, by the file it names.
+    s.saved = [this](const fs::path& file) {
+      toasts.push_back("saved " + file.filename().string());
+    };
     s.choose_path = [this](const fs::path& dir, const QString& name) -> std::optional<fs::path> {
       ++panels;
       panel_dir = dir;
@@ -175,7 +179,7 @@ TEST_F(RegionExportJob, DialogSaveProposesANameOfTheFormat) {
   EXPECT_EQ(panel_name.rfind("Glimmet-", 0), 0u);
   EXPECT_EQ(fs::path(panel_name).extension(), ".mp4");
   EXPECT_FALSE(host.hidden);
-  EXPECT_EQ(toasts, (std::vector<std::string>{"Recording saved"}));
+  EXPECT_EQ(toasts, (std::vector<std::string>{"saved chosen.mp4"}));
   EXPECT_TRUE(fs::exists(dir / "chosen.mp4"));
   EXPECT_EQ(host.state.export_progress, 100);
   EXPECT_EQ(host.state.last_dir, dir.path().native());
@@ -204,7 +208,7 @@ TEST_F(RegionExportJob, DialogSaveAddsTheFormatsExtension) {
     toasts.clear();
     save_region_recording(host, SaveMode::Dialog);
     ASSERT_TRUE(wait_idle());
-    EXPECT_EQ(toasts, (std::vector<std::string>{"Recording saved"}));
+    EXPECT_EQ(toasts, (std::vector<std::string>{std::string("saved ") + c.written}));
     EXPECT_TRUE(fs::exists(dir / c.written));
   }
   EXPECT_FALSE(fs::exists(dir / "demo"));
@@ -246,14 +250,14 @@ TEST_F(RegionExportJob, TheSameExportTwiceIsCopiedNotEncoded) {
 
   export_region_to(host, dir / "two.gif", false);
   EXPECT_FALSE(host.state.exporting) << "no job for a reusable file";
-  EXPECT_EQ(toasts, (std::vector<std::string>{"Recording saved"}));
+  EXPECT_EQ(toasts, (std::vector<std::string>{"saved two.gif"}));
   EXPECT_EQ(read(dir / "two.gif"), first);
   EXPECT_EQ(host.state.last_export->path, (dir / "one.gif").native()) << "the memo stays";
 
   toasts.clear();
   const auto before = fs::last_write_time(dir / "one.gif");
   export_region_to(host, dir / "one.gif", false);
-  EXPECT_EQ(toasts, (std::vector<std::string>{"Recording saved"}));
+  EXPECT_EQ(toasts, (std::vector<std::string>{"saved one.gif"}));
   EXPECT_EQ(fs::last_write_time(dir / "one.gif"), before) << "the same path copies nothing";
 }
 
@@ -288,7 +292,7 @@ TEST_F(RegionExportJob, PickerClosedMidExportStillToasts) {
   ASSERT_TRUE(host.state.exporting);
   host.life.reset();
   ASSERT_TRUE(wait_for([this] { return !toasts.empty(); }));
-  EXPECT_EQ(toasts, (std::vector<std::string>{"Recording saved"}));
+  EXPECT_EQ(toasts, (std::vector<std::string>{"saved late.webp"}));
   EXPECT_TRUE(fs::exists(dir / "late.webp"));
 }
 

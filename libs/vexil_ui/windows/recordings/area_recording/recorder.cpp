@@ -79,14 +79,17 @@ void RegionRecorder::tick_now() {
 void RegionRecorder::dispatch(RecordActionKind kind, uint32_t value) {
   if (!state_) return;
   if (state_->exp.exporting) return;
-  if (kind == kRecordAgain && !state_->rec.frames.empty() && hooks_.confirm_discard &&
-      !clip_in_saved_file(state_->exp, state_->options, state_->rec)) {
-    // The question waits for its answer: the recorder may be gone by then.
-    QPointer<RegionRecorder> self(this);
-    const bool discard = hooks_.confirm_discard();
-    if (self.isNull() || !state_ || !discard) return;
-  }
+  if ((kind == kRecordAgain || kind == kExitRegionRecording) && !may_throw_clip_away()) return;
   apply(run_record_action(*state_, kind, value, clock()));
+}
+
+bool RegionRecorder::may_throw_clip_away() {
+  if (!state_ || state_->rec.frames.empty() || !hooks_.confirm_discard) return true;
+  if (clip_in_saved_file(state_->exp, state_->options, state_->rec)) return true;
+  // The question waits for its answer: the recorder or its record may be gone by then.
+  QPointer<RegionRecorder> self(this);
+  const bool discard = hooks_.confirm_discard();
+  return !self.isNull() && state_ && discard;
 }
 
 void RegionRecorder::after_annotation() {
@@ -358,6 +361,7 @@ bool RegionRecorder::release() {
 
 void RegionRecorder::play(PlayActionKind kind, float fraction, uint8_t arg) {
   if (!state_ || state_->exp.exporting) return;
+  if (kind == kPlayRecordAgain && !may_throw_clip_away()) return;
   apply_play(run_region_play_action(*state_, kind, fraction, clock(), arg));
 }
 
@@ -428,6 +432,10 @@ bool RegionRecorder::escape() {
     return true;
   }
   return false;
+}
+
+void RegionRecorder::took_key(const std::string& name) {
+  if (state_) note_own_key(*state_, name);
 }
 
 bool RegionRecorder::key(char32_t key) {

@@ -66,7 +66,8 @@ class RegionRecorder : public QObject, public RegionExportHost {
     std::function<void(RegionPhase phase)> phase_changed;
     // Where quick saves go when the last folder is gone.
     std::function<std::filesystem::path()> screenshot_dir;
-    // Recording again would throw away a clip no file holds: true when the user says so.
+    // Recording again or leaving would throw away a clip no file holds: true when the user says
+    // so.
     std::function<bool()> confirm_discard;
   };
 
@@ -93,6 +94,8 @@ class RegionRecorder : public QObject, public RegionExportHost {
   bool release();
   // A key while the toolbar or the playback bar shows.
   bool key(char32_t key);
+  // A key the panel took (a name as the key watch gives it): kept out of the clip's keys.
+  void took_key(const std::string& name);
   // A playback bar action (tests and keys).
   void play(PlayActionKind kind, float fraction = 0, uint8_t arg = 0);
   // The bars and, where the panel covers the area, its newest frame.
@@ -139,6 +142,9 @@ class RegionRecorder : public QObject, public RegionExportHost {
   void paint_frame(QPainter& painter, const BarRect& sel);
   void paint_export_progress(QPainter& painter, const theme::ThemePalette& pal);
   void report_playback();
+  // Before the clip is thrown away: true when a saved file holds it, there is none, or the user
+  // says it may go.
+  bool may_throw_clip_away();
   // Hands the hole and the bars over it to the panel when either changed.
   void apply_hole();
   void end_move();

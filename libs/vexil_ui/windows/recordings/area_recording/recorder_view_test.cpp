@@ -14,6 +14,7 @@
 
 #include "vexil_core/testing/temp_dir.h"
 #include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/testing/question_answerer.h"
 #include "vexil_ui/windows/recordings/area_recording/recorder.h"
 #include "vexil_ui/windows/screenshots/area_picker/annotate/bar.h"
 #include "vexil_ui/windows/screenshots/area_picker/look/layout.h"
@@ -229,6 +230,9 @@ TEST_F(RecorderView, TrimByDragAndQuickSaveTheKeptRange) {
   const auto saved = region_export_services();
   std::vector<std::string> toasts;
   region_export_services().toast = [&](const QString& t) { toasts.push_back(t.toStdString()); };
+  region_export_services().saved = [&](const std::filesystem::path& file) {
+    toasts.push_back("saved " + file.filename().string());
+  };
   RegionRecorder* r = start();
   ASSERT_NE(r, nullptr);
   tick(*r, 60);  // 3 s
@@ -294,7 +298,7 @@ TEST_F(RecorderView, TrimByDragAndQuickSaveTheKeptRange) {
   ASSERT_TRUE(r->state()->exp.last_export);
   EXPECT_EQ(r->state()->exp.last_export->trim_start_ms, r->state()->options.trim_start_ms);
   ASSERT_FALSE(toasts.empty());
-  EXPECT_EQ(toasts.back(), "Recording saved");
+  EXPECT_EQ(toasts.back(), "saved " + files[0].filename().string());
   region_export_services() = saved;
 }
 
@@ -304,6 +308,7 @@ TEST_F(RecorderView, PlaybackOverlayExportAndCloseButtonsTakeTheirPresses) {
   vexil_core::testing::TempDir dir;
   const auto saved = region_export_services();
   region_export_services().toast = [](const QString&) {};
+  region_export_services().saved = [](const std::filesystem::path&) {};
   region_export_services().panel_delay_ms = 0;
   region_export_services().choose_path = [&](const std::filesystem::path&, const QString&) {
     return std::optional(dir.path() / "clip.gif");
@@ -372,6 +377,8 @@ TEST_F(RecorderView, ToolbarButtonsTakeTheirPressesAndCloseLeaves) {
   EXPECT_NE(r->state()->record_input, input);
   const ToolbarItem* close = find(r->toolbar(), "region-close");
   ASSERT_NE(close, nullptr);
+  // A take with frames asks before it goes.
+  testing::QuestionAnswerer discard("region-discard-ask", "region-discard-ask-discard");
   press(*view_, centre(*close));
   EXPECT_EQ(r->state(), nullptr);
   EXPECT_FALSE(view_->picker().region_recording);

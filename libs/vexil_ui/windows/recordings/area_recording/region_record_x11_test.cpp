@@ -7,6 +7,7 @@
 #include <xcb/xcb.h>
 
 #include <QApplication>
+#include <QPointer>
 #include <QPushButton>
 #include <QRect>
 #include <QTest>
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -30,6 +32,7 @@
 #include "vexil_ui/state/dock.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/capture_flow_fake.h"
+#include "vexil_ui/testing/question_answerer.h"
 #include "vexil_ui/testing/x11_app.h"
 #include "vexil_ui/testing/x11_still.h"
 #include "vexil_ui/windows/recordings/area_recording/recorder.h"
@@ -49,6 +52,7 @@ namespace {
 
 namespace sap = screenshots::area_picker;
 namespace fs = std::filesystem;
+using testing::QuestionAnswerer;
 
 std::string run(const char* program, const std::vector<std::string>& args) {
   auto out = vexil_core::process::system_runner().run(program, args);
@@ -92,6 +96,9 @@ class RegionRecordX11 : public ::testing::Test {
     saved_ = region_export_services();
     region_export_services().toast = [this](const QString& t) {
       toasts_.push_back(t.toStdString());
+    };
+    region_export_services().saved = [this](const fs::path& file) {
+      toasts_.push_back("saved " + file.filename().string());
     };
     region_export_services().choose_path = [this](const fs::path&, const QString&) {
       return std::optional<fs::path>(dir_.path() / next_name_);
@@ -163,9 +170,10 @@ class RegionRecordX11 : public ::testing::Test {
     return done ? path : fs::path();
   }
 
-  // Opens the picker, drags (300, 200) to (700, 500) with a rest before the release and starts
-  // recording it; the recorder, or null.
-  RegionRecorder* record_from_picker(sap::ShotAreaPickerView*& view) {
+  // Opens the picker, drags `from` (300, 200) to `to` (700, 500) with a rest before the release
+  // and starts recording it; the recorder, or null.
+  RegionRecorder* record_from_picker(sap::ShotAreaPickerView*& view, QPoint from = {300, 200},
+                                     QPoint to = {700, 500}) {
     sap::open_shot_area_picker(*app_, sap::ShotPickerMode::Area);
     if (!QTest::qWaitFor(
             [&] {
@@ -177,16 +185,16 @@ class RegionRecordX11 : public ::testing::Test {
       return nullptr;
     view = dynamic_cast<sap::ShotAreaPickerView*>(app_->shot_area_pickers[0].data());
     if (view == nullptr) return nullptr;
-    input_.move_pointer(300, 200);
+    input_.move_pointer(from.x(), from.y());
     input_.sync();
     QTest::qWait(60);
     input_.button_down(1);
     input_.sync();
     QTest::qWait(60);
-    input_.move_pointer(500, 350);
+    input_.move_pointer((from.x() + to.x()) / 2, (from.y() + to.y()) / 2);
     input_.sync();
     QTest::qWait(60);
-    input_.move_pointer(700, 500);
+    input_.move_pointer(to.x(), to.y());
     input_.sync();
     // Held still until the rest turns annotation on (the shortest rest the settings offer).
     if (!QTest::qWaitFor([&] { return view->picker().annotation_on; }, 5000)) return nullptr;
@@ -208,6 +216,31 @@ class RegionRecordX11 : public ::testing::Test {
     for (const auto& i : r.toolbar().items)
       if (i.id == "region-rec") stop = i.rect;
     if (stop) click(centre(*stop));
+  }
+
+  // Over a grey desktop (nothing coloured there but the rings), a take with its keys and clicks
+  // recorded once it holds frames; the recorder, or null.
+  RegionRecorder* record_input_over_grey(sap::ShotAreaPickerView*& view) {
+    still_ = fixture_->window(250, 150, 540, 400, 0x505050);
+    fixture_->sync();
+    RegionRecorder* r = record_from_picker(view);
+    if (r == nullptr) return nullptr;
+    r->dispatch(kToggleRecordInput, 0);
+    if (!r->state()->record_input ||
+        !QTest::qWaitFor([&] { return r->state()->rec.frames.size() >= 3; }, 10000))
+      return nullptr;
+    return r;
+  }
+
+  // Stop, the window around the playback, and the clip saved as the GIF `name`: the file, or
+  // empty.
+  fs::path stop_and_save_gif(RegionRecorder& r, sap::ShotAreaPickerView& view,
+                             const std::string& name) {
+    stop_recording(r);
+    if (!QTest::qWaitFor([&] { return r.state()->phase == RegionPhase::Playback; }, 3000) ||
+        !wait_for_region_window(view))
+      return {};
+    return save_as(r, "export-fmt-gif", name);
   }
 
   // Waits for the panel to become the window around the playback; clicks then land in it.
@@ -300,13 +333,13 @@ TEST_F(RegionRecordX11, RecordTrimAndSaveAsGifThenMp4) {
   // (On a busy machine the grabs can land on the same colour several times in a row.)
   EXPECT_GE(distinct_frames(gif), 2u);
   ASSERT_FALSE(toasts_.empty());
-  EXPECT_EQ(toasts_.back(), "Recording saved");
+  EXPECT_EQ(toasts_.back(), "saved clip.gif");
 
   const fs::path mp4 = save_as(*r, "export-fmt-mp4", "clip.mp4");
   ASSERT_FALSE(mp4.empty());
   expect_kept_length(mp4);
   EXPECT_GE(distinct_frames(mp4), 2u);
-  EXPECT_EQ(toasts_.back(), "Recording saved");
+  EXPECT_EQ(toasts_.back(), "saved clip.mp4");
   EXPECT_EQ(r->state()->phase, RegionPhase::Playback);
 }
 
@@ -355,7 +388,12 @@ TEST_F(RegionRecordX11, PlaybackMakesThePanelAMovableWindowThatCoversTheDisplayA
   view->move(view->pos() + QPoint(150, 80));
   ASSERT_TRUE(
       QTest::qWaitFor([&] { return view->mapToGlobal(QPoint(0, 0)) == QPoint(346, 240); }, 3000));
-  r->dispatch(kExitRegionRecording, 0);
+  {
+    // Leaving throws the clip away: the question comes first.
+    QuestionAnswerer discard("region-discard-ask", "region-discard-ask-discard");
+    r->dispatch(kExitRegionRecording, 0);
+    EXPECT_EQ(discard.asked, 1);
+  }
   ASSERT_TRUE(QTest::qWaitFor(
       [&] { return !view->picker().region_window.saved_origin && view->isVisible(); }, 3000));
   QTest::qWait(100);
@@ -545,6 +583,127 @@ TEST_F(RegionRecordX11, RecordAgainAsksBeforeItThrowsTheClipAway) {
   EXPECT_TRUE(r->state()->rec.frames.empty());
 }
 
+// Every road that throws a held clip away, during the take and in playback, with the clip in no
+// file and in a saved one: the question comes up exactly when no saved file holds it; Cancel keeps
+// the clip as it was and Discard lets it go.
+TEST_F(RegionRecordX11, EveryRoadThatThrowsTheClipAwayAsksWhileNoSavedFileHoldsIt) {
+  enum class Road { TakeButton, TakeKey, TakeClose, PlayButton, PlayKey };
+  struct Case {
+    const char* name;
+    Road road;
+    bool saved;
+  };
+  const Case cases[] = {
+      {"record-again button, take", Road::TakeButton, false},
+      {"n, take", Road::TakeKey, false},
+      {"close button, take", Road::TakeClose, false},
+      {"record-again button, playback", Road::PlayButton, false},
+      {"record-again button, playback, saved", Road::PlayButton, true},
+      {"n, playback", Road::PlayKey, false},
+      {"n, playback, saved", Road::PlayKey, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Each case starts from a screen without the last one's clip, with clicks on the display.
+    sap::playback::close_region_minis();
+    sap::close_area_pickers(*app_);
+    QTest::qWait(100);
+    offset_ = {};
+    sap::ShotAreaPickerView* view = nullptr;
+    RegionRecorder* r = record_from_picker(view);
+    ASSERT_NE(r, nullptr);
+    QPointer<RegionRecorder> alive(r);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return r->state()->rec.frames.size() >= 3; }, 10000));
+    const bool playback = c.road == Road::PlayButton || c.road == Road::PlayKey;
+    if (playback) {
+      stop_recording(*r);
+      ASSERT_TRUE(
+          QTest::qWaitFor([&] { return r->state()->phase == RegionPhase::Playback; }, 3000));
+      ASSERT_TRUE(wait_for_region_window(*view));
+    }
+    if (c.saved) {
+      // A file of its own: save_as waits for the file to be there.
+      const std::string name = "kept-" + std::to_string(&c - cases) + ".gif";
+      ASSERT_FALSE(save_as(*r, "export-fmt-gif", name).empty());
+    }
+    // The clip is gone: its frames, or the recording with it.
+    const auto gone = [&] {
+      return alive.isNull() || !r->state() || r->state()->rec.frames.empty();
+    };
+    const auto take_road = [&] {
+      std::optional<BarRect> at;
+      const std::string id = c.road == Road::TakeClose ? "region-close" : "region-rerecord";
+      for (const auto& i : r->toolbar().items)
+        if (i.id == id) at = i.rect;
+      if (c.road == Road::TakeKey || c.road == Road::PlayKey) {
+        input_.chord({XK_n});
+        input_.sync();
+      } else if (c.road == Road::PlayButton) {
+        const ToolbarItem* again = play_item(*r, "play-rerecord");
+        ASSERT_NE(again, nullptr);
+        const BarRect rect = again->rect;
+        click(centre(rect));
+      } else {
+        ASSERT_TRUE(at.has_value());
+        click(centre(*at));
+      }
+    };
+    {
+      QuestionAnswerer keep("region-discard-ask", "region-discard-ask-cancel");
+      take_road();
+      if (c.saved) {
+        ASSERT_TRUE(QTest::qWaitFor(gone, 5000))
+            << keep.asked << " asked, phase " << int(r->state()->phase) << ", export open "
+            << r->state()->exp.export_open << ", exporting " << r->state()->exp.exporting;
+        EXPECT_EQ(keep.asked, 0);
+        QPointer<sap::ShotAreaPickerView> panel(view);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return panel.isNull() || !panel->picker().region_window.saved_origin; }, 5000));
+        continue;
+      }
+      ASSERT_TRUE(QTest::qWaitFor([&] { return keep.asked > 0; }, 5000));
+      QTest::qWait(200);
+      ASSERT_FALSE(alive.isNull());
+      ASSERT_NE(r->state(), nullptr);
+      EXPECT_FALSE(r->state()->rec.frames.empty());
+      EXPECT_EQ(r->state()->phase, playback ? RegionPhase::Playback : RegionPhase::Recording);
+    }
+    if (playback) {
+      ASSERT_TRUE(wait_for_region_window(*view));
+    }
+    QuestionAnswerer discard("region-discard-ask", "region-discard-ask-discard");
+    take_road();
+    EXPECT_TRUE(QTest::qWaitFor(gone, 5000));
+    EXPECT_EQ(discard.asked, 1);
+    // The window around the playback is the panel again before the pickers close.
+    QPointer<sap::ShotAreaPickerView> panel(view);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return panel.isNull() || !panel->picker().region_window.saved_origin; }, 5000));
+  }
+}
+
+// An 800 x 400 area near the bottom above a 40-row panel: the window around its playback stays
+// on the screen and off the panel.
+TEST_F(RegionRecordX11, ThePlaybackOfAnAreaNearTheBottomStaysAboveThePanel) {
+  const auto panel = fixture_->window(0, 1040, 1920, 40, 0x202020);
+  fixture_->set_u32_list(panel, "_NET_WM_STRUT_PARTIAL", "CARDINAL",
+                         {0, 0, 0, 40, 0, 0, 0, 0, 0, 0, 0, 1919});
+  fixture_->sync();
+  sap::ShotAreaPickerView* view = nullptr;
+  RegionRecorder* r = record_from_picker(view, {500, 560}, {1300, 960});
+  ASSERT_NE(r, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return r->state()->rec.frames.size() >= 3; }, 10000));
+  stop_recording(*r);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return r->state()->phase == RegionPhase::Playback; }, 3000));
+  ASSERT_TRUE(wait_for_region_window(*view));
+  // Its drawing area (a window manager's frame adds its border around it).
+  EXPECT_TRUE(QTest::qWaitFor([&] { return view->geometry().bottom() < 1040; }, 3000))
+      << view->geometry().bottom();
+  shot_if_asked("playback-near-bottom.png");
+  xcb_destroy_window(fixture_->conn().raw(), panel);
+  fixture_->sync();
+}
+
 // The playback window closed by the window manager (its title bar's X, Alt+F4): the clip is kept
 // in the mini window, as Escape keeps it.
 TEST_F(RegionRecordX11, AWindowManagerCloseOfThePlaybackKeepsTheClip) {
@@ -633,33 +792,29 @@ TEST_F(RegionRecordX11, NoWindowOfOursIsInAnyFrameOfAnyExport) {
   app_->speaker_notes_window.clear();
 }
 
-// Pixels of the file's frames where red stands well above green and blue: the orange of a left
-// click's ring, however the ring fades into the grey beneath.
-size_t orange_pixels(const fs::path& file) {
+// Pixels of the file's frames of a colour `is` tells, however a ring fades into the grey beneath.
+size_t pixels_where(const fs::path& file, const std::function<bool(int r, int g, int b)>& is) {
   const std::string px = run(
       "ffmpeg", {"-v", "error", "-i", file.string(), "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
   EXPECT_FALSE(px.empty()) << file;
   size_t n = 0;
-  for (size_t i = 0; i + 2 < px.size(); i += 3) {
-    const int r = uint8_t(px[i]), g = uint8_t(px[i + 1]), b = uint8_t(px[i + 2]);
-    if (r > g + 30 && r > b + 60) ++n;
-  }
+  for (size_t i = 0; i + 2 < px.size(); i += 3)
+    if (is(uint8_t(px[i]), uint8_t(px[i + 1]), uint8_t(px[i + 2]))) ++n;
   return n;
 }
+
+// Red well above green and blue: the orange of a left click's ring.
+bool orange(int r, int g, int b) { return r > g + 30 && r > b + 60; }
+// Blue well above red and green: the blue of a right click's ring.
+bool blue(int r, int g, int b) { return b > r + 60 && b > g + 60; }
 
 // With keys and clicks recorded, clicks far shorter than the 50 ms tick are each a click of the
 // clip, and the exported GIF shows their rings.
 TEST_F(RegionRecordX11, EveryShortClickInTheAreaIsARingInTheExport) {
-  // A grey desktop under the area: nothing orange but the rings.
-  still_ = fixture_->window(250, 150, 540, 400, 0x505050);
-  fixture_->sync();
   sap::ShotAreaPickerView* view = nullptr;
-  RegionRecorder* r = record_from_picker(view);
+  RegionRecorder* r = record_input_over_grey(view);
   ASSERT_NE(r, nullptr);
-  r->dispatch(kToggleRecordInput, 0);
-  ASSERT_TRUE(r->state()->record_input);
   ASSERT_TRUE(r->state()->options.show_left_click);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return r->state()->rec.frames.size() >= 3; }, 10000));
   for (size_t i = 0; i < 4; ++i) {
     input_.move_pointer(360 + 80 * int(i), 330);
     input_.sync();
@@ -673,13 +828,54 @@ TEST_F(RegionRecordX11, EveryShortClickInTheAreaIsARingInTheExport) {
   }
   const size_t frames = r->state()->rec.frames.size();
   ASSERT_TRUE(QTest::qWaitFor([&] { return r->state()->rec.frames.size() > frames + 3; }, 5000));
-  stop_recording(*r);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return r->state()->phase == RegionPhase::Playback; }, 3000));
-  EXPECT_EQ(r->state()->rec.clicks.size(), 4u);
-  ASSERT_TRUE(wait_for_region_window(*view));
-  const fs::path file = save_as(*r, "export-fmt-gif", "clicks.gif");
+  const fs::path file = stop_and_save_gif(*r, *view, "clicks.gif");
   ASSERT_FALSE(file.empty());
-  EXPECT_GT(orange_pixels(file), 0u);
+  EXPECT_EQ(r->state()->rec.clicks.size(), 4u);
+  EXPECT_GT(pixels_where(file, orange), 0u);
+}
+
+// The recorder's own keys are said to it, not to what is recorded: the "i" that turns the
+// recording of keys on is no key cap of the clip.
+TEST_F(RegionRecordX11, TheKeyThatTurnsKeysOnIsNotInTheClip) {
+  sap::ShotAreaPickerView* view = nullptr;
+  RegionRecorder* r = record_from_picker(view);
+  ASSERT_NE(r, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return r->state()->rec.frames.size() >= 3; }, 10000));
+  ASSERT_FALSE(r->state()->record_input);
+  input_.chord({XK_i});
+  input_.sync();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return r->state()->record_input; }, 3000));
+  const size_t frames = r->state()->rec.frames.size();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return r->state()->rec.frames.size() > frames + 4; }, 5000));
+  for (const auto& k : r->state()->rec.keys) EXPECT_NE(k.key, "i") << "at " << k.t_ms;
+}
+
+// A right click on the recorded area is the user's click on what is recorded: the take runs on
+// and the exported clip shows its ring (blue) — the take stops only for a right click elsewhere.
+TEST_F(RegionRecordX11, ARightClickOnTheAreaKeepsTheTakeAndIsARingInTheExport) {
+  sap::ShotAreaPickerView* view = nullptr;
+  RegionRecorder* r = record_input_over_grey(view);
+  ASSERT_NE(r, nullptr);
+  ASSERT_TRUE(r->state()->options.show_right_click);
+  input_.move_pointer(500, 350);
+  input_.sync();
+  QTest::qWait(60);
+  input_.button(3);
+  input_.sync();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return std::any_of(r->state()->rec.clicks.begin(), r->state()->rec.clicks.end(),
+                           [](const auto& c) {
+                             return c.kind == vexil_app::region_record::RegionClickKind::Right;
+                           });
+      },
+      3000));
+  const size_t frames = r->state()->rec.frames.size();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return r->state()->rec.frames.size() > frames + 3; }, 5000));
+  EXPECT_EQ(r->state()->phase, RegionPhase::Recording) << "the take runs on";
+  const fs::path file = stop_and_save_gif(*r, *view, "right.gif");
+  ASSERT_FALSE(file.empty());
+  EXPECT_GT(pixels_where(file, blue), 0u);
 }
 
 // While the take runs the screen inside the area is the desktop beneath, unchanged by the panel

@@ -11,6 +11,9 @@ namespace {
 namespace rr = vexil_app::region_record;
 using vexil_app::settings::RegionRecordFormat;
 
+// How long a key our bars took waits for the watch to report its press.
+constexpr uint64_t kOwnKeyWaitMs = 1000;
+
 // Whole milliseconds from `from` to `to`; a reading earlier than `from` counts as 0.
 uint64_t ms_since(Instant from, Instant to) {
   if (to <= from) return 0;
@@ -64,8 +67,18 @@ void sample_input(RegionRecordState& s, RegionInputs& inputs) {
   }
   // Presses are taken every tick, so none waits for a later one; kept only with the switch on.
   std::vector<std::string> keys = inputs.key_presses();
-  if (!s.record_input) return;
-  for (auto& k : keys) s.rec.keys.push_back({std::move(k), s.elapsed_ms});
+  // A key our bars took that the watch never reported stops waiting: it would hide a later one.
+  std::erase_if(s.own_keys,
+                [&](const auto& own) { return s.elapsed_ms > own.second + kOwnKeyWaitMs; });
+  for (auto& k : keys) {
+    const auto own = std::find_if(s.own_keys.begin(), s.own_keys.end(),
+                                  [&](const auto& o) { return o.first == k; });
+    if (own != s.own_keys.end()) {
+      s.own_keys.erase(own);
+      continue;
+    }
+    if (s.record_input) s.rec.keys.push_back({std::move(k), s.elapsed_ms});
+  }
 }
 
 }  // namespace
@@ -111,6 +124,18 @@ void store_region_prefs(const RegionRecordState& s, vexil_app::settings::RegionR
   prefs.last_dir = s.exp.last_dir;
 }
 
+void note_own_key(RegionRecordState& s, const std::string& key) {
+  // Reported already: the latest press of that key, taken just now.
+  for (auto it = s.rec.keys.rbegin(); it != s.rec.keys.rend(); ++it) {
+    if (it->t_ms + kOwnKeyWaitMs < s.elapsed_ms) break;
+    if (it->key == key) {
+      s.rec.keys.erase(std::next(it).base());
+      return;
+    }
+  }
+  s.own_keys.emplace_back(key, s.elapsed_ms);
+}
+
 void start_region_capture(RegionRecordState& s, Instant now) {
   s.phase = RegionPhase::Recording;
   s.started_at = now;
@@ -122,6 +147,7 @@ void start_region_capture(RegionRecordState& s, Instant now) {
   s.rec.cursor.clear();
   s.rec.clicks.clear();
   s.rec.keys.clear();
+  s.own_keys.clear();
 }
 
 void discard_region_capture(RegionRecordState& s) {

@@ -156,6 +156,9 @@ struct RegionRecordState {
   // Buttons whose click was taken from their held state before their press was reported: that
   // press, when it comes, is the same click.
   uint8_t owed_presses = 0;
+  // Keys our own bars took (the recorder's letters, Escape), by name and take time, whose press
+  // the system's key watch has not reported yet: that press is no key of the recorded content.
+  std::vector<std::pair<std::string, uint64_t>> own_keys;
   // Playback and bars.
   uint64_t playhead_ms = 0;
   std::optional<Instant> last_play_tick_at;
@@ -213,6 +216,10 @@ RegionRecordState make_region_record(double x, double y, double width, double he
                                      Instant now);
 // The options written back over the settings (other fields of `prefs` stay).
 void store_region_prefs(const RegionRecordState& s, vexil_app::settings::RegionRecordPrefs& prefs);
+
+// A key (a name as the key watch gives it) that our bars took: not drawn in the clip, whether
+// the watch reported its press already or does so later.
+void note_own_key(RegionRecordState& s, const std::string& key);
 
 void start_region_capture(RegionRecordState& s, Instant now);
 void discard_region_capture(RegionRecordState& s);

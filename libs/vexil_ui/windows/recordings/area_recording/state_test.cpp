@@ -279,6 +279,37 @@ TEST(RegionRecordTick, PointerOutsideTakesNoSamplesAndKeysCountOnce) {
   EXPECT_TRUE(paused.s.rec.keys.empty());
 }
 
+// A key our bars took (the record-input switch's "i", a record-again "n") is no key of the
+// recorded content, whether the watch reports its press before the bars take it or after; the
+// user's own press of the same letter later is kept.
+TEST(RegionRecordTick, KeysOurBarsTookAreNotTheClips) {
+  for (const bool watch_first : {true, false}) {
+    SCOPED_TRACE(watch_first ? "watch first" : "bars first");
+    Rig r;
+    run_record_action(r.s, kToggleRecordInput, 0, r.now);
+    r.run(100);
+    if (watch_first) {
+      r.in.keys = {"i", "a"};
+      r.run(50);
+      note_own_key(r.s, "i");
+    } else {
+      note_own_key(r.s, "i");
+      r.in.keys = {"i", "a"};
+      r.run(50);
+    }
+    ASSERT_EQ(r.s.rec.keys.size(), 1u);
+    EXPECT_EQ(r.s.rec.keys[0].key, "a");
+    // A press the watch never reports stops waiting: a later "i" of the user's is kept.
+    note_own_key(r.s, "space");
+    r.run(1500);
+    r.in.keys = {"i", "space"};
+    r.run(50);
+    ASSERT_EQ(r.s.rec.keys.size(), 3u);
+    EXPECT_EQ(r.s.rec.keys[1].key, "i");
+    EXPECT_EQ(r.s.rec.keys[2].key, "space");
+  }
+}
+
 TEST(RegionRecordTick, PlaybackAdvancesBySpeedAndWrapsAtTheTrimEnd) {
   Rig r;
   r.run(1000);

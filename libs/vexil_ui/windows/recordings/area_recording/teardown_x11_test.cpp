@@ -22,6 +22,7 @@
 #include "vexil_core/testing/temp_dir.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/capture_flow_fake.h"
+#include "vexil_ui/testing/question_answerer.h"
 #include "vexil_ui/testing/x11_app.h"
 #include "vexil_ui/windows/recordings/area_recording/mini_view.h"
 #include "vexil_ui/windows/recordings/area_recording/recorder.h"
@@ -96,6 +97,7 @@ class AreaRecordingTeardownX11 : public ::testing::Test {
     app_->settings.screenshot.picker_dwell_ms = 500;
     saved_ = region_export_services();
     region_export_services().toast = [](const QString&) {};
+    region_export_services().saved = [](const fs::path&) {};
     region_export_services().choose_path = [this](const fs::path&, const QString&) {
       return std::optional<fs::path>(dir_.path() / ("clip" + std::to_string(++saves_) + ".gif"));
     };
@@ -312,8 +314,9 @@ TEST_F(AreaRecordingTeardownX11, TheToolbarsCloseAndARefusedTakeGiveEverythingBa
     view_->activateWindow();
     QTest::keyClick(view_, Qt::Key_Escape);
   };
-  // The toolbar's close while recording throws the take away.
+  // The toolbar's close while recording throws the take away, once the user says so.
   check_gives_back([&](RegionRecorder& r) {
+    testing::QuestionAnswerer discard("region-discard-ask", "region-discard-ask-discard");
     r.dispatch(kExitRegionRecording, 0);
     close_picker();
   });

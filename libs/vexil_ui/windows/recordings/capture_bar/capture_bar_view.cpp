@@ -31,6 +31,7 @@
 #include "vexil_ui/windows/shared/label_keyboard.h"
 #include "vexil_ui/windows/shared/panels.h"
 #include "vexil_ui/windows/shared/toast/toast.h"
+#include "vexil_ui/windows/shared/work_area.h"
 #include "vexil_ui/x11/desktop.h"
 #include "vexil_ui/x11/root_watch.h"
 #include "vexil_ui/x11/win.h"

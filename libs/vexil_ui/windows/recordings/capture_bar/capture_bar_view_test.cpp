@@ -691,7 +691,7 @@ TEST_F(CaptureBar, RecordModeHomeWithoutRecordingsShrinksToItsEmptyLine) {
   click("bar-home");
   ASSERT_NE(menu(), nullptr);
   const int bottom = menu()->geometry().bottom();
-  ASSERT_TRUE(wait_for([&] { return menu()->size() == QSize(280, 104); }))
+  ASSERT_TRUE(wait_for([&] { return menu()->size() == QSize(280, 136); }))
       << menu()->width() << "x" << menu()->height();
   EXPECT_EQ(menu()->geometry().bottom(), bottom);
 }

@@ -199,13 +199,7 @@ void add_sources(const Tray& tray, CaptureBarView& view, const state::AppState& 
       if (!self) return;
       state::AppState& app = state::app_state();
       if (app.capture_bar_mode == state::CaptureBarMode::Recording) {
-        if (source == RecordSource::Display) {
-          flow::open_display_picker(app);
-        } else if (source == RecordSource::Window) {
-          flow::open_window_picker(app);
-        } else {
-          flow::open_area_picker(app);
-        }
+        flow::open_source_picker(app, source);
         return;
       }
       close_menu(app);

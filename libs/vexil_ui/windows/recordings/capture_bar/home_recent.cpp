@@ -27,13 +27,23 @@ using vexil_app::library::RecordingEntry;
 constexpr size_t kRecentRows = 5;
 
 void fill_recordings(QWidget* list, const std::optional<std::vector<RecordingEntry>>& found,
-                     const theme::ThemePalette& p, const std::function<void()>& dismiss) {
+                     const theme::ThemePalette& p, const std::function<void()>& dismiss,
+                     const std::function<void()>& record) {
   auto* rows = static_cast<QVBoxLayout*>(list->layout());
   clear_rows(rows);
   if (!found || found->empty()) {
     rows->addWidget(
         placeholder_line(list, QStringLiteral("home-recents-placeholder"),
                          i18n::manager::t(found ? "home-recents-empty" : "common-loading"), p));
+    if (!found) return;
+    // The way to the first recording, from where the list says there is none yet.
+    auto* start =
+        check_row(list, QStringLiteral("home-record"), i18n::manager::t("common-record"), false, p);
+    QObject::connect(start, &QToolButton::clicked, start, [dismiss, record] {
+      dismiss();
+      record();
+    });
+    rows->addWidget(start);
     return;
   }
   for (size_t i = 0; i < std::min(found->size(), kRecentRows); ++i) {
@@ -73,7 +83,11 @@ void build_recent_recordings_menu(state::AppState& app, QWidget* menu, QVBoxLayo
   QWidget* recents = list_box(panel, QStringLiteral("home-recents"), rows);
   // The Home row sits at the bottom: the room kept while the list loads is above it.
   rows->addStretch(1);
-  fill_recordings(recents, std::nullopt, p, dismiss);
+  // The picker of the source last chosen, as the bar's source chip opens it.
+  const auto record = [&app] {
+    shell::defer(&app, [&app] { flow::open_source_picker(app, app.settings.last_source); });
+  };
+  fill_recordings(recents, std::nullopt, p, dismiss, record);
   add_divider(rows, panel, p);
   auto* home = check_row(panel, QStringLiteral("home-open-page"),
                          i18n::manager::t("capture-bar-home"), false, p);
@@ -89,11 +103,11 @@ void build_recent_recordings_menu(state::AppState& app, QWidget* menu, QVBoxLayo
   }
   // Listed on the pool; a menu closed meanwhile takes nothing.
   QPointer<QWidget> weak(recents);
-  shell::in_background([list, weak, &p, dismiss, listed]() -> std::function<void()> {
+  shell::in_background([list, weak, &p, dismiss, record, listed]() -> std::function<void()> {
     auto found = list();
-    return [found = std::move(found), weak, &p, dismiss, listed] {
+    return [found = std::move(found), weak, &p, dismiss, record, listed] {
       if (!weak) return;
-      fill_recordings(weak, found, p, dismiss);
+      fill_recordings(weak, found, p, dismiss, record);
       if (listed) listed(std::min(found.size(), kRecentRows));
     };
   });

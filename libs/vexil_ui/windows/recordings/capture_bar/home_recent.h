@@ -1,6 +1,7 @@
 // The record-mode Home menu of the capture bar ("home-menu"): the five newest recordings (loaded
-// on the worker pool) and the Home row that brings up the bar again. A click closes the menu
-// through `dismiss`.
+// on the worker pool), or with none the way to the first one (the picker of the source last
+// chosen), and the Home row that brings up the bar again. A click closes the menu through
+// `dismiss`.
 #pragma once
 
 #include <cstddef>

@@ -95,9 +95,25 @@ TEST_F(HomeRecent, EmptySaysSoAndHomeBringsTheBar) {
   settle();
   EXPECT_EQ(listed_, std::vector<std::size_t>{0});
   EXPECT_EQ(placeholder()->text(),
-            QStringLiteral("Nothing here yet. Record, open a project, or bring in a video."));
+            QStringLiteral("Nothing here yet. Your recordings will appear here."));
+  // It offers the first recording: the picker of the source last chosen.
+  for (const auto& [source, call] :
+       {std::pair{vexil_app::settings::RecordSource::Display, "open_display_picker"},
+        std::pair{vexil_app::settings::RecordSource::Window, "open_window_picker"}}) {
+    app_->settings.last_source = source;
+    flow_.calls().clear();
+    auto* record = window_->findChild<QToolButton*>(QStringLiteral("home-record"));
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->toolTip(), QStringLiteral("Record"));
+    record->click();
+    EXPECT_TRUE(wait_for([&] { return !flow_.calls().empty(); })) << call;
+    if (!flow_.calls().empty()) {
+      EXPECT_EQ(flow_.calls().front(), call);
+    }
+  }
+  EXPECT_EQ(dismissed_, 2);
   window_->findChild<QToolButton*>(QStringLiteral("home-open-page"))->click();
-  EXPECT_EQ(dismissed_, 1);
+  EXPECT_EQ(dismissed_, 3);
   EXPECT_TRUE(wait_for([&] { return !app_->capture_bar_window.isNull(); }))
       << "idle: the bar opens again";
   if (!app_->capture_bar_window.isNull()) app_->capture_bar_window->close();

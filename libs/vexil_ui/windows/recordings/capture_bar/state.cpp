@@ -162,7 +162,8 @@ SizeF dropdown_size(DropdownKind kind, bool record_mode, bool sys_audio_per_app,
       return {sys_audio_per_app ? 574.0 : 320.0, sys_audio_per_app ? 140.0 : 3 * 28 + 9 + 12};
     case DropdownKind::Home: {
       const double rows = std::min(n(kHomeRows), double(kHomeRows));
-      if (record_mode) return {280, rows == 0 ? 104 : 36 * rows + 68};
+      // Empty, the record mode offers its first recording under the line.
+      if (record_mode) return {280, rows == 0 ? 136 : 36 * rows + 68};
       const double height = rows == 0 ? 104 : 68 * rows + 68;
       if (content.previewing) return {578, std::max(height, 208.0)};
       return {300, height};

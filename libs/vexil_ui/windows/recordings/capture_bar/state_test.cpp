@@ -132,7 +132,7 @@ TEST(CaptureBarMenus, SizeFollowsWhatTheListHolds) {
       {DropdownKind::Ios, true, {1}, {300, 84}},
       {DropdownKind::Ios, true, {2}, {300, 112}},
       {DropdownKind::Home, true, {loading}, {280, 248}},
-      {DropdownKind::Home, true, {0}, {280, 104}},
+      {DropdownKind::Home, true, {0}, {280, 136}},
       {DropdownKind::Home, true, {2}, {280, 140}},
       {DropdownKind::Home, false, {loading}, {300, 408}},
       {DropdownKind::Home, false, {0}, {300, 104}},
@@ -203,8 +203,7 @@ TEST(CaptureBarWatch, ProbesOnlyWhenTheUserComesAndNotTwiceInAGap) {
       {t0 + BarWatch::kProbeGap + ms(1), false},  // counted from that probe
   };
   for (const auto& c : cases)
-    EXPECT_EQ(idle.looked_at(false, c.at).refresh_permissions, c.probes)
-        << (c.at - t0).count();
+    EXPECT_EQ(idle.looked_at(false, c.at).refresh_permissions, c.probes) << (c.at - t0).count();
   // While a recording runs nothing is probed.
   BarWatch recording;
   EXPECT_FALSE(recording.looked_at(true, t0).refresh_permissions);

@@ -1,5 +1,5 @@
-// The record bar and the area guide on a real X server: the bar lands 28 above the bottom of the
-// primary screen and never takes the keyboard; the guide around a recorded area is never managed
+// The record bar, its saved notice and the area guide on a real X server: the bar lands 28 above
+// the bottom of the primary screen's work area and never takes the keyboard; the guide around a recorded area is never managed
 // and has an empty input shape, so a click on it reaches the window below; a counter selected
 // with the pointer is copied by Ctrl+C typed on the keyboard; the bar dragged by its empty space
 // follows the pointer, also with no window manager to take the move. With VEXIL_SHOTS_DIR set, the
@@ -8,22 +8,32 @@
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
 
+#include <QCursor>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QPointer>
 #include <QProcess>
+#include <QPushButton>
 #include <QRect>
 #include <QScreen>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QtGlobal>
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "vexil_capture/testing/x11_fixture.h"
 #include "vexil_capture/testing/x11_input.h"
+#include "vexil_core/testing/temp_dir.h"
 #include "vexil_ui/flow/openers.h"
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/state/state.h"
@@ -36,7 +46,10 @@
 #include "vexil_ui/text/selectable.h"
 #include "vexil_ui/widgets/widgets.h"
 #include "vexil_ui/windows/recordings/area_frame/area_frame_view.h"
+#include "vexil_ui/windows/recordings/area_recording/export_job.h"
 #include "vexil_ui/windows/recordings/record_bar/record_bar_view.h"
+#include "vexil_ui/windows/recordings/record_bar/saved_toast.h"
+#include "vexil_ui/windows/shared/reveal/reveal.h"
 #include "vexil_ui/x11/win.h"
 
 namespace vexil_ui::windows::recordings::record_bar {
@@ -114,6 +127,38 @@ TEST_F(RecordBarX11, BarAboveTheBottomAndAClickThroughGuideAroundTheArea) {
   EXPECT_EQ(f.input_rectangles, 0) << "clicks go through the guide";
   EXPECT_EQ(guide->geometry(), QRect(96, 24, 408, 330));
 }
+
+// A panel along the bottom (40 rows reserved by its strut): the bar stands 28 above the panel,
+// not on it, and the speaker notes beside the bar end above it too.
+TEST_F(RecordBarX11, TheBarAndTheNotesStayInTheWorkAreaAboveAPanel) {
+  auto fx = vexil_capture::testing::X11Fixture::open();
+  ASSERT_NE(fx, nullptr);
+  const auto panel = fx->window(0, 1040, 1920, 40, 0x202020);
+  fx->set_u32_list(panel, "_NET_WM_STRUT_PARTIAL", "CARDINAL",
+                   {0, 0, 0, 40, 0, 0, 0, 0, 0, 0, 0, 1919});
+  fx->sync();
+  app_->settings.recording.show_speaker_notes = true;
+  app_->phase = RecordPhase::Recording;
+  app_->resumed_at = std::chrono::steady_clock::now();
+  flow::open_record_bar(*app_);
+  ASSERT_NE(bar(), nullptr);
+  std::optional<QPointF> at;
+  ASSERT_TRUE(wait_for([&] {
+    at = x11::window_origin_on_root(bar());
+    return bar()->isVisible() && at && std::abs(at->y() + bar()->height() - (1040 - 28)) <= 1;
+  })) << (at ? at->y() : -1);
+  flow::open_speaker_notes(*app_);
+  QWidget* notes = app_->speaker_notes_window.data();
+  ASSERT_NE(notes, nullptr);
+  EXPECT_TRUE(wait_for([&] {
+    const auto n = x11::window_origin_on_root(notes);
+    return notes->isVisible() && n && n->y() + notes->height() <= 1040;
+  }));
+  notes->close();
+  fx->destroy_all();
+  run_for(50);
+}
+
 
 TEST_F(RecordBarX11, DraggedByItsEmptySpaceItFollowsThePointer) {
   vexil_capture::testing::XTestInput input;
@@ -311,6 +356,91 @@ TEST_F(RecordBarX11, DISABLED_ShotsForLooking) {
       }
     }
   }
+}
+
+// The saved notices as a user reaches them: the pointer rests on the notice of a take's bundle
+// and of an area clip's file, the notice waits past its time and names the file, and its "Show in
+// Folder" clicked after eight seconds shows that file; left alone it goes by itself.
+TEST(SavedToastX11, ARestingPointerKeepsTheNoticeAndItsButtonWorksAfterEightSeconds) {
+  testing::x11_qt_app();
+  testing::ScopedAppState app;
+  i18n::manager::init(std::string("en-US"));
+  vexil_capture::testing::XTestInput input;
+  ASSERT_TRUE(input.ok());
+  vexil_core::testing::TempDir dir("saved-toast-x11");
+  std::filesystem::create_directory(dir / "Take.quorrel");
+  std::ofstream(dir / "clip.gif") << "GIF89a";
+  std::vector<QString> shown;
+  const RevealServices reveal = reveal_services();
+  reveal_services().show_items = [&](const QString& uri, std::function<void()>) {
+    shown.push_back(uri);
+    return true;
+  };
+  struct Case {
+    const char* name;
+    std::filesystem::path file;
+    QString text;
+    // Opens the notice the way the program does.
+    std::function<void()> open;
+  };
+  const Case cases[] = {
+      {"a take's bundle", dir / "Take.quorrel", QStringLiteral("Recording saved: Take"),
+       [&] { open_saved_toast(dir / "Take.quorrel", true); }},
+      {"an area clip", dir / "clip.gif", QStringLiteral("Recording saved: clip.gif"),
+       [&] { area_recording::region_export_services().saved(dir / "clip.gif"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    shown.clear();
+    input.move_pointer(960, 300);
+    input.sync();
+    c.open();
+    QElapsedTimer opened;
+    opened.start();
+    QPointer<QWidget> toast = saved_toast();
+    ASSERT_FALSE(toast.isNull());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(toast, 5000));
+    EXPECT_EQ(toast->findChild<QLabel*>(QStringLiteral("record-saved-text"))->text(), c.text);
+    auto* show = toast->findChild<QPushButton*>(QStringLiteral("record-saved-show"));
+    ASSERT_NE(show, nullptr);
+    // The pointer comes to rest on the notice's text, once it stands near the bottom of the
+    // screen (where a window manager may first map it elsewhere), and stays there past the
+    // notice's time.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return toast->frameGeometry().top() > toast->screen()->geometry().center().y(); },
+        5000));
+    auto* label = toast->findChild<QLabel*>(QStringLiteral("record-saved-text"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          const QPoint text = label->mapToGlobal(label->rect().center());
+          input.move_pointer(text.x(), text.y());
+          input.sync();
+          QTest::qWait(50);
+          return toast->frameGeometry().contains(QCursor::pos());
+        },
+        5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened.elapsed() > kSavedToastLifetimeMs + 1500; },
+                                kSavedToastLifetimeMs + 10000));
+    ASSERT_FALSE(toast.isNull()) << "gone under a resting pointer";
+    EXPECT_TRUE(toast->isVisible());
+    const QPoint button = show->mapToGlobal(show->rect().center());
+    input.move_pointer(button.x(), button.y());
+    input.sync();
+    QTest::qWait(100);
+    input.button(1);
+    input.sync();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.empty(); }, 5000));
+    EXPECT_TRUE(shown[0].endsWith(QString::fromStdString("/" + c.file.filename().string())))
+        << shown[0].toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return toast.isNull(); }, 5000))
+        << "the notice goes once used";
+  }
+  // Away from the pointer the notice goes by itself.
+  input.move_pointer(960, 300);
+  input.sync();
+  QPointer<QWidget> alone = open_saved_toast(dir / "Take.quorrel", true);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return alone.isNull(); }, kSavedToastLifetimeMs + 20000));
+  reveal_services() = reveal;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "vexil_ui/windows/recordings/record_bar/state.h"
 #include "vexil_ui/windows/shared/panels.h"
 #include "vexil_ui/windows/shared/screen_fit.h"
+#include "vexil_ui/windows/shared/work_area.h"
 #include "vexil_ui/x11/win.h"
 
 namespace vexil_ui::windows::recordings::record_bar {
@@ -28,8 +29,8 @@ vexil_core::Result<QWidget*, std::string> make_bar(state::AppState& app) {
   return static_cast<QWidget*>(new RecordBarView(app));
 }
 
-// A bar for an area goes to the bottom of the area's monitor, 28 above it (or above the docks
-// there) and centred (the bar opens at the primary's).
+// A bar for an area goes to the bottom of the area's monitor, 28 above its work area and centred
+// (the bar opens at the primary's).
 void place_on_recorded_monitor(const state::AppState& app, QWidget* bar) {
   const auto& area = app.settings.last_area;
   if (!area || app.settings.last_source != vexil_app::settings::RecordSource::Area) return;

@@ -32,6 +32,7 @@
 #include "vexil_ui/windows/shared/helpers.h"
 #include "vexil_ui/windows/shared/label_keyboard.h"
 #include "vexil_ui/windows/shared/panels.h"
+#include "vexil_ui/windows/shared/work_area.h"
 #include "vexil_ui/x11/win.h"
 
 namespace vexil_ui::windows::recordings::record_bar {
@@ -104,8 +105,8 @@ RecordBarView::RecordBarView(state::AppState& app) : app_(app) {
   column_->setContentsMargins(0, 0, 0, 0);
   column_->setSpacing(0);
 
-  // The window opens at the size of a clock of "00:00:00", 28 above the primary's bottom (or the
-  // docks there).
+  // The window opens at the size of a clock of "00:00:00", 28 above the bottom of the primary's
+  // work area (clear of its panels).
   const BarSize size =
       estimate_record_bar_size("00:00:00", false, labeled(app_), preparing_label());
   const QSize at_open(static_cast<int>(size.width), static_cast<int>(size.height));

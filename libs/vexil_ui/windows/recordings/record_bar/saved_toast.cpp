@@ -1,5 +1,6 @@
 #include "vexil_ui/windows/recordings/record_bar/saved_toast.h"
 
+#include <QCursor>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -62,7 +63,14 @@ class SavedToast : public QWidget {
       close();
     });
     lifetime_.setSingleShot(true);
-    QObject::connect(&lifetime_, &QTimer::timeout, this, [this] { close(); });
+    QObject::connect(&lifetime_, &QTimer::timeout, this, [this] {
+      // Under the pointer it waits: the user is reading it or about to click.
+      if (frameGeometry().contains(QCursor::pos())) {
+        lifetime_.start(kSavedToastLingerMs);
+        return;
+      }
+      close();
+    });
     // The capture bar comes back and may grow after the toast has opened.
     follow_.setInterval(100);
     QObject::connect(&follow_, &QTimer::timeout, this, [this] {
@@ -79,6 +87,12 @@ class SavedToast : public QWidget {
     label_->setToolTip(QString::fromStdString(bundle.string()));
     adjustSize();
     lifetime_.start(kSavedToastLifetimeMs);
+  }
+
+ protected:
+  void leaveEvent(QEvent* event) override {
+    if (lifetime_.remainingTime() < kSavedToastLingerMs) lifetime_.start(kSavedToastLingerMs);
+    QWidget::leaveEvent(event);
   }
 
  private:

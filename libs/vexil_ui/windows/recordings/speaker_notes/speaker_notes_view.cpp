@@ -33,6 +33,7 @@
 #include "vexil_ui/theme/theme.h"
 #include "vexil_ui/windows/recordings/record_bar/state.h"
 #include "vexil_ui/windows/shared/helpers.h"
+#include "vexil_ui/windows/shared/work_area.h"
 #include "vexil_ui/x11/win.h"
 
 namespace vexil_ui::windows::recordings::speaker_notes {
@@ -480,9 +481,8 @@ QString SpeakerNotesView::placeholder_text() const {
 }
 
 void SpeakerNotesView::place_beside_bar() {
-  QScreen* screen = QGuiApplication::primaryScreen();
-  if (screen == nullptr) return;
-  const QRect g = screen->geometry();
+  const QRect g = work_area_of(app_.record_bar_window.data());
+  if (g.isEmpty()) return;
   placed_for_ = record_bar_width(app_);
   if (auto at = notes_origin(
           Rect{double(g.x()), double(g.y()), double(g.width()), double(g.height())}, placed_for_))

@@ -62,6 +62,7 @@ class SpeakerNotesView : public QWidget, public text::textinput::InputHost {
 
  private:
   void render();
+  // Beside the record bar, within the work area of the monitor the bar stands on.
   void place_beside_bar();
 
   state::AppState& app_;

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <filesystem>
 #include <system_error>
@@ -19,6 +20,7 @@
 #include "vexil_app/settings/settings.h"
 #include "vexil_ui/flow/flow.h"
 #include "vexil_ui/i18n/i18n.h"
+#include "vexil_ui/keys/key_name.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/theme/theme.h"
 #include "vexil_ui/windows/recordings/area_recording/recorder.h"
@@ -30,8 +32,10 @@
 #include "vexil_ui/windows/screenshots/area_picker/shot_area_picker_view.h"
 #include "vexil_ui/windows/screenshots/area_picker/visibility.h"
 #include "vexil_ui/windows/shared/exclusion.h"
+#include "vexil_ui/windows/shared/pickers/global_monitor.h"
 #include "vexil_ui/windows/shared/pickers/shot_pickers.h"
 #include "vexil_ui/windows/shared/toast/toast.h"
+#include "vexil_ui/windows/shared/work_area.h"
 #include "vexil_ui/x11/win.h"
 
 namespace vexil_ui::windows::screenshots::area_picker {
@@ -92,9 +96,25 @@ void keep_ours_out_of_frames(QObject* panel, const std::optional<srr::CaptureRec
   QObject::connect(panel, &QObject::destroyed, [] { clip_exclusion().reset(); });
 }
 
+// While frames are taken the area is the user's content: a right click there is theirs (a ring in
+// the clip), not the pickers' cancel, which a right click elsewhere still is.
+void hand_area_to_content(const std::optional<srr::CaptureRect>& area) {
+  if (!area) return picker_monitors::set_recorded_area(std::nullopt);
+  picker_monitors::set_recorded_area(picker_monitors::RecordedArea{
+      double(area->x), double(area->y), double(area->width), double(area->height)});
+}
+
 bool takes_frames(srr::RegionPhase phase) {
   return phase == srr::RegionPhase::Countdown || phase == srr::RegionPhase::Recording ||
          phase == srr::RegionPhase::Paused;
+}
+
+// What the program keeps of a take in `phase` (`area` its recorded area, when one is held): our
+// windows off the area while frames are taken, the right click on it the user's while it runs.
+void follow_take_phase(QObject* panel, srr::RegionPhase phase,
+                       const std::optional<srr::CaptureRect>& area) {
+  keep_ours_out_of_frames(panel, takes_frames(phase) ? area : std::nullopt);
+  hand_area_to_content(phase == srr::RegionPhase::Recording ? area : std::nullopt);
 }
 
 std::optional<annotate::AnnotateRow> recording_row(ShotAreaPickerView& view,
@@ -170,7 +190,7 @@ srr::RegionRecorder* make_recorder(ShotAreaPickerView& view) {
   };
   hooks.exited = [v] {
     hold_speaker_notes(v, false);
-    keep_ours_out_of_frames(v, std::nullopt);
+    follow_take_phase(v, srr::RegionPhase::Idle, std::nullopt);
     v->picker_state().region_recording = false;
     v->picker_state().region_phase = srr::RegionPhase::Idle;
     v->update();
@@ -229,9 +249,9 @@ srr::RegionRecorder* make_recorder(ShotAreaPickerView& view) {
   hooks.phase_changed = [v](srr::RegionPhase phase) {
     hold_speaker_notes(v, phase != srr::RegionPhase::Idle);
     srr::RegionRecorder* r = region_recorder(*v);
-    keep_ours_out_of_frames(v, takes_frames(phase) && r != nullptr && r->state()
-                                   ? std::optional(r->state()->capture_rect)
-                                   : std::nullopt);
+    follow_take_phase(
+        v, phase,
+        r != nullptr && r->state() ? std::optional(r->state()->capture_rect) : std::nullopt);
     v->picker_state().region_phase = phase;
     v->update();
   };
@@ -327,9 +347,25 @@ bool region_take_release(ShotAreaPickerView& view) {
   return r != nullptr && r->release();
 }
 
+namespace {
+
+// The key watch's name of a key the panel takes (a letter, Space, Escape, Return), or "".
+std::string watched_key_name(const QKeyEvent& event) {
+  std::string name = keys::key_name(event);
+  if (name == "enter") return "return";
+  if (name.size() == 1 && std::isalpha(static_cast<unsigned char>(name[0])))
+    return std::string(1, static_cast<char>(std::tolower(static_cast<unsigned char>(name[0]))));
+  return name == "space" || name == "escape" || name == "return" ? name : std::string();
+}
+
+}  // namespace
+
 bool region_take_key(ShotAreaPickerView& view, const QKeyEvent& event) {
   srr::RegionRecorder* r = region_recorder(view);
   if (r == nullptr) return false;
+  // What the panel takes is said to the recorder, not to the recorded content: no key cap of it.
+  if (!event.isAutoRepeat())
+    if (const std::string name = watched_key_name(event); !name.empty()) r->took_key(name);
   if (event.key() == Qt::Key_Escape) {
     // In steps: the running export, the dialog, a menu; then the take is kept, playback steps
     // aside into the mini window (the clip waits there), and before a start area recording
@@ -465,8 +501,9 @@ void ShotAreaPickerView::switch_region_window(bool to_region) {
   } else {
     if (w.saved_origin || !selection_rect(state_)) return;
     std::optional<playback::Bounds> display;
+    // Within the room the panels and docks of its display leave.
     if (const QScreen* screen = this->screen()) {
-      const QRect g = screen->geometry();
+      const QRect g = work_area(screen);
       display =
           playback::Bounds{double(g.x()), double(g.y()), double(g.width()), double(g.height())};
     }

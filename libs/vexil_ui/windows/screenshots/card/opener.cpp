@@ -12,6 +12,7 @@
 #include "vexil_ui/windows/screenshots/card/shot_overlay_view.h"
 #include "vexil_ui/windows/shared/panels.h"
 #include "vexil_ui/windows/shared/window_functions.h"
+#include "vexil_ui/windows/shared/work_area.h"
 
 namespace vexil_ui::windows::screenshots::card {
 

@@ -6,6 +6,8 @@
 #include <QObject>
 #include <chrono>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 
 #include "vexil_capture/hotkeys.h"
@@ -14,6 +16,7 @@
 #include "vexil_ui/windows/shared/pickers/key_chain.h"
 #include "vexil_ui/x11/desktop.h"
 #include "vexil_ui/x11/key_watch.h"
+#include "vexil_ui/x11/pointer.h"
 
 namespace vexil_ui::windows::picker_monitors {
 
@@ -113,7 +116,40 @@ bool picker_global_key(const x11::WatchedKey& key, const KeyRoute& route) {
   return picker_key(press);
 }
 
-bool picker_global_button(uint32_t x_button) { return x_button == 3 && picker_right_click(); }
+namespace {
+
+std::mutex& recorded_area_lock() {
+  static std::mutex lock;
+  return lock;
+}
+
+std::optional<RecordedArea>& recorded_area() {
+  static std::optional<RecordedArea> area;
+  return area;
+}
+
+bool pointer_on_recorded_area() {
+  std::optional<RecordedArea> area;
+  {
+    std::lock_guard hold(recorded_area_lock());
+    area = recorded_area();
+  }
+  if (!area) return false;
+  const auto p = x11::pointer_state();
+  return p && p->x >= area->x && p->y >= area->y && p->x < area->x + area->width &&
+         p->y < area->y + area->height;
+}
+
+}  // namespace
+
+bool picker_global_button(uint32_t x_button) {
+  return x_button == 3 && !pointer_on_recorded_area() && picker_right_click();
+}
+
+void set_recorded_area(std::optional<RecordedArea> area) {
+  std::lock_guard hold(recorded_area_lock());
+  recorded_area() = area;
+}
 
 void keyboard_grab_result(QObject* window, bool held) {
   if (window == nullptr) return;

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 
 class QObject;
 
@@ -29,8 +30,16 @@ bool global_monitor_acts(const KeyRoute& route);
 // A key of the watch through the pickers' chain when it reaches no window of ours; key ups and
 // repeats (except of navigation keys) are left alone. Answers whether it raised a request.
 bool picker_global_key(const x11::WatchedKey& key, const KeyRoute& route);
-// A raw button press of the watch: the right button (3) cancels, while armed.
+// A raw button press of the watch: the right button (3) cancels, while armed, unless the pointer
+// is on the recorded area.
 bool picker_global_button(uint32_t x_button);
+
+// The area a running take records, in global points: a right click on it belongs to what is
+// recorded beneath (the user's click, drawn in the clip), not to the pickers. Any thread.
+struct RecordedArea {
+  double x = 0, y = 0, width = 0, height = 0;
+};
+void set_recorded_area(std::optional<RecordedArea> area);
 
 // The outcome of a window's keyboard grab, counted until the window is destroyed: held (its keys
 // come to us), or given up (another client holds the keyboard, so the input focus says nothing
