@@ -62,6 +62,14 @@ Result<int, std::error_code> open_regular(const std::filesystem::path& path,
 // name itself.
 bool regular_or_missing(const std::filesystem::path& path);
 
+// Moves the entry at `path` (of any kind, a link not followed) out of the way to
+// "<path><suffix>-<UTC date>-<time>" ("-2", "-3", ... after it when that name is taken), never
+// replacing anything, and answers the new path. Used for what cannot be used where it stands (a
+// damaged record, a pipe where a lock belongs): it is kept for the user to look at, never
+// deleted. Fails (the entry stays) when it cannot be renamed.
+Result<std::filesystem::path, std::error_code> set_aside(const std::filesystem::path& path,
+                                                         std::string_view suffix);
+
 // Flushes a folder's entries to disk, so that a rename or a new name in it survives a crash.
 std::error_code sync_folder(const std::filesystem::path& folder);
 

@@ -5,12 +5,14 @@
 // answers and the update state says what happened.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 
 #include "vexil_core/fs.h"
@@ -50,6 +52,29 @@ pid_t notice_of(pid_t pid) {
 std::string exe_of(int pid) {
   std::error_code ec;
   return stdfs::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec).string();
+}
+
+// Installs this build as version `v` under `root` (hard links where they can be made).
+void install_version(const stdfs::path& root, const std::string& v) {
+  const stdfs::path build = stdfs::path(VEXIL_GLIMMET_EXE).parent_path();
+  const stdfs::path bin = root / "versions" / v / "bin";
+  stdfs::create_directories(bin);
+  for (const char* exe : {"glimmet", "glimmet-agent"}) {
+    std::error_code ec;
+    stdfs::create_hard_link(build / exe, bin / exe, ec);
+    if (ec) stdfs::copy_file(build / exe, bin / exe);
+  }
+  stdfs::create_directories(root / "versions" / v / "share/glimmet");
+  ASSERT_TRUE(vexil_core::fs::write_file_atomic(root / "versions" / v / "share/glimmet/app-id",
+                                                "glim.tarnell.app\n")
+                  .ok());
+}
+
+std::set<std::string> versions_of(const stdfs::path& root) {
+  std::set<std::string> out;
+  for (const auto& e : stdfs::directory_iterator(root / "versions"))
+    out.insert(e.path().filename().string());
+  return out;
 }
 
 TEST(UpdateSwitchProcess, WatcherKilledAtEachStepLeavesAHealthyStart) {
@@ -225,6 +250,115 @@ TEST(UpdateSwitchProcess, VersionNamesThatArePathsChangeNothingOutside) {
     stop_agent.pid = 0;
     wait_exit(watcher, 5s);
     stop_watcher.pid = 0;
+  }
+}
+
+// An update state the launcher's start must not act on, or a switch whose watch lock is a named
+// pipe: the launcher's version starts and answers, `current` still leads to a program, no
+// installed version but the never-answered target of a settled switch is removed, and the user
+// is told.
+TEST(UpdateSwitchProcess, StatesThatAreNotOursAndAPipeAsLockLeaveTheLauncherStarting) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> installed;
+    const char* current;
+    const char* previous;
+    const char* target;
+    const char* entry;  // an entry made in the updates folder: "refused-folder", "lock-fifo"
+    std::set<std::string> left;
+    const char* told;  // the log line the start or the agent begins with
+  } cases[] = {
+      {"previous missing",
+       {"0.3.5"},
+       "0.3.5",
+       "0.2.0",
+       "0.3.0",
+       "",
+       {"0.3.5"},
+       "update: the pending update is not this installation's, set aside: "},
+      {"target older",
+       {"0.2.9", "0.3.0"},
+       "0.3.0",
+       "0.3.0",
+       "0.2.9",
+       "",
+       {"0.2.9", "0.3.0"},
+       "update: the pending update is not this installation's, set aside: "},
+      {"foreign",
+       {"0.3.0", "0.3.5"},
+       "0.3.5",
+       "0.3.0",
+       "0.3.1",
+       "",
+       {"0.3.0", "0.3.5"},
+       "update: the pending update is not this installation's, set aside: "},
+      {"refused state not movable",
+       {"0.2.9", "0.3.0"},
+       "0.3.0",
+       "0.3.0",
+       "0.2.9",
+       "refused-folder",
+       {"0.2.9", "0.3.0"},
+       "update: a pending update cannot be settled; in the way: "},
+      {"watch lock a pipe",
+       {"0.3.0", "0.4.0"},
+       "0.3.0",
+       "0.3.0",
+       "0.4.0",
+       "lock-fifo",
+       {"0.3.0"},
+       "update: settled the switch at start: failed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    vexil_ui::testing::ProgramHome home(VEXIL_GLIMMET_EXE);
+    const stdfs::path root = home.root() / "inst";
+    for (const auto& v : c.installed) install_version(root, v);
+    stdfs::create_directory_symlink(std::string("versions/") + c.current, root / "current");
+    const stdfs::path updates = home.root() / "cache/Glimmet/updates";
+    stdfs::create_directories(updates);
+    update_state::UpdateState pending;
+    pending.previous_version = c.previous;
+    pending.target_version = c.target;
+    pending.attempted_at = "2026-03-01T09:05:00Z";
+    const stdfs::path state_file = updates / "update-state.json";
+    ASSERT_TRUE(vexil_core::fs::write_file_atomic(state_file, update_state::to_text(pending)).ok());
+    if (std::string(c.entry) == "refused-folder")
+      stdfs::create_directories(updates / "update-state.json.refused/earlier");
+    if (std::string(c.entry) == "lock-fifo")
+      ASSERT_EQ(::mkfifo((updates / "update-watch.lock").c_str(), 0600), 0);
+
+    home.set_exe((root / "current/bin/glimmet").string());
+    const pid_t start = home.start({});
+    KillOnExit stop_start{start};
+    int answering = 0;
+    EXPECT_TRUE(poll_until(
+        [&] { return (answering = vexil_ui::shell::single_instance::ping(home.socket())) != 0; },
+        30s))
+        << "nothing answers after the start";
+    KillOnExit stop_agent{answering};
+    EXPECT_EQ(exe_of(answering).rfind((root / "versions" / c.current / "").string(), 0), 0u)
+        << exe_of(answering);
+    EXPECT_TRUE(poll_until(
+        [&] {
+          for (const auto& line : home.log_lines())
+            if (line.text.rfind(c.told, 0) == 0) return true;
+          return false;
+        },
+        20s))
+        << "not told: " << c.told;
+    EXPECT_EQ(stdfs::read_symlink(root / "current"), stdfs::path("versions") / c.current);
+    EXPECT_TRUE(stdfs::is_regular_file(root / "current/bin/glimmet"));
+    EXPECT_EQ(versions_of(root), c.left);
+    // A state that is not ours is kept, set aside or where it was.
+    if (std::string(c.entry) != "lock-fifo")
+      EXPECT_TRUE(stdfs::exists(state_file) ||
+                  stdfs::exists(updates / "update-state.json.refused"));
+    ::kill(answering, SIGTERM);
+    EXPECT_TRUE(poll_until([&] { return !process_runs(answering); }, 10s));
+    wait_exit(start, 5s);
+    stop_start.pid = 0;
+    stop_agent.pid = 0;
   }
 }
 

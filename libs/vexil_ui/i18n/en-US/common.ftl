@@ -72,6 +72,7 @@ updater-failed = Update failed
 updater-installed = Glimmet is updated to { $version }
 updater-installing = Installing…
 updater-state-refused = The record of the last update was not valid and was not used. It is kept at { $path }
+updater-switch-stuck = An update could not be finished and was left as it is. Glimmet runs the version it had. In the way: { $path }
 updater-later = Later
 updater-mandatory = This update is required to continue using Glimmet.
 updater-not-set-up = Updates are not set up for this build

@@ -91,6 +91,7 @@ updater-failed = 更新失败
 updater-installed = Glimmet 已更新到 { $version }
 updater-installing = 正在安装…
 updater-state-refused = 上次更新的记录无效，未被使用。已保留在 { $path }
+updater-switch-stuck = 一次更新无法完成，已保持原样。Glimmet 运行原来的版本。阻碍项：{ $path }
 updater-later = 稍后
 updater-mandatory = 必须安装此更新才能继续使用 Glimmet。
 updater-not-set-up = 此版本未配置更新

@@ -29,6 +29,7 @@
 #include "vexil_ui/windows/shared/toast/toast.h"
 #include "vexil_ui/windows/shared/window_functions.h"
 #include "vexil_updater/download.h"
+#include "vexil_updater/health.h"
 #include "vexil_updater/rollout.h"
 #include "vexil_updater/services.h"
 #include "vexil_updater/update_state.h"
@@ -522,6 +523,11 @@ void report_last_update(state::AppState& app) {
                           refused->string());
     open_shot_notice(QString::fromStdString(i18n::manager::lookup_message(
         "updater-state-refused", {i18n::Arg("path", refused->string())})));
+  }
+  if (auto stuck = vexil_updater::health::stuck_switch()) {
+    shell::dlog::warn("update: a pending update cannot be settled; in the way: " + stuck->string());
+    open_shot_notice(QString::fromStdString(i18n::manager::lookup_message(
+        "updater-switch-stuck", {i18n::Arg("path", stuck->string())})));
   }
   if (!last) return;
   shell::dlog::log_line("update: last attempt " + last->previous_version + " -> " +
