@@ -215,10 +215,6 @@ Result<void, std::error_code> write_file_atomic(const std::filesystem::path& pat
       mode);
 }
 
-Result<std::string, std::error_code> read_file(const std::filesystem::path& path) {
-  return read_file(path, UINT64_MAX);
-}
-
 Result<int, std::error_code> open_regular(const std::filesystem::path& path, bool follow_links) {
   auto opened = open_as(path, OpenRule{Expect::Regular, O_RDONLY, 0, follow_links});
   if (!opened.ok() && opened.error() != std::errc::no_such_file_or_directory)

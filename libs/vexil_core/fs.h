@@ -39,14 +39,17 @@ Result<std::filesystem::path, std::error_code> write_target(const std::filesyste
 Result<void, std::error_code> write_new_file(const std::filesystem::path& path,
                                              std::span<const uint8_t> bytes, unsigned mode = 0666);
 
+// The most any file is read whole: a picture or a package the user opens. Records of ours and the
+// desktop's are a few kilobytes and pass a limit of their kind.
+inline constexpr uint64_t kMaxReadBytes = uint64_t{256} << 20;
+
 // The whole content of a regular file. A folder or another kind of file in its place (a named
 // pipe, a socket, a device) is an error at once, without waiting for a writer
-// (std::errc::is_a_directory, std::errc::invalid_argument).
-Result<std::string, std::error_code> read_file(const std::filesystem::path& path);
-// The same, refusing a file longer than `max_bytes` with std::errc::file_too_large (also one that
-// grows past it while being read) before reading it.
+// (std::errc::is_a_directory, std::errc::invalid_argument). A file longer than `max_bytes` is
+// std::errc::file_too_large (also one that grows past it while being read), refused before it is
+// read.
 Result<std::string, std::error_code> read_file(const std::filesystem::path& path,
-                                               uint64_t max_bytes);
+                                               uint64_t max_bytes = kMaxReadBytes);
 
 // Opens `path` for reading only when it is a regular file, checked on the opened descriptor: the
 // open is non-blocking (a named pipe or a device answers at once and is never waited on), and the

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -56,14 +57,44 @@ std::optional<stdfs::path> runtime_dir() {
   return std::nullopt;
 }
 
+namespace {
+
+// The file is a dozen lines; a longer one is not read (and told once, by read_file).
+constexpr uint64_t kMaxUserDirsBytes = 64 * 1024;
+
+// The text of user-dirs.dirs, read once and again only when the file changes (another name,
+// inode, size or time), so that a save asking for its folder does not read it each time.
+std::optional<std::string> user_dirs_text(const stdfs::path& file) {
+  struct Cached {
+    std::string path;
+    struct stat st {};
+    std::optional<std::string> text;
+  };
+  static std::mutex mu;
+  static std::optional<Cached> cached;
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) return std::nullopt;
+  std::lock_guard lock(mu);
+  if (cached && cached->path == file.native() && cached->st.st_ino == st.st_ino &&
+      cached->st.st_dev == st.st_dev && cached->st.st_size == st.st_size &&
+      cached->st.st_mtim.tv_sec == st.st_mtim.tv_sec &&
+      cached->st.st_mtim.tv_nsec == st.st_mtim.tv_nsec)
+    return cached->text;
+  auto text = vexil_core::fs::read_file(file, kMaxUserDirsBytes);
+  cached = Cached{file.native(), st, text.ok() ? std::optional(*text) : std::nullopt};
+  return cached->text;
+}
+
+}  // namespace
+
 // Lines of XDG_<name>_DIR="$HOME/sub" or XDG_<name>_DIR="/absolute", backslash escapes inside the
 // quotes; the last line that names the folder counts.
 std::optional<stdfs::path> user_dir(std::string_view name) {
   auto base = config_home();
   const auto home = home_dir();
   if (!base) return std::nullopt;
-  auto text = vexil_core::fs::read_file(*base / "user-dirs.dirs");
-  if (!text.ok()) return std::nullopt;
+  auto text = user_dirs_text(*base / "user-dirs.dirs");
+  if (!text) return std::nullopt;
   const std::string key = "XDG_" + std::string(name) + "_DIR";
   std::optional<stdfs::path> found;
   std::string_view rest = *text;
