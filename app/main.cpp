@@ -16,6 +16,7 @@
 #include "vexil_core/process.h"
 #include "vexil_ui/run/arguments.h"
 #include "vexil_ui/shell/desktop_entry.h"
+#include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/shell/relaunch.h"
 #include "vexil_ui/shell/single_instance.h"
 #include "vexil_updater/health.h"
@@ -55,6 +56,7 @@ int main(int argc, char** argv) {
   if (claim.kind == Claim::Kind::Blocked) {
     // A second instance would start unseen beside the first: refused, and said why.
     std::fprintf(stderr, "glimmet: cannot set up the instance socket: %s\n", claim.why.c_str());
+    vexil_ui::shell::dlog::warn("single-instance: cannot set up the instance socket: " + claim.why);
     return 1;
   }
   if (claim.kind == Claim::Kind::Listening) {

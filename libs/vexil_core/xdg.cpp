@@ -52,9 +52,15 @@ std::optional<stdfs::path> state_home() { return base_dir("XDG_STATE_HOME", ".lo
 std::optional<stdfs::path> cache_home() { return base_dir("XDG_CACHE_HOME", ".cache"); }
 
 std::optional<stdfs::path> runtime_dir() {
-  if (auto run = env("XDG_RUNTIME_DIR"); run && stdfs::path(*run).is_absolute())
-    return stdfs::path(*run);
-  return std::nullopt;
+  auto run = env("XDG_RUNTIME_DIR");
+  if (!run || !stdfs::path(*run).is_absolute()) return std::nullopt;
+  // Only a folder of the user's that can take new entries: a dangling link, a pipe or a file
+  // there would leave the program without its socket and lock.
+  struct stat st {};
+  if (::stat(run->c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
+      ::access(run->c_str(), W_OK | X_OK) != 0)
+    return std::nullopt;
+  return stdfs::path(*run);
 }
 
 namespace {
@@ -86,6 +92,12 @@ std::optional<std::string> user_dirs_text(const stdfs::path& file) {
 }
 
 }  // namespace
+
+std::optional<stdfs::path> refused_runtime_dir() {
+  auto run = env("XDG_RUNTIME_DIR");
+  if (!run || runtime_dir()) return std::nullopt;
+  return stdfs::path(*run);
+}
 
 // Lines of XDG_<name>_DIR="$HOME/sub" or XDG_<name>_DIR="/absolute", backslash escapes inside the
 // quotes; the last line that names the folder counts.

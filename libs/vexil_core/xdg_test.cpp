@@ -56,8 +56,20 @@ TEST(Xdg, BaseFoldersTakeAbsoluteVariablesOnly) {
     ScopedEnv relative("XDG_RUNTIME_DIR", std::string("run"));
     EXPECT_EQ(runtime_dir(), std::nullopt);
   }
-  ScopedEnv absolute("XDG_RUNTIME_DIR", std::string("/run/user/1000"));
-  EXPECT_EQ(runtime_dir(), stdfs::path("/run/user/1000"));
+  // Only a folder of the user's: a dangling link, a pipe or a file in its place is refused.
+  const stdfs::path run = home.path() / "run";
+  stdfs::create_directories(run / "folder");
+  stdfs::create_symlink(run / "gone", run / "dangling");
+  ASSERT_EQ(::mkfifo((run / "pipe").c_str(), 0600), 0);
+  std::ofstream(run / "file") << "x";
+  for (const char* name : {"dangling", "pipe", "file", "missing"}) {
+    ScopedEnv bad("XDG_RUNTIME_DIR", (run / name).string());
+    EXPECT_EQ(runtime_dir(), std::nullopt) << name;
+    EXPECT_EQ(refused_runtime_dir(), run / name) << name;
+  }
+  ScopedEnv absolute("XDG_RUNTIME_DIR", (run / "folder").string());
+  EXPECT_EQ(runtime_dir(), run / "folder");
+  EXPECT_EQ(refused_runtime_dir(), std::nullopt);
 }
 
 // user-dirs.dirs is read once and again only when it changes; one past any sane size (here 2 GB

@@ -115,6 +115,15 @@ class HealthTest : public ::testing::Test {
     return [marker = marker()](int pid) { return read(marker) == std::to_string(pid) + "\n"; };
   }
 
+  // A pending switch from `previous` to `target`, as an install records it.
+  static update_state::UpdateState pending_state(const char* previous, const char* target) {
+    update_state::UpdateState pending;
+    pending.previous_version = previous;
+    pending.target_version = target;
+    pending.attempted_at = "2026-03-01T09:05:00Z";
+    return pending;
+  }
+
   stdfs::path root() const { return dir_ / "data" / "glimmet"; }
   stdfs::path marker() const { return dir_ / "answered"; }
   std::string current_target() const { return stdfs::read_symlink(root() / "current").string(); }
@@ -316,10 +325,7 @@ TEST_F(HealthTest, VersionNamesThatAreNotVersionsAreRefused) {
                {"0.3.0", "/tmp"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.previous) + " -> " + c.target);
-    update_state::UpdateState pending;
-    pending.previous_version = c.previous;
-    pending.target_version = c.target;
-    pending.attempted_at = "2026-03-01T09:05:00Z";
+    const update_state::UpdateState pending = pending_state(c.previous, c.target);
     for (const bool watcher : {false, true}) {
       SCOPED_TRACE(watcher ? "watcher" : "start");
       write(update_state::path(), update_state::to_text(pending), 0600);
@@ -399,10 +405,7 @@ TEST_F(HealthTest, AStateThatIsNotOursChangesNothing) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    update_state::UpdateState pending;
-    pending.previous_version = c.previous;
-    pending.target_version = c.target;
-    pending.attempted_at = "2026-03-01T09:05:00Z";
+    const update_state::UpdateState pending = pending_state(c.previous, c.target);
     if (c.unmovable) write(update_state::refused_path() / "earlier", "x");
     for (const bool watcher : {false, true}) {
       SCOPED_TRACE(watcher ? "watcher" : "start");

@@ -89,24 +89,11 @@ TEST(UpdateSwitchProcess, WatcherKilledAtEachStepLeavesAHealthyStart) {
       {"waiting", true, "0.3.0", "failed", health::kInterruptedBeforeAnswer},
       {"answered", false, "0.4.0", "installed", ""},
   };
-  const stdfs::path build = stdfs::path(VEXIL_GLIMMET_EXE).parent_path();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.step);
     vexil_ui::testing::ProgramHome home(VEXIL_GLIMMET_EXE);
     const stdfs::path root = home.root() / "inst";
-    for (const char* v : {"0.3.0", "0.4.0"}) {
-      const stdfs::path bin = root / "versions" / v / "bin";
-      stdfs::create_directories(bin);
-      for (const char* exe : {"glimmet", "glimmet-agent"}) {
-        std::error_code ec;
-        stdfs::create_hard_link(build / exe, bin / exe, ec);
-        if (ec) stdfs::copy_file(build / exe, bin / exe);
-      }
-      stdfs::create_directories(root / "versions" / v / "share/glimmet");
-      ASSERT_TRUE(vexil_core::fs::write_file_atomic(root / "versions" / v / "share/glimmet/app-id",
-                                                    "glim.tarnell.app\n")
-                      .ok());
-    }
+    for (const char* v : {"0.3.0", "0.4.0"}) install_version(root, v);
     if (c.broken) {
       const stdfs::path agent = root / "versions/0.4.0/bin/glimmet-agent";
       stdfs::remove(agent);
@@ -182,25 +169,14 @@ TEST(UpdateSwitchProcess, WatcherKilledAtEachStepLeavesAHealthyStart) {
 // by a real start and by a watcher: nothing outside the installation is removed or started, the
 // installed version runs, and the state is set aside and the user told where.
 TEST(UpdateSwitchProcess, VersionNamesThatArePathsChangeNothingOutside) {
-  const stdfs::path build = stdfs::path(VEXIL_GLIMMET_EXE).parent_path();
   for (const bool bad_target : {true, false}) {
     SCOPED_TRACE(bad_target ? "target ../../victim" : "previous ../../evil");
     vexil_ui::testing::ProgramHome home(VEXIL_GLIMMET_EXE);
     const stdfs::path root = home.root() / "inst";
-    const stdfs::path bin = root / "versions/0.3.0/bin";
-    stdfs::create_directories(bin);
-    stdfs::create_directories(root / "versions/0.3.0/share/glimmet");
+    install_version(root, "0.3.0");
     stdfs::create_directories(home.root() / "victim");
     stdfs::create_directories(home.root() / "evil/bin");
     stdfs::create_directories(home.root() / "cache/Glimmet/updates");
-    for (const char* exe : {"glimmet", "glimmet-agent"}) {
-      std::error_code ec;
-      stdfs::create_hard_link(build / exe, bin / exe, ec);
-      if (ec) stdfs::copy_file(build / exe, bin / exe);
-    }
-    ASSERT_TRUE(vexil_core::fs::write_file_atomic(root / "versions/0.3.0/share/glimmet/app-id",
-                                                  "glim.tarnell.app\n")
-                    .ok());
     stdfs::create_directory_symlink("versions/0.3.0", root / "current");
     // Beside the installation: a folder of the user's and a program that must never run.
     const stdfs::path victim = home.root() / "victim";
@@ -266,7 +242,7 @@ TEST(UpdateSwitchProcess, StatesThatAreNotOursAndAPipeAsLockLeaveTheLauncherStar
     const char* target;
     const char* entry;  // an entry made in the updates folder: "refused-folder", "lock-fifo"
     std::set<std::string> left;
-    const char* told;  // the log line the start or the agent begins with
+    std::string told;  // the log line the start or the agent begins with
   } cases[] = {
       {"previous missing",
        {"0.3.5"},
@@ -307,7 +283,8 @@ TEST(UpdateSwitchProcess, StatesThatAreNotOursAndAPipeAsLockLeaveTheLauncherStar
        "0.4.0",
        "lock-fifo",
        {"0.3.0"},
-       "update: settled the switch at start: failed"},
+       "update: last attempt 0.3.0 -> 0.4.0: failed (" +
+           std::string(health::kInterruptedBeforeStart) + ")"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -346,7 +323,12 @@ TEST(UpdateSwitchProcess, StatesThatAreNotOursAndAPipeAsLockLeaveTheLauncherStar
           return false;
         },
         20s))
-        << "not told: " << c.told;
+        << "not told: " << c.told << "\n"
+        << [&] {
+             std::string all;
+             for (const auto& line : home.log_lines()) all += line.text + "\n";
+             return all;
+           }();
     EXPECT_EQ(stdfs::read_symlink(root / "current"), stdfs::path("versions") / c.current);
     EXPECT_TRUE(stdfs::is_regular_file(root / "current/bin/glimmet"));
     EXPECT_EQ(versions_of(root), c.left);
