@@ -188,9 +188,10 @@ TEST(InstanceGuard, WhateverTheRuntimeFolderHoldsThereIsOneAgent) {
       EXPECT_TRUE(kept_aside(socket, type_of(c.socket))) << "the entry in the way was not kept";
       bool logged = false;
       for (const auto& line : home.log_lines())
-        logged = logged || (line.text.rfind("single-instance: " + socket.string(), 0) == 0 &&
-                            line.text.find("; set aside as " + socket.string() + ".refused-") !=
-                                std::string::npos);
+        logged =
+            logged || (line.text.rfind("warning: single-instance: " + socket.string(), 0) == 0 &&
+                       line.text.find("; set aside as " + socket.string() + ".refused-") !=
+                           std::string::npos);
       EXPECT_TRUE(logged) << "the log does not name the entry set aside";
     }
     if (c.runtime != Entry::Nothing) {
@@ -202,9 +203,10 @@ TEST(InstanceGuard, WhateverTheRuntimeFolderHoldsThereIsOneAgent) {
       ::kill(holder, SIGKILL);
       ::waitpid(holder, nullptr, 0);
     }
+    // The agent is the first start's process, its program replaced.
+    EXPECT_EQ(agent, first);
     ::kill(agent, SIGTERM);
-    EXPECT_TRUE(poll_until([&] { return ::kill(agent, 0) != 0; }, 10s));
-    wait_exit(first, 5s);
+    EXPECT_TRUE(wait_exit(first, 10s));
     stop_first.pid = 0;
   }
 }

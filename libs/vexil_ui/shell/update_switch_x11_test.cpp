@@ -251,7 +251,7 @@ TEST(UpdateSwitchProcess, StatesThatAreNotOursAndAPipeAsLockLeaveTheLauncherStar
        "0.3.0",
        "",
        {"0.3.5"},
-       "update: the pending update is not this installation's, set aside: "},
+       "warning: update: the pending update is not this installation's, set aside: "},
       {"target older",
        {"0.2.9", "0.3.0"},
        "0.3.0",
@@ -259,7 +259,7 @@ TEST(UpdateSwitchProcess, StatesThatAreNotOursAndAPipeAsLockLeaveTheLauncherStar
        "0.2.9",
        "",
        {"0.2.9", "0.3.0"},
-       "update: the pending update is not this installation's, set aside: "},
+       "warning: update: the pending update is not this installation's, set aside: "},
       {"foreign",
        {"0.3.0", "0.3.5"},
        "0.3.5",
@@ -267,7 +267,7 @@ TEST(UpdateSwitchProcess, StatesThatAreNotOursAndAPipeAsLockLeaveTheLauncherStar
        "0.3.1",
        "",
        {"0.3.0", "0.3.5"},
-       "update: the pending update is not this installation's, set aside: "},
+       "warning: update: the pending update is not this installation's, set aside: "},
       {"refused state not movable",
        {"0.2.9", "0.3.0"},
        "0.3.0",
@@ -275,7 +275,7 @@ TEST(UpdateSwitchProcess, StatesThatAreNotOursAndAPipeAsLockLeaveTheLauncherStar
        "0.2.9",
        "refused-folder",
        {"0.2.9", "0.3.0"},
-       "update: a pending update cannot be settled; in the way: "},
+       "warning: update: a pending update cannot be settled; in the way: "},
       {"watch lock a pipe",
        {"0.3.0", "0.4.0"},
        "0.3.0",
@@ -302,8 +302,9 @@ TEST(UpdateSwitchProcess, StatesThatAreNotOursAndAPipeAsLockLeaveTheLauncherStar
     ASSERT_TRUE(vexil_core::fs::write_file_atomic(state_file, update_state::to_text(pending)).ok());
     if (std::string(c.entry) == "refused-folder")
       stdfs::create_directories(updates / "update-state.json.refused/earlier");
-    if (std::string(c.entry) == "lock-fifo")
+    if (std::string(c.entry) == "lock-fifo") {
       ASSERT_EQ(::mkfifo((updates / "update-watch.lock").c_str(), 0600), 0);
+    }
 
     home.set_exe((root / "current/bin/glimmet").string());
     const pid_t start = home.start({});
@@ -333,9 +334,13 @@ TEST(UpdateSwitchProcess, StatesThatAreNotOursAndAPipeAsLockLeaveTheLauncherStar
     EXPECT_TRUE(stdfs::is_regular_file(root / "current/bin/glimmet"));
     EXPECT_EQ(versions_of(root), c.left);
     // A state that is not ours is kept, set aside or where it was.
-    if (std::string(c.entry) != "lock-fifo")
-      EXPECT_TRUE(stdfs::exists(state_file) ||
-                  stdfs::exists(updates / "update-state.json.refused"));
+    if (std::string(c.entry) != "lock-fifo") {
+      bool kept = false;
+      for (const auto& e : stdfs::directory_iterator(updates))
+        kept = kept || (e.is_regular_file() &&
+                        e.path().filename().string().starts_with("update-state.json"));
+      EXPECT_TRUE(kept) << "the state was deleted";
+    }
     ::kill(answering, SIGTERM);
     EXPECT_TRUE(poll_until([&] { return !process_runs(answering); }, 10s));
     wait_exit(start, 5s);
