@@ -204,7 +204,7 @@ TEST(UpdateSwitchProcess, VersionNamesThatArePathsChangeNothingOutside) {
     KillOnExit stop_agent{answering};
     EXPECT_EQ(exe_of(answering).rfind((root / "versions/0.3.0/").string(), 0), 0u)
         << exe_of(answering);
-    const std::string told = "update: the update state names no versions; not used, kept at " +
+    const std::string told = "update: the update state was not used; kept at " +
                              state_file.string() + ".refused-";
     EXPECT_TRUE(poll_until(
         [&] {

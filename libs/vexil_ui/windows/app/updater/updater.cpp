@@ -519,7 +519,7 @@ UpdaterView* open(state::AppState& app, std::optional<UpdateOffer> offer) {
 void report_last_update(state::AppState& app) {
   auto last = vexil_updater::update_state::read();
   if (auto refused = vexil_updater::update_state::take_refused()) {
-    shell::dlog::log_line("update: the update state names no versions; not used, kept at " +
+    shell::dlog::log_line("update: the update state was not used; kept at " +
                           refused->string());
     open_shot_notice(QString::fromStdString(i18n::manager::lookup_message(
         "updater-state-refused", {i18n::Arg("path", refused->string())})));
