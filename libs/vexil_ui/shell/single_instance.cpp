@@ -8,12 +8,12 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <thread>
 
 #include "vexil_core/app_dirs.h"
@@ -114,15 +114,15 @@ stdfs::path socket_path() {
   if (auto runtime = vexil_core::xdg::runtime_dir()) return *runtime / kIdentifier;
   const stdfs::path dir = vexil_core::app_dirs::runtime();
   (void)vexil_core::xdg::create_private_folder(dir);
-  // Every start falls back the same way, so there is still one instance for the session.
-  static std::once_flag told;
-  if (auto refused = vexil_core::xdg::refused_runtime_dir()) {
-    std::call_once(told, [&] {
-      dlog::warn("single-instance: XDG_RUNTIME_DIR " +
-                 vexil_core::escape_controls(refused->string()) + " is " +
-                 vexil_core::fs::kind_at(*refused) + ", not a folder of ours; the socket is in " +
-                 dir.string());
-    });
+  // Every start falls back the same way, so there is still one instance for the session. (A
+  // flag, not std::call_once: that would bring thread-local storage and the loader into the
+  // entry.)
+  static std::atomic<bool> told{false};
+  if (auto refused = vexil_core::xdg::refused_runtime_dir(); refused && !told.exchange(true)) {
+    dlog::warn("single-instance: XDG_RUNTIME_DIR " +
+               vexil_core::escape_controls(refused->string()) + " is " +
+               vexil_core::fs::kind_at(*refused) + ", not a folder of ours; the socket is in " +
+               dir.string());
   }
   return dir / kIdentifier;
 }
