@@ -59,6 +59,12 @@ int main(int argc, char** argv) {
     vexil_ui::shell::dlog::warn("single-instance: cannot set up the instance socket: " + claim.why);
     return 1;
   }
+  if (!claim.set_aside.empty()) {
+    // The agent tells the user what was moved out of the guard's way.
+    std::string lines;
+    for (const auto& kept : claim.set_aside) lines += kept.string() + "\n";
+    ::setenv(si::kSetAsideVariable, lines.c_str(), 1);
+  }
   if (claim.kind == Claim::Kind::Listening) {
     ::fcntl(claim.listen_fd, F_SETFD, 0);  // the agent keeps listening on it
     ::setenv(kInstanceFdVariable, std::to_string(claim.listen_fd).c_str(), 1);

@@ -193,6 +193,12 @@ TEST(InstanceGuard, WhateverTheRuntimeFolderHoldsThereIsOneAgent) {
                        line.text.find("; set aside as " + socket.string() + ".refused-") !=
                            std::string::npos);
       EXPECT_TRUE(logged) << "the log does not name the entry set aside";
+      // And the user is told where it is kept, on screen.
+      bool shown = false;
+      for (const auto& line : home.log_lines())
+        shown = shown || (line.text.rfind("shot toast: ", 0) == 0 &&
+                          line.text.find(socket.string() + ".refused-") != std::string::npos);
+      EXPECT_TRUE(shown) << "the user was not told where the entry is kept";
     }
     if (c.runtime != Entry::Nothing) {
       struct stat st {};

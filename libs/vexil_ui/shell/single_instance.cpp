@@ -54,12 +54,14 @@ bool take_lock(int fd) {
 }
 
 // Moves an entry of the wrong kind (a pipe, a folder, a file, a dangling link) away from a name
-// the guard needs, keeping it; told to the log. False when it cannot be moved.
-bool set_aside(const stdfs::path& path, std::error_code why) {
-  auto kept = vexil_core::fs::set_aside(path, ".refused");
-  if (!kept.ok()) return false;
+// the guard needs, keeping it; told to the log and listed in `kept`. False when it cannot be
+// moved.
+bool set_aside(const stdfs::path& path, std::error_code why, std::vector<stdfs::path>& kept) {
+  auto moved = vexil_core::fs::set_aside(path, ".refused");
+  if (!moved.ok()) return false;
   dlog::warn("single-instance: " + vexil_core::escape_controls(vexil_core::fs::refusal(path, why)) +
-             "; set aside as " + vexil_core::escape_controls(kept->string()));
+             "; set aside as " + vexil_core::escape_controls(moved->string()));
+  kept.push_back(*moved);
   return true;
 }
 
@@ -218,7 +220,8 @@ Claim claim(const std::vector<std::string>& texts, const stdfs::path& socket) {
   const vexil_core::fs::OpenRule lock_rule{vexil_core::fs::Expect::Regular, O_RDWR | O_CREAT, 0600,
                                            false};
   auto opened = vexil_core::fs::open_as(lock_path, lock_rule);
-  if (!opened.ok() && wrong_kind(opened.error()) && set_aside(lock_path, opened.error()))
+  if (!opened.ok() && wrong_kind(opened.error()) &&
+      set_aside(lock_path, opened.error(), out.set_aside))
     opened = vexil_core::fs::open_as(lock_path, lock_rule);
   if (!opened.ok()) {
     // The folder itself missing or not ours to write: no guard can be set up at all.
@@ -270,7 +273,7 @@ Claim claim(const std::vector<std::string>& texts, const stdfs::path& socket) {
       vexil_core::fs::kind_at(socket) == "a symbolic link")
     there = vexil_core::Err{std::make_error_code(std::errc::too_many_symbolic_link_levels)};
   if (!there.ok() && there.error() != std::errc::no_such_file_or_directory &&
-      !set_aside(socket, there.error()))
+      !set_aside(socket, there.error(), out.set_aside))
     return blocked(socket, there.error());
   ::unlink(socket.c_str());
   Fd listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));

@@ -21,6 +21,7 @@ common-frame-rate = Frame Rate
 common-fullscreen = Full Screen
 common-hide = Hide
 common-hide-record-bar = Hide Record Bar
+common-instance-entry-set-aside = Glimmet moved something out of its way. Kept at { $path }
 common-loading = Loading…
 common-new-recording = New Recording
 common-off = Off

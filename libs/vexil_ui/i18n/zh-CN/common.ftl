@@ -40,6 +40,7 @@ common-frame-rate = 帧率
 common-fullscreen = 全屏
 common-hide = 隐藏
 common-hide-record-bar = 隐藏录制栏
+common-instance-entry-set-aside = Glimmet 移开了挡路的条目，已保留在 { $path }
 common-loading = 正在加载…
 common-new-recording = 新建录制
 common-off = 关闭
