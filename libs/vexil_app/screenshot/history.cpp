@@ -374,10 +374,10 @@ bool ScreenshotLibrary::set_aside_wrong_entry() {
   // under another name and the history starts again, told as a rebuilt one.
   if (file_error_ != std::errc::invalid_argument && file_error_ != std::errc::is_a_directory)
     return false;
+  const std::string what = vexil_core::fs::refusal(file(), file_error_);  // while it stands there
   auto kept = vexil_core::fs::set_aside(file(), ".refused");
   if (!kept.ok()) return false;
-  vexil_core::diag::SINK.warn("history: " + vexil_core::fs::refusal(file(), file_error_) +
-                              "; set aside as " + kept->string());
+  vexil_core::diag::SINK.warn("history: " + what + "; set aside as " + kept->string());
   return true;
 }
 

@@ -91,6 +91,23 @@ mode_t type_of(Entry kind) {
   return 0;
 }
 
+// How the refusal of the entry begins: what stands there.
+std::string said_of(Entry kind) {
+  switch (kind) {
+    case Entry::DanglingLink:
+      return "a symbolic link stands there";
+    case Entry::Pipe:
+      return "a named pipe stands there";
+    case Entry::File:
+      return "a regular file stands there";
+    case Entry::Folder:
+      return "a folder stands there";
+    case Entry::Nothing:
+      break;
+  }
+  return "";
+}
+
 // Holds an exclusive flock on `path` in a child process for `hold`; the child's id.
 pid_t hold_lock(const stdfs::path& path, std::chrono::seconds hold) {
   const pid_t pid = ::fork();
@@ -188,10 +205,11 @@ TEST(InstanceGuard, WhateverTheRuntimeFolderHoldsThereIsOneAgent) {
       EXPECT_TRUE(kept_aside(socket, type_of(c.socket))) << "the entry in the way was not kept";
       bool logged = false;
       for (const auto& line : home.log_lines())
-        logged =
-            logged || (line.text.rfind("warning: single-instance: " + socket.string(), 0) == 0 &&
-                       line.text.find("; set aside as " + socket.string() + ".refused-") !=
-                           std::string::npos);
+        logged = logged || (line.text.rfind("warning: single-instance: " + socket.string() + ": " +
+                                                said_of(c.socket),
+                                            0) == 0 &&
+                            line.text.find("; set aside as " + socket.string() + ".refused-") !=
+                                std::string::npos);
       EXPECT_TRUE(logged) << "the log does not name the entry set aside";
       // And the user is told where it is kept, on screen.
       bool shown = false;

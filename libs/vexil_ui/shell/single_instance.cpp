@@ -57,10 +57,11 @@ bool take_lock(int fd) {
 // the guard needs, keeping it; told to the log and listed in `kept`. False when it cannot be
 // moved.
 bool set_aside(const stdfs::path& path, std::error_code why, std::vector<stdfs::path>& kept) {
+  const std::string what = vexil_core::fs::refusal(path, why);  // while it still stands there
   auto moved = vexil_core::fs::set_aside(path, ".refused");
   if (!moved.ok()) return false;
-  dlog::warn("single-instance: " + vexil_core::escape_controls(vexil_core::fs::refusal(path, why)) +
-             "; set aside as " + vexil_core::escape_controls(moved->string()));
+  dlog::warn("single-instance: " + vexil_core::escape_controls(what) + "; set aside as " +
+             vexil_core::escape_controls(moved->string()));
   kept.push_back(*moved);
   return true;
 }
