@@ -49,6 +49,15 @@ pid_t notice_of(pid_t pid) {
   return 0;
 }
 
+// The process id of the agent that answers at the home's socket within 30 s, or 0.
+int answering_agent(const vexil_ui::testing::ProgramHome& home) {
+  int answering = 0;
+  poll_until(
+      [&] { return (answering = vexil_ui::shell::single_instance::ping(home.socket())) != 0; },
+      30s);
+  return answering;
+}
+
 std::string exe_of(int pid) {
   std::error_code ec;
   return stdfs::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec).string();
@@ -135,11 +144,8 @@ TEST(UpdateSwitchProcess, WatcherKilledAtEachStepLeavesAHealthyStart) {
     home.set_exe((root / "current/bin/glimmet").string());
     const pid_t start = home.start({});
     KillOnExit stop_start{start};
-    int answering = 0;
-    EXPECT_TRUE(poll_until(
-        [&] { return (answering = vexil_ui::shell::single_instance::ping(home.socket())) != 0; },
-        30s))
-        << "nothing answers after the start";
+    const int answering = answering_agent(home);
+    EXPECT_NE(answering, 0) << "nothing answers after the start";
     KillOnExit stop_agent{answering};
     if (answering != start) {
       // The start handed off to the version that answered (in the "answered" case that one
@@ -196,16 +202,13 @@ TEST(UpdateSwitchProcess, VersionNamesThatArePathsChangeNothingOutside) {
     home.set_exe((root / "current/bin/glimmet").string());
     const pid_t watcher = home.start({health::kAfterUpdateArgument});
     KillOnExit stop_watcher{watcher};
-    int answering = 0;
-    EXPECT_TRUE(poll_until(
-        [&] { return (answering = vexil_ui::shell::single_instance::ping(home.socket())) != 0; },
-        30s))
-        << "nothing answers after the start";
+    const int answering = answering_agent(home);
+    EXPECT_NE(answering, 0) << "nothing answers after the start";
     KillOnExit stop_agent{answering};
     EXPECT_EQ(exe_of(answering).rfind((root / "versions/0.3.0/").string(), 0), 0u)
         << exe_of(answering);
-    const std::string told = "update: the update state was not used; kept at " +
-                             state_file.string() + ".refused-";
+    const std::string told =
+        "update: the update state was not used; kept at " + state_file.string() + ".refused-";
     EXPECT_TRUE(poll_until(
         [&] {
           for (const auto& line : home.log_lines())
@@ -309,11 +312,8 @@ TEST(UpdateSwitchProcess, StatesThatAreNotOursAndAPipeAsLockLeaveTheLauncherStar
     home.set_exe((root / "current/bin/glimmet").string());
     const pid_t start = home.start({});
     KillOnExit stop_start{start};
-    int answering = 0;
-    EXPECT_TRUE(poll_until(
-        [&] { return (answering = vexil_ui::shell::single_instance::ping(home.socket())) != 0; },
-        30s))
-        << "nothing answers after the start";
+    const int answering = answering_agent(home);
+    EXPECT_NE(answering, 0) << "nothing answers after the start";
     KillOnExit stop_agent{answering};
     EXPECT_EQ(exe_of(answering).rfind((root / "versions" / c.current / "").string(), 0), 0u)
         << exe_of(answering);
