@@ -16,6 +16,7 @@
 #include "vexil_core/process.h"
 #include "vexil_ui/run/arguments.h"
 #include "vexil_ui/shell/desktop_entry.h"
+#include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/shell/relaunch.h"
 #include "vexil_ui/shell/single_instance.h"
 #include "vexil_updater/health.h"
@@ -55,7 +56,14 @@ int main(int argc, char** argv) {
   if (claim.kind == Claim::Kind::Blocked) {
     // A second instance would start unseen beside the first: refused, and said why.
     std::fprintf(stderr, "glimmet: cannot set up the instance socket: %s\n", claim.why.c_str());
+    vexil_ui::shell::dlog::warn("single-instance: cannot set up the instance socket: " + claim.why);
     return 1;
+  }
+  if (!claim.set_aside.empty()) {
+    // The agent tells the user what was moved out of the guard's way.
+    std::string lines;
+    for (const auto& kept : claim.set_aside) lines += kept.string() + "\n";
+    ::setenv(si::kSetAsideVariable, lines.c_str(), 1);
   }
   if (claim.kind == Claim::Kind::Listening) {
     ::fcntl(claim.listen_fd, F_SETFD, 0);  // the agent keeps listening on it

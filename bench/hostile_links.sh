@@ -5,7 +5,9 @@
 # (a block with little CPU is the machine's load, not the program's work), the longest answer
 # time of hand-offs sent every 50 ms meanwhile, and the answer time of one hand-off right after.
 # Targets: peak RSS within the budget given per row, no block of the main thread over 100 ms,
-# hand-offs answered within 1 s, the agent up.
+# hand-offs answered within 1 s, the agent up. Then: a save while another program holds the
+# history told saved within 1 s, and a fresh start over 2 GB desktop files answered within 1 s
+# under 300 MB.
 # Needs an X11 display (DISPLAY), python3 and the built program.
 # Usage: bench/hostile_links.sh [build folder]
 set -u
@@ -208,7 +210,8 @@ result=ok
 printf '%-60s %8.3f s %s\n' "normal picture after the 1-bit png 16384^2" "$took" "$result"
 xdotool key Escape 2>/dev/null; xdotool key Escape 2>/dev/null
 
-# Another program holds the history's lock: a capture to save says so within 5 s.
+# Another program holds the history's lock for 30 s: a capture to save is told saved within 1 s
+# (the capture road does not wait for the history), and the shot is listed once the hold ends.
 shots_dir=$(dirname "$(find "$HOME" -name '.vexil-shots.json' | head -1)")
 python3 -c '
 import fcntl, sys, time
@@ -222,18 +225,12 @@ from=$(wc -l <"$log")
 link="glimmet://capture-fullscreen?action=save"
 "$glimmet" "$link" 2>>"$work/handoff.err"
 asked=$(log_time "url scheme: open $link" "$from")
-told=""
-for _ in $(seq 200); do
-  told=$(tail -n +"$((from + 1))" "$log" | grep -F -e 'Device or resource busy' | head -1 |
-    sed -n 's/^\[vexil +\([0-9.]*\)s\].*/\1/p')
-  [ -n "$told" ] && break
-  sleep 0.05
-done
-kill "$holder" 2>/dev/null; wait "$holder" 2>/dev/null
-took=$(echo "${told:-99} - ${asked:-0}" | bc)
+saved=$(log_time "shot toast: Saved" "$from")
+took=$(echo "${saved:-99} - ${asked:-0}" | bc)
 result=ok
-[ "$(echo "$took <= 5" | bc)" = 1 ] || { result="not told"; ok=0; }
-printf '%-60s %8.3f s %s\n' "history lock held by another program: told" "$took" "$result"
+[ "$(echo "$took <= 1" | bc)" = 1 ] || { result="not told saved"; ok=0; }
+printf '%-60s %8.3f s %s\n' "history lock held by another program: saved" "$took" "$result"
+kill "$holder" 2>/dev/null; wait "$holder" 2>/dev/null
 
 # Every capture of the flood is a shot on disk, listed in the history (given a minute to finish).
 count_shots() { find "$HOME" -name 'Glimmet-*.png' | wc -l; }
@@ -255,5 +252,37 @@ echo "shots on disk: $shots, listed in the history: ${listed:-0} (500 captures a
 echo "wallpapers in the runtime folder: $(find "$XDG_RUNTIME_DIR" -name '*wall*' | wc -l)"
 echo "refusals logged: $(cat "$HOME/.local/state/Glimmet/glimmet.log" 2>/dev/null |
   grep -c 'refused\|too large')"
+
+# Files of the desktop and of an earlier run, each 2 GB of hole, at a fresh agent's start (a home
+# of its own): the first link is answered within 1 s and the agent stays under 300 MB.
+huge_home=$work/huge
+mkdir -p "$huge_home/.config/Glimmet" "$huge_home/.local/state/Glimmet/crashes/pending" \
+  "$huge_home/run" && chmod 700 "$huge_home/run"
+echo '{"advanced": {"crash_reporting": true, "crash_upload_url": "http://127.0.0.1:9/u"}}' \
+  >"$huge_home/.config/Glimmet/settings.json"
+for f in .config/user-dirs.dirs .config/Glimmet/recording-stage.json \
+  .local/state/Glimmet/crashes/pending/report.json; do
+  printf '{' >"$huge_home/$f" && truncate -s 2G "$huge_home/$f"
+done
+(
+  export HOME=$huge_home XDG_RUNTIME_DIR=$huge_home/run XDG_CONFIG_HOME=$huge_home/.config
+  "$glimmet" >"$work/huge-agent.log" 2>&1 &
+  huge_agent=$!
+  t0=$(now)
+  answered=""
+  while [ "$(echo "$(now) - $t0 < 20" | bc)" = 1 ]; do
+    "$glimmet" 'glimmet://show-desktop-icons' 2>/dev/null && { answered=$(now); break; }
+    sleep 0.05
+  done
+  peak=$(awk '$1 == "VmHWM:" { print $2 }' "/proc/$huge_agent/status")
+  kill "$huge_agent" 2>/dev/null; wait "$huge_agent" 2>/dev/null
+  took=$(echo "${answered:-99} - $t0" | bc)
+  result=ok
+  [ "$(echo "$took <= 1" | bc)" = 1 ] || result="slow first answer"
+  [ "${peak:-0}" -le 307200 ] || result="peak over 307200 kB"
+  printf '%-60s %8.3f s %8s kB %s\n' "2 GB user-dirs.dirs, stage and crash report at start" \
+    "$took" "$peak" "$result"
+  [ "$result" = ok ]
+) || ok=0
 echo "load: $(uptime)"
 [ $ok = 1 ] && echo PASS || { echo FAIL; tail -20 "$work/agent.log"; cat "$work/handoff.err"; exit 1; }

@@ -34,8 +34,14 @@ TEST(AppDirs, EachFolderLiesInItsBaseUnderTheProductName) {
   EXPECT_EQ(updates(), home.path() / ".cache/Glimmet/updates");
   // Without a runtime folder, runtime files go with the cache, never beside the working folder.
   EXPECT_EQ(runtime(), home.path() / ".cache/Glimmet/run");
-  ScopedEnv run("XDG_RUNTIME_DIR", std::string("/run/user/1000"));
-  EXPECT_EQ(runtime(), stdfs::path("/run/user/1000/glimmet"));
+  // Nor when the variable names no folder of the user's (here: nothing there).
+  {
+    ScopedEnv gone("XDG_RUNTIME_DIR", (home.path() / "gone").string());
+    EXPECT_EQ(runtime(), home.path() / ".cache/Glimmet/run");
+  }
+  stdfs::create_directory(home.path() / "run");
+  ScopedEnv run("XDG_RUNTIME_DIR", (home.path() / "run").string());
+  EXPECT_EQ(runtime(), home.path() / "run/glimmet");
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <charconv>
 #include <climits>
+#include <cstdio>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <utility>
@@ -18,7 +20,6 @@
 
 namespace vexil_core::fs {
 namespace {
-
 
 std::error_code last_error() { return {errno, std::system_category()}; }
 
@@ -214,11 +215,6 @@ Result<void, std::error_code> write_file_atomic(const std::filesystem::path& pat
       mode);
 }
 
-Result<std::string, std::error_code> read_file(const std::filesystem::path& path) {
-  return read_file(path, UINT64_MAX);
-}
-
-
 Result<int, std::error_code> open_regular(const std::filesystem::path& path, bool follow_links) {
   auto opened = open_as(path, OpenRule{Expect::Regular, O_RDONLY, 0, follow_links});
   if (!opened.ok() && opened.error() != std::errc::no_such_file_or_directory)
@@ -272,6 +268,24 @@ Result<std::string, std::error_code> read_file(const std::filesystem::path& path
   }
   ::close(fd);
   return out;
+}
+
+Result<std::filesystem::path, std::error_code> set_aside(const std::filesystem::path& path,
+                                                         std::string_view suffix) {
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  ::gmtime_r(&now, &utc);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
+  std::string base = path.string();
+  base.append(suffix).append("-").append(stamp);
+  for (int n = 1; n < 100; ++n) {
+    const std::string name = n == 1 ? base : base + "-" + std::to_string(n);
+    if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0)
+      return std::filesystem::path(name);
+    if (errno != EEXIST) return Err{last_error()};
+  }
+  return Err{std::make_error_code(std::errc::file_exists)};
 }
 
 std::error_code sync_folder(const std::filesystem::path& folder) {

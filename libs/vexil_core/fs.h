@@ -39,14 +39,17 @@ Result<std::filesystem::path, std::error_code> write_target(const std::filesyste
 Result<void, std::error_code> write_new_file(const std::filesystem::path& path,
                                              std::span<const uint8_t> bytes, unsigned mode = 0666);
 
+// The most any file is read whole: a picture or a package the user opens. Records of ours and the
+// desktop's are a few kilobytes and pass a limit of their kind.
+inline constexpr uint64_t kMaxReadBytes = uint64_t{256} << 20;
+
 // The whole content of a regular file. A folder or another kind of file in its place (a named
 // pipe, a socket, a device) is an error at once, without waiting for a writer
-// (std::errc::is_a_directory, std::errc::invalid_argument).
-Result<std::string, std::error_code> read_file(const std::filesystem::path& path);
-// The same, refusing a file longer than `max_bytes` with std::errc::file_too_large (also one that
-// grows past it while being read) before reading it.
+// (std::errc::is_a_directory, std::errc::invalid_argument). A file longer than `max_bytes` is
+// std::errc::file_too_large (also one that grows past it while being read), refused before it is
+// read.
 Result<std::string, std::error_code> read_file(const std::filesystem::path& path,
-                                               uint64_t max_bytes);
+                                               uint64_t max_bytes = kMaxReadBytes);
 
 // Opens `path` for reading only when it is a regular file, checked on the opened descriptor: the
 // open is non-blocking (a named pipe or a device answers at once and is never waited on), and the
@@ -61,6 +64,14 @@ Result<int, std::error_code> open_regular(const std::filesystem::path& path,
 // socket, device or folder. Checked on a non-blocking descriptor, for files a library opens by
 // name itself.
 bool regular_or_missing(const std::filesystem::path& path);
+
+// Moves the entry at `path` (of any kind, a link not followed) out of the way to
+// "<path><suffix>-<UTC date>-<time>" ("-2", "-3", ... after it when that name is taken), never
+// replacing anything, and answers the new path. Used for what cannot be used where it stands (a
+// damaged record, a pipe where a lock belongs): it is kept for the user to look at, never
+// deleted. Fails (the entry stays) when it cannot be renamed.
+Result<std::filesystem::path, std::error_code> set_aside(const std::filesystem::path& path,
+                                                         std::string_view suffix);
 
 // Flushes a folder's entries to disk, so that a rename or a new name in it survives a crash.
 std::error_code sync_folder(const std::filesystem::path& folder);

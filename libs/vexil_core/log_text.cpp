@@ -65,4 +65,19 @@ std::string escape_controls(std::string_view text) {
   return out;
 }
 
+std::string without_reordering(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    uint32_t cp = 0;
+    if (const size_t n = c >= 0x80 ? invisible_at(text, i, &cp) : 0; n > 0) {
+      i += n - 1;
+    } else if (c >= 0x20 && c != 0x7f) {
+      out.push_back(text[i]);
+    }
+  }
+  return out;
+}
+
 }  // namespace vexil_core

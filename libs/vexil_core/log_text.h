@@ -12,4 +12,9 @@ namespace vexil_core {
 // bytes (UTF-8 text) are kept.
 std::string escape_controls(std::string_view text);
 
+// `text` for a title or a label: the same characters that reorder or hide text, and the control
+// characters, left out, so that a name ("Annotate\u{202e}gnp.exe") shows in the order it is
+// stored ("Annotategnp.exe") and cannot turn the text around it.
+std::string without_reordering(std::string_view text);
+
 }  // namespace vexil_core

@@ -96,6 +96,17 @@ std::string refusal(const std::filesystem::path& path, std::error_code error) {
                      error == std::errc::not_a_directory || error == std::errc::not_a_socket;
   if (!wrong) return path.string() + ": " + error.message();
   struct stat st {};
+  if (error == std::errc::not_a_directory && ::stat(path.c_str(), &st) != 0) {
+    // Nothing can stand at `path` because one of the folders above it is no folder: that entry
+    // is the one named.
+    for (auto up = path.parent_path(); !up.empty() && up != up.parent_path();
+         up = up.parent_path()) {
+      if (::stat(up.c_str(), &st) != 0) continue;
+      if (!S_ISDIR(st.st_mode))
+        return up.string() + ": " + kind_name(st.st_mode) + " stands there, not a folder";
+      break;
+    }
+  }
   const std::string found = ::stat(path.c_str(), &st) == 0 ? kind_name(st.st_mode) : kind_at(path);
   const char* wanted = error == std::errc::not_a_directory ? "a folder"
                        : error == std::errc::not_a_socket  ? "a socket"
@@ -110,7 +121,8 @@ void tell_refusal(const std::filesystem::path& path, std::error_code error) {
     std::lock_guard lock(mu);
     if (told.size() >= 1024 || !told.emplace(path.native(), error.value()).second) return;
   }
-  diag::SINK.log("file refused: " + escape_controls(refusal(path, error)));
+  // A warning: kept in the log whether or not verbose logging is on.
+  diag::SINK.warn("file refused: " + escape_controls(refusal(path, error)));
 }
 
 }  // namespace vexil_core::fs

@@ -76,6 +76,14 @@ TEST(OpenAs, OnlyTheExpectedKindOpensAndNothingWaits) {
     EXPECT_EQ(said.rfind(c.path.string() + ": ", 0), 0u) << said;
     EXPECT_TRUE(said.ends_with(c.refusal)) << said;
   }
+  // Under a folder that is none (a pipe, a file), the refusal names that entry, not the one asked.
+  for (const stdfs::path& above : {pipe, file}) {
+    auto fd = open_as(above / "x.lock", {Expect::Regular, O_RDWR | O_CREAT, 0600, false});
+    ASSERT_FALSE(fd.ok());
+    EXPECT_EQ(vexil_core::fs::refusal(above / "x.lock", fd.error()),
+              above.string() + ": " + (above == pipe ? "a named pipe" : "a regular file") +
+                  " stands there, not a folder");
+  }
   ::close(s);
 }
 

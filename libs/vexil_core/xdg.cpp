@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -51,9 +52,51 @@ std::optional<stdfs::path> state_home() { return base_dir("XDG_STATE_HOME", ".lo
 std::optional<stdfs::path> cache_home() { return base_dir("XDG_CACHE_HOME", ".cache"); }
 
 std::optional<stdfs::path> runtime_dir() {
-  if (auto run = env("XDG_RUNTIME_DIR"); run && stdfs::path(*run).is_absolute())
-    return stdfs::path(*run);
-  return std::nullopt;
+  auto run = env("XDG_RUNTIME_DIR");
+  if (!run || !stdfs::path(*run).is_absolute()) return std::nullopt;
+  // Only a folder of the user's that can take new entries: a dangling link, a pipe or a file
+  // there would leave the program without its socket and lock.
+  struct stat st {};
+  if (::stat(run->c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
+      ::access(run->c_str(), W_OK | X_OK) != 0)
+    return std::nullopt;
+  return stdfs::path(*run);
+}
+
+namespace {
+
+// The file is a dozen lines; a longer one is not read (and told once, by read_file).
+constexpr uint64_t kMaxUserDirsBytes = 64 * 1024;
+
+// The text of user-dirs.dirs, read once and again only when the file changes (another name,
+// inode, size or time), so that a save asking for its folder does not read it each time.
+std::optional<std::string> user_dirs_text(const stdfs::path& file) {
+  struct Cached {
+    std::string path;
+    struct stat st {};
+    std::optional<std::string> text;
+  };
+  static std::mutex mu;
+  static std::optional<Cached> cached;
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) return std::nullopt;
+  std::lock_guard lock(mu);
+  if (cached && cached->path == file.native() && cached->st.st_ino == st.st_ino &&
+      cached->st.st_dev == st.st_dev && cached->st.st_size == st.st_size &&
+      cached->st.st_mtim.tv_sec == st.st_mtim.tv_sec &&
+      cached->st.st_mtim.tv_nsec == st.st_mtim.tv_nsec)
+    return cached->text;
+  auto text = vexil_core::fs::read_file(file, kMaxUserDirsBytes);
+  cached = Cached{file.native(), st, text.ok() ? std::optional(*text) : std::nullopt};
+  return cached->text;
+}
+
+}  // namespace
+
+std::optional<stdfs::path> refused_runtime_dir() {
+  auto run = env("XDG_RUNTIME_DIR");
+  if (!run || runtime_dir()) return std::nullopt;
+  return stdfs::path(*run);
 }
 
 // Lines of XDG_<name>_DIR="$HOME/sub" or XDG_<name>_DIR="/absolute", backslash escapes inside the
@@ -62,8 +105,8 @@ std::optional<stdfs::path> user_dir(std::string_view name) {
   auto base = config_home();
   const auto home = home_dir();
   if (!base) return std::nullopt;
-  auto text = vexil_core::fs::read_file(*base / "user-dirs.dirs");
-  if (!text.ok()) return std::nullopt;
+  auto text = user_dirs_text(*base / "user-dirs.dirs");
+  if (!text) return std::nullopt;
   const std::string key = "XDG_" + std::string(name) + "_DIR";
   std::optional<stdfs::path> found;
   std::string_view rest = *text;

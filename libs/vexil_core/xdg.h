@@ -22,8 +22,12 @@ std::optional<std::filesystem::path> config_home();
 std::optional<std::filesystem::path> data_home();
 std::optional<std::filesystem::path> state_home();
 std::optional<std::filesystem::path> cache_home();
-// $XDG_RUNTIME_DIR when it holds an absolute path; it has no fallback.
+// $XDG_RUNTIME_DIR when it holds an absolute path to a folder of the user's that can be written
+// (a dangling link, a pipe or a file there is none); it has no fallback here (the callers have
+// theirs, app_dirs::runtime()).
 std::optional<std::filesystem::path> runtime_dir();
+// The variable's value when it is set but runtime_dir() refuses it, for the log; else none.
+std::optional<std::filesystem::path> refused_runtime_dir();
 
 // The folder named `XDG_<name>_DIR` ("PICTURES", "VIDEOS") in the user-dirs.dirs file of the
 // configuration folder, read the way the user-dirs tools read it.

@@ -56,8 +56,41 @@ TEST(Xdg, BaseFoldersTakeAbsoluteVariablesOnly) {
     ScopedEnv relative("XDG_RUNTIME_DIR", std::string("run"));
     EXPECT_EQ(runtime_dir(), std::nullopt);
   }
-  ScopedEnv absolute("XDG_RUNTIME_DIR", std::string("/run/user/1000"));
-  EXPECT_EQ(runtime_dir(), stdfs::path("/run/user/1000"));
+  // Only a folder of the user's: a dangling link, a pipe or a file in its place is refused.
+  const stdfs::path run = home.path() / "run";
+  stdfs::create_directories(run / "folder");
+  stdfs::create_symlink(run / "gone", run / "dangling");
+  ASSERT_EQ(::mkfifo((run / "pipe").c_str(), 0600), 0);
+  std::ofstream(run / "file") << "x";
+  for (const char* name : {"dangling", "pipe", "file", "missing"}) {
+    ScopedEnv bad("XDG_RUNTIME_DIR", (run / name).string());
+    EXPECT_EQ(runtime_dir(), std::nullopt) << name;
+    EXPECT_EQ(refused_runtime_dir(), run / name) << name;
+  }
+  ScopedEnv absolute("XDG_RUNTIME_DIR", (run / "folder").string());
+  EXPECT_EQ(runtime_dir(), run / "folder");
+  EXPECT_EQ(refused_runtime_dir(), std::nullopt);
+}
+
+// user-dirs.dirs is read once and again only when it changes; one past any sane size (here 2 GB
+// of hole) is not read at all: no folder comes from it, and nothing is held in memory.
+TEST(Xdg, UserDirsAreReadOnceAndAnOversizedFileIsNotRead) {
+  TempDir home("xdg-user-dirs");
+  ScopedEnv h("HOME", home.path().string());
+  ScopedEnv c("XDG_CONFIG_HOME", (home.path() / "config").string());
+  const stdfs::path file = home.path() / "config/user-dirs.dirs";
+  stdfs::create_directories(file.parent_path());
+  const auto write = [&](const std::string& text) { std::ofstream(file, std::ios::trunc) << text; };
+  write("XDG_PICTURES_DIR=\"$HOME/Bilder\"\n");
+  EXPECT_EQ(user_dir("PICTURES"), home.path() / "Bilder");
+  // Changed (another size): read again.
+  write("XDG_PICTURES_DIR=\"/srv/pictures\"\nXDG_VIDEOS_DIR=\"$HOME/Filme\"\n");
+  EXPECT_EQ(user_dir("PICTURES"), stdfs::path("/srv/pictures"));
+  EXPECT_EQ(user_dir("VIDEOS"), home.path() / "Filme");
+  stdfs::resize_file(file, uint64_t{2} << 30);
+  EXPECT_EQ(user_dir("PICTURES"), std::nullopt);
+  stdfs::remove(file);
+  EXPECT_EQ(user_dir("PICTURES"), std::nullopt);
 }
 
 TEST(Xdg, PrivateFolderIsMadeOnceAndAnExistingOneKeepsItsBits) {

@@ -18,6 +18,7 @@
 #include "vexil_updater/installer.h"
 #include "vexil_updater/services.h"
 #include "vexil_updater/update_state.h"
+#include "vexil_updater/version.h"
 
 extern char** environ;
 
@@ -70,15 +71,29 @@ std::string start_time(pid_t pid) {
   return "";
 }
 
+// Another kind of entry than a regular file stands where one is expected.
+bool wrong_kind(std::error_code ec) {
+  return ec == std::errc::invalid_argument || ec == std::errc::is_a_directory ||
+         ec == std::errc::too_many_symbolic_link_levels;
+}
+
 // The watch lock, open; held (flock) or not.
 class WatchLock {
  public:
   WatchLock() {
     std::error_code ec;
     stdfs::create_directories(watch_lock_path().parent_path(), ec);
-    // A regular file of ours only, never waited on: a pipe or a link there is no lock.
-    auto opened = vexil_core::fs::open_as(
-        watch_lock_path(), {vexil_core::fs::Expect::Regular, O_RDWR | O_CREAT, 0600, false});
+    // A regular file of ours only, never waited on: a pipe, a folder or a link there is no lock.
+    // It is moved aside (kept, not deleted) for a fresh lock; one that cannot be moved leaves the
+    // lock unusable.
+    const vexil_core::fs::OpenRule rule{vexil_core::fs::Expect::Regular, O_RDWR | O_CREAT, 0600,
+                                        false};
+    auto opened = vexil_core::fs::open_as(watch_lock_path(), rule);
+    if (!opened.ok() && wrong_kind(opened.error())) {
+      vexil_core::fs::tell_refusal(watch_lock_path(), opened.error());
+      if (vexil_core::fs::set_aside(watch_lock_path(), ".refused").ok())
+        opened = vexil_core::fs::open_as(watch_lock_path(), rule);
+    }
     if (opened.ok())
       fd_ = *opened;
     else
@@ -144,10 +159,15 @@ std::string current_name(const stdfs::path& root) {
   return stdfs::read_symlink(root / "current", ec).filename().string();
 }
 
+bool older(const std::string& a, const std::string& b) {
+  const auto x = version::parse_semver(a), y = version::parse_semver(b);
+  return x && y && version::compare(*x, *y) < 0;
+}
+
 // The switch succeeded: `next` becomes current, the state says so, older versions go.
 void keep(const stdfs::path& root, update_state::UpdateState state, const std::string& previous,
           const std::string& next) {
-  if (current_name(root) != next)
+  if (current_name(root) != next && installer::has_program(root, next))
     (void)installer::switch_current(root, (stdfs::path("versions") / next).string());
   state.status = update_state::kInstalled;
   state.failure.clear();
@@ -163,8 +183,11 @@ void put_back(const stdfs::path& root, update_state::UpdateState state, const st
     if (auto sw = installer::switch_current(root, (stdfs::path("versions") / previous).string()))
       failure += "; switching back failed: " + sw.message();
   }
+  // The target was installed for this switch (the state is ours); it goes only once nothing
+  // starts it.
   std::error_code ec;
-  if (current_name(root) != next) stdfs::remove_all(root / "versions" / next, ec);
+  if (current_name(root) == previous && next != previous)
+    stdfs::remove_all(root / "versions" / next, ec);
   state.status = update_state::kFailed;
   state.failure = std::move(failure);
   state.reported = false;
@@ -220,14 +243,17 @@ Outcome watch_start(const stdfs::path& exe, const Answered& answered, const Watc
 }
 
 void clean(const stdfs::path& root, const std::vector<std::string>& keep) {
+  // Only what earlier switches left: versions older than every kept one, and unfinished unpacks.
+  // `current`, a newer version and folders of other names are never ours to remove.
+  const std::string in_use = current_name(root);
   std::error_code ec;
   for (auto it = stdfs::directory_iterator(root / "versions", ec);
        !ec && it != stdfs::directory_iterator(); it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    bool kept = false;
-    for (const auto& k : keep) kept = kept || k == name;
+    bool old = name != in_use && version::parse_semver(name).has_value();
+    for (const auto& k : keep) old = old && older(name, k);
     std::error_code ignored;
-    if (!kept) stdfs::remove_all(it->path(), ignored);
+    if (old || name.rfind(".incoming-", 0) == 0) stdfs::remove_all(it->path(), ignored);
   }
   const stdfs::path updates = services()->updates_dir;
   for (auto it = stdfs::directory_iterator(updates, ec); !ec && it != stdfs::directory_iterator();
@@ -238,6 +264,31 @@ void clean(const stdfs::path& root, const std::vector<std::string>& keep) {
   }
 }
 
+std::string not_ours(const stdfs::path& root, const update_state::UpdateState& state) {
+  const std::string& previous = state.previous_version;
+  const std::string& next = state.target_version;
+  if (!update_state::names_are_versions(state)) return "its version names are not versions";
+  if (!older(previous, next))
+    return "its target " + next + " is not newer than the version " + previous + " it left";
+  if (!installer::has_program(root, previous))
+    return "the version " + previous + " it left is not installed";
+  const std::string at = current_name(root);
+  if (at != previous && at != next)
+    return "the installation runs " + (at.empty() ? std::string("no version") : at) +
+           ", neither of its versions";
+  return "";
+}
+
+std::optional<stdfs::path> stuck_switch() {
+  auto state = update_state::read();
+  auto here = installer::current_installation();
+  if (!state || state->status != update_state::kPending || !here.ok()) return std::nullopt;
+  if (!not_ours(here->root, *state).empty()) return update_state::path();
+  WatchLock lock;
+  if (!lock.usable()) return watch_lock_path();
+  return std::nullopt;
+}
+
 bool after_update(const Answered& answered, const WatchTimes& times, const Notice& notice) {
   auto here = installer::current_installation();
   if (!here.ok()) return true;
@@ -245,11 +296,13 @@ bool after_update(const Answered& answered, const WatchTimes& times, const Notic
   WatchLock lock;
   if (!lock.usable() || !lock.try_take()) return true;  // another watcher has this switch
   auto state = update_state::read();
-  // read() refuses a state whose names are not versions; checked again here, where the paths
-  // are built.
-  if (!state || state->status != update_state::kPending || state->target_version == previous ||
-      !update_state::names_are_versions(*state))
-    return true;  // nothing was switched
+  if (!state || state->status != update_state::kPending) return true;  // nothing was switched
+  // read() refuses a state whose names are not versions; not_ours checks again, where the paths
+  // are built, and that the switch is this installation's, from this version.
+  if (!not_ours(here->root, *state).empty() || state->previous_version != previous) {
+    (void)update_state::refuse();
+    return true;
+  }
   const std::string next = state->target_version;
   lock.clear_child();
 
@@ -272,21 +325,36 @@ bool after_update(const Answered& answered, const WatchTimes& times, const Notic
   return true;
 }
 
-Settled settle_switch(const Answered& answered, std::chrono::milliseconds verdict_wait) {
+Settled settle_switch(const Answered& answered, std::chrono::milliseconds verdict_wait,
+                      std::string* why) {
   const char* watched = std::getenv(kWatchedVariable);
   if (watched != nullptr && *watched != '\0') return Settled::Nothing;
   auto state = update_state::read();
-  if (!state || state->status != update_state::kPending ||
-      !update_state::names_are_versions(*state))
-    return Settled::Nothing;
+  if (!state || state->status != update_state::kPending) return Settled::Nothing;
   auto here = installer::current_installation();
   if (!here.ok()) return Settled::Nothing;
+  const auto tell = [why](std::string text) {
+    if (why != nullptr) *why = std::move(text);
+  };
+  if (std::string reason = not_ours(here->root, *state); !reason.empty()) {
+    // Left by another installation or an earlier one: nothing of it is acted on.
+    if (auto ec = update_state::refuse()) {
+      tell(update_state::path().string() + ": " + reason +
+           "; it cannot be moved aside: " + ec.message());
+      return Settled::Unsettled;
+    }
+    tell(update_state::path().string() + ": " + reason);
+    return Settled::SetAside;
+  }
   const std::string next = state->target_version;
   const std::string previous = state->previous_version;
-  if (next.empty() || previous.empty() || next == previous) return Settled::Nothing;
 
   WatchLock lock;
-  if (!lock.usable()) return Settled::Nothing;  // nothing is touched without the lock
+  if (!lock.usable()) {  // nothing is touched without the lock
+    tell("no watch lock can be made at " + watch_lock_path().string() + ": " +
+         vexil_core::fs::kind_at(watch_lock_path()) + " stands there");
+    return Settled::Unsettled;
+  }
   if (!lock.try_take()) {
     // A watcher is at work: its verdict decides what runs, not this start.
     const auto until = Clock::now() + verdict_wait;
@@ -296,8 +364,7 @@ Settled settle_switch(const Answered& answered, std::chrono::milliseconds verdic
   }
   // The lock is ours: no watcher runs. Read the state again: a watcher may have just finished.
   state = update_state::read();
-  if (!state || state->status != update_state::kPending ||
-      !update_state::names_are_versions(*state))
+  if (!state || state->status != update_state::kPending || !not_ours(here->root, *state).empty())
     return Settled::Waited;
 
   const auto [child, child_runs] = lock.child();

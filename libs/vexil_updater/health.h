@@ -11,8 +11,11 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "vexil_updater/update_state.h"
 
 namespace vexil_updater::health {
 
@@ -73,11 +76,25 @@ enum class Settled {
   Waited,      // a watcher was at work; its verdict is in (or the wait ran out)
   Confirmed,   // the new version had answered: it is `current` now
   RolledBack,  // the watcher was gone before an answer: the previous version is back
+  SetAside,    // the pending state is not this installation's: moved aside, nothing else touched
+  Unsettled,   // a pending switch that cannot be settled (`why` says what is in the way)
 };
 
 // The start's part, run before anything else by every start that no watcher made: settles a
-// switch that is still "pending". `answered` is the same probe the watcher uses.
-Settled settle_switch(const Answered& answered, std::chrono::milliseconds verdict_wait = kVerdictWait);
+// switch that is still "pending". `answered` is the same probe the watcher uses. `why`, when
+// given, hears what kept a state from being used or a switch from settling.
+Settled settle_switch(const Answered& answered,
+                      std::chrono::milliseconds verdict_wait = kVerdictWait,
+                      std::string* why = nullptr);
+
+// Why the pending switch of `state` is not this installation's to act on, or "" when it is: the
+// version it left must be installed with its program, its target newer than that version, and
+// `current` at one of the two (a switch moves it from the one to the other and nowhere else).
+std::string not_ours(const std::filesystem::path& root, const update_state::UpdateState& state);
+
+// A pending switch no start can settle, for the user to be told: the entry in the way (the state
+// that is not ours and could not be moved aside, or what stands at the watch lock), or none.
+std::optional<std::filesystem::path> stuck_switch();
 
 // Removes every version under <root>/versions but those named in `keep`, and every release
 // folder of the updates folder (the update state stays).

@@ -115,6 +115,15 @@ class HealthTest : public ::testing::Test {
     return [marker = marker()](int pid) { return read(marker) == std::to_string(pid) + "\n"; };
   }
 
+  // A pending switch from `previous` to `target`, as an install records it.
+  static update_state::UpdateState pending_state(const char* previous, const char* target) {
+    update_state::UpdateState pending;
+    pending.previous_version = previous;
+    pending.target_version = target;
+    pending.attempted_at = "2026-03-01T09:05:00Z";
+    return pending;
+  }
+
   stdfs::path root() const { return dir_ / "data" / "glimmet"; }
   stdfs::path marker() const { return dir_ / "answered"; }
   std::string current_target() const { return stdfs::read_symlink(root() / "current").string(); }
@@ -316,51 +325,125 @@ TEST_F(HealthTest, VersionNamesThatAreNotVersionsAreRefused) {
                {"0.3.0", "/tmp"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.previous) + " -> " + c.target);
-    update_state::UpdateState pending;
-    pending.previous_version = c.previous;
-    pending.target_version = c.target;
-    pending.attempted_at = "2026-03-01T09:05:00Z";
-    write(update_state::path(), update_state::to_text(pending), 0600);
-    EXPECT_EQ(health::settle_switch(answered(), std::chrono::milliseconds(100)),
-              health::Settled::Nothing);
-    write(update_state::path(), update_state::to_text(pending), 0600);
-    EXPECT_TRUE(health::after_update(
-        answered(), {std::chrono::milliseconds(800), std::chrono::milliseconds(20)}));
-    EXPECT_EQ(read(victim / "keep.txt"), "mine");
-    EXPECT_FALSE(stdfs::exists(dir_ / "ran"));
-    EXPECT_EQ(current_target(), "versions/0.3.0");
-    EXPECT_EQ(names(root() / "versions"), (std::set<std::string>{"0.2.0", "0.3.0"}));
-    EXPECT_FALSE(stdfs::exists(update_state::path()));
-    EXPECT_TRUE(update_state::from_text(read(update_state::refused_path())).has_value())
-        << "the refused state was not kept";
-    auto kept = update_state::take_refused();
-    ASSERT_TRUE(kept.has_value());
-    EXPECT_TRUE(update_state::from_text(read(*kept)).has_value());
-    EXPECT_FALSE(update_state::take_refused().has_value()) << "told twice";
-    stdfs::remove(*kept);
+    const update_state::UpdateState pending = pending_state(c.previous, c.target);
+    for (const bool watcher : {false, true}) {
+      SCOPED_TRACE(watcher ? "watcher" : "start");
+      write(update_state::path(), update_state::to_text(pending), 0600);
+      if (watcher) {
+        EXPECT_TRUE(health::after_update(
+            answered(), {std::chrono::milliseconds(800), std::chrono::milliseconds(20)}));
+      } else {
+        EXPECT_EQ(health::settle_switch(answered(), std::chrono::milliseconds(100)),
+                  health::Settled::Nothing);
+      }
+      EXPECT_EQ(read(victim / "keep.txt"), "mine");
+      EXPECT_FALSE(stdfs::exists(dir_ / "ran"));
+      EXPECT_EQ(current_target(), "versions/0.3.0");
+      EXPECT_EQ(names(root() / "versions"), (std::set<std::string>{"0.2.0", "0.3.0"}));
+      EXPECT_FALSE(stdfs::exists(update_state::path()));
+      EXPECT_TRUE(update_state::from_text(read(update_state::refused_path())).has_value())
+          << "the refused state was not kept";
+      auto kept = update_state::take_refused();
+      ASSERT_TRUE(kept.has_value());
+      EXPECT_TRUE(update_state::from_text(read(*kept)).has_value());
+      EXPECT_FALSE(update_state::take_refused().has_value()) << "told twice";
+      stdfs::remove(*kept);
+    }
   }
 }
 
-// Something other than a regular file as the watch lock (a named pipe, a folder) holds no start:
-// the switch is left as it is, and nothing waits on it.
-TEST_F(HealthTest, AWatchLockThatIsNoFileHoldsNoStart) {
+// Something other than a regular file as the watch lock (a named pipe, a folder) holds no start
+// and leaves no switch pending: it is moved aside, kept, and the switch settles with a fresh lock.
+TEST_F(HealthTest, AWatchLockThatIsNoFileIsSetAsideAndTheSwitchSettles) {
   publish("#!/bin/sh\nexec sleep 30\n");
-  install_offer();
   for (const bool pipe : {true, false}) {
     SCOPED_TRACE(pipe ? "pipe" : "folder");
+    install_offer();
     stdfs::create_directories(health::watch_lock_path().parent_path());
     if (pipe) {
       ASSERT_EQ(::mkfifo(health::watch_lock_path().c_str(), 0600), 0);
     } else {
       stdfs::create_directory(health::watch_lock_path());
     }
-    EXPECT_EQ(health::settle_switch(answered(), std::chrono::seconds(60)),
-              health::Settled::Nothing);
-    EXPECT_TRUE(health::after_update(answered(), {std::chrono::seconds(60)}));
+    std::string why;
+    EXPECT_EQ(health::settle_switch(answered(), std::chrono::seconds(60), &why),
+              health::Settled::RolledBack)
+        << why;
     EXPECT_EQ(current_target(), "versions/0.3.0");
-    EXPECT_EQ(update_state::read()->status, "pending");
-    stdfs::remove_all(health::watch_lock_path());
+    EXPECT_EQ(update_state::read()->status, "failed");
+    EXPECT_TRUE(stdfs::is_regular_file(health::watch_lock_path()));
+    int kept = 0;
+    for (const auto& name : names(dir_ / "updates")) {
+      if (name.rfind("update-watch.lock.refused-", 0) != 0) continue;
+      ++kept;
+      const auto st = stdfs::symlink_status(dir_ / "updates" / name);
+      EXPECT_EQ(st.type(), pipe ? stdfs::file_type::fifo : stdfs::file_type::directory);
+      stdfs::remove_all(dir_ / "updates" / name);
+    }
+    EXPECT_EQ(kept, 1) << "the entry in the way was not kept aside";
+    EXPECT_FALSE(health::stuck_switch().has_value());
+    stdfs::remove_all(dir_ / "updates");
   }
+}
+
+// A pending state that is not this installation's (left by an earlier installation or another
+// one) is acted on by neither a start nor a watcher: `current` stays where it is, no version is
+// removed, and the state is set aside for the user to be told; one that cannot be moved aside
+// stays where it is, and the start says the switch is stuck.
+TEST_F(HealthTest, AStateThatIsNotOursChangesNothing) {
+  struct Case {
+    const char* name;
+    const char* previous;
+    const char* target;
+    bool unmovable;  // a folder holds the refused state's name
+  } cases[] = {
+      {"previous missing", "0.1.0", "0.2.0", false},
+      {"target older", "0.3.0", "0.2.0", false},
+      {"target the same", "0.3.0", "0.3.0", false},
+      {"foreign: current at neither", "0.2.0", "0.2.1", false},
+      {"not movable", "0.3.0", "0.2.0", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const update_state::UpdateState pending = pending_state(c.previous, c.target);
+    if (c.unmovable) write(update_state::refused_path() / "earlier", "x");
+    for (const bool watcher : {false, true}) {
+      SCOPED_TRACE(watcher ? "watcher" : "start");
+      write(update_state::path(), update_state::to_text(pending), 0600);
+      if (watcher) {
+        EXPECT_TRUE(health::after_update(
+            answered(), {std::chrono::milliseconds(800), std::chrono::milliseconds(20)}));
+      } else {
+        std::string why;
+        EXPECT_EQ(health::settle_switch(answered(), std::chrono::milliseconds(100), &why),
+                  c.unmovable ? health::Settled::Unsettled : health::Settled::SetAside);
+        EXPECT_NE(why.find(update_state::path().string()), std::string::npos) << why;
+      }
+      EXPECT_EQ(current_target(), "versions/0.3.0");
+      EXPECT_EQ(names(root() / "versions"), (std::set<std::string>{"0.2.0", "0.3.0"}));
+      EXPECT_EQ(stdfs::exists(update_state::path()), c.unmovable) << "the state was not kept";
+      if (c.unmovable) {
+        EXPECT_EQ(health::stuck_switch(), update_state::path());
+      } else {
+        EXPECT_TRUE(update_state::from_text(read(update_state::refused_path())).has_value());
+        stdfs::remove(update_state::refused_path());
+      }
+    }
+    stdfs::remove_all(update_state::refused_path());
+    stdfs::remove(update_state::path());
+  }
+}
+
+// `current` is never pointed at a folder without its program.
+TEST_F(HealthTest, CurrentNeverPointsAtAFolderWithoutItsProgram) {
+  stdfs::create_directories(root() / "versions/0.5.0/share");
+  EXPECT_EQ(installer::switch_current(root(), "versions/0.5.0"),
+            std::make_error_code(std::errc::no_such_file_or_directory));
+  EXPECT_EQ(installer::switch_current(root(), "versions/0.9.9"),
+            std::make_error_code(std::errc::no_such_file_or_directory));
+  EXPECT_EQ(current_target(), "versions/0.3.0");
+  EXPECT_FALSE(installer::switch_current(root(), "versions/0.2.0"));
+  EXPECT_EQ(current_target(), "versions/0.2.0");
 }
 
 }  // namespace health_test

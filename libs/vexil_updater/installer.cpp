@@ -1,5 +1,6 @@
 #include "vexil_updater/installer.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,6 +19,12 @@ namespace stdfs = std::filesystem;
 
 std::error_code last_error() { return std::error_code(errno, std::generic_category()); }
 
+bool program_in(const stdfs::path& version_dir) {
+  struct stat st {};
+  const stdfs::path exe = version_dir / "bin" / "glimmet";
+  return ::stat(exe.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0111) != 0;
+}
+
 }  // namespace
 
 vexil_core::Result<Installation, UpdateError> current_installation() {
@@ -35,7 +42,12 @@ vexil_core::Result<Installation, UpdateError> current_installation() {
   return Installation{versions.parent_path(), version_dir};
 }
 
+bool has_program(const stdfs::path& root, const std::string& version) {
+  return program_in(root / "versions" / version);
+}
+
 std::error_code switch_current(const stdfs::path& root, const std::string& target) {
+  if (!program_in(root / target)) return std::make_error_code(std::errc::no_such_file_or_directory);
   const stdfs::path link = root / "current";
   const stdfs::path next = root / "current.new";
   ::unlink(next.c_str());

@@ -46,7 +46,11 @@ vexil_core::Result<std::filesystem::path, UpdateError> install(
 // "2026-03-01T09:05:00Z", or "" when the clock cannot be read.
 std::string utc_timestamp();
 
-// Points <root>/current at `target` (relative to root) with one rename.
+// Whether <root>/versions/<version> holds its program (bin/glimmet, a regular executable file).
+bool has_program(const std::filesystem::path& root, const std::string& version);
+
+// Points <root>/current at `target` (relative to root) with one rename; a folder without its
+// program (bin/glimmet) is never pointed at (std::errc::no_such_file_or_directory).
 std::error_code switch_current(const std::filesystem::path& root, const std::string& target);
 
 // Replaces this process with the previous version's entry as the watcher (`--after-update`),

@@ -1,9 +1,12 @@
 #include "vexil_updater/update_state.h"
 
-#include <ctime>
+#include <fcntl.h>
+
+#include <cstdio>
 
 #include "vexil_core/fs.h"
 #include "vexil_core/json/json.h"
+#include "vexil_core/open_file.h"
 #include "vexil_updater/manifest.h"
 #include "vexil_updater/services.h"
 #include "vexil_updater/version.h"
@@ -57,13 +60,22 @@ std::optional<UpdateState> read() {
   if (!bytes.ok()) return std::nullopt;
   auto state = from_text(*bytes);
   if (state && !names_are_versions(*state)) {
-    // Set aside, never used: the next start is told, and nothing builds a path from it.
-    std::error_code ec;
-    std::filesystem::rename(path(), refused_path(), ec);
-    if (ec) std::filesystem::remove(path(), ec);
+    // Never used: nothing builds a path from it. Set aside for the next start to tell, or left
+    // where it is when it cannot be moved (a record is never deleted).
+    (void)refuse();
     return std::nullopt;
   }
   return state;
+}
+
+std::error_code refuse() {
+  // Never over an earlier refused state the user has not been told of yet.
+  if (::renameat2(AT_FDCWD, path().c_str(), AT_FDCWD, refused_path().c_str(), RENAME_NOREPLACE) ==
+      0)
+    return {};
+  const std::error_code ec(errno, std::generic_category());
+  vexil_core::fs::tell_refusal(path(), ec);
+  return ec;
 }
 
 bool names_are_versions(const UpdateState& s) {
@@ -79,16 +91,9 @@ std::optional<std::filesystem::path> take_refused() {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(refused_path(), ec)))
     return std::nullopt;
-  const std::time_t now = std::time(nullptr);
-  std::tm utc{};
-  ::gmtime_r(&now, &utc);
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
-  auto kept = refused_path();
-  kept += std::string("-") + stamp;
-  std::filesystem::rename(refused_path(), kept, ec);
-  if (ec) return std::nullopt;
-  return kept;
+  auto kept = vexil_core::fs::set_aside(refused_path(), "");
+  if (!kept.ok()) return std::nullopt;
+  return *kept;
 }
 
 vexil_core::Result<void, std::error_code> write(const UpdateState& s) {

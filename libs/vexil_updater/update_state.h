@@ -52,6 +52,9 @@ bool names_are_versions(const UpdateState& s);
 
 // <updates>/update-state.json.refused: a refused state, until the user has been told.
 std::filesystem::path refused_path();
+// Moves the state to refused_path(), never over an earlier one; when it cannot be moved it stays
+// where it is (told to the log) and the error comes back.
+std::error_code refuse();
 // A refused state that waits to be told: it is moved to its kept name
 // (update-state.json.refused-<UTC date>-<time>), whose path comes back.
 std::optional<std::filesystem::path> take_refused();

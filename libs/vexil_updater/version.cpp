@@ -65,8 +65,7 @@ std::string_view trim(std::string_view s) {
 }  // namespace
 
 std::string SemVer::to_string() const {
-  std::string s =
-      std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(patch);
+  std::string s = std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(patch);
   for (size_t i = 0; i < pre.size(); ++i) s += (i == 0 ? "-" : ".") + pre[i];
   if (!build.empty()) s += "+" + build;
   return s;
@@ -75,6 +74,8 @@ std::string SemVer::to_string() const {
 namespace version {
 
 std::optional<SemVer> parse_semver(std::string_view text) {
+  // A version names folders and lines of the updater window: a longer text is none.
+  if (text.size() > kMaxVersionChars) return std::nullopt;
   SemVer v;
   std::string_view core = text;
   if (size_t plus = core.find('+'); plus != std::string_view::npos) {

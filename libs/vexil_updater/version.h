@@ -28,8 +28,10 @@ struct CurrentVersion {
 
 namespace version {
 
+// The longest version text taken.
+inline constexpr size_t kMaxVersionChars = 64;
 // Strict syntax: three numeric parts without leading zeros, optional "-pre" and "+build"; no
-// leading "v", no white space.
+// leading "v", no white space; at most kMaxVersionChars characters.
 std::optional<SemVer> parse_semver(std::string_view text);
 // Precedence of Semantic Versioning, then build metadata as a last tie-break (byte order).
 std::strong_ordering compare(const SemVer& a, const SemVer& b);

@@ -45,9 +45,14 @@ TEST(VersionTest, IsNewer) {
 TEST(VersionTest, StrictSemanticVersions) {
   for (const char* good : {"0.3.0", "1.2.3-beta.1+exp.sha.5", "10.20.30", "1.0.0-x-y.0a"})
     EXPECT_TRUE(version::parse_semver(good)) << good;
-  for (const char* bad : {"v0.4.0", "0.4", "01.2.3", "1.2.3-", "1.2.3+", "1.2.3-01", " 1.2.3",
-                          "1.2.3 ", "1.2.3-a..b", "../1.2.3", "1.2.3/x", "18446744073709551616.0.0"})
+  for (const char* bad :
+       {"v0.4.0", "0.4", "01.2.3", "1.2.3-", "1.2.3+", "1.2.3-01", " 1.2.3", "1.2.3 ", "1.2.3-a..b",
+        "../1.2.3", "1.2.3/x", "18446744073709551616.0.0"})
     EXPECT_FALSE(version::parse_semver(bad)) << bad;
+  // Bounded: 64 characters are a version, 5,000 none.
+  EXPECT_TRUE(version::parse_semver("1.2.3-" + std::string(58, 'a')));
+  EXPECT_FALSE(version::parse_semver("1.2.3-" + std::string(59, 'a')));
+  EXPECT_FALSE(version::parse_semver("1.2.3-" + std::string(4994, 'a')));
   EXPECT_EQ(version::parse_semver("1.2.3-beta.1+exp")->to_string(), "1.2.3-beta.1+exp");
   EXPECT_EQ(version::built_in().version.to_string(), "0.3.0");
 }
@@ -58,9 +63,9 @@ TEST(VersionTest, SystemVersionText) {
     const char* text;
     std::optional<V> v;
   } cases[] = {
-      {"2.36", V{2, 36, 0}},       {"14", V{14, 0, 0}},        {"14.2.1\n", V{14, 2, 1}},
-      {"15.0.1.2", V{15, 0, 1}},   {"26", V{26, 0, 0}},        {"+2.+3", V{2, 3, 0}},
-      {"14.", std::nullopt},       {"14.x", std::nullopt},     {"", std::nullopt},
+      {"2.36", V{2, 36, 0}},     {"14", V{14, 0, 0}},    {"14.2.1\n", V{14, 2, 1}},
+      {"15.0.1.2", V{15, 0, 1}}, {"26", V{26, 0, 0}},    {"+2.+3", V{2, 3, 0}},
+      {"14.", std::nullopt},     {"14.x", std::nullopt}, {"", std::nullopt},
       {".", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(version::parse_os_version(c.text), c.v) << c.text;

@@ -12,6 +12,7 @@
 #include "vexil_app/settings/settings.h"
 #include "vexil_capture/app_windows.h"
 #include "vexil_core/decimal.h"
+#include "vexil_core/diag.h"
 #include "vexil_core/fs.h"
 #include "vexil_core/json/json.h"
 #include "vexil_core/quit.h"
@@ -22,6 +23,9 @@
 namespace vexil_app::recording_stage {
 
 namespace {
+
+// A saved stage is a few hundred bytes; a larger file is no stage of ours.
+constexpr uint64_t kMaxStageBytes = 1 << 20;
 
 namespace stdfs = std::filesystem;
 
@@ -284,6 +288,14 @@ void DesktopStage::restore_stage() {
   restore_locked();
 }
 
+void DesktopStage::set_aside_damaged(const std::string& why) {
+  // Nothing can be restored from it: kept under another name for the user, never deleted.
+  auto kept = vexil_core::fs::set_aside(state_file_, ".damaged");
+  vexil_core::diag::SINK.warn("stage: " + state_file_.string() + " cannot be used (" + why +
+                              (kept.ok() ? "); kept as " + kept->string()
+                                         : "); left where it is: " + kept.error().message()));
+}
+
 void DesktopStage::restore_locked() {
   {
     std::lock_guard lock(applied_mu_);
@@ -293,12 +305,14 @@ void DesktopStage::restore_locked() {
     std::lock_guard lock(shot_owned_mu_);
     stage_shot_owned_ = false;
   }
-  auto text = vexil_core::fs::read_file(state_file_);
-  if (!text.ok()) return;
-  std::error_code ignored;
+  auto text = vexil_core::fs::read_file(state_file_, kMaxStageBytes);
+  if (!text.ok()) {
+    if (text.error() == std::errc::file_too_large) set_aside_damaged(text.error().message());
+    return;
+  }
   auto saved = StageGlimshot::parse(*text);
   if (!saved.ok()) {
-    stdfs::remove(state_file_, ignored);  // nothing could ever be restored from it
+    set_aside_damaged(saved.error().to_string());
     return;
   }
 
@@ -332,6 +346,7 @@ void DesktopStage::restore_locked() {
   }
 
   // Only now that everything was put back: a restore cut short keeps its record for next time.
+  std::error_code ignored;
   stdfs::remove(state_file_, ignored);
 }
 

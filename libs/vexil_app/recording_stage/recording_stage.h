@@ -149,6 +149,8 @@ class DesktopStage {
  private:
   // The restore itself; the caller holds work_mu_.
   void restore_locked();
+  // Moves a saved stage that cannot be used aside and tells the log why.
+  void set_aside_damaged(const std::string& why);
   void run(std::string_view program, std::vector<std::string> args);
   // The trimmed standard output of a command that exited with status 0.
   std::optional<std::string> read_output(std::string_view program, std::vector<std::string> args);

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <stdexcept>
 #include <thread>
@@ -364,14 +365,28 @@ TEST_F(Stage, ScreenshotOwnsOnlyTheStageItApplied) {
   EXPECT_TRUE(on_restore_thread);
 }
 
-TEST_F(Stage, BrokenRecordsAreDeletedWithoutRestoring) {
-  for (const char* text : {R"({"other_apps": true, "other_apps": true})", R"({"dock": )",
-                           R"({"menu_bar": []})", R"([null, null, null, null, true, 1])"}) {
-    write_record(text);
+// A record nothing can be restored from (damaged, or larger than any stage) restores nothing
+// and is kept aside under a name beside it, never deleted.
+TEST_F(Stage, BrokenRecordsAreSetAsideWithoutRestoring) {
+  for (const char* text :
+       {R"({"other_apps": true, "other_apps": true})", R"({"dock": )", R"({"menu_bar": []})",
+        R"([null, null, null, null, true, 1])", "oversized"}) {
+    const bool oversized = std::string(text) == "oversized";
+    write_record(oversized ? "{" : text);
+    if (oversized) stdfs::resize_file(file(), uint64_t{2} << 30);  // a hole: no disk used
     runner_.clear();
     stage_.restore_stage();
     EXPECT_TRUE(runner_.calls().empty()) << text;
     EXPECT_FALSE(stdfs::exists(file())) << text;
+    int kept = 0;
+    for (const auto& e : stdfs::directory_iterator(file().parent_path())) {
+      if (e.path().filename().string().rfind(file().filename().string() + ".damaged-", 0) != 0)
+        continue;
+      ++kept;
+      EXPECT_EQ(stdfs::file_size(e.path()), oversized ? uint64_t{2} << 30 : std::strlen(text));
+      stdfs::remove(e.path());
+    }
+    EXPECT_EQ(kept, 1) << text;
   }
   // The whole record as an array in key order.
   write_record(R"([null, [], null, null, true])");

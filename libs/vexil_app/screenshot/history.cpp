@@ -17,6 +17,7 @@
 
 #include "vexil_app/screenshot/capture_rect_json.h"
 #include "vexil_app/screenshot/history_files.h"
+#include "vexil_core/diag.h"
 #include "vexil_core/fs.h"
 #include "vexil_core/json/json.h"
 #include "vexil_core/open_file.h"
@@ -39,13 +40,10 @@ namespace stdfs = std::filesystem;
 constexpr uint64_t kSecondsPerDay = 86400;
 
 // Held while a change loads, edits and writes a history file.
-std::mutex& history_mutex() {
-  static std::mutex mu;
+std::timed_mutex& history_mutex() {
+  static std::timed_mutex mu;
   return mu;
 }
-
-// How long a change waits for another process's hold on the history before it gives up.
-constexpr std::chrono::seconds kLockWait{4};
 
 // Held around every read-modify-write of a history: the process-wide mutex for the threads of
 // this process and an advisory lock on the lock file beside the history for other processes
@@ -56,8 +54,13 @@ class HistoryLock {
  public:
   // Another process that holds the lock longer than `limit` leaves it untaken and busy().
   explicit HistoryLock(const stdfs::path& lock_file,
-                       std::chrono::milliseconds limit = kLockWait)
-      : guard_(history_mutex()) {
+                       std::chrono::milliseconds limit = ScreenshotLibrary::kLockWait)
+      : guard_(history_mutex(), limit) {
+    // Another thread of ours holding it past the limit is a busy history too.
+    if (!guard_.owns_lock()) {
+      busy_ = true;
+      return;
+    }
     // Only a regular file of ours, never waited on: a pipe or a link there is no lock.
     auto opened = vexil_core::fs::open_as(
         lock_file, {vexil_core::fs::Expect::Regular, O_RDWR | O_CREAT, 0600, false});
@@ -89,7 +92,7 @@ class HistoryLock {
     if (fd_ >= 0) ::close(fd_);  // closing the only descriptor drops the advisory lock
     fd_ = -1;
   }
-  std::lock_guard<std::mutex> guard_;
+  std::unique_lock<std::timed_mutex> guard_;
   int fd_ = -1;
   bool busy_ = false;
 };
@@ -314,8 +317,9 @@ void ScreenshotLibrary::prune() {
 
 void ScreenshotLibrary::record(ShotEntry entry) { (void)try_record(std::move(entry)); }
 
-vexil_core::Result<void, std::error_code> ScreenshotLibrary::try_record(ShotEntry entry) {
-  HistoryLock lock(lock_file());
+vexil_core::Result<void, std::error_code> ScreenshotLibrary::try_record(
+    ShotEntry entry, std::chrono::milliseconds lock_wait) {
+  HistoryLock lock(lock_file(), lock_wait);
   if (lock.busy()) return vexil_core::Err{std::make_error_code(std::errc::device_or_resource_busy)};
   load();
   prune_entries();
@@ -330,6 +334,11 @@ size_t ScreenshotLibrary::adopt_unlisted() {
   if (lock.busy()) return 0;  // the next start adopts them
   std::vector<FoundShot> found = recover_shot_files(folder_, kFileName);
   load();
+  const bool set_aside = file_unreadable_ && set_aside_wrong_entry();
+  if (set_aside) {
+    load();
+    file_damaged_ = true;  // told as rebuilt once the new history is written
+  }
   if (file_unreadable_) return 0;
   bool changed = prune_entries();
   // Listed files by identity, so that a path spelt another way (a linked folder) still matches.
@@ -356,8 +365,20 @@ size_t ScreenshotLibrary::adopt_unlisted() {
     ++added;
   }
   if (limit_ && entries_.size() > *limit_) entries_.resize(*limit_);
-  if (added > 0 || changed) (void)save();
+  if (added > 0 || changed || set_aside) (void)save();
   return added;
+}
+
+bool ScreenshotLibrary::set_aside_wrong_entry() {
+  // Another kind of entry than a file (a pipe, a folder, a device) holds no history: it is kept
+  // under another name and the history starts again, told as a rebuilt one.
+  if (file_error_ != std::errc::invalid_argument && file_error_ != std::errc::is_a_directory)
+    return false;
+  const std::string what = vexil_core::fs::refusal(file(), file_error_);  // while it stands there
+  auto kept = vexil_core::fs::set_aside(file(), ".refused");
+  if (!kept.ok()) return false;
+  vexil_core::diag::SINK.warn("history: " + what + "; set aside as " + kept->string());
+  return true;
 }
 
 std::vector<ShotEntry> ScreenshotLibrary::list() {

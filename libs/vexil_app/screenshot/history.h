@@ -11,6 +11,7 @@
 // cannot be read is never replaced. All operations block on file I/O.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -53,6 +54,9 @@ class ScreenshotLibrary {
   static constexpr const char* kFileName = ".vexil-shots.json";
   // Beside the history: the advisory lock that processes take around every change.
   static constexpr const char* kLockFileName = ".vexil-shots.json.lock";
+  // How long a change waits for another hold on the history (another program's, or another
+  // thread's) before it gives up.
+  static constexpr std::chrono::milliseconds kLockWait{4000};
 
   // Loads the history of `folder` without pruning. Never fails.
   static ScreenshotLibrary read(std::filesystem::path folder, uint32_t retention_days,
@@ -71,8 +75,10 @@ class ScreenshotLibrary {
   // finite is not stored.
   void record(ShotEntry entry);
   // record, telling whether the history file was written (it is not when it exists but cannot
-  // be read, or when the write fails, e.g. on a full disk).
-  vexil_core::Result<void, std::error_code> try_record(ShotEntry entry);
+  // be read, or when the write fails, e.g. on a full disk). Another hold on the history that
+  // lasts past `lock_wait` is std::errc::device_or_resource_busy.
+  vexil_core::Result<void, std::error_code> try_record(
+      ShotEntry entry, std::chrono::milliseconds lock_wait = kLockWait);
   // Puts back what a process killed while saving left in the folder: a complete PNG left under a
   // temporary name of a writer that no longer runs is moved to its own name (or the next free
   // "-N" one), an incomplete one removed; then every complete shot PNG of the folder named as the
@@ -131,6 +137,9 @@ class ScreenshotLibrary {
   // Drops expired and gone entries and caps at the limit; true when the list changed.
   bool prune_entries();
   vexil_core::Result<void, std::error_code> save() const;
+  // Moves a pipe, folder or device found at the history's name out of the way (kept, never
+  // removed); true when the name is free now.
+  bool set_aside_wrong_entry();
 
   std::optional<size_t> limit_;
   std::filesystem::path folder_;

@@ -1,9 +1,10 @@
 // Putting back into the history what a killed process left in the screenshot folder: complete
-// shots under temporary names, shots written but never listed; and a history write that fails
-// reported as a failed save.
+// shots under temporary names, shots written but never listed, and shots a history that could not
+// be written left unlisted.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -203,20 +204,46 @@ TEST_F(Adopt, KillNineDuringAFloodOfSavesLosesNoShot) {
   for (const std::string& name : complete) EXPECT_TRUE(listed.count(name)) << name;
 }
 
-// A history that cannot be written (here: the history file is a folder, as a full disk would
-// fail the write) makes the save fail, and the picture it wrote goes with it: no picture stays
-// on disk unlisted while the user is told the save failed.
-TEST_F(Adopt, AShotTheHistoryCannotListIsReportedFailed) {
-  stdfs::create_directory(shots_ / ScreenshotLibrary::kFileName);
-  auto saved =
-      ScreenshotPipeline::save(pixels(8, 8), 8, 8, ShotCaptureMode::Area, std::nullopt, settings_);
-  ASSERT_FALSE(saved.ok());
-  EXPECT_EQ(saved.error().kind(), ScreenshotError::Kind::Io);
-  stdfs::remove(shots_ / ScreenshotLibrary::kFileName);
-  EXPECT_EQ(ScreenshotPipeline::adopt_unlisted_shots(settings_), 0u);
-  EXPECT_TRUE(listed_names(shots_).empty());
-  for (const auto& entry : stdfs::directory_iterator(shots_))
-    EXPECT_NE(entry.path().extension(), ".png") << entry.path();
+// A history that cannot be written fails no save: the picture stays on disk, and the next
+// start lists it (a pipe or folder in the history's place set aside and kept, the history begun
+// again). A history another program holds for long is waited for only a moment on the capture
+// road: the save returns while the hold lasts, and the shot is listed once it ends.
+TEST_F(Adopt, AShotTheHistoryCannotListIsKeptAndListedLater) {
+  enum class Obstacle { Pipe, Folder, LockHeld };
+  for (const Obstacle obstacle : {Obstacle::Pipe, Obstacle::Folder, Obstacle::LockHeld}) {
+    SCOPED_TRACE(static_cast<int>(obstacle));
+    for (const auto& e : stdfs::directory_iterator(shots_)) stdfs::remove_all(e.path());
+    const stdfs::path history = shots_ / ScreenshotLibrary::kFileName;
+    int lock_fd = -1;
+    if (obstacle == Obstacle::Pipe) {
+      ASSERT_EQ(::mkfifo(history.c_str(), 0600), 0);
+    }
+    if (obstacle == Obstacle::Folder) stdfs::create_directories(history / "inside");
+    if (obstacle == Obstacle::LockHeld) {
+      // Another open file description: its flock conflicts with ours as another program's.
+      lock_fd = ::open((shots_ / ScreenshotLibrary::kLockFileName).c_str(), O_RDWR | O_CREAT, 0600);
+      ASSERT_GE(lock_fd, 0);
+      ASSERT_EQ(::flock(lock_fd, LOCK_EX), 0);
+    }
+    auto saved = ScreenshotPipeline::save(pixels(8, 8), 8, 8, ShotCaptureMode::Area, std::nullopt,
+                                          settings_);
+    ASSERT_TRUE(saved.ok()) << saved.error().message();
+    EXPECT_TRUE(complete_png_size(*saved)) << "the picture was not kept";
+    if (obstacle == Obstacle::LockHeld) {
+      EXPECT_TRUE(listed_names(shots_).empty());  // returned while the hold lasts
+      ::close(lock_fd);
+      for (int i = 0; i < 2000 && listed_names(shots_).count(saved->filename()) == 0; ++i)
+        ::usleep(10000);
+    } else {
+      // The next start.
+      EXPECT_EQ(ScreenshotPipeline::adopt_unlisted_shots(settings_), 1u);
+      int kept = 0;
+      for (const auto& name : names_in(shots_))
+        kept += name.rfind(std::string(ScreenshotLibrary::kFileName) + ".refused-", 0) == 0;
+      EXPECT_EQ(kept, 1) << "what stood in the history's place was not kept";
+    }
+    EXPECT_EQ(listed_names(shots_), (std::set<std::string>{saved->filename()}));
+  }
 }
 
 TEST_F(Adopt, TheHistoryFileIsPrivateAndPicturesFollowTheUmask) {

@@ -15,7 +15,9 @@
 #include "vexil_app/screenshot/history.h"
 #include "vexil_app/settings/settings.h"
 #include "vexil_capture/sources.h"
+#include "vexil_core/diag.h"
 #include "vexil_core/fs.h"
+#include "vexil_core/thread.h"
 #include "vexil_core/timeline.h"
 
 namespace vexil_app::screenshot {
@@ -147,6 +149,36 @@ vexil_capture::CaptureFilterOptions capture_options(const settings::Settings& se
   return o;
 }
 
+namespace {
+
+// How long a save on the capture road waits for another hold on the history.
+constexpr std::chrono::milliseconds kCaptureRoadLockWait{150};
+// How often the background listing waits out a hold (each wait ScreenshotLibrary::kLockWait).
+constexpr int kBackgroundTries = 8;
+
+// Lists a saved shot once the history is free, off the capture road. Given up after a few
+// waits (or when no thread can start): the shot stays unlisted, and the next start lists it.
+void record_in_background(stdfs::path folder, uint32_t retention, ShotEntry entry) {
+  auto started = vexil_core::spawn_named(
+      "vexil-shot-history", [folder = std::move(folder), retention, entry = std::move(entry)] {
+        std::error_code last;
+        for (int i = 0; i < kBackgroundTries; ++i) {
+          auto recorded =
+              ScreenshotLibrary::read(folder, retention, std::nullopt).try_record(entry);
+          if (recorded.ok()) return;
+          last = recorded.error();
+          if (last != std::errc::device_or_resource_busy) break;
+        }
+        vexil_core::diag::SINK.warn("history: " + entry.path.string() +
+                                    " is kept but not listed: " + last.message());
+      });
+  if (!started.ok())
+    vexil_core::diag::SINK.warn("history: " + entry.path.string() +
+                                " is kept but not listed: " + started.error());
+}
+
+}  // namespace
+
 vexil_core::Result<CapturedShot, ScreenshotError> ScreenshotPipeline::capture(
     const CaptureTarget& target, const settings::Settings& settings) {
   PipelineServices services = default_services();
@@ -224,14 +256,24 @@ ShotPath ScreenshotPipeline::save_to(std::span<const uint8_t> pixels, uint32_t w
                                      const settings::Settings& settings, stdfs::path path) {
   VEXIL_TRY_ASSIGN(Written written,
                    write_shot(pixels, width, height, rect, settings, std::move(path)));
-  auto recorded = record_saved(written.path, written.width, written.height, mode, rect, settings);
-  // A picture is listed in the history or not kept at all: one the history could not take goes
-  // again, and the caller reports why.
-  if (!recorded.ok()) {
-    std::error_code ec;
-    stdfs::remove(written.path, ec);
+  // The picture is the user's whatever becomes of its listing: a history that cannot be written
+  // keeps it unlisted (the next start lists it). The capture road waits on the history only a
+  // moment; a longer hold by another program is waited out in the background.
+  const stdfs::path folder = settings.screenshot.screenshot_dir();
+  (void)make_folder(folder);  // without it the listing below fails and says so
+  const uint32_t retention = std::max<uint32_t>(settings.screenshot.history_retention_days, 1);
+  ShotEntry entry{written.path, unix_now(), written.width, written.height, mode, rect, false};
+  auto recorded = ScreenshotLibrary::read(folder, retention, std::nullopt)
+                      .try_record(entry, kCaptureRoadLockWait);
+  if (recorded.ok()) {
+    vexil_core::timeline::mark("history written");
+  } else if (recorded.error() == std::errc::device_or_resource_busy) {
+    record_in_background(folder, retention, std::move(entry));
+  } else {
+    vexil_core::diag::SINK.warn("history: " + written.path.string() +
+                                " is kept but not listed: " + recorded.error().message());
   }
-  return recorded;
+  return written.path;
 }
 
 ShotPath ScreenshotPipeline::record_saved(stdfs::path path, uint32_t width, uint32_t height,
@@ -241,7 +283,6 @@ ShotPath ScreenshotPipeline::record_saved(stdfs::path path, uint32_t width, uint
   VEXIL_TRY(make_folder(folder));
   const uint32_t retention = std::max<uint32_t>(settings.screenshot.history_retention_days, 1);
   ScreenshotLibrary library = ScreenshotLibrary::read(folder, retention, std::nullopt);
-  // A shot the history cannot list is reported failed (save_to then removes what it wrote).
   if (auto recorded =
           library.try_record(ShotEntry{path, unix_now(), width, height, mode, rect, false});
       !recorded.ok())

@@ -27,7 +27,7 @@
 namespace vexil_app::settings {
 struct Settings;
 struct StageOptions;
-}
+}  // namespace vexil_app::settings
 namespace vexil_app::recording_stage {
 class DesktopStage;
 }
@@ -85,7 +85,9 @@ class ScreenshotPipeline {
                        const settings::Settings& settings);
   // Saves as PNG at `path` (its extension made "png"; the next free "-N" name when it is taken),
   // scaled to 1x when `retina_1x` is set and `rect` has a size, and records it in the history of
-  // the screenshot folder; the path written.
+  // the screenshot folder; the path written. A history that cannot be written fails no save: the
+  // shot stays (told to the log) and the next start lists it; a history held by another program
+  // is waited for only a moment here and the listing finishes in the background.
   static ShotPath save_to(std::span<const uint8_t> pixels, uint32_t width, uint32_t height,
                           ShotCaptureMode mode, std::optional<CaptureRect> rect,
                           const settings::Settings& settings, std::filesystem::path path);

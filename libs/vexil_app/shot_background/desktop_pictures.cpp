@@ -9,6 +9,8 @@
 #include <sstream>
 #include <system_error>
 
+#include "vexil_core/fs.h"
+
 namespace vexil_app::shot_background {
 
 namespace fs = std::filesystem;
@@ -75,8 +77,8 @@ std::vector<std::string> xml_filenames(const fs::path& xml_dir) {
   std::sort(files.begin(), files.end());
   std::vector<std::string> names;
   for (const auto& f : files) {
-    std::ifstream in(f, std::ios::binary);
-    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    // A list of a few dozen pictures; a longer file is not read.
+    const std::string text = vexil_core::fs::read_file(f, 1 << 20).value_or(std::string());
     size_t at = 0;
     while ((at = text.find("<filename>", at)) != std::string::npos) {
       at += 10;
@@ -171,8 +173,9 @@ std::vector<DesktopPicture> scan_desktop_pictures(const std::vector<fs::path>& r
     if (!p.name.empty() && p.name.back() == '/') p.name.pop_back();
   std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
     return std::lexicographical_compare(
-        a.name.begin(), a.name.end(), b.name.begin(), b.name.end(),
-        [](char x, char y) { return static_cast<unsigned char>(x) < static_cast<unsigned char>(y); });
+        a.name.begin(), a.name.end(), b.name.begin(), b.name.end(), [](char x, char y) {
+          return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+        });
   });
   for (auto& p : found) add(std::move(p));
   return out;

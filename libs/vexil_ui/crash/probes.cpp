@@ -33,7 +33,8 @@ std::string field_of(std::string_view text, std::string_view key, char sep) {
 }
 
 std::string file_field(const char* path, std::string_view key, char sep) {
-  auto text = vexil_core::fs::read_file(path);
+  // A few lines of the system's; a longer file is not read.
+  auto text = vexil_core::fs::read_file(path, 64 * 1024);
   return text.ok() ? field_of(*text, key, sep) : "unknown";
 }
 

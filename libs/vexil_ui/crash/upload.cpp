@@ -22,6 +22,9 @@ namespace {
 
 // The most of an upload's answer that is read.
 constexpr size_t kMaxAnswerBytes = 64 * 1024;
+// A report is a few kilobytes (the breadcrumbs, the facts, a backtrace); a larger file is none of
+// ours and is not sent.
+constexpr uint64_t kMaxReportBytes = 4 << 20;
 
 }  // namespace
 
@@ -53,9 +56,14 @@ void upload_pending(const std::vector<stdfs::path>& reports, const std::string& 
     return;
   }
   for (const stdfs::path& path : reports) {
-    auto bytes = vexil_core::fs::read_file(path);
+    auto bytes = vexil_core::fs::read_file(path, kMaxReportBytes);
     if (!bytes.ok()) {
       shell::dlog::warn("crash: upload " + path.string() + " failed: " + bytes.error().message());
+      // Never sent, so out of the pending ones for good: kept aside, not deleted.
+      if (bytes.error() == std::errc::file_too_large) {
+        if (auto kept = vexil_core::fs::set_aside(path, ".refused"); kept.ok())
+          shell::dlog::warn("crash: " + path.string() + " kept as " + kept->string());
+      }
       continue;
     }
     std::string name = path.filename().string();

@@ -1,7 +1,8 @@
 // Each cause of a picture that does not open and of a shot that is not saved, through the running
 // program in English and in Simplified Chinese: the toast tells that cause's own sentence in the
 // user's language (read from the toast's lines in the program's log), and the program answers the
-// next link.
+// next link. A history that cannot be written costs no shot.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -131,8 +132,8 @@ TEST(FailureToasts, EachOpenCauseShowsItsOwnSentenceInBothLanguages) {
 }
 
 // A save into a folder that cannot be made (a place of the system where nothing can be made, one
-// that does not exist), a named pipe where the folder goes, and a history another program holds:
-// each shot that is not saved says why.
+// that does not exist) or a named pipe where the folder goes: each shot that is not saved says
+// why.
 TEST(FailureToasts, EachSaveCauseShowsItsOwnSentenceInBothLanguages) {
   struct Case {
     const char* name;
@@ -141,7 +142,6 @@ TEST(FailureToasts, EachSaveCauseShowsItsOwnSentenceInBothLanguages) {
       {"read-only", "shot-save-failed-read-only"},
       {"missing", "shot-save-failed-no-folder"},
       {"pipe", "shot-save-failed-not-a-file"},
-      {"locked", "shot-save-failed-locked"},
   };
   for (const char* locale : kLocales) {
     std::set<std::string> told;
@@ -154,16 +154,8 @@ TEST(FailureToasts, EachSaveCauseShowsItsOwnSentenceInBothLanguages) {
                                                        : stdfs::path();
       ToastHome home(locale, save_dir);
       const stdfs::path shots = home.root() / "shots";
-      int held = -1;
       if (name == "pipe") {
         ASSERT_EQ(::mkfifo(shots.c_str(), 0600), 0);
-      }
-      if (name == "locked") {
-        stdfs::create_directories(shots);
-        const stdfs::path lock = shots / vexil_app::screenshot::ScreenshotLibrary::kLockFileName;
-        held = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        ASSERT_GE(held, 0);
-        ASSERT_EQ(::flock(held, LOCK_EX), 0);
       }
       const pid_t agent = home.start({});
       ASSERT_GT(agent, 0);
@@ -177,13 +169,79 @@ TEST(FailureToasts, EachSaveCauseShowsItsOwnSentenceInBothLanguages) {
       // The settings were read as written.
       EXPECT_EQ(home.toasts(sentence(locale, "settings-notice-toast")), 0u);
       told.insert(said);
-      if (held >= 0) ::close(held);
       EXPECT_TRUE(home.hand_over({"glimmet://show-desktop-icons"}));
       ::kill(agent, SIGTERM);
       EXPECT_TRUE(wait_exit(agent, 10s));
       stop.pid = 0;
     }
     EXPECT_EQ(told.size(), std::size(cases)) << locale;
+  }
+}
+
+// A history that cannot be written (a named pipe or a folder in its place, its lock held by another
+// program for long) costs no shot: the save is told as saved, the picture stays, and the next
+// start lists it (what stood in the history's place kept aside under a name beside it).
+TEST(FailureToasts, AShotTheHistoryCannotListIsSavedAndListedAtTheNextStart) {
+  namespace screenshot = vexil_app::screenshot;
+  for (const char* obstacle : {"pipe", "folder", "locked"}) {
+    SCOPED_TRACE(obstacle);
+    ToastHome home("en-US");
+    const stdfs::path shots = home.root() / "shots";
+    const stdfs::path history = shots / screenshot::ScreenshotLibrary::kFileName;
+    stdfs::create_directories(shots);
+    int held = -1;
+    if (std::string(obstacle) == "pipe") {
+      ASSERT_EQ(::mkfifo(history.c_str(), 0600), 0);
+    } else if (std::string(obstacle) == "folder") {
+      stdfs::create_directories(history / "inside");
+    } else {
+      const stdfs::path lock = shots / screenshot::ScreenshotLibrary::kLockFileName;
+      held = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+      ASSERT_GE(held, 0);
+      ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    }
+    const auto pngs = [&] {
+      std::set<std::string> out;
+      for (const auto& e : stdfs::directory_iterator(shots))
+        if (e.path().extension() == ".png") out.insert(e.path().filename().string());
+      return out;
+    };
+    {
+      const pid_t agent = home.start({});
+      ASSERT_GT(agent, 0);
+      KillOnExit stop{agent};
+      ASSERT_TRUE(home.wait_for("---- app launched ----"));
+      EXPECT_TRUE(home.hand_over({"glimmet://capture-fullscreen?action=save"}));
+      EXPECT_TRUE(home.wait_toast(sentence("en-US", "shot-saved"), 0)) << home.shot_lines();
+      ::kill(agent, SIGTERM);
+      EXPECT_TRUE(wait_exit(agent, 10s));
+      stop.pid = 0;
+    }
+    const std::set<std::string> saved = pngs();
+    ASSERT_EQ(saved.size(), 1u) << "the picture was not kept";
+    if (held >= 0) ::close(held);
+    // The next start.
+    const pid_t agent = home.start({});
+    ASSERT_GT(agent, 0);
+    KillOnExit stop{agent};
+    std::set<std::string> listed;
+    for (int i = 0; i < 400 && listed != saved; ++i) {
+      listed.clear();
+      const auto library = screenshot::ScreenshotLibrary::read(shots, 30, std::nullopt);
+      for (const auto& e : library.entries()) listed.insert(e.path.filename().string());
+      if (listed != saved) std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_EQ(listed, saved) << home.shot_lines();
+    if (held < 0) {
+      bool kept = false;
+      for (const auto& e : stdfs::directory_iterator(shots))
+        kept = kept || e.path().filename().string().starts_with(
+                           std::string(screenshot::ScreenshotLibrary::kFileName) + ".refused-");
+      EXPECT_TRUE(kept) << "what stood in the history's place was not kept";
+    }
+    ::kill(agent, SIGTERM);
+    EXPECT_TRUE(wait_exit(agent, 10s));
+    stop.pid = 0;
   }
 }
 

@@ -231,11 +231,21 @@ TEST(HostileLinks, APipeAsAnyFileOfABundleOrTheHistoryHoldsNoStart) {
     const char* folder;  // "rec" (a bundle in the recordings folder) or "shots"
     const char* name;
   } cases[] = {
-      {"rec", "screen.mov"},         {"rec", "camera.mov"},        {"rec", "audio_mic.wav"},
-      {"rec", "audio_sys.wav"},      {"rec", "events.jsonl"},      {"rec", "events.sqlite"},
-      {"rec", "events.sqlite-wal"},  {"rec", "events.sqlite-shm"}, {"rec", "events.sqlite-journal"},
-      {"rec", "name.json"},          {"rec", "session.json"},      {"rec", ".session.json.tmp"},
-      {"rec", ".recording"},         {"rec", ".reserve"},          {"shots", ".vexil-shots.json"},
+      {"rec", "screen.mov"},
+      {"rec", "camera.mov"},
+      {"rec", "audio_mic.wav"},
+      {"rec", "audio_sys.wav"},
+      {"rec", "events.jsonl"},
+      {"rec", "events.sqlite"},
+      {"rec", "events.sqlite-wal"},
+      {"rec", "events.sqlite-shm"},
+      {"rec", "events.sqlite-journal"},
+      {"rec", "name.json"},
+      {"rec", "session.json"},
+      {"rec", ".session.json.tmp"},
+      {"rec", ".recording"},
+      {"rec", ".reserve"},
+      {"shots", ".vexil-shots.json"},
       {"shots", ".vexil-shots.json.lock"},
       {"shots", "Glimmet 2026-03-01 at 09.05.00.png"},
   };
@@ -251,8 +261,8 @@ TEST(HostileLinks, APipeAsAnyFileOfABundleOrTheHistoryHoldsNoStart) {
     stdfs::create_directories(home.shots());
     // An interrupted take: a screen track of some size and the recording marker.
     for (const auto& [file, bytes] :
-         {std::pair{"screen.mov", std::string(300 << 10, 'm')}, std::pair{".recording", std::string()},
-          std::pair{"events.sqlite", std::string()}})
+         {std::pair{"screen.mov", std::string(300 << 10, 'm')},
+          std::pair{".recording", std::string()}, std::pair{"events.sqlite", std::string()}})
       if (std::string(c.name) != file) home.file(std::string("rec/Take.quorrel/") + file, bytes);
     const stdfs::path dir = std::string(c.folder) == "rec" ? bundle : home.shots();
     ASSERT_EQ(::mkfifo((dir / c.name).c_str(), 0600), 0);
@@ -327,26 +337,6 @@ TEST(HostileLinks, ItsOwnFilesAsPipesFoldersOrDevicesHoldNoStart) {
       stop.pid = 0;
     }
   }
-}
-
-// A folder where the instance socket goes: a start refuses to run a second, unseen agent and
-// says which path stands in the way.
-TEST(HostileLinks, AFolderAtTheInstanceSocketRefusesTheStartWithItsPath) {
-  HostileHome home;
-  stdfs::create_directories(home.socket());
-  const std::string err = (home.root() / "stderr.txt").string();
-  const pid_t start = home.start({}, true, err);
-  KillOnExit stop{start};
-  const auto ended = wait_exit(start, 10s);
-  ASSERT_TRUE(ended) << "the start ran on";
-  stop.pid = 0;
-  EXPECT_TRUE(WIFEXITED(*ended) && WEXITSTATUS(*ended) == 1);
-  const std::string said = vexil_core::fs::read_file(err).value_or("");
-  EXPECT_NE(said.find("cannot set up the instance socket: " + home.socket().string() +
-                      ": a folder stands there, not a socket"),
-            std::string::npos)
-      << said;
-  EXPECT_TRUE(stdfs::is_directory(home.socket()));
 }
 
 }  // namespace hostile_links_x11_test

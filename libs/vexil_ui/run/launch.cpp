@@ -2,6 +2,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
+#include <cstdlib>
+#include <string>
 
 #include "vexil_app/recording_stage/recording_stage.h"
 #include "vexil_app/screenshot/history.h"
@@ -18,6 +20,7 @@
 #include "vexil_ui/run/run.h"
 #include "vexil_ui/shell/defer.h"
 #include "vexil_ui/shell/dlog.h"
+#include "vexil_ui/shell/single_instance.h"
 #include "vexil_ui/shell/stall_watch.h"
 #include "vexil_ui/state/dock.h"
 #include "vexil_ui/status_item.h"
@@ -87,6 +90,21 @@ void keep_qt_warnings() {
           shell::dlog::warn("qt: " + text.toStdString());
         if (earlier != nullptr) earlier(type, context, text);
       });
+}
+
+// Tells what the entry moved out of the single-instance guard's way (handed down in
+// single_instance::kSetAsideVariable), once.
+void tell_set_aside_entries() {
+  const char* lines = std::getenv(shell::single_instance::kSetAsideVariable);
+  if (lines == nullptr) return;
+  const std::string text = lines;
+  ::unsetenv(shell::single_instance::kSetAsideVariable);
+  size_t at = 0;
+  for (size_t nl; (nl = text.find('\n', at)) != std::string::npos; at = nl + 1) {
+    if (nl == at) continue;
+    windows::open_shot_notice(QString::fromStdString(i18n::manager::lookup_message(
+        "common-instance-entry-set-aside", {i18n::Arg("path", text.substr(at, nl - at))})));
+  }
 }
 
 }  // namespace
@@ -165,6 +183,7 @@ std::unique_ptr<AppState> launch(UrlReceiver urls, const LaunchHooks& hooks) {
     return {};
   });
   windows::app::updater::report_last_update(s);
+  tell_set_aside_entries();
   if (s.settings.general.auto_check_updates && hooks.update_check) hooks.update_check(s);
   ask_for_permissions(s, hooks);
   // After the links of the start: a start that restores the kept work is not offered it.

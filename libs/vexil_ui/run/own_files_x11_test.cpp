@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -101,8 +102,8 @@ class OwnHome : public vexil_ui::testing::ProgramHome {
     const stdfs::path take = root() / "rec" / "Take.quorrel";
     stdfs::create_directories(take);
     stdfs::create_directories(root() / "shots");
-    EXPECT_TRUE(vexil_core::fs::write_file_atomic(take / "screen.mov", std::string(300 << 10, 'm'))
-                    .ok());
+    EXPECT_TRUE(
+        vexil_core::fs::write_file_atomic(take / "screen.mov", std::string(300 << 10, 'm')).ok());
     EXPECT_TRUE(vexil_core::fs::write_file_atomic(take / ".recording", std::string()).ok());
   }
   std::string all_lines() const {
@@ -132,6 +133,26 @@ bool still_there(const stdfs::path& at, const struct stat& before) {
   return false;
 }
 
+// The agent's process id once its socket answers (within 20 s), or 0.
+int answering_agent(const OwnHome& home) {
+  int pid = 0;
+  for (int i = 0; i < 400 && pid == 0; ++i) {
+    pid = vexil_ui::shell::single_instance::ping(home.socket());
+    if (pid == 0) std::this_thread::sleep_for(50ms);
+  }
+  return pid;
+}
+
+// Hands `link` to the agent by a start of its own, which must end answered.
+void expect_link_answered(const OwnHome& home, const std::string& link) {
+  const pid_t start = home.start({link});
+  KillOnExit stop_link{start};
+  const auto answered = wait_exit(start, kAnswerWithin);
+  if (answered) stop_link.pid = 0;
+  EXPECT_TRUE(answered && WIFEXITED(*answered) && WEXITSTATUS(*answered) == 0)
+      << "the link was not answered within " << kAnswerWithin.count() << " s";
+}
+
 struct OwnFile {
   const char* name;
   stdfs::path (*at)(const OwnHome&);
@@ -145,8 +166,8 @@ struct OwnFile {
 };
 
 constexpr unsigned bit(Kind kind) { return 1u << static_cast<unsigned>(kind); }
-constexpr unsigned kNotAFile = bit(Kind::Pipe) | bit(Kind::Folder) | bit(Kind::Device) |
-                               bit(Kind::Link);
+constexpr unsigned kNotAFile =
+    bit(Kind::Pipe) | bit(Kind::Folder) | bit(Kind::Device) | bit(Kind::Link);
 constexpr unsigned kRead = kNotAFile | bit(Kind::Oversized);
 
 // Whether something beside `at` has a name of `at`'s and ".bak-" (a copy kept aside).
@@ -171,8 +192,7 @@ TEST(OwnFiles, EveryFileAsEveryKindHoldsNoStartAndIsToldByName) {
        0},
       {"history", [](const OwnHome& h) { return h.root() / "shots/.vexil-shots.json"; },
        "file refused: ", kRead},
-      {"history lock",
-       [](const OwnHome& h) { return h.root() / "shots/.vexil-shots.json.lock"; },
+      {"history lock", [](const OwnHome& h) { return h.root() / "shots/.vexil-shots.json.lock"; },
        "file refused: ", kNotAFile},
       {"bundle's screen track",
        [](const OwnHome& h) { return h.root() / "rec/Take.quorrel/screen.mov"; },
@@ -203,21 +223,11 @@ TEST(OwnFiles, EveryFileAsEveryKindHoldsNoStartAndIsToldByName) {
       ASSERT_GT(agent, 0);
       KillOnExit stop{agent};
       // The log may be the refused file: the agent is up once its socket answers.
-      int pid = 0;
-      for (int i = 0; i < 400 && pid == 0; ++i) {
-        pid = vexil_ui::shell::single_instance::ping(home.socket());
-        if (pid == 0) std::this_thread::sleep_for(50ms);
-      }
-      ASSERT_NE(pid, 0) << "the agent never answered";
+      ASSERT_NE(answering_agent(home), 0) << "the agent never answered";
       const std::string link = std::string(file.name) == "package"
                                    ? "glimmet://open-annotate?filepath=" + at.string()
                                    : "glimmet://show-desktop-icons";
-      const pid_t start = home.start({link});
-      KillOnExit stop_link{start};
-      const auto answered = wait_exit(start, kAnswerWithin);
-      if (answered) stop_link.pid = 0;
-      EXPECT_TRUE(answered && WIFEXITED(*answered) && WEXITSTATUS(*answered) == 0)
-          << "the link was not answered within " << kAnswerWithin.count() << " s";
+      expect_link_answered(home, link);
       // Told by name, within a few seconds (the update state is read a moment after the start).
       if (file.named & bit(kind)) {
         const std::string said = std::string(file.told) + at.string();
@@ -238,6 +248,68 @@ TEST(OwnFiles, EveryFileAsEveryKindHoldsNoStartAndIsToldByName) {
       EXPECT_TRUE(wait_exit(agent, 10s));
       stop.pid = 0;
     }
+  }
+}
+
+// The agent's peak resident memory in kB (VmHWM), or 0.
+long peak_rss_kb(pid_t pid) {
+  const std::string status =
+      vexil_core::fs::read_file("/proc/" + std::to_string(pid) + "/status").value_or("");
+  const size_t at = status.find("VmHWM:");
+  return at == std::string::npos ? 0 : std::atol(status.c_str() + at + 6);
+}
+
+// Files of the desktop and of earlier runs that the agent reads at its start, each 2 GB of hole:
+// none is read whole. A link is answered, the agent stays small, and what cannot be used is kept
+// aside under a name beside it (the stage, the crash report) or left as it is (the desktop's).
+TEST(OwnFiles, HugeFilesOfTheDesktopAreNotReadWhole) {
+  struct Huge {
+    const char* name;
+    stdfs::path (*at)(const OwnHome&);
+    const char* kept_as;  // the name part of the copy kept aside, or "" when left where it is
+  } files[] = {
+      {"user-dirs.dirs", [](const OwnHome& h) { return h.root() / "cfg/user-dirs.dirs"; }, ""},
+      {"recording stage",
+       [](const OwnHome& h) { return h.root() / "cfg/Glimmet/recording-stage.json"; }, ".damaged-"},
+      {"pending crash report",
+       [](const OwnHome& h) { return h.root() / "state/Glimmet/crashes/pending/report.json"; },
+       ".refused-"},
+  };
+  for (const Huge& file : files) {
+    SCOPED_TRACE(file.name);
+    OwnHome home;
+    // The upload is asked of a port where nothing listens; the report is never read for it.
+    home.write_settings(R"({"advanced": {"verbose_log": true, "crash_reporting": true, )"
+                        R"("crash_upload_url": "http://127.0.0.1:9/upload"}, )"
+                        R"("screenshot": {"save_dir": ")" +
+                        (home.root() / "shots").string() + R"(", "takeover_prompted": true}})");
+    const stdfs::path at = file.at(home);
+    stdfs::create_directories(at.parent_path());
+    ASSERT_TRUE(vexil_core::fs::write_file_atomic(at, std::string("{")).ok());
+    stdfs::resize_file(at, uint64_t{2} << 30);
+    const pid_t agent = home.start({});
+    ASSERT_GT(agent, 0);
+    KillOnExit stop{agent};
+    const int pid = answering_agent(home);
+    ASSERT_NE(pid, 0) << "the agent never answered";
+    expect_link_answered(home, "glimmet://show-desktop-icons");
+    if (*file.kept_as != '\0') {
+      bool kept = false;
+      for (int i = 0; i < 200 && !kept; ++i) {
+        for (const auto& e : stdfs::directory_iterator(at.parent_path()))
+          kept = kept ||
+                 (e.path().filename().string().starts_with(at.filename().string() + file.kept_as) &&
+                  stdfs::file_size(e.path()) == uint64_t{2} << 30);
+        if (!kept) std::this_thread::sleep_for(50ms);
+      }
+      EXPECT_TRUE(kept) << "not kept aside\n" << home.all_lines();
+    } else {
+      EXPECT_EQ(stdfs::file_size(at), uint64_t{2} << 30);
+    }
+    EXPECT_LT(peak_rss_kb(pid), 300 * 1024) << "the agent read the file";
+    ::kill(pid, SIGTERM);
+    EXPECT_TRUE(wait_exit(agent, 10s));
+    stop.pid = 0;
   }
 }
 

@@ -25,7 +25,8 @@ constexpr std::string_view kMimeXml =
 
 // Writes `text` to `path` unless it holds exactly that already; true when it wrote.
 bool write_if_changed(const stdfs::path& path, std::string_view text) {
-  auto current = vexil_core::fs::read_file(path);
+  // Ours are a few hundred bytes: a longer file is rewritten, not read.
+  auto current = vexil_core::fs::read_file(path, 64 * 1024);
   if (current.ok() && *current == text) return false;
   std::error_code ec;
   stdfs::create_directories(path.parent_path(), ec);

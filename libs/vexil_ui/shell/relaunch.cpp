@@ -95,21 +95,32 @@ std::function<void()> show_update_notice(const std::string& version) {
 }  // namespace
 
 bool watch_after_update() {
-  return vexil_updater::health::after_update(
-      [](int pid) { return single_instance::ping() == pid; }, {}, show_update_notice);
+  return vexil_updater::health::after_update([](int pid) { return single_instance::ping() == pid; },
+                                             {}, show_update_notice);
 }
 
 void settle_switch_at_start(char** argv) {
   namespace health = vexil_updater::health;
-  const auto settled =
-      health::settle_switch([](int pid) { return single_instance::ping() == pid; });
+  std::string why;
+  const auto settled = health::settle_switch([](int pid) { return single_instance::ping() == pid; },
+                                             health::kVerdictWait, &why);
   // The watched start has been told; what it starts later is not watched.
   ::unsetenv(health::kWatchedVariable);
+  if (settled == health::Settled::SetAside) {
+    dlog::warn("update: the pending update is not this installation's, set aside: " + why);
+    return;
+  }
+  if (settled == health::Settled::Unsettled) {
+    // The agent tells the user (updater::report_last_update); this version runs meanwhile.
+    dlog::warn("update: the pending update cannot be settled: " + why);
+    return;
+  }
   if (settled == health::Settled::Nothing) return;
   auto state = vexil_updater::update_state::read();
   dlog::log_line("update: settled the switch at start: " +
-                 (state ? state->status + (state->failure.empty() ? "" : " (" + state->failure + ")")
-                        : std::string("no state")));
+                 (state
+                      ? state->status + (state->failure.empty() ? "" : " (" + state->failure + ")")
+                      : std::string("no state")));
   // This start ran the version that was just removed: the launcher's version runs instead.
   auto here = vexil_updater::installer::current_installation();
   std::error_code ec;

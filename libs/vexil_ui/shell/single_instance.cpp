@@ -8,12 +8,16 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "vexil_core/app_dirs.h"
+#include "vexil_core/fs.h"
 #include "vexil_core/log_text.h"
 #include "vexil_core/open_file.h"
 #include "vexil_core/utf8.h"
@@ -26,7 +30,41 @@ namespace {
 
 namespace stdfs = std::filesystem;
 
+// Another kind of entry than the one expected stands at a name (a link is one where none may be).
+bool wrong_kind(std::error_code ec) {
+  return ec == std::errc::invalid_argument || ec == std::errc::is_a_directory ||
+         ec == std::errc::not_a_socket || ec == std::errc::too_many_symbolic_link_levels;
+}
+
 constexpr int kAckTimeoutMs = 5000;
+// How long a start waits for another holder of the instance lock (a start checking at the same
+// moment holds it for milliseconds); past it an instance is still asked, and else the start is
+// refused with the reason.
+constexpr auto kLockWait = std::chrono::seconds(3);
+
+// Takes the lock on `fd`, waiting at most kLockWait; false when another holder keeps it.
+bool take_lock(int fd) {
+  const auto until = std::chrono::steady_clock::now() + kLockWait;
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno != EWOULDBLOCK && errno != EINTR) return false;
+    if (std::chrono::steady_clock::now() >= until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+// Moves an entry of the wrong kind (a pipe, a folder, a file, a dangling link) away from a name
+// the guard needs, keeping it; told to the log and listed in `kept`. False when it cannot be
+// moved.
+bool set_aside(const stdfs::path& path, std::error_code why, std::vector<stdfs::path>& kept) {
+  const std::string what = vexil_core::fs::refusal(path, why);  // while it still stands there
+  auto moved = vexil_core::fs::set_aside(path, ".refused");
+  if (!moved.ok()) return false;
+  dlog::warn("single-instance: " + vexil_core::escape_controls(what) + "; set aside as " +
+             vexil_core::escape_controls(moved->string()));
+  kept.push_back(*moved);
+  return true;
+}
 
 // A file descriptor closed when it goes.
 struct Fd {
@@ -79,6 +117,16 @@ stdfs::path socket_path() {
   if (auto runtime = vexil_core::xdg::runtime_dir()) return *runtime / kIdentifier;
   const stdfs::path dir = vexil_core::app_dirs::runtime();
   (void)vexil_core::xdg::create_private_folder(dir);
+  // Every start falls back the same way, so there is still one instance for the session. (A
+  // flag, not std::call_once: that would bring thread-local storage and the loader into the
+  // entry.)
+  static std::atomic<bool> told{false};
+  if (auto refused = vexil_core::xdg::refused_runtime_dir(); refused && !told.exchange(true)) {
+    dlog::warn("single-instance: XDG_RUNTIME_DIR " +
+               vexil_core::escape_controls(refused->string()) + " is " +
+               vexil_core::fs::kind_at(*refused) + ", not a folder of ours; the socket is in " +
+               dir.string());
+  }
   return dir / kIdentifier;
 }
 
@@ -170,8 +218,12 @@ Claim claim(const std::vector<std::string>& texts, const stdfs::path& socket) {
     out.why = vexil_core::fs::refusal(path, ec);
     return out;
   };
-  auto opened = vexil_core::fs::open_as(
-      lock_path, {vexil_core::fs::Expect::Regular, O_RDWR | O_CREAT, 0600, false});
+  const vexil_core::fs::OpenRule lock_rule{vexil_core::fs::Expect::Regular, O_RDWR | O_CREAT, 0600,
+                                           false};
+  auto opened = vexil_core::fs::open_as(lock_path, lock_rule);
+  if (!opened.ok() && wrong_kind(opened.error()) &&
+      set_aside(lock_path, opened.error(), out.set_aside))
+    opened = vexil_core::fs::open_as(lock_path, lock_rule);
   if (!opened.ok()) {
     // The folder itself missing or not ours to write: no guard can be set up at all.
     if (opened.error() == std::errc::permission_denied ||
@@ -182,13 +234,12 @@ Claim claim(const std::vector<std::string>& texts, const stdfs::path& socket) {
     return blocked(lock_path, opened.error());
   }
   Fd lock(*opened);
-  while (::flock(lock.fd, LOCK_EX) != 0 && errno == EINTR) {
-  }
+  const bool locked = take_lock(lock.fd);
 
   Fd client(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (client.fd < 0) return out;
   if (::connect(client.fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
-    ::flock(lock.fd, LOCK_UN);
+    if (locked) ::flock(lock.fd, LOCK_UN);
     int pid = 0;
     if (!peer_is_own_user(client.fd, &pid)) return out;
     out.kind = Claim::Kind::NoAnswer;
@@ -208,10 +259,22 @@ Claim claim(const std::vector<std::string>& texts, const stdfs::path& socket) {
     return out;
   }
 
+  if (!locked) {
+    // Held past the wait by something that is no instance (a stopped start, another program):
+    // refused with the reason rather than left waiting.
+    out.kind = Claim::Kind::Blocked;
+    out.why = lock_path + ": held by another process for " + std::to_string(kLockWait.count()) +
+              " s, and no instance answers";
+    return out;
+  }
   // Nobody answers: a socket left by an instance that ended is removed; anything else there is
-  // the user's and stays.
-  if (auto there = vexil_core::fs::open_as(socket, {vexil_core::fs::Expect::Socket, 0, 0, false});
-      !there.ok() && there.error() != std::errc::no_such_file_or_directory)
+  // kept under another name beside it, and the start goes on.
+  auto there = vexil_core::fs::open_as(socket, {vexil_core::fs::Expect::Socket, 0, 0, false});
+  if (!there.ok() && there.error() == std::errc::no_such_file_or_directory &&
+      vexil_core::fs::kind_at(socket) == "a symbolic link")
+    there = vexil_core::Err{std::make_error_code(std::errc::too_many_symbolic_link_levels)};
+  if (!there.ok() && there.error() != std::errc::no_such_file_or_directory &&
+      !set_aside(socket, there.error(), out.set_aside))
     return blocked(socket, there.error());
   ::unlink(socket.c_str());
   Fd listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));

@@ -64,7 +64,13 @@ struct Claim {
   std::vector<RefusedText> refused;
   // Blocked: the file and what stands there; Alone: why no guard could be set up, when known.
   std::string why;
+  // Where entries of the wrong kind at the socket's or the lock's name were moved (kept, never
+  // removed), for the user to be told.
+  std::vector<std::filesystem::path> set_aside;
 };
+
+// The variable in which the entry hands the set-aside paths to the agent, one a line.
+inline constexpr const char* kSetAsideVariable = "VEXIL_INSTANCE_SET_ASIDE";
 
 // Runs before settings and Qt: either hands the accepted `texts` to the running instance
 // (logging "single-instance: handoff to pid=N") or starts listening.

@@ -1,7 +1,9 @@
 #include "vexil_ui/shell/single_instance.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -179,9 +181,9 @@ TEST(SingleInstanceTest, OversizedFrameIsRefusedWithoutAnAnswer) {
   EXPECT_EQ(texts, 0);
 }
 
-// Something that is not a socket at the socket's path, or at its lock, is the user's: it stays,
-// and the start is refused with the path and what stands there instead of running unguarded.
-TEST(SingleInstanceTest, PathThatIsNotASocketBlocksTheStart) {
+// Something that is not a socket at the socket's path, or no file at its lock, is the user's: it
+// is kept under a name beside it, never removed, and the start goes on to listen.
+TEST(SingleInstanceTest, AnEntryOfTheWrongKindIsSetAsideAndTheStartListens) {
   TempDir dir;
   const auto socket = dir.path() / "glim.tarnell.app";
   const auto lock = dir.path() / "glim.tarnell.app.lock";
@@ -189,29 +191,49 @@ TEST(SingleInstanceTest, PathThatIsNotASocketBlocksTheStart) {
     const char* name;
     std::function<void()> make;
     stdfs::path named;
-    const char* why;
+    stdfs::file_type kept;
   } cases[] = {
-      {"folder", [&] { stdfs::create_directory(socket); }, socket,
-       "a folder stands there, not a socket"},
+      {"folder", [&] { stdfs::create_directories(socket / "inside"); }, socket,
+       stdfs::file_type::directory},
       {"file", [&] { ASSERT_TRUE(vexil_core::fs::write_file_atomic(socket, "mine").ok()); }, socket,
-       "a regular file stands there, not a socket"},
+       stdfs::file_type::regular},
       {"pipe", [&] { ASSERT_EQ(::mkfifo(socket.c_str(), 0600), 0); }, socket,
-       "a named pipe stands there, not a socket"},
+       stdfs::file_type::fifo},
+      {"dangling link", [&] { stdfs::create_symlink(dir.path() / "gone", socket); }, socket,
+       stdfs::file_type::symlink},
       {"pipe as lock", [&] { ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0); }, lock,
-       "a named pipe stands there, not a regular file"},
-      {"folder as lock", [&] { stdfs::create_directory(lock); }, lock,
-       "a folder stands there, not a regular file"},
+       stdfs::file_type::fifo},
+      {"folder as lock", [&] { stdfs::create_directory(lock); }, lock, stdfs::file_type::directory},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     c.make();
     const si::Claim claim = si::claim({}, socket);
-    EXPECT_EQ(claim.kind, si::Claim::Kind::Blocked);
-    EXPECT_EQ(claim.listen_fd, -1);
-    EXPECT_EQ(claim.why, c.named.string() + ": " + c.why);
-    EXPECT_TRUE(stdfs::exists(c.named)) << "the user's entry was removed";
+    EXPECT_EQ(claim.kind, si::Claim::Kind::Listening) << claim.why;
+    if (claim.listen_fd >= 0) ::close(claim.listen_fd);
+    int kept = 0;
+    for (const auto& e : stdfs::directory_iterator(dir.path())) {
+      if (!e.path().filename().string().starts_with(c.named.filename().string() + ".refused-"))
+        continue;
+      ++kept;
+      EXPECT_EQ(stdfs::symlink_status(e.path()).type(), c.kept);
+      stdfs::remove_all(e.path());
+    }
+    EXPECT_EQ(kept, 1) << "the user's entry was not kept";
     stdfs::remove_all(socket);
     stdfs::remove_all(lock);
+  }
+  // A lock another process holds for long: the start waits a bounded time, then is refused
+  // with the reason when no instance answers.
+  {
+    const int held = ::open(lock.c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    const si::Claim claim = si::claim({}, socket);
+    EXPECT_EQ(claim.kind, si::Claim::Kind::Blocked);
+    EXPECT_EQ(claim.why.rfind(lock.string() + ": held by another process", 0), 0u) << claim.why;
+    ::close(held);
+    stdfs::remove(lock);
   }
   // No folder for the socket at all: no guard, and the start says why.
   const auto nowhere = dir.path() / "gone" / "glim.tarnell.app";

@@ -29,6 +29,7 @@
 #include "vexil_ui/windows/shared/toast/toast.h"
 #include "vexil_ui/windows/shared/window_functions.h"
 #include "vexil_updater/download.h"
+#include "vexil_updater/health.h"
 #include "vexil_updater/rollout.h"
 #include "vexil_updater/services.h"
 #include "vexil_updater/update_state.h"
@@ -518,10 +519,15 @@ UpdaterView* open(state::AppState& app, std::optional<UpdateOffer> offer) {
 void report_last_update(state::AppState& app) {
   auto last = vexil_updater::update_state::read();
   if (auto refused = vexil_updater::update_state::take_refused()) {
-    shell::dlog::log_line("update: the update state names no versions; not used, kept at " +
+    shell::dlog::log_line("update: the update state was not used; kept at " +
                           refused->string());
     open_shot_notice(QString::fromStdString(i18n::manager::lookup_message(
         "updater-state-refused", {i18n::Arg("path", refused->string())})));
+  }
+  if (auto stuck = vexil_updater::health::stuck_switch()) {
+    shell::dlog::warn("update: a pending update cannot be settled; in the way: " + stuck->string());
+    open_shot_notice(QString::fromStdString(i18n::manager::lookup_message(
+        "updater-switch-stuck", {i18n::Arg("path", stuck->string())})));
   }
   if (!last) return;
   shell::dlog::log_line("update: last attempt " + last->previous_version + " -> " +

@@ -123,7 +123,7 @@ QMenu* make_share_menu(const theme::ThemePalette& palette, const std::filesystem
             // Read on the pool: the file may be large, or on a slow disk.
             shell::in_background([path]() -> std::function<void()> {
               auto bytes = std::make_shared<vexil_core::Result<std::string, std::error_code>>(
-                  vexil_core::fs::read_file(path));
+                  vexil_core::fs::read_file(path));  // a picture: kMaxReadBytes at most
               return [path, bytes] {
                 if (!bytes->ok()) {
                   open_shot_toast(i18n::manager::t("shot-share-failed"));
