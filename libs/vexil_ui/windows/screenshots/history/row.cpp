@@ -95,9 +95,8 @@ class RowText : public QWidget {
     if (name == name_ && meta == meta_) return;
     name_ = name;
     meta_ = meta;
-    static const QString separator = QStringLiteral(" \u00B7 ");
-    const qsizetype age = meta_.indexOf(separator, meta_.indexOf(separator) + 1);
-    setMinimumWidth(QFontMetrics(meta_font_).horizontalAdvance(age < 0 ? meta_ : meta_.left(age)));
+    // The size, the time and how long ago all show: the name gives way first.
+    setMinimumWidth(QFontMetrics(meta_font_).horizontalAdvance(meta_));
     update();
   }
   // Names of one day share their start and differ at the end: the middle gives way.
