@@ -1,11 +1,11 @@
 // What an area recording left open costs while nothing happens: the wake-ups a second of the whole
 // process (every thread's voluntary context switches: a timer, a poll's time-out, a reply) and
-// its CPU share, with the picker closed, with the clip playing back, with the playback paused,
-// and with the clip behind the "Back to recording" mini window. The clip is recorded for real:
-// the area picker opened, an area dragged over a still desktop, the record button, a second and
-// a half, Stop. Targets: paused and mini window at most 5 wake-ups a second; playing at most
-// what a 20-a-second redraw of the clip needs. Needs an X11 display (DISPLAY) of 1280 × 720 or
-// more; BENCH_IDLE_SECONDS sets each period (default 10).
+// its CPU share (and, on stderr, the threads that woke), with the picker closed, with the clip
+// playing back, with the playback paused, and with the clip behind the "Back to recording" mini
+// window. The clip is recorded for real: the area picker opened, an area dragged over a still
+// desktop, the record button, a second and a half, Stop. Targets: paused and mini window at most 5
+// wake-ups a second; playing at most what a 20-a-second redraw of the clip needs. Needs an X11
+// display (DISPLAY) of 1280 × 720 or more; BENCH_IDLE_SECONDS sets each period (default 10).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -14,9 +14,12 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -43,15 +46,18 @@ int period_seconds() {
   return n > 0 ? n : 10;
 }
 
-// Every thread's voluntary context switches.
-long long wakeups() {
-  long long total = 0;
+// Every thread's voluntary context switches, by thread id, with the thread's name.
+std::map<std::string, std::pair<std::string, long long>> switches() {
+  std::map<std::string, std::pair<std::string, long long>> out;
   for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::string name;
+    std::getline(std::ifstream(task.path() / "comm"), name);
     std::ifstream status(task.path() / "status");
     for (std::string line; std::getline(status, line);)
-      if (line.rfind("voluntary_ctxt_switches:", 0) == 0) total += std::atoll(line.c_str() + 24);
+      if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+        out[task.path().filename().string()] = {name, std::atoll(line.c_str() + 24)};
   }
-  return total;
+  return out;
 }
 
 double cpu_seconds() {
@@ -62,16 +68,31 @@ double cpu_seconds() {
 }
 
 // Runs the event loop for a period and reports its wake-ups and CPU share.
-void measure(benchmark::State& st) {
+void measure(benchmark::State& st, const char* what) {
   const int secs = period_seconds();
   for (auto _ : st) {
     QCoreApplication::processEvents();
-    const long long before = wakeups();
+    const auto before = switches();
     const double cpu_before = cpu_seconds();
     QEventLoop loop;
     QTimer::singleShot(secs * 1000, &loop, &QEventLoop::quit);
     loop.exec();
-    st.counters["wakeups_per_s"] = double(wakeups() - before) / secs;
+    // The total, and on stderr the threads that woke (by name), busiest first.
+    long long total = 0;
+    std::map<std::string, long long> by_name;
+    for (const auto& [tid, now] : switches()) {
+      const auto was = before.find(tid);
+      const long long woke = now.second - (was != before.end() ? was->second.second : 0);
+      total += woke;
+      by_name[now.first] += woke;
+    }
+    std::multimap<long long, std::string, std::greater<>> busiest;
+    for (const auto& [name, woke] : by_name)
+      if (woke > 0) busiest.emplace(woke, name);
+    std::string line = std::string(what) + ":";
+    for (const auto& [woke, name] : busiest) line += " " + name + " " + std::to_string(woke);
+    std::fprintf(stderr, "%s\n", line.c_str());
+    st.counters["wakeups_per_s"] = double(total) / secs;
     st.counters["cpu_percent"] = 100 * (cpu_seconds() - cpu_before) / secs;
   }
 }
@@ -143,7 +164,7 @@ std::unique_ptr<Session>& session() {
 
 void BM_NothingOpen(benchmark::State& st) {
   testing::x11_qt_app();
-  measure(st);
+  measure(st, "nothing open");
 }
 BENCHMARK(BM_NothingOpen)->Iterations(1)->Unit(benchmark::kSecond);
 
@@ -156,7 +177,7 @@ void BM_PlaybackPlaying(benchmark::State& st) {
     return;
   }
   QTest::qWait(500);
-  measure(st);
+  measure(st, "playing");
 }
 BENCHMARK(BM_PlaybackPlaying)->Iterations(1)->Unit(benchmark::kSecond);
 
@@ -170,7 +191,7 @@ void BM_PlaybackPaused(benchmark::State& st) {
   }
   s->recorder->play(srr::kTogglePlayback);
   QTest::qWait(500);
-  measure(st);
+  measure(st, "paused");
 }
 BENCHMARK(BM_PlaybackPaused)->Iterations(1)->Unit(benchmark::kSecond);
 
@@ -184,7 +205,7 @@ void BM_BackToRecordingPill(benchmark::State& st) {
   }
   sap::playback::open_region_mini(*s->view);
   QTest::qWait(500);
-  measure(st);
+  measure(st, "mini window");
   sap::playback::close_region_minis();
   sap::close_area_pickers(*s->app);
   QTest::qWait(100);

@@ -40,15 +40,20 @@ void screenshot(const std::string& name) {
       "import", {"-window", "root", (stdfs::path(dir) / name).string()});
 }
 
+// The questions of a first run answered, the log verbose.
+void answer_first_questions(vexil_ui::testing::ProgramHome& home) {
+  home.write_settings(
+      "{\"general\": {\"permissions_prompted\": true}, \"advanced\": {\"verbose_log\": true}, "
+      "\"screenshot\": {\"takeover_prompted\": true, \"hotkey_takeover\": false}}");
+}
+
 TEST(OpeningProcess, ALargePictureShowsTheEditorsPlaceUntilTheEditorTakesIt) {
   auto conn = x11::Connection::open();
   if (!conn.ok()) GTEST_SKIP() << "no X server";
   const x11::Connection& c = *conn.value();
 
   vexil_ui::testing::ProgramHome home(VEXIL_GLIMMET_EXE);
-  home.write_settings(
-      "{\"general\": {\"permissions_prompted\": true}, \"advanced\": {\"verbose_log\": true}, "
-      "\"screenshot\": {\"takeover_prompted\": true, \"hotkey_takeover\": false}}");
+  answer_first_questions(home);
   // 8000 x 8000: seconds to decode, long past the moment the place shows.
   const stdfs::path picture = home.root() / "large.png";
   {
@@ -109,9 +114,7 @@ TEST(OpeningProcess, OpenPinsLeaveRoomForTheNextPicture) {
   const x11::Connection& c = *conn.value();
 
   vexil_ui::testing::ProgramHome home(VEXIL_GLIMMET_EXE);
-  home.write_settings(
-      "{\"general\": {\"permissions_prompted\": true}, \"advanced\": {\"verbose_log\": true}, "
-      "\"screenshot\": {\"takeover_prompted\": true, \"hotkey_takeover\": false}}");
+  answer_first_questions(home);
   const stdfs::path picture = home.root() / "small.png";
   {
     QImage image(160, 90, QImage::Format_RGB32);

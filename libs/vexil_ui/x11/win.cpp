@@ -266,18 +266,6 @@ namespace {
 constexpr char kStateBeforeUnmap[] = "vexil_wm_state_before_unmap";
 constexpr char kDesktopBeforeUnmap[] = "vexil_wm_desktop_before_unmap";
 
-std::optional<uint32_t> wm_desktop(xcb_connection_t* c, xcb_window_t id) {
-  const xcb_atom_t desktop = atom(c, "_NET_WM_DESKTOP");
-  if (desktop == XCB_ATOM_NONE) return std::nullopt;
-  std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
-      xcb_get_property_reply(c, xcb_get_property(c, 0, id, desktop, XCB_ATOM_CARDINAL, 0, 1),
-                             nullptr),
-      &std::free);
-  if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4)
-    return std::nullopt;
-  return *static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
-}
-
 std::vector<uint32_t> wm_state_atoms(xcb_connection_t* c, xcb_window_t id) {
   std::vector<uint32_t> atoms;
   const xcb_atom_t state = atom(c, "_NET_WM_STATE");
@@ -303,14 +291,7 @@ void add_wm_states(xcb_connection_t* c, xcb_window_t id, xcb_atom_t state,
 
 constexpr int kStateRecheck = 250;  // ms
 
-// Keeps the window's _NET_WM_STATE for `map_window`: a manager clears it on the withdrawal.
-void keep_wm_state(QWidget* window) {
-  xcb_connection_t* c = main_thread_connection();
-  const auto id = static_cast<xcb_window_t>(window->winId());
-  keep_wm_state_as(window, wm_state_atoms(c, id), wm_desktop(c, id));
-}
-
-// The desktop kept by keep_wm_state: written back before the map, asked for again after it.
+// The desktop kept by keep_wm_state_as: written back before the map, asked for again after it.
 void put_back_desktop(xcb_connection_t* c, QWidget* window, bool after_map) {
   const QVariant kept = window->property(kDesktopBeforeUnmap);
   const xcb_atom_t desktop = atom(c, "_NET_WM_DESKTOP");
@@ -399,13 +380,6 @@ void map_window(QWidget* window) {
   }
   if (kept_out_of_taskbar(window)) skip_taskbar(window);
   xcb_map_window(c, id);
-}
-
-void unmap_window(QWidget* window) {
-  xcb_connection_t* c = native(window);
-  if (c == nullptr) return;
-  keep_wm_state(window);
-  withdraw_window(c, static_cast<xcb_window_t>(window->winId()));
 }
 
 void note_left_screen(const QWidget* window) {

@@ -40,11 +40,19 @@ void RegionRecorder::begin(double x, double y, double width, double height,
 
 void RegionRecorder::follow_tick() {
   const bool needed = state_ && !panels_hidden_ && region_tick_needed(*state_);
+  const bool recording =
+      state_ && (state_->phase == RegionPhase::Countdown ||
+                 state_->phase == RegionPhase::Recording || state_->phase == RegionPhase::Paused);
+  // The key watch (a thread and an X connection) serves the clip only: it goes with the recording
+  // and comes back with the next one.
+  if (!recording && inputs) inputs->release();
   if (needed == timer_->isActive()) return;
   if (!needed) return timer_->stop();
   // What the system saw while the tick slept (keys, clicks of a pause) is not the clip's.
-  (void)inputs->key_presses();
-  (void)inputs->pointer();
+  if (recording) {
+    (void)inputs->key_presses();
+    (void)inputs->pointer();
+  }
   state_->last_play_tick_at = clock();
   timer_->start();
 }

@@ -98,7 +98,10 @@ void RegionRecorder::paint(QPainter& painter) {
   const auto sel = hooks_.selection ? hooks_.selection() : std::nullopt;
   if (!sel) return;
   if (state_->covered) paint_frame(painter, *sel);
-  if (toolbar_.items.empty()) relayout();
+  // Laid out once if nothing is yet; a relayout asks for a paint, so not on every one (playback
+  // has no toolbar, only its bar).
+  if (state_->phase == RegionPhase::Playback ? !play_bar_.has_value() : toolbar_.items.empty())
+    relayout();
   if (!hooks_.palette) return;
   const theme::ThemePalette& pal = hooks_.palette();
   if (state_->phase != RegionPhase::Playback) paint_toolbar(painter, pal);

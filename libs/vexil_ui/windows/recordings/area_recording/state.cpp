@@ -215,8 +215,9 @@ RegionEffects region_tick(RegionRecordState& s, Instant now, RegionInputs& input
   }
   if (s.phase == RegionPhase::Recording)
     sample_input(s, inputs);
-  else
-    (void)inputs.key_presses();  // keys of a pause, a countdown or playback are not the clip's
+  else if (s.phase != RegionPhase::Playback)
+    (void)inputs.key_presses();  // keys of a pause or a countdown are not the clip's
+  // (Playback watches no keys: the recorder lets the watch go.)
   compose_playhead_frame(s);
   if (s.phase == RegionPhase::Recording) out.push_keyframe = true;
   // The clock runs while recording; elsewhere only a new phase, count or playhead shows.

@@ -308,11 +308,11 @@ TEST(RegionRecordTick, RunsAndRedrawsOnlyWhileSomethingMoves) {
   EXPECT_FALSE(region_tick_needed(r.s));  // before the start nothing moves
   r.now += milliseconds(kRecordTickMs);
   EXPECT_FALSE(region_tick(r.s, r.now, r.in).redraw);
-  run_record_action(r.s, kSetDelay, 1, r.now);
+  run_record_action(r.s, kSetDelay, 3, r.now);
   run_record_action(r.s, kStartStop, 0, r.now);
   ASSERT_EQ(r.s.phase, RegionPhase::Countdown);
   EXPECT_TRUE(region_tick_needed(r.s));
-  r.run(1000);
+  r.run(3000);
   ASSERT_EQ(r.s.phase, RegionPhase::Recording);
   EXPECT_TRUE(region_tick_needed(r.s));
   r.now += milliseconds(kRecordTickMs);

@@ -173,6 +173,7 @@ srr::RegionRecorder* make_recorder(ShotAreaPickerView& view) {
     keep_ours_out_of_frames(v, std::nullopt);
     v->picker_state().region_recording = false;
     v->picker_state().region_phase = srr::RegionPhase::Idle;
+    v->resume_tick();
     v->update();
   };
   add_program_hooks(hooks);
