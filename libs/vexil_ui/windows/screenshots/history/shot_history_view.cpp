@@ -377,8 +377,9 @@ void ShotHistoryView::retranslate() {
 
 void ShotHistoryView::sync() {
   const theme::ThemePalette& palette = theme::palette_for(app_->settings.general.theme);
-  if (palette_->current != &palette) {
+  if (palette_->current != &palette || styled_ != &palette) {
     palette_->current = &palette;
+    styled_ = &palette;
     QPalette p = root_->palette();
     p.setColor(QPalette::Window, theme::to_qcolor(palette.window_background()));
     p.setColor(QPalette::WindowText, theme::to_qcolor(palette.text()));
