@@ -448,7 +448,8 @@ std::vector<QWidget*> bottom_to_top(std::vector<QWidget*> windows) {
   // level is asked for every window at once, one round trip a level.
   std::vector<xcb_window_t> at(windows.size());
   std::vector<long> place(windows.size(), -1);
-  for (size_t i = 0; i < windows.size(); ++i) at[i] = static_cast<xcb_window_t>(windows[i]->winId());
+  for (size_t i = 0; i < windows.size(); ++i)
+    at[i] = static_cast<xcb_window_t>(windows[i]->winId());
   for (int depth = 0; depth < 8; ++depth) {
     std::vector<std::pair<size_t, xcb_query_tree_cookie_t>> asked;
     for (size_t i = 0; i < windows.size(); ++i)

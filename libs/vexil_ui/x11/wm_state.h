@@ -1,5 +1,5 @@
 // The window manager's state of one of our windows kept across an unmap behind Qt's back, and the
-// withdrawal itself (win.cpp): shared by the single unmap and the batch of a still (still_hide.cpp).
+// withdrawal itself (win.cpp), for the batch of a still (still_hide.cpp).
 #pragma once
 
 #include <cstdint>

@@ -123,8 +123,8 @@ void serve_request_now() {
       qapp,
       [] {
         if (!state::has_app_state()) return;
-        if (auto* timer = state::app_state().findChild<QTimer*>(kWatchName,
-                                                                 Qt::FindDirectChildrenOnly))
+        if (auto* timer =
+                state::app_state().findChild<QTimer*>(kWatchName, Qt::FindDirectChildrenOnly))
           look(timer);
       },
       Qt::QueuedConnection);
