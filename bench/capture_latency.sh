@@ -4,7 +4,9 @@
 # action=save` sent six times, each timed until the picture is in the pictures folder; then the
 # same for `flameshot full -p FILE` when that program is installed (Debian's flameshot package, a
 # comparison only). Prints each run, the medians, their ratio, the load, and the agent's verbose
-# timeline of one capture.
+# timeline of one capture. PINS="0 25 100" times the saves again with that many pins open (each
+# count in turn, pins opened from a small file by `glimmet glimmet://pin?filepath=...`): a capture
+# should cost about the same with a hundred pins as with none.
 #   bench/capture_latency.sh [build dir] [runs]        (default: build 6)
 set -uo pipefail
 build=${1:-build}
@@ -58,18 +60,44 @@ sleep 2
 echo "== $(uptime)"
 echo "display $DISPLAY 1920x1080, $runs runs each"
 
-ours=()
-for run in $(seq "$runs"); do
-  find "$HOME" -name 'Glimmet-*.png' -delete
-  : >"$work/mark"
-  start=$(now_ns)
-  "$glimmet" 'glimmet://capture-fullscreen?action=save'
-  us=$(wait_file "$start" "$HOME" -name 'Glimmet-*.png' -newer "$work/mark") || exit 1
-  ours+=("$us")
-  echo "glimmet run $run: $(awk -v u="$us" 'BEGIN { printf "%.1f", u / 1000 }') ms"
-  sleep 1.5  # the toast and the history settle before the next command
-done
-m_ours=$(printf '%s\n' "${ours[@]}" | median)
+# Times `runs` full-screen saves; prints each and leaves their median in $m_ours.
+time_saves() {  # label
+  local ours=() run us
+  for run in $(seq "$runs"); do
+    find "$HOME" -name 'Glimmet-*.png' -delete
+    : >"$work/mark"
+    start=$(now_ns)
+    "$glimmet" 'glimmet://capture-fullscreen?action=save'
+    us=$(wait_file "$start" "$HOME" -name 'Glimmet-*.png' -newer "$work/mark") || exit 1
+    ours+=("$us")
+    echo "glimmet$1 run $run: $(awk -v u="$us" 'BEGIN { printf "%.1f", u / 1000 }') ms"
+    sleep 1.5  # the toast and the history settle before the next command
+  done
+  m_ours=$(printf '%s\n' "${ours[@]}" | median)
+}
+
+if [ -n "${PINS:-}" ]; then
+  # A 480 x 270 picture: a screenshot's crop, as a user pins.
+  pin_file="$work/pin.png"
+  "$glimmet" 'glimmet://capture-area?x=100&y=100&width=480&height=270&action=save'
+  wait_file "$(now_ns)" "$HOME" -name 'Glimmet-*.png' >/dev/null || exit 1
+  sleep 0.5
+  cp "$(find "$HOME" -name 'Glimmet-*.png' -print -quit)" "$pin_file"
+  open_pins=0
+  for n in $PINS; do
+    while [ "$open_pins" -lt "$n" ]; do
+      "$glimmet" "glimmet://pin?filepath=$pin_file"
+      open_pins=$(( open_pins + 1 ))
+    done
+    sleep 3  # the pins are decoded and shown
+    time_saves " ($n pins)"
+    printf 'glimmet median with %d pins %.1f ms (load %s)\n' "$n" \
+      "$(awk -v u="$m_ours" 'BEGIN { print u / 1000 }')" "$(cut -d' ' -f1-3 /proc/loadavg)"
+  done
+  exit 0
+fi
+
+time_saves ""
 
 peer=()
 if command -v flameshot >/dev/null; then

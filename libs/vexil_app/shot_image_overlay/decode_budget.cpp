@@ -71,8 +71,8 @@ vexil_core::Result<void, PictureError> DecodeBudget::Lease::reserve(uint64_t byt
     return others <= limits.max_bytes - bytes;
   };
   if (!state_->released.wait_for(lock, limits.max_wait, fits))
-    return Err{picture_error(PictureFault::Busy, "busy: " + std::to_string(state_->held >> 20) +
-                                                    " MiB of pictures are waiting")};
+    return Err{picture_error(PictureFault::Crowded, "busy: " + std::to_string(state_->held >> 20) +
+                                                        " MiB of pictures are waiting")};
   state_->held = state_->held - bytes_ + bytes;
   bytes_ = bytes;
   return {};

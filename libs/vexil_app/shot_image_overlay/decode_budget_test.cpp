@@ -46,7 +46,8 @@ TEST(DecodeBudget, AWaitThatRunsOutIsARefusalWithItsReason) {
   ASSERT_TRUE(a->reserve(150).ok());
   auto refused = b->reserve(100);
   ASSERT_FALSE(refused.ok());
-  EXPECT_EQ(refused.error().fault, PictureFault::Busy);
+  // Bytes, not the number of requests, kept it out.
+  EXPECT_EQ(refused.error().fault, PictureFault::Crowded);
   EXPECT_EQ(budget.held_bytes(), 150u);
   // The refused request still counts until it is dropped.
   EXPECT_EQ(budget.admitted(), 2u);

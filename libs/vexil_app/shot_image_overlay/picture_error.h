@@ -15,7 +15,8 @@ enum class PictureFault {
   NotAPicture,  // no format the decoder knows
   Damaged,      // a known format whose data does not decode
   OutOfMemory,  // an allocation failed while decoding
-  Busy,         // the picture budget is taken for now
+  Busy,         // as many pictures as the budget admits are on their way now
+  Crowded,      // the pictures on their way hold all the bytes the budget allows, past the wait
 };
 
 struct PictureError {

@@ -412,7 +412,8 @@ Result<LoadedShotPackage, std::string> load(const stdfs::path& path, uint64_t pi
     if (!*lease || total <= (*lease)->bytes()) return {};
     auto room = (*lease)->reserve(total);
     if (room.ok()) return {};
-    busy = room.error().fault == shot_image_overlay::PictureFault::Busy;
+    busy = room.error().fault == shot_image_overlay::PictureFault::Busy ||
+           room.error().fault == shot_image_overlay::PictureFault::Crowded;
     return Err{room.error().text};
   };
   // 1-3. The archive and its document.

@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QMimeData>
 #include <QPointer>
+#include <QRect>
 #include <QThread>
 #include <QTimer>
 #include <map>
@@ -147,6 +148,10 @@ void start_capture_job(state::AppState& app, CaptureTarget target, flow::PickerS
   const auto mode = screenshot::mode_of(target);
   const bool from_still = still && std::holds_alternative<CaptureTarget::Area>(target.value);
   const uint64_t session = from_still ? shot_runtime().picker_session : 0;
+  // An area capture takes only what lies over its area off the screen (a pin beside it stays).
+  std::optional<QRect> taken;
+  if (const auto* area = std::get_if<CaptureTarget::Area>(&target.value))
+    taken = QRect(area->x, area->y, int(area->width), int(area->height));
   // The capture's pixels count in the picture budget until they go (with the card or the editor
   // that shows them), without waiting: the user's shot never waits for pictures held elsewhere,
   // while pictures brought in wait for it. Captures are paced by their line, not by admissions.
@@ -225,8 +230,8 @@ void start_capture_job(state::AppState& app, CaptureTarget target, flow::PickerS
   // until they (and a picker closed a moment ago) are gone and what lay under them is drawn again.
   vexil_core::timeline::mark("capture job started");
   shot_services().after(std::chrono::milliseconds(0), &app,
-                        [run, work = std::move(work), failed = std::move(failed)]() mutable {
-                          held_exclusions().emplace(run, windows::hide_excluded_for_still());
+                        [run, taken, work = std::move(work), failed = std::move(failed)]() mutable {
+                          held_exclusions().emplace(run, windows::hide_excluded_over(taken, {}));
                           vexil_core::timeline::mark("own windows hidden");
                           shell::in_lane(shell::Lane::Capture, std::move(work), std::move(failed),
                                          kCapturePriority);
@@ -322,7 +327,7 @@ void run_shot_capture(state::AppState& app, const CaptureTarget& target, flow::P
   if (!capture_line().push(std::move(start), framed)) {
     shell::dlog::log_line("shot capture: refused: busy: " +
                           std::to_string(capture_line().waiting()) + " captures are waiting");
-    windows::open_shot_toast(i18n::manager::t("shot-picture-busy"));
+    windows::open_shot_toast(i18n::manager::t("shot-capture-busy"));
   }
 }
 

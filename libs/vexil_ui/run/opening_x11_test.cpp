@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "vexil_capture/testing/x11_input.h"
 #include "vexil_capture/x11/connection.h"
@@ -39,15 +40,20 @@ void screenshot(const std::string& name) {
       "import", {"-window", "root", (stdfs::path(dir) / name).string()});
 }
 
+// The questions of a first run answered, the log verbose.
+void answer_first_questions(vexil_ui::testing::ProgramHome& home) {
+  home.write_settings(
+      "{\"general\": {\"permissions_prompted\": true}, \"advanced\": {\"verbose_log\": true}, "
+      "\"screenshot\": {\"takeover_prompted\": true, \"hotkey_takeover\": false}}");
+}
+
 TEST(OpeningProcess, ALargePictureShowsTheEditorsPlaceUntilTheEditorTakesIt) {
   auto conn = x11::Connection::open();
   if (!conn.ok()) GTEST_SKIP() << "no X server";
   const x11::Connection& c = *conn.value();
 
   vexil_ui::testing::ProgramHome home(VEXIL_GLIMMET_EXE);
-  home.write_settings(
-      "{\"general\": {\"permissions_prompted\": true}, \"advanced\": {\"verbose_log\": true}, "
-      "\"screenshot\": {\"takeover_prompted\": true, \"hotkey_takeover\": false}}");
+  answer_first_questions(home);
   // 8000 x 8000: seconds to decode, long past the moment the place shows.
   const stdfs::path picture = home.root() / "large.png";
   {
@@ -93,6 +99,46 @@ TEST(OpeningProcess, ALargePictureShowsTheEditorsPlaceUntilTheEditorTakesIt) {
   EXPECT_EQ(editor->width, place->width);
   EXPECT_EQ(editor->height, place->height);
   screenshot("opening-editor.png");
+
+  ::kill(app, SIGTERM);
+  EXPECT_TRUE(vexil_ui::testing::wait_exit(app, 15s).has_value());
+  kill_app.pid = 0;
+}
+
+// Pins hold their pictures for as long as they stay open, beyond the number of pictures the
+// program lets be on their way at once (64): 70 pins opened from files, then a file opened in the
+// editor opens, and no picture was refused meanwhile.
+TEST(OpeningProcess, OpenPinsLeaveRoomForTheNextPicture) {
+  auto conn = x11::Connection::open();
+  if (!conn.ok()) GTEST_SKIP() << "no X server";
+  const x11::Connection& c = *conn.value();
+
+  vexil_ui::testing::ProgramHome home(VEXIL_GLIMMET_EXE);
+  answer_first_questions(home);
+  const stdfs::path picture = home.root() / "small.png";
+  {
+    QImage image(160, 90, QImage::Format_RGB32);
+    image.fill(QColor(40, 120, 200));
+    ASSERT_TRUE(image.save(QString::fromStdString(picture.string()), "PNG"));
+  }
+  pid_t app = home.start({});
+  KillOnExit kill_app{app};
+  ASSERT_TRUE(home.wait_for("---- app launched ----"));
+
+  constexpr size_t kPins = 70;
+  const std::string pin_link = "glimmet://pin?filepath=" + picture.string();
+  for (size_t handed = 0; handed < kPins; handed += 10) {
+    const pid_t link = home.start(std::vector<std::string>(10, pin_link));
+    ASSERT_TRUE(vexil_ui::testing::wait_exit(link, 20s).has_value());
+  }
+  ASSERT_TRUE(wait_until([&] { return find_titled(c, "Vexil Shot Pin").size() >= kPins; }, 60s))
+      << find_titled(c, "Vexil Shot Pin").size() << " pins shown";
+
+  const pid_t link = home.start({"glimmet://open-annotate?filepath=" + picture.string()});
+  ASSERT_TRUE(vexil_ui::testing::wait_exit(link, 10s).has_value());
+  EXPECT_TRUE(wait_until([&] { return find_titled(c, "Annotate").size() == 1; }, 30s));
+  for (const auto& line : home.log_lines())
+    EXPECT_EQ(line.text.find("picture refused"), std::string::npos) << line.text;
 
   ::kill(app, SIGTERM);
   EXPECT_TRUE(vexil_ui::testing::wait_exit(app, 15s).has_value());

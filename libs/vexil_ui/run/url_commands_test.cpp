@@ -351,6 +351,7 @@ TEST(PictureRefusal, TheToastFollowsTheCauseNotTheText) {
       {sio::picture_error(F::TooLarge, "busy: out of memory"), "shot-picture-too-large"},
       {sio::picture_error(F::OutOfMemory, "image too large"), "shot-picture-too-large"},
       {sio::picture_error(F::Busy, "image too large: 1 x 1 pixels"), "shot-picture-busy"},
+      {sio::picture_error(F::Crowded, "too many pictures"), "shot-picture-crowded"},
       {sio::picture_error(F::NotAPicture, "PNG: bad CRC"), "shot-open-failed-not-a-picture"},
       {sio::picture_error(F::Damaged, "unsupported image format"), "shot-open-failed-damaged"},
       {io(std::errc::no_such_file_or_directory), "shot-open-failed-missing"},

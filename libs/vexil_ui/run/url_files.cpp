@@ -143,10 +143,14 @@ void image_file_flow(std::optional<std::filesystem::path> path, ImageSink sink) 
       });
 }
 
+// A pin or an editor shows the picture for as long as the user keeps it: it is no longer on its
+// way, and its request and bytes leave the budget, which counts only the pictures in flight.
 void pin_sink(AppState& app, flow::ShotImage image) {
+  image.hold.reset();
   flow::open_shot_pin_with(app, std::move(image));
 }
 void annotate_sink(AppState& app, flow::ShotImage image) {
+  image.hold.reset();
   flow::open_shot_annotate_for_image(app, std::move(image));
 }
 void present_sink(AppState& app, flow::ShotImage image) {
@@ -294,6 +298,8 @@ const char* refusal_message_id(const PictureError& error) {
       return "shot-picture-too-large";
     case PictureFault::Busy:
       return "shot-picture-busy";
+    case PictureFault::Crowded:
+      return "shot-picture-crowded";
     case PictureFault::NotAPicture:
       return "shot-open-failed-not-a-picture";
     case PictureFault::Damaged:

@@ -130,7 +130,9 @@ TEST_F(Hostile, AFloodOfTextLinksIsAdmittedWithinTheBudget) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return toasts.size() >= links; }, 60000));
   EXPECT_LE(most_admitted, us::picture_budget().limits().max_requests);
   for (const std::string& t : toasts)
-    EXPECT_TRUE(t == "shot-picture-too-large" || t == "shot-picture-busy") << t;
+    EXPECT_TRUE(t == "shot-picture-too-large" || t == "shot-picture-busy" ||
+                t == "shot-picture-crowded")
+        << t;
   EXPECT_TRUE(QTest::qWaitFor([] { return us::picture_budget().admitted() == 0; }, 5000));
 }
 

@@ -27,6 +27,8 @@
 #include "vexil_capture/x11/repaint_wait.h"
 #include "vexil_ui/x11/connection.h"
 #include "vexil_ui/x11/input_shape.h"
+#include "vexil_ui/x11/taskbar.h"
+#include "vexil_ui/x11/wm_state.h"
 
 namespace vexil_ui::x11 {
 
@@ -264,18 +266,6 @@ namespace {
 constexpr char kStateBeforeUnmap[] = "vexil_wm_state_before_unmap";
 constexpr char kDesktopBeforeUnmap[] = "vexil_wm_desktop_before_unmap";
 
-std::optional<uint32_t> wm_desktop(xcb_connection_t* c, xcb_window_t id) {
-  const xcb_atom_t desktop = atom(c, "_NET_WM_DESKTOP");
-  if (desktop == XCB_ATOM_NONE) return std::nullopt;
-  std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
-      xcb_get_property_reply(c, xcb_get_property(c, 0, id, desktop, XCB_ATOM_CARDINAL, 0, 1),
-                             nullptr),
-      &std::free);
-  if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4)
-    return std::nullopt;
-  return *static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
-}
-
 std::vector<uint32_t> wm_state_atoms(xcb_connection_t* c, xcb_window_t id) {
   std::vector<uint32_t> atoms;
   const xcb_atom_t state = atom(c, "_NET_WM_STATE");
@@ -301,18 +291,7 @@ void add_wm_states(xcb_connection_t* c, xcb_window_t id, xcb_atom_t state,
 
 constexpr int kStateRecheck = 250;  // ms
 
-// Keeps the window's _NET_WM_STATE for `map_window`: a manager clears it on the withdrawal.
-void keep_wm_state(QWidget* window) {
-  xcb_connection_t* c = main_thread_connection();
-  QVariantList kept;
-  const auto id = static_cast<xcb_window_t>(window->winId());
-  for (uint32_t a : wm_state_atoms(c, id)) kept.push_back(a);
-  window->setProperty(kStateBeforeUnmap, kept);
-  const std::optional<uint32_t> desktop = wm_desktop(c, id);
-  window->setProperty(kDesktopBeforeUnmap, desktop ? QVariant(*desktop) : QVariant());
-}
-
-// The desktop kept by keep_wm_state: written back before the map, asked for again after it.
+// The desktop kept by keep_wm_state_as: written back before the map, asked for again after it.
 void put_back_desktop(xcb_connection_t* c, QWidget* window, bool after_map) {
   const QVariant kept = window->property(kDesktopBeforeUnmap);
   const xcb_atom_t desktop = atom(c, "_NET_WM_DESKTOP");
@@ -338,6 +317,29 @@ void follow_stays_on_top(xcb_connection_t* c, const QWidget* window, std::vector
 }
 
 }  // namespace
+
+void keep_wm_state_as(QWidget* window, std::vector<uint32_t> atoms,
+                      std::optional<uint32_t> desktop) {
+  // A manager that handled an earlier withdrawal late may have cleared them since the last map.
+  if (kept_out_of_taskbar(window)) add_taskbar_skips(main_thread_connection(), atoms);
+  QVariantList kept;
+  for (uint32_t a : atoms) kept.push_back(a);
+  window->setProperty(kStateBeforeUnmap, kept);
+  window->setProperty(kDesktopBeforeUnmap, desktop ? QVariant(*desktop) : QVariant());
+}
+
+void withdraw_window(xcb_connection_t* c, uint32_t id) {
+  xcb_unmap_window(c, id);
+  // A reparenting window manager learns of the withdrawal from this event (ICCCM 4.1.4).
+  xcb_unmap_notify_event_t ev{};
+  ev.response_type = XCB_UNMAP_NOTIFY;
+  ev.event = root_window(c);
+  ev.window = id;
+  ev.from_configure = 0;
+  xcb_send_event(c, 0, ev.event,
+                 XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                 reinterpret_cast<const char*>(&ev));
+}
 
 void map_window(QWidget* window) {
   xcb_connection_t* c = native(window);
@@ -376,42 +378,8 @@ void map_window(QWidget* window) {
     }
     return;
   }
+  if (kept_out_of_taskbar(window)) skip_taskbar(window);
   xcb_map_window(c, id);
-}
-
-void unmap_window(QWidget* window) {
-  xcb_connection_t* c = native(window);
-  if (c == nullptr) return;
-  const auto id = static_cast<xcb_window_t>(window->winId());
-  keep_wm_state(window);
-  xcb_unmap_window(c, id);
-  // A reparenting window manager learns of the withdrawal from this event (ICCCM 4.1.4).
-  xcb_unmap_notify_event_t ev{};
-  ev.response_type = XCB_UNMAP_NOTIFY;
-  ev.event = root_window(c);
-  ev.window = id;
-  ev.from_configure = 0;
-  xcb_send_event(c, 0, ev.event,
-                 XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                 reinterpret_cast<const char*>(&ev));
-}
-
-uint64_t hide_for_still(QWidget* window) {
-  if (native(window) == nullptr || !window->testAttribute(Qt::WA_WState_Created)) return 0;
-  // Pending first: a window the manager maps meanwhile is then seen mapped, and a pending one
-  // mapped by now is the grab's to take off.
-  const bool pending = map_pending(window);
-  if (!pending && !window_mapped(window)) return 0;
-  const auto id = static_cast<uint64_t>(window->winId());
-  const QRect frame = window->frameGeometry();
-  const vexil_capture::x11::ScreenRect r{frame.x(), frame.y(), frame.width(), frame.height()};
-  vexil_capture::x11::note_windows_hidden(std::span(&r, 1));
-  vexil_capture::x11::hold_window_off(id, pending);
-  if (pending)
-    keep_wm_state(window);  // the grab unmaps it
-  else
-    unmap_window(window);
-  return id;
 }
 
 void note_left_screen(const QWidget* window) {
@@ -466,33 +434,42 @@ std::vector<QWidget*> bottom_to_top(std::vector<QWidget*> windows) {
   xcb_connection_t* c = main_thread_connection();
   if (c == nullptr || windows.size() < 2) return windows;
   using TreeReply = std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)>;
-  const auto tree = [c](xcb_window_t w) {
-    return TreeReply(xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr), &std::free);
+  const auto tree = [c](xcb_query_tree_cookie_t cookie) {
+    return TreeReply(xcb_query_tree_reply(c, cookie, nullptr), &std::free);
   };
   const xcb_window_t root = root_window(c);
-  const TreeReply top = tree(root);
+  const TreeReply top = tree(xcb_query_tree(c, root));
   if (!top) return windows;
   // The root's children come bottom to top.
   const xcb_window_t* children = xcb_query_tree_children(top.get());
   const std::vector<xcb_window_t> stack(children,
                                         children + xcb_query_tree_children_length(top.get()));
-  std::vector<std::pair<long, QWidget*>> placed;
-  for (QWidget* w : windows) {
-    long at = -1;
-    auto id = static_cast<xcb_window_t>(w->winId());
-    // A managed window sits in its manager's frame (and a frame may nest a few windows deep).
-    for (int depth = 0; depth < 8 && id != XCB_WINDOW_NONE; ++depth) {
-      const TreeReply up = tree(id);
-      if (!up) break;
-      if (up->parent == root) {
-        const auto found = std::find(stack.begin(), stack.end(), id);
-        if (found != stack.end()) at = static_cast<long>(found - stack.begin());
-        break;
+  // A managed window sits in its manager's frame (and a frame may nest a few windows deep): each
+  // level is asked for every window at once, one round trip a level.
+  std::vector<xcb_window_t> at(windows.size());
+  std::vector<long> place(windows.size(), -1);
+  for (size_t i = 0; i < windows.size(); ++i)
+    at[i] = static_cast<xcb_window_t>(windows[i]->winId());
+  for (int depth = 0; depth < 8; ++depth) {
+    std::vector<std::pair<size_t, xcb_query_tree_cookie_t>> asked;
+    for (size_t i = 0; i < windows.size(); ++i)
+      if (at[i] != XCB_WINDOW_NONE) asked.emplace_back(i, xcb_query_tree(c, at[i]));
+    if (asked.empty()) break;
+    for (const auto& [i, cookie] : asked) {
+      const TreeReply up = tree(cookie);
+      if (!up) {
+        at[i] = XCB_WINDOW_NONE;
+      } else if (up->parent == root) {
+        const auto found = std::find(stack.begin(), stack.end(), at[i]);
+        if (found != stack.end()) place[i] = static_cast<long>(found - stack.begin());
+        at[i] = XCB_WINDOW_NONE;
+      } else {
+        at[i] = up->parent;
       }
-      id = up->parent;
     }
-    placed.emplace_back(at, w);
   }
+  std::vector<std::pair<long, QWidget*>> placed;
+  for (size_t i = 0; i < windows.size(); ++i) placed.emplace_back(place[i], windows[i]);
   std::stable_sort(placed.begin(), placed.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
   for (size_t i = 0; i < placed.size(); ++i) windows[i] = placed[i].second;
@@ -549,52 +526,6 @@ void make_window_sticky(QWidget* window, bool mapped) {
     send_to_manager(c, id, desktop, {all, 1, 0, 0, 0});
   }
   xcb_flush(c);
-}
-
-void skip_taskbar(QWidget* window) {
-  if (window == nullptr || !native_access()) return;
-  xcb_connection_t* c = app_connection();
-  if (c == nullptr) return;
-  const auto id = static_cast<xcb_window_t>(window->winId());
-  intern_atoms(c, {"_NET_WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"});
-  const xcb_atom_t state = atom(c, "_NET_WM_STATE");
-  std::vector<xcb_atom_t> atoms;
-  if (auto* r = xcb_get_property_reply(c, xcb_get_property(c, 0, id, state, XCB_ATOM_ATOM, 0, 64),
-                                       nullptr)) {
-    const auto* got = static_cast<const xcb_atom_t*>(xcb_get_property_value(r));
-    atoms.assign(got, got + xcb_get_property_value_length(r) / 4);
-    std::free(r);
-  }
-  // Qt keeps the states it finds when it maps the window.
-  for (const char* name : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}) {
-    const xcb_atom_t a = atom(c, name);
-    if (std::find(atoms.begin(), atoms.end(), a) == atoms.end()) atoms.push_back(a);
-  }
-  xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM, 32,
-                      static_cast<uint32_t>(atoms.size()), atoms.data());
-  xcb_flush(c);
-}
-
-namespace {
-
-// Marks its window before each map: a show event reaches the window before it is mapped.
-class TaskbarSkipper : public QObject {
- public:
-  explicit TaskbarSkipper(QWidget* window) : QObject(window) {}
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Show && watched == parent())
-      skip_taskbar(static_cast<QWidget*>(watched));
-    return false;
-  }
-};
-
-}  // namespace
-
-void keep_out_of_taskbar(QWidget* window) {
-  constexpr char kMarked[] = "vexil_out_of_taskbar";
-  if (window == nullptr || window->property(kMarked).toBool()) return;
-  window->setProperty(kMarked, true);
-  window->installEventFilter(new TaskbarSkipper(window));
 }
 
 }  // namespace vexil_ui::x11

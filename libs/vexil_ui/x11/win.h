@@ -56,20 +56,21 @@ std::optional<QPointF> window_origin_on_root(const QWidget* window);
 // change of the framebuffer alone Qt's screens may still have the old size.
 std::optional<QRectF> root_window_rect();
 
-// Mapping behind Qt's back, for the capture exclusion: the window leaves the screen and comes back
-// without Qt's idea of it changing. Both are queued; `flush_requests` sends them,
-// `sync_with_server` also waits until the server has handled them.
+// Mapping behind Qt's back, for the capture exclusion: the window leaves the screen
+// (`hide_for_still`) and comes back without Qt's idea of it changing. Both are queued;
+// `flush_requests` sends them, `sync_with_server` also waits until the server has handled them.
 // The window manager's state of the window (_NET_WM_STATE: above, sticky, ...) is kept across:
 // it comes back as it was.
 void map_window(QWidget* window);
-void unmap_window(QWidget* window);
-// Takes the window off the screen for a still: unmaps it when it is mapped (as `unmap_window`).
-// A window whose map still waits for the window manager is left to the grab of the still, which
-// takes it off once the manager has mapped it: unmapping it before does nothing, and the manager
-// would map it over the still. The grab waits, on its own thread, until the window and its
-// manager's frame are off the screen and what lay under them is drawn again. Answers the id held
-// for `end_hide_for_still`, or 0 (nothing done) when the window is neither mapped nor waiting.
-uint64_t hide_for_still(QWidget* window);
+// Takes the windows off the screen for a still, in one batch of requests (nothing waits for an
+// answer per window): unmaps each that is mapped (queued), its manager's state kept for
+// `map_window`. A window whose map still waits for the window manager is left to the grab of the
+// still, which takes it off once the manager has mapped it: unmapping it before does nothing, and
+// the manager would map it over the still. The grab waits, on its own thread, until the windows
+// and their managers' frames are off the screen and what lay under them is drawn again. Answers,
+// for each window, the id held for `end_hide_for_still`, or 0 (nothing done) when it is neither
+// mapped nor waiting.
+std::vector<uint64_t> hide_for_still(const std::vector<QWidget*>& windows);
 // The window has just left the screen (hidden by Qt): a grab over its place in the next moments
 // waits, on its own thread, until what lay under it is drawn again.
 void note_left_screen(const QWidget* window);

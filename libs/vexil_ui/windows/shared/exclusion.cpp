@@ -306,12 +306,12 @@ StillExclusion hide_excluded_over(const std::optional<QRect>& area,
   // A window shown a moment ago, or mapped again by the release of the last still, may wait for
   // the window manager to map it: it is left to the grab, which takes it off once the manager has
   // mapped it and waits, on its own thread, for the managers' frames to leave the screen.
-  for (QWidget* w : excluded) {
-    const uint64_t held = x11::hide_for_still(w);
-    if (held == 0) continue;
-    w->setProperty(kHiddenForStill, true);
-    guard.state_->hidden.emplace_back(w);
-    guard.state_->held.push_back(held);
+  const std::vector<uint64_t> held = x11::hide_for_still(excluded);
+  for (size_t i = 0; i < excluded.size(); ++i) {
+    if (held[i] == 0) continue;
+    excluded[i]->setProperty(kHiddenForStill, true);
+    guard.state_->hidden.emplace_back(excluded[i]);
+    guard.state_->held.push_back(held[i]);
   }
   x11::sync_with_server();
   return guard;

@@ -17,6 +17,7 @@
 
 #include "vexil_ui/text/selectable.h"
 #include "vexil_ui/x11/manual_move.h"
+#include "vexil_ui/x11/pointer.h"
 #include "vexil_ui/x11/win.h"
 
 namespace vexil_ui::windows {
@@ -100,6 +101,15 @@ class PendingMove : public QObject {
       if (!(move->buttons() & Qt::LeftButton)) return finish();
       const QPoint travelled = move->globalPosition().toPoint() - from_;
       if (travelled.manhattanLength() < QApplication::startDragDistance()) return false;
+      // Qt's global positions of a managed window can jump when its idea of the window's place
+      // catches up, and its button state lags a quick release: the server says whether the
+      // button is still down and how far the pointer really went. A move asked for after the
+      // release would leave the window following the pointer until the next click.
+      if (const std::optional<bool> held = x11::left_button_held(); held && !*held) return finish();
+      if (const std::optional<QPoint> now = x11::pointer_on_root();
+          now && from_on_root_ &&
+          (*now - *from_on_root_).manhattanLength() < QApplication::startDragDistance())
+        return false;
       finish();
       // Moved as from the press: the point pressed catches up with the pointer and stays under it.
       x11::drag_window_from(window_->window(), from_, from_on_root_);

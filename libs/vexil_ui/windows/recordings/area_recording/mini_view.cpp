@@ -3,6 +3,7 @@
 #include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 #include <QTimer>
 
@@ -37,19 +38,20 @@ RegionPlayMiniView::RegionPlayMiniView(Hooks hooks)
                  Qt::WindowDoesNotAcceptFocus);
   // A small player beside the recorded area: out of the task bar.
   x11::keep_out_of_taskbar(this);
-  setAttribute(Qt::WA_TranslucentBackground);
+  // Translucent where a compositing manager blends it; otherwise the window is cut to the bar.
+  translucent_ = x11::compositing_manager_running();
+  if (translucent_) setAttribute(Qt::WA_TranslucentBackground);
   setAttribute(Qt::WA_ShowWithoutActivating);
   // Never the active window, yet the close button's tip shows.
   setAttribute(Qt::WA_AlwaysShowToolTips);
   setAttribute(Qt::WA_DeleteOnClose);
   setMouseTracking(true);
   resize(kMiniWidth, kMiniHeight);
-  refresh();
-  // The percent of a running export moves on its own: redraw every 80 ms while the window lives.
+  // The percent of a running export moves on its own: redrawn every 80 ms while one runs.
   timer_ = new QTimer(this);
   timer_->setInterval(80);
   connect(timer_, &QTimer::timeout, this, &RegionPlayMiniView::refresh);
-  timer_->start();
+  refresh();
 }
 
 void RegionPlayMiniView::refresh() {
@@ -67,6 +69,19 @@ void RegionPlayMiniView::refresh() {
     const int grow = int(layout_.needed_width) - width();
     setGeometry(x() - grow / 2, y(), int(layout_.needed_width), height());
     return refresh();
+  }
+  if (percent.has_value() != timer_->isActive()) {
+    if (percent)
+      timer_->start();
+    else
+      timer_->stop();
+  }
+  if (!translucent_) {
+    const QRectF bar = qrect(layout_.bar);
+    QPainterPath path;
+    path.addRoundedRect(bar, bar.height() / 2, bar.height() / 2);
+    const QRegion shape(path.toFillPolygon().toPolygon());
+    if (shape != mask()) setMask(shape);
   }
   update();
 }
@@ -95,9 +110,10 @@ void RegionPlayMiniView::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const QRectF bar = qrect(layout_.bar);
-  // A soft shadow below the bar (6 down), then the bar with its outline.
+  // A soft shadow below the bar (6 down) where the window is translucent, then the bar with its
+  // outline.
   p.setPen(Qt::NoPen);
-  for (int i = 4; i >= 1; --i) {
+  for (int i = translucent_ ? 4 : 0; i >= 1; --i) {
     p.setBrush(QColor(0, 0, 0, 20));
     p.drawRoundedRect(bar.translated(0, 3).adjusted(-i, -i + 2, i, i), bar.height() / 2 + i,
                       bar.height() / 2 + i);

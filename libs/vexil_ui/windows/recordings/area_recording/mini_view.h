@@ -42,7 +42,7 @@ class RegionPlayMiniView : public PickerWindow {
   bool asking() const { return asking_; }
   // A click on the element `id` (tests, and the pointer).
   void click(const std::string& id);
-  // Lays the bar out again and repaints (the 80 ms redraw).
+  // Lays the bar out again and repaints (every 80 ms while an export runs).
   void refresh();
 
  protected:
@@ -58,6 +58,7 @@ class RegionPlayMiniView : public PickerWindow {
   std::string hovered_;
   std::string pressed_;
   bool asking_ = false;
+  bool translucent_ = false;  // a compositing manager blends the window; else it is cut to the bar
   QTimer* timer_ = nullptr;
 };
 

@@ -33,9 +33,28 @@ void RegionRecorder::begin(double x, double y, double width, double height,
                            const vexil_app::settings::RegionRecordPrefs& prefs) {
   ++generation_;
   state_ = make_region_record(x, y, width, height, prefs, clock());
-  if (!timer_->isActive()) timer_->start();
   sync_cover();
   relayout();
+  follow_tick();
+}
+
+void RegionRecorder::follow_tick() {
+  const bool needed = state_ && !panels_hidden_ && region_tick_needed(*state_);
+  const bool recording =
+      state_ && (state_->phase == RegionPhase::Countdown ||
+                 state_->phase == RegionPhase::Recording || state_->phase == RegionPhase::Paused);
+  // The key watch (a thread and an X connection) serves the clip only: it goes with the recording
+  // and comes back with the next one.
+  if (!recording && inputs) inputs->release();
+  if (needed == timer_->isActive()) return;
+  if (!needed) return timer_->stop();
+  // What the system saw while the tick slept (keys, clicks of a pause) is not the clip's.
+  if (recording) {
+    (void)inputs->key_presses();
+    (void)inputs->pointer();
+  }
+  state_->last_play_tick_at = clock();
+  timer_->start();
 }
 
 void RegionRecorder::end() {
@@ -116,6 +135,7 @@ void RegionRecorder::apply(RegionEffects fx) {
   if (fx.capture) start_grab();
   sync_cover();
   if (fx.redraw) relayout();
+  follow_tick();
 }
 
 void RegionRecorder::start_grab() {
@@ -250,6 +270,7 @@ void RegionRecorder::relayout() {
   if (sel) dirty = dirty.united(to_qrect(*sel).adjusted(-4, -4, 4, 4));
   panel_->update(dirty.toAlignedRect());
   apply_hole();
+  follow_tick();
 }
 
 bool RegionRecorder::press(float x, float y) {
@@ -376,6 +397,7 @@ void RegionRecorder::apply_play(PlayEffects fx) {
   sync_cover();
   if (fx.redraw) relayout();
   if (fx.open_mini && hooks_.open_mini) hooks_.open_mini();
+  follow_tick();
 }
 
 std::shared_ptr<const RegionRecording> RegionRecorder::recording() const {
@@ -407,10 +429,13 @@ void RegionRecorder::close_dialog_and_menus() {
 }
 
 void RegionRecorder::hide_for_save_panel() {
+  panels_hidden_ = true;
+  follow_tick();
   if (hooks_.hide_panels) hooks_.hide_panels();
 }
 
 void RegionRecorder::show_after_save_panel() {
+  panels_hidden_ = false;
   if (hooks_.show_panels) hooks_.show_panels();
   relayout();
 }

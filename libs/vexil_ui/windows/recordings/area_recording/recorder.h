@@ -1,7 +1,8 @@
-// The area recording of one picker panel: holds the RegionRecordState, runs its 50 ms tick, grabs
-// frames of the area on the worker pool (one at a time), paints the recording toolbar and the
-// playback frame, and answers the presses and keys that belong to the bars. The picker hands it
-// what it needs of itself through Hooks; the recorder lives as a child of the panel.
+// The area recording of one picker panel: holds the RegionRecordState, runs its 50 ms tick while
+// something moves, grabs frames of the area on the worker pool (one at a time), paints the
+// recording toolbar and the playback frame, and answers the presses and keys that belong to the
+// bars. The picker hands it what it needs of itself through Hooks; the recorder lives as a child
+// of the panel.
 #pragma once
 
 #include <QObject>
@@ -145,6 +146,8 @@ class RegionRecorder : public QObject, public RegionExportHost {
   // Before the clip is thrown away: true when a saved file holds it, there is none, or the user
   // says it may go.
   bool may_throw_clip_away();
+  // Runs the tick while the record has something to move (region_tick_needed), else stops it.
+  void follow_tick();
   // Hands the hole and the bars over it to the panel when either changed.
   void apply_hole();
   void end_move();
@@ -153,6 +156,7 @@ class RegionRecorder : public QObject, public RegionExportHost {
   Hooks hooks_;
   std::optional<RegionRecordState> state_;
   QTimer* timer_ = nullptr;
+  bool panels_hidden_ = false;  // off the screen for the save panel
   ToolbarLayout toolbar_;
   std::optional<PlayBarLayout> play_bar_;
   std::optional<PlayPopover> popover_;

@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "vexil_ui/icons/icons.h"
 #include "vexil_ui/theme/theme.h"
@@ -21,18 +22,46 @@ using vexil_icons::Icon;
 
 QColor qc(const theme::ThemePalette& pal, theme::Role role) { return theme::to_qcolor(pal[role]); }
 
-// A soft drop shadow: rings of faint black growing around the shape moved down by `drop`.
+// A soft drop shadow: rings of faint black growing around the shape moved down by `drop`. The
+// rings are drawn once into an image per shape size and look (a few are kept), then copied: the
+// bars repaint with each playback frame and the rings cost many antialiased fills each time.
 void soft_shadow(QPainter& painter, const QRectF& shape, qreal radius, qreal drop, int alpha) {
-  painter.save();
-  painter.setPen(Qt::NoPen);
   constexpr int kRings = 8;
-  for (int i = kRings; i >= 1; --i) {
-    painter.setBrush(QColor(0, 0, 0, alpha / kRings));
-    painter.drawRoundedRect(
-        shape.translated(0, drop).adjusted(-i * 1.5, -i * 1.5 + 4, i * 1.5, i * 1.5),
-        radius + i * 1.5, radius + i * 1.5);
+  constexpr qreal kReach = kRings * 1.5;
+  struct Cached {
+    QSizeF size;
+    qreal radius, drop, dpr;
+    int alpha;
+    QImage image;
+  };
+  static std::vector<Cached> cache;
+  const qreal dpr = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
+  auto found = std::find_if(cache.begin(), cache.end(), [&](const Cached& c) {
+    return c.size == shape.size() && c.radius == radius && c.drop == drop && c.alpha == alpha &&
+           c.dpr == dpr;
+  });
+  if (found == cache.end()) {
+    const QSizeF extent(shape.width() + 2 * kReach, shape.height() + 2 * kReach + drop);
+    QImage image((extent * dpr).toSize().expandedTo(QSize(1, 1)),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    const QRectF at(kReach, kReach, shape.width(), shape.height());
+    for (int i = kRings; i >= 1; --i) {
+      p.setBrush(QColor(0, 0, 0, alpha / kRings));
+      p.drawRoundedRect(at.translated(0, drop).adjusted(-i * 1.5, -i * 1.5 + 4, i * 1.5, i * 1.5),
+                        radius + i * 1.5, radius + i * 1.5);
+    }
+    p.end();
+    constexpr size_t kKept = 8;
+    if (cache.size() >= kKept) cache.erase(cache.begin());
+    cache.push_back({shape.size(), radius, drop, dpr, alpha, std::move(image)});
+    found = cache.end() - 1;
   }
-  painter.restore();
+  painter.drawImage(shape.topLeft() - QPointF(kReach, kReach), found->image);
 }
 
 Icon icon_named(const std::string& name) {
@@ -69,7 +98,10 @@ void RegionRecorder::paint(QPainter& painter) {
   const auto sel = hooks_.selection ? hooks_.selection() : std::nullopt;
   if (!sel) return;
   if (state_->covered) paint_frame(painter, *sel);
-  if (toolbar_.items.empty()) relayout();
+  // Laid out once if nothing is yet; a relayout asks for a paint, so not on every one (playback
+  // has no toolbar, only its bar).
+  if (state_->phase == RegionPhase::Playback ? !play_bar_.has_value() : toolbar_.items.empty())
+    relayout();
   if (!hooks_.palette) return;
   const theme::ThemePalette& pal = hooks_.palette();
   if (state_->phase != RegionPhase::Playback) paint_toolbar(painter, pal);

@@ -189,8 +189,25 @@ void stop_to_playback(RegionRecordState& s, Instant now) {
   compose_playhead_frame(s);
 }
 
+bool region_tick_needed(const RegionRecordState& s) {
+  switch (s.phase) {
+    case RegionPhase::Countdown:
+    case RegionPhase::Recording:
+      return true;
+    case RegionPhase::Playback:
+      return s.exp.playing && !s.exp.exporting && !s.mini_open;
+    case RegionPhase::Idle:
+    case RegionPhase::Paused:
+      return false;
+  }
+  return false;
+}
+
 RegionEffects region_tick(RegionRecordState& s, Instant now, RegionInputs& inputs) {
   RegionEffects out;
+  const RegionPhase phase_before = s.phase;
+  const uint32_t countdown_before = s.countdown_left;
+  const uint64_t playhead_before = s.playhead_ms;
   if (s.phase == RegionPhase::Playback && s.exp.playing && !s.exp.exporting) {
     if (s.last_play_tick_at) {
       const double step = static_cast<double>(ms_since(*s.last_play_tick_at, now)) *
@@ -224,11 +241,14 @@ RegionEffects region_tick(RegionRecordState& s, Instant now, RegionInputs& input
   }
   if (s.phase == RegionPhase::Recording)
     sample_input(s, inputs);
-  else
-    (void)inputs.key_presses();  // keys of a pause, a countdown or playback are not the clip's
+  else if (s.phase != RegionPhase::Playback)
+    (void)inputs.key_presses();  // keys of a pause or a countdown are not the clip's
+  // (Playback watches no keys: the recorder lets the watch go.)
   compose_playhead_frame(s);
   if (s.phase == RegionPhase::Recording) out.push_keyframe = true;
-  out.redraw = true;
+  // The clock runs while recording; elsewhere only a new phase, count or playhead shows.
+  out.redraw = s.phase == RegionPhase::Recording || s.phase != phase_before ||
+               s.countdown_left != countdown_before || s.playhead_ms != playhead_before;
   if (s.phase == RegionPhase::Recording && !s.capture_pending && !s.covered &&
       (!s.last_capture_at ||
        ms_since(*s.last_capture_at, now) >= frame_interval_ms(s.options.fps))) {

@@ -227,7 +227,12 @@ void discard_region_capture(RegionRecordState& s);
 // 1000 / the rate snapped to 8, 10, 12 or 15.
 uint32_t frame_interval_ms(uint32_t fps);
 
-// One pass of the 50 ms tick.
+// Whether the 50 ms tick has anything to move: a countdown, a recording, or a playback that plays
+// on the panels (not behind the mini window, not while an export holds it). Otherwise the
+// recorder stops its timer and the record changes only through actions.
+bool region_tick_needed(const RegionRecordState& s);
+
+// One pass of the 50 ms tick; `redraw` only when something shown moved.
 RegionEffects region_tick(RegionRecordState& s, Instant now, RegionInputs& inputs);
 
 // The result of a frame capture started by the tick: `ok` false when the still failed; `frame`

@@ -332,6 +332,53 @@ TEST(RegionRecordTick, PlaybackAdvancesBySpeedAndWrapsAtTheTrimEnd) {
   EXPECT_EQ(r.captures, grabs);  // no grabs after the stop
 }
 
+TEST(RegionRecordTick, RunsAndRedrawsOnlyWhileSomethingMoves) {
+  Rig r;
+  run_record_action(r.s, kRecordAgain, 0, r.now);
+  ASSERT_EQ(r.s.phase, RegionPhase::Idle);
+  EXPECT_FALSE(region_tick_needed(r.s));  // before the start nothing moves
+  r.now += milliseconds(kRecordTickMs);
+  EXPECT_FALSE(region_tick(r.s, r.now, r.in).redraw);
+  run_record_action(r.s, kSetDelay, 3, r.now);
+  run_record_action(r.s, kStartStop, 0, r.now);
+  ASSERT_EQ(r.s.phase, RegionPhase::Countdown);
+  EXPECT_TRUE(region_tick_needed(r.s));
+  r.run(3000);
+  ASSERT_EQ(r.s.phase, RegionPhase::Recording);
+  EXPECT_TRUE(region_tick_needed(r.s));
+  r.now += milliseconds(kRecordTickMs);
+  EXPECT_TRUE(region_tick(r.s, r.now, r.in).redraw);  // the clock runs
+  run_record_action(r.s, kPauseResume, 0, r.now);
+  EXPECT_FALSE(region_tick_needed(r.s));
+  r.now += milliseconds(kRecordTickMs);
+  EXPECT_FALSE(region_tick(r.s, r.now, r.in).redraw);
+  run_record_action(r.s, kPauseResume, 0, r.now);
+  r.run(500);
+  run_record_action(r.s, kStartStop, 0, r.now);
+  ASSERT_EQ(r.s.phase, RegionPhase::Playback);
+  EXPECT_TRUE(region_tick_needed(r.s));
+  r.now += milliseconds(kRecordTickMs);
+  EXPECT_TRUE(region_tick(r.s, r.now, r.in).redraw);  // the playhead moves
+  // A paused playback, one behind the mini window and one held by an export are at rest.
+  struct Case {
+    const char* what;
+    void (*set)(RegionRecordState&);
+  };
+  const Case cases[] = {
+      {"paused", [](RegionRecordState& s) { s.exp.playing = false; }},
+      {"mini window", [](RegionRecordState& s) { s.mini_open = true; }},
+      {"exporting", [](RegionRecordState& s) { s.exp.exporting = true; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RegionRecordState s = r.s;
+    c.set(s);
+    EXPECT_FALSE(region_tick_needed(s));
+    if (s.mini_open) continue;  // the mini window's record is never ticked
+    EXPECT_FALSE(region_tick(s, r.now + milliseconds(kRecordTickMs), r.in).redraw);
+  }
+}
+
 TEST(RegionRecordTick, DiscardAndRecordAgainKeepTheSwitchAndSelection) {
   Rig r;
   run_record_action(r.s, kToggleRecordInput, 0, r.now);

@@ -309,9 +309,10 @@ TEST_F(CaptureBarX11, StepsUnderOurActiveWindowWhereTheyOverlap) {
   tall->setGeometry(bar->x() - 40, 60, bar->width() + 80, bar->y() + bar->height() - 20);
   EXPECT_TRUE(wait_for([&] { return !on_top(); }));
   // Off the screen for a still meanwhile, the bar comes back as it is now: on top.
-  x11::unmap_window(bar);
+  const std::vector<uint64_t> held = x11::hide_for_still({bar});
   tall.reset();
   EXPECT_TRUE(wait_for([&] { return on_top(); })) << "the window gone, the bar is on top";
+  for (uint64_t id : held) x11::end_hide_for_still(id);
   x11::map_window(bar);
   EXPECT_TRUE(wait_for([&] { return x11::window_mapped(bar) && asked_above(bar); }));
 }

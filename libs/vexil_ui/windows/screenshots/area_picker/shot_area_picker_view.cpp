@@ -166,6 +166,9 @@ ShotAreaPickerView::ShotAreaPickerView(state::AppState* app, PickerState state, 
   tick_ = new QTimer(this);
   tick_->setInterval(kTickMs);
   connect(tick_, &QTimer::timeout, this, [this] {
+    // While the panel records an area its recorder ticks when something moves; the dwell, Shift
+    // and the copied chip have nothing to do, and 60 ticks a second kept a paused clip awake.
+    if (state_.region_recording) return tick_->stop();
     const bool shift = QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier;
     const uint32_t dwell = app_.isNull() ? 1000 : app_->settings.screenshot.picker_dwell_ms;
     const bool menu_was_open = state_.dwell_menu_at.has_value();
@@ -213,6 +216,10 @@ void ShotAreaPickerView::restart(state::AppState* app, PickerState state) {
   x11::set_click_through(this, false);
   clearMask();
   tick_->start();
+}
+
+void ShotAreaPickerView::resume_tick() {
+  if (!tick_->isActive()) tick_->start();
 }
 
 void ShotAreaPickerView::let_keys_go() {

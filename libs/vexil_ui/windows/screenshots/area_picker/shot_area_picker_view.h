@@ -68,6 +68,9 @@ class ShotAreaPickerView : public QWidget {
   const PickerState& picker() const { return state_; }
   // The state for the picker's own operations (and tests that set it up).
   PickerState& picker_state() { return state_; }
+  // The picker's own tick again, once an area recording on the panel has ended (it stops itself
+  // while one runs).
+  void resume_tick();
   // Puts the fixed-size box of `preset` on the picker: over the selection, else the last area.
   void apply_fixed_preset(const vexil_app::settings::FixedSizePreset& preset);
   // Runs a bar action (actions.h) and carries out what it answers.

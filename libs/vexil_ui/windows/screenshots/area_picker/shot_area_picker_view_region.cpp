@@ -193,6 +193,7 @@ srr::RegionRecorder* make_recorder(ShotAreaPickerView& view) {
     follow_take_phase(v, srr::RegionPhase::Idle, std::nullopt);
     v->picker_state().region_recording = false;
     v->picker_state().region_phase = srr::RegionPhase::Idle;
+    v->resume_tick();
     v->update();
   };
   add_program_hooks(hooks);

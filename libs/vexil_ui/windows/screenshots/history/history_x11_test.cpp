@@ -108,8 +108,8 @@ TEST_F(HistoryX11, TrayOpensTenRowsAndScrollingBringsTheRest) {
       5000));
   EXPECT_EQ(app->app_window_count, 1u);
 
-  // At the opening size, in both languages, rows are told apart: the size and the time whole,
-  // the names different where they differ.
+  // At the opening size, in both languages, rows are told apart: the size and the age whole (the
+  // clock time gives way first), the names different where they differ.
   for (const char* locale : {"zh-CN", "en-US"}) {
     SCOPED_TRACE(locale);
     i18n::manager::apply(std::string(locale));
@@ -120,9 +120,10 @@ TEST_F(HistoryX11, TrayOpensTenRowsAndScrollingBringsTheRest) {
       const auto* row = view->row_of(e.path);
       if (row == nullptr || !row->isVisible()) continue;
       const QString meta = QString::fromStdString(row->entry().meta);
-      const QString size_and_time = meta.section(QStringLiteral(" \u00B7 "), 0, 1);
-      EXPECT_TRUE(row->shown_meta().startsWith(size_and_time))
-          << row->shown_meta().toStdString() << " | " << meta.toStdString();
+      const QString shown = row->shown_meta();
+      EXPECT_TRUE(shown.startsWith(meta.section(QStringLiteral(" \u00B7 "), 0, 0)) &&
+                  shown.endsWith(meta.section(QStringLiteral(" \u00B7 "), -1)))
+          << shown.toStdString() << " | " << meta.toStdString();
       EXPECT_TRUE(row->shown_name().endsWith(QStringLiteral(".png")));
       names << row->shown_name();
     }

@@ -95,9 +95,12 @@ class RowText : public QWidget {
     if (name == name_ && meta == meta_) return;
     name_ = name;
     meta_ = meta;
+    // "size · clock time · how long ago": short of room the clock time goes, never the age.
     static const QString separator = QStringLiteral(" \u00B7 ");
-    const qsizetype age = meta_.indexOf(separator, meta_.indexOf(separator) + 1);
-    setMinimumWidth(QFontMetrics(meta_font_).horizontalAdvance(age < 0 ? meta_ : meta_.left(age)));
+    const qsizetype first = meta_.indexOf(separator);
+    const qsizetype last = meta_.lastIndexOf(separator);
+    short_meta_ = first >= 0 && last > first ? meta_.left(first) + meta_.mid(last) : meta_;
+    setMinimumWidth(QFontMetrics(meta_font_).horizontalAdvance(short_meta_));
     update();
   }
   // Names of one day share their start and differ at the end: the middle gives way.
@@ -105,7 +108,9 @@ class RowText : public QWidget {
     return QFontMetrics(name_font_).elidedText(name_, Qt::ElideMiddle, width());
   }
   QString shown_meta() const {
-    return QFontMetrics(meta_font_).elidedText(meta_, Qt::ElideRight, width());
+    const QFontMetrics metrics(meta_font_);
+    if (metrics.horizontalAdvance(meta_) <= width()) return meta_;
+    return metrics.elidedText(short_meta_, Qt::ElideRight, width());
   }
 
  protected:
@@ -128,6 +133,7 @@ class RowText : public QWidget {
   QFont meta_font_;
   QString name_;
   QString meta_;
+  QString short_meta_;  // the meta without its clock time
 };
 
 HistoryRow::HistoryRow(SharedPalette palette, RowHandler handler, QWidget* parent)

@@ -377,23 +377,29 @@ void ShotHistoryView::retranslate() {
 
 void ShotHistoryView::sync() {
   const theme::ThemePalette& palette = theme::palette_for(app_->settings.general.theme);
-  if (palette_->current != &palette) {
+  if (palette_->current != &palette || styled_ != &palette) {
     palette_->current = &palette;
+    styled_ = &palette;
     QPalette p = root_->palette();
     p.setColor(QPalette::Window, theme::to_qcolor(palette.window_background()));
     p.setColor(QPalette::WindowText, theme::to_qcolor(palette.text()));
     root_->setPalette(p);
     column_->setPalette(p);
     theme::tint_named_window(windowTitle(), palette.window_background());
-    // A thin bar in the theme's colours rather than the desktop's.
+    // A thin bar in the theme's colours rather than the desktop's, on the window's own
+    // background: a transparent one shows the desktop style's light groove through it.
+    const QString window_colour =
+        theme::to_qcolor(palette.window_background()).name(QColor::HexArgb);
     list_->verticalScrollBar()->setStyleSheet(
-        QStringLiteral("QScrollBar:vertical{background:transparent;width:8px;margin:0;}"
+        QStringLiteral("QScrollBar:vertical{background:%2;width:8px;margin:0;border:none;}"
                        "QScrollBar::handle:vertical{background:%1;border-radius:4px;"
                        "min-height:32px;}"
                        "QScrollBar::add-line:vertical,QScrollBar::sub-line:vertical{height:0;}"
                        "QScrollBar::add-page:vertical,QScrollBar::sub-page:vertical{"
-                       "background:transparent;}")
-            .arg(theme::to_qcolor(palette[Role::BorderStrong]).name(QColor::HexArgb)));
+                       "background:%2;}")
+            .arg(theme::to_qcolor(palette[Role::BorderStrong]).name(QColor::HexArgb),
+                 window_colour));
+    list_->setPalette(p);
     root_->update();
   }
   set_ink(title_, palette[Role::Text]);

@@ -79,6 +79,8 @@ class ShotHistoryView : public QWidget {
   state::AppState* app_;
   Model model_;
   SharedPalette palette_ = std::make_shared<PaletteRef>();
+  // The palette the window's colours were last set from (none before the first sync).
+  const theme::ThemePalette* styled_ = nullptr;
   QTimer spinner_;
   // Saves that come in a burst are read once, after the burst.
   QTimer refresh_soon_;

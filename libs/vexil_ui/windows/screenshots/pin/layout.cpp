@@ -194,6 +194,16 @@ float initial_opacity(std::optional<float> last_chosen) {
   return last_chosen ? std::clamp(*last_chosen, kMinOpacity, 1.0f) : kDefaultOpacity;
 }
 
+PointF pin_origin(const FrameF& display, SizeF size, std::optional<PointF> last) {
+  const PointF first{display.x + kPinOrigin, display.y + kPinOrigin};
+  if (!last) return first;
+  const PointF next{last->x + kPinCascade, last->y + kPinCascade};
+  const bool fits = next.x >= display.x && next.y >= display.y &&
+                    next.x + size.width <= display.x + display.width &&
+                    next.y + size.height <= display.y + display.height;
+  return fits ? next : first;
+}
+
 PointF menu_origin(double x, double y, double w, double h) {
   return {std::max(std::min(x, std::max(w - kMenuWidth - 8, 8.0)), 8.0),
           std::max(std::min(y, std::max(h - kMenuHeight - 8, 8.0)), 8.0)};

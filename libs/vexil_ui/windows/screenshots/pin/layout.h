@@ -116,6 +116,13 @@ struct PointF {
 };
 PointF menu_origin(double x, double y, double w, double h);
 
+// How far each new pin stands right of and below the newest one on its display.
+inline constexpr double kPinCascade = 24;
+// A new pin's top-left corner (global points) on `display` (its frame, global points): one
+// cascade step right of and below `last`, the newest open pin's corner on that display, while a
+// window of `size` still fits on the display there; else kPinOrigin from the display's corner.
+PointF pin_origin(const FrameF& display, SizeF size, std::optional<PointF> last);
+
 // The parts of a w x h pin, named by their element ids.
 enum class PinPart : uint8_t {
   None,

@@ -20,6 +20,28 @@ TEST(PinLayout, FirstWindowSize) {
   EXPECT_EQ(window_size(0, 0, display), (SizeF{80, 60}));
 }
 
+TEST(PinLayout, NewPinsCascadeFromTheNewestOnTheirDisplay) {
+  const FrameF display{1920, 0, 1440, 900};  // the second display, right of a first one
+  const SizeF size{360, 180};
+  struct Case {
+    const char* what;
+    std::optional<PointF> last;
+    PointF expected;
+  };
+  const Case cases[] = {
+      {"first pin", std::nullopt, {2040, 120}},
+      {"after the first", PointF{2040, 120}, {2064, 144}},
+      {"after one the user moved", PointF{2500, 300}, {2524, 324}},
+      {"fits to the edge", PointF{2976, 696}, {3000, 720}},
+      {"would leave the right edge", PointF{2990, 300}, {2040, 120}},
+      {"would leave the bottom", PointF{2500, 700}, {2040, 120}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(pin_origin(display, size, c.last), c.expected);
+  }
+}
+
 TEST(PinLayout, DisplayCopyKeepsTheLongerSideAt2048) {
   struct Case {
     uint32_t w, h;

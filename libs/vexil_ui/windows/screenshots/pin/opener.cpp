@@ -98,12 +98,22 @@ namespace {
 // Places the window and makes its X window, marked for every desktop before it maps; enters its
 // handle. A pin closed before it maps is deleted.
 void make_pin_window(state::AppState& app, ShotPinView* view, SizeF size) {
-  QPoint origin(0, 0);
-  if (QScreen* screen = QGuiApplication::primaryScreen()) origin = screen->geometry().topLeft();
+  QRect display(0, 0, 0, 0);
+  if (QScreen* screen = QGuiApplication::primaryScreen()) display = screen->geometry();
+  // The newest pin still open on that display: the new one cascades from it.
+  std::optional<PointF> last;
+  for (auto it = app.shot_pins.rbegin(); it != app.shot_pins.rend() && !last; ++it) {
+    const QWidget* pin = it->data();
+    if (pin != nullptr && pin != view && display.contains(pin->geometry().topLeft()))
+      last = PointF{double(pin->geometry().x()), double(pin->geometry().y())};
+  }
+  const PointF at = pin_origin(
+      {double(display.x()), double(display.y()), double(display.width()), double(display.height())},
+      size, last);
   view->setAttribute(Qt::WA_DeleteOnClose, true);
-  view->setGeometry(
-      origin.x() + static_cast<int>(kPinOrigin), origin.y() + static_cast<int>(kPinOrigin),
-      static_cast<int>(std::lround(size.width)), static_cast<int>(std::lround(size.height)));
+  view->setGeometry(static_cast<int>(at.x), static_cast<int>(at.y),
+                    static_cast<int>(std::lround(size.width)),
+                    static_cast<int>(std::lround(size.height)));
   view->winId();
   x11::make_window_sticky(view, false);
   app.shot_pins.push_back(view);

@@ -11,7 +11,9 @@
 #include <QProcess>
 #include <QScreen>
 #include <QTest>
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -23,8 +25,11 @@
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/x11_app.h"
 #include "vexil_ui/windows/screenshots/pin/layout.h"
+#include "vexil_ui/windows/recordings/capture_bar/capture_bar_view.h"
+#include "vexil_ui/windows/recordings/capture_bar/opener.h"
 #include "vexil_ui/windows/screenshots/pin/opener.h"
 #include "vexil_ui/windows/screenshots/pin/shot_pin_view.h"
+#include "vexil_ui/windows/shared/exclusion.h"
 #include "vexil_ui/x11/win.h"
 
 namespace {
@@ -326,5 +331,77 @@ TEST_F(PinOnX11, APinStaysAboveAWindowMappedOrRaisedOverIt) {
   EXPECT_TRUE(turn_until([&] { return server_pixel(blue.x(), blue.y()) == 0x0028FFu; }, 5000))
       << "raised over";
 }
+
+namespace taskbar_test {
+
+xcb_atom_t atom(const char* name) {
+  std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> r(
+      xcb_intern_atom_reply(connection(),
+                            xcb_intern_atom(connection(), 0, uint16_t(std::strlen(name)), name),
+                            nullptr),
+      &std::free);
+  return r ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
+}
+
+// Whether the window's _NET_WM_STATE holds both skip states.
+bool skips_taskbar(const QWidget* w) {
+  std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> r(
+      xcb_get_property_reply(connection(),
+                             xcb_get_property(connection(), 0, xcb_window_t(w->winId()),
+                                              atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 64),
+                             nullptr),
+      &std::free);
+  if (!r || r->format != 32) return false;
+  const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(r.get()));
+  const int n = xcb_get_property_value_length(r.get()) / 4;
+  return std::find(atoms, atoms + n, atom("_NET_WM_STATE_SKIP_TASKBAR")) != atoms + n &&
+         std::find(atoms, atoms + n, atom("_NET_WM_STATE_SKIP_PAGER")) != atoms + n;
+}
+
+// Twenty pins and the capture bar stay out of the task bar and the pager from their first map and
+// through captures that take them off the screen one right after another (a window manager that
+// handles a withdrawal late clears the states written back for the next map); the pins cascade
+// from one another instead of covering each other.
+TEST_F(PinOnX11, PinsAndTheCaptureBarStayOutOfTheTaskBarThroughCaptures) {
+  constexpr size_t kPins = 20;
+  QWidget* bar = windows::recordings::capture_bar::open(*app_);
+  ASSERT_NE(bar, nullptr);
+  for (size_t i = 0; i < kPins; ++i) {
+    windows::screenshots::pin::open_shot_pin(*app_, halves(320, 180));
+    ASSERT_TRUE(turn_until([&] { return app_->shot_pins.size() == i + 1; }));
+  }
+  std::vector<QWidget*> ours{bar};
+  for (auto& pin : app_->shot_pins) ours.push_back(pin.data());
+  ASSERT_TRUE(turn_until(
+      [&] {
+        return std::all_of(ours.begin(), ours.end(),
+                           [](QWidget* w) { return x11::window_is_visible(w); });
+      },
+      10000));
+  for (QWidget* w : ours) EXPECT_TRUE(skips_taskbar(w)) << w->windowTitle().toStdString();
+  for (size_t i = 1; i < ours.size(); ++i)
+    EXPECT_NE(ours[i]->geometry().topLeft(), ours[i - 1]->geometry().topLeft()) << i;
+
+  for (int round = 0; round < 30; ++round) {
+    {
+      windows::StillExclusion guard = windows::hide_excluded_for_still();
+      EXPECT_GT(guard.hidden_count(), 0) << "round " << round;
+    }
+    // The next capture comes at once, a moment later or once every window is back.
+    turn_until([] { return false; }, (round % 3) * 60);
+  }
+  EXPECT_TRUE(turn_until(
+      [&] {
+        return std::all_of(ours.begin(), ours.end(), [](QWidget* w) {
+          return x11::window_is_visible(w) && skips_taskbar(w);
+        });
+      },
+      10000));
+  turn_until([] { return false; }, 500);  // a late withdrawal would clear them now
+  for (QWidget* w : ours) EXPECT_TRUE(skips_taskbar(w)) << w->windowTitle().toStdString();
+  windows::recordings::capture_bar::close(*app_);
+}
+
+}  // namespace taskbar_test
 
 }  // namespace

@@ -120,6 +120,8 @@ ShotPinView::ShotPinView(state::AppState& app, PinShot shot,
   if (translucent_) setAttribute(Qt::WA_TranslucentBackground);
   setCursor(Qt::OpenHandCursor);
   x11::keep_above_without_manager(this);
+  // A picture laid over the desktop, not a program: out of the task bar and the pager.
+  x11::keep_out_of_taskbar(this);
   resize_timer_.setInterval(kResizeTickMs);
   connect(&resize_timer_, &QTimer::timeout, this, [this] { resize_tick(); });
 }

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -109,6 +110,9 @@ ShotTakeoverView::ShotTakeoverView(state::AppState& app, bool hint) : app_(&app)
                         pal[Role::Accent], pal[Role::AccentHover], pal[Role::OnAccent], root);
   auto* keep = button("takeover-keep", i18n::manager::t("shot-takeover-keep"),
                       pal[Role::FillSubtle], pal[Role::FillActive], pal[Role::Text], root);
+  // Return presses the focused button, Take Over unless the user moved to Keep.
+  accept->setAutoDefault(true);
+  keep->setAutoDefault(true);
   connect(accept, &QPushButton::clicked, this, [this] { choose(true); });
   connect(keep, &QPushButton::clicked, this, [this] { choose(false); });
   row->addWidget(accept);
@@ -118,11 +122,21 @@ ShotTakeoverView::ShotTakeoverView(state::AppState& app, bool hint) : app_(&app)
   // As tall as the wrapped text and the buttons at the fixed width; the style sheets' fonts
   // count only once the widgets are polished. A longer text than fits grows the window rather
   // than clipping it.
+  accept->setFocus();
   ensurePolished();
   const int height = std::max(outer->totalHeightForWidth(kWidth), 1);
   setFixedSize(kWidth, height);
   if (QScreen* screen = QGuiApplication::primaryScreen())
     move(screen->geometry().center() - QPoint(kWidth / 2, height / 2));
+}
+
+void ShotTakeoverView::keyPressEvent(QKeyEvent* event) {
+  // Return with no button focused: the question's default answer.
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    choose(true);
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 // Once the listener has grabbed the keys again after a take-over, names each key another program

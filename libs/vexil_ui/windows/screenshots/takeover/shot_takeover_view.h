@@ -30,6 +30,9 @@ class ShotTakeoverView : public QWidget {
   // The rebuild after an answer; tests replace it.
   static std::function<void(state::AppState&)>& rebuild_hook();
 
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
  private:
   state::AppState* app_;
 };

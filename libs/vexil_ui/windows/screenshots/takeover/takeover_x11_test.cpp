@@ -67,6 +67,34 @@ TEST(TakeoverX11, TakeOverNamesTheKeyAnotherProgramHolds) {
   xcb_disconnect(other);
 }
 
+// Return in the question answers Take Over, as a press on its button does.
+TEST(TakeoverX11, ReturnTakesOver) {
+  vexil_capture::testing::XTestInput input;
+  if (!input.ok()) VEXIL_SERVER_MISSING() << "no X server on $DISPLAY";
+  vexil_ui::testing::x11_qt_app();
+  vexil_ui::testing::ScopedAppState app;
+  app->settings.screenshot.hotkey_takeover = false;
+  app->settings.screenshot.takeover_prompted = false;
+  auto& rebuild = ShotTakeoverView::rebuild_hook();
+  const auto saved = rebuild;
+  rebuild = [](state::AppState&) {};
+  open_shot_takeover_prompt(*app);
+  QWidget* prompt = nullptr;
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == QStringLiteral("shot-takeover") && w->isVisible()) prompt = w;
+    if (prompt != nullptr) prompt->activateWindow();
+    return prompt != nullptr && QApplication::activeWindow() == prompt;
+  }));
+  input.key_down(XK_Return);
+  input.key_up(XK_Return);
+  input.sync();
+  EXPECT_TRUE(
+      vexil_ui::testing::wait_for([&] { return app->settings.screenshot.takeover_prompted; }));
+  EXPECT_TRUE(app->settings.screenshot.hotkey_takeover);
+  rebuild = saved;
+}
+
 }  // namespace
 }  // namespace held_keys_test
 }  // namespace vexil_ui::windows::screenshots::takeover

@@ -23,13 +23,14 @@
 #include "vexil_ui/testing/x11_app.h"
 #include "vexil_ui/windows/screenshots/area_picker/opener.h"
 #include "vexil_ui/windows/shared/pickers/global_monitor.h"
+#include "vexil_ui/windows/shared/pickers/key_grabs.h"
 #include "vexil_ui/windows/shared/pickers/monitors.h"
 
 namespace vexil_ui::windows::picker_monitors {
 namespace {
 
-constexpr uint32_t kXK_Escape = 0xff1b, kXK_s = 0x73, kXK_Left = 0xff51, kXK_Shift_L = 0xffe1,
-                   kXK_x = 0x78;
+constexpr uint32_t kXK_Escape = 0xff1b, kXK_s = 0x73, kXK_c = 0x63, kXK_Left = 0xff51,
+                   kXK_Shift_L = 0xffe1, kXK_x = 0x78;
 
 size_t log_count(std::string_view text) {
   size_t n = 0;
@@ -137,6 +138,33 @@ TEST_F(PickerGlobalMonitorX11, KeysOfOtherProgramsCountAndOursAreLeftToUs) {
   ASSERT_TRUE(QTest::qWaitFor([] { return key_chain().cancel.load(); }, 10000));
   key_chain().cancel = false;
   EXPECT_EQ(key_chain().letter_key.load(), 0u);
+}
+
+// Another program holding one of the picker's keys is told in the log once, not at every picker
+// opening, and told again once what it holds changes.
+TEST_F(PickerGlobalMonitorX11, KeysHeldElsewhereAreLoggedOncePerChange) {
+  xcb_connection_t* other = xcb_connect(nullptr, nullptr);
+  ASSERT_EQ(xcb_connection_has_error(other), 0);
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(other)).data->root;
+  auto grab = [&](uint32_t keysym) {
+    return xcb_request_check(other, xcb_grab_key_checked(other, 1, root, 0, input_.keycode(keysym),
+                                                         XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+  };
+  ASSERT_EQ(grab(kXK_s), nullptr);
+  const std::string told = "picker keys: another program holds ";
+  const size_t before = log_count(told);
+  for (int opening = 0; opening < 3; ++opening) {
+    grab_picker_keys(KeyGrab::PickerKeys);
+    end_picker_key_grab();
+  }
+  EXPECT_EQ(log_count(told), before + 1);
+  ASSERT_EQ(grab(kXK_c), nullptr);  // now it holds two
+  for (int opening = 0; opening < 3; ++opening) {
+    grab_picker_keys(KeyGrab::PickerKeys);
+    end_picker_key_grab();
+  }
+  EXPECT_EQ(log_count(told), before + 2);
+  xcb_disconnect(other);
 }
 
 // A window of ours that keeps the keys it is given.

@@ -1,6 +1,7 @@
 #include "vexil_ui/windows/shared/pickers/key_chain.h"
 
 #include <QKeyEvent>
+#include <atomic>
 #include <mutex>
 #include <optional>
 
@@ -98,6 +99,18 @@ void KeyChain::reset() {
   drop_keys();
 }
 
+namespace {
+
+std::atomic<void (*)()> g_request_hook{nullptr};
+
+}  // namespace
+
+void set_request_hook(void (*hook)()) { g_request_hook.store(hook, std::memory_order_release); }
+
+void request_stored() {
+  if (void (*hook)() = g_request_hook.load(std::memory_order_acquire)) hook();
+}
+
 void set_picker_chords(std::string first, std::string second) {
   std::lock_guard lock(chords().mu);
   chords().first = std::move(first);
@@ -108,10 +121,12 @@ bool match_picker_chord(const PickerKey& key) {
   std::lock_guard lock(chords().mu);
   if (chord_matches(chords().first, key)) {
     key_chain().hotkey_hit.store(1, std::memory_order_release);
+    request_stored();
     return true;
   }
   if (chord_matches(chords().second, key)) {
     key_chain().hotkey_hit.store(2, std::memory_order_release);
+    request_stored();
     return true;
   }
   return false;
@@ -122,6 +137,7 @@ bool match_picker_letter(const PickerKey& key) {
   for (const char& letter : kPickerLetters)
     if (key.code == code_of(std::string_view(&letter, 1))) {
       key_chain().letter_key.store(uint32_t(letter), std::memory_order_release);
+      request_stored();
       return true;
     }
   return false;
@@ -132,6 +148,7 @@ bool match_picker_nav(const PickerKey& key) {
   for (uint32_t i = 0; i < std::size(kPickerNavNames); ++i)
     if (key.code == code_of(kPickerNavNames[i])) {
       key_chain().nav_key.store((i + 1) + (key.shift ? 256 : 0), std::memory_order_release);
+      request_stored();
       return true;
     }
   return false;
@@ -143,6 +160,7 @@ bool picker_key(const PickerKey& key) {
     return false;
   if (key.code == code_of("escape")) {
     key_chain().cancel.store(true, std::memory_order_release);
+    request_stored();
     return true;
   }
   if (key_chain().escape_alone.load(std::memory_order_acquire)) return false;
@@ -173,6 +191,7 @@ bool picker_right_click() {
       key_chain().escape_alone.load(std::memory_order_acquire))
     return false;
   key_chain().cancel.store(true, std::memory_order_release);
+  request_stored();
   return true;
 }
 

@@ -44,6 +44,11 @@ struct KeyChain {
 // The chain of the program's pickers. One per process, as the keyboard it serves: the global
 // monitor's thread, the application-wide event filter and every picker feed the same chain.
 KeyChain& key_chain();
+// Called (on whichever thread stored it) after each request the chain stores, so the pickers'
+// watch serves it at once instead of looking again and again; one hook, null for none.
+void set_request_hook(void (*hook)());
+// A request was stored in the chain: tells the hook.
+void request_stored();
 
 // The plain letters and the navigation keys (by key name) the chain answers to.
 inline constexpr std::string_view kPickerLetters = "cdfqst";

@@ -19,6 +19,9 @@ using x11::RootKeyGrab;
 
 // The kind of grab last asked for; none once the grab ended for good.
 std::optional<KeyGrab> g_wanted;
+// What the last release found held by another program ("" when nothing): told once per change,
+// not at every picker opening.
+std::string g_refusal_told;
 
 // Escape is taken one modifier at a time rather than with any modifier: another program's grab
 // of, say, Ctrl+Escape then refuses only that combination.
@@ -43,19 +46,25 @@ std::vector<RootKeyGrab> grabs_for(KeyGrab keys) {
   return out;
 }
 
-// Gives the keys back and logs the grabs another program held.
+// Gives the keys back and logs the grabs another program held when they changed.
 void release_all() {
   const x11::RootKeysGivenBack back = x11::release_root_keys();
-  if (back.refused.empty()) return;
+  if (back.refused.empty()) {
+    if (back.grabs > 0) g_refusal_told.clear();
+    return;
+  }
   const std::vector<uint8_t> escape = app_keycodes("escape");
   const bool escape_refused =
       std::any_of(back.refused.begin(), back.refused.end(), [&](const RootKeyGrab& g) {
         return g.held == Modifiers{} &&
                std::find(escape.begin(), escape.end(), g.keycode) != escape.end();
       });
-  shell::dlog::warn("picker keys: another program holds " + std::to_string(back.refused.size()) +
-                    " of " + std::to_string(back.grabs) + " key grabs" +
-                    (escape_refused ? ", plain Escape among them" : ""));
+  std::string line = "picker keys: another program holds " + std::to_string(back.refused.size()) +
+                     " of " + std::to_string(back.grabs) + " key grabs" +
+                     (escape_refused ? ", plain Escape among them" : "");
+  if (line == g_refusal_told) return;
+  shell::dlog::warn(line);
+  g_refusal_told = std::move(line);
 }
 
 void take(KeyGrab keys) {

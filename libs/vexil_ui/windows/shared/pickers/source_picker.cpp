@@ -54,8 +54,10 @@ void SourcePickerView::start_recording_with_choice() {
 }
 
 void SourcePickerView::cancel_request() {
-  if (picker_monitors::key_chain().armed.load(std::memory_order_acquire))
+  if (picker_monitors::key_chain().armed.load(std::memory_order_acquire)) {
     picker_monitors::key_chain().cancel.store(true, std::memory_order_release);
+    picker_monitors::request_stored();
+  }
   update();
 }
 

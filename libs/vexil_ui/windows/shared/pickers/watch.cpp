@@ -1,5 +1,6 @@
 #include "vexil_ui/windows/shared/pickers/watch.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QTimer>
 #include <memory>
@@ -18,6 +19,10 @@ namespace {
 namespace monitors = picker_monitors;
 
 constexpr int kTickMs = 32;
+// While the chain is paused (the pickers off the screen behind the mini window) no key reaches
+// it: the watch looks this seldom whether the pickers are gone, and the chain's hook has it serve
+// a request stored meanwhile at once.
+constexpr int kRestMs = 250;
 // The object name of the running watch's timer, a child of the state.
 constexpr char kWatchName[] = "picker_watch";
 
@@ -89,23 +94,51 @@ bool close_stale_picker(state::AppState& app, std::string_view command) {
   return true;
 }
 
+namespace {
+
+// One look of the running watch `timer` (a child of the state): serves the requests and ends the
+// watch once no picker is left.
+void look(QTimer* timer) {
+  auto* app = qobject_cast<state::AppState*>(timer->parent());
+  if (app == nullptr || target_factory() == nullptr) return;
+  const int interval =
+      monitors::key_chain().paused.load(std::memory_order_acquire) ? kRestMs : kTickMs;
+  if (timer->interval() != interval) timer->setInterval(interval);
+  const std::unique_ptr<WatchTarget> target = target_factory()(*app);
+  if (!cancel_active_capture(*target, monitors::key_chain())) return;
+  timer->stop();
+  // No longer the running watch, though deleted only later.
+  timer->setObjectName(QString());
+  timer->deleteLater();
+  monitors::remove_event_monitors();
+  // A picker the last look's effects opened gets a watch of its own.
+  if (!target->nothing_left()) start_picker_watch_once(*app);
+}
+
+// The chain's hook, on the thread that stored the request: the main thread looks at once.
+void serve_request_now() {
+  QCoreApplication* qapp = QCoreApplication::instance();
+  if (qapp == nullptr) return;
+  QMetaObject::invokeMethod(
+      qapp,
+      [] {
+        if (!state::has_app_state()) return;
+        if (auto* timer =
+                state::app_state().findChild<QTimer*>(kWatchName, Qt::FindDirectChildrenOnly))
+          look(timer);
+      },
+      Qt::QueuedConnection);
+}
+
+}  // namespace
+
 void start_picker_watch_once(state::AppState& app) {
   if (picker_watch_running(app)) return;
+  monitors::set_request_hook(&serve_request_now);
   auto* timer = new QTimer(&app);
   timer->setObjectName(kWatchName);
   timer->setInterval(kTickMs);
-  QObject::connect(timer, &QTimer::timeout, timer, [timer, app = QPointer<state::AppState>(&app)] {
-    if (app.isNull() || target_factory() == nullptr) return;
-    const std::unique_ptr<WatchTarget> target = target_factory()(*app);
-    if (!cancel_active_capture(*target, monitors::key_chain())) return;
-    timer->stop();
-    // No longer the running watch, though deleted only later.
-    timer->setObjectName(QString());
-    timer->deleteLater();
-    monitors::remove_event_monitors();
-    // A picker the last tick's effects opened gets a watch of its own.
-    if (!target->nothing_left()) start_picker_watch_once(*app);
-  });
+  QObject::connect(timer, &QTimer::timeout, timer, [timer] { look(timer); });
   timer->start();
 }
 

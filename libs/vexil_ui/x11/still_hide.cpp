@@ -1,0 +1,95 @@
+// Our windows taken off the screen for a still, in one batch: every question about them goes out
+// before the first answer is read and the unmaps go out together, so a hundred pins cost the
+// round trips of one window, not a hundred times them.
+#include <xcb/xcb.h>
+
+#include <QRect>
+#include <QWidget>
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "vexil_capture/x11/repaint_wait.h"
+#include "vexil_ui/x11/connection.h"
+#include "vexil_ui/x11/win.h"
+#include "vexil_ui/x11/wm_state.h"
+
+namespace vexil_ui::x11 {
+
+namespace {
+
+template <class T>
+using Reply = std::unique_ptr<T, decltype(&std::free)>;
+
+struct Asked {
+  xcb_get_window_attributes_cookie_t attributes{};
+  xcb_get_property_cookie_t wm_state{}, state{}, desktop{};
+};
+
+// The 32-bit values of a property reply.
+std::vector<uint32_t> values(xcb_get_property_reply_t* reply) {
+  if (reply == nullptr || reply->format != 32) return {};
+  const auto* data = static_cast<const uint32_t*>(xcb_get_property_value(reply));
+  return {data, data + std::max(xcb_get_property_value_length(reply) / 4, 0)};
+}
+
+}  // namespace
+
+std::vector<uint64_t> hide_for_still(const std::vector<QWidget*>& windows) {
+  std::vector<uint64_t> held(windows.size(), 0);
+  xcb_connection_t* c = main_thread_connection();
+  if (c == nullptr || windows.empty()) return held;
+  intern_atoms(c, {"WM_STATE", "_NET_WM_STATE", "_NET_WM_DESKTOP", "_NET_WM_STATE_SKIP_TASKBAR",
+                   "_NET_WM_STATE_SKIP_PAGER"});
+  const xcb_atom_t wm_state = atom(c, "WM_STATE");
+  const xcb_atom_t state = atom(c, "_NET_WM_STATE");
+  const xcb_atom_t desktop = atom(c, "_NET_WM_DESKTOP");
+  const bool managed = window_manager_running(c);
+  std::vector<std::optional<Asked>> asked(windows.size());
+  for (size_t i = 0; i < windows.size(); ++i) {
+    QWidget* w = windows[i];
+    if (w == nullptr || !w->isWindow() || !w->testAttribute(Qt::WA_WState_Created)) continue;
+    const auto id = static_cast<xcb_window_t>(w->winId());
+    asked[i] = Asked{xcb_get_window_attributes(c, id),
+                     xcb_get_property(c, 0, id, wm_state, wm_state, 0, 1),
+                     xcb_get_property(c, 0, id, state, XCB_ATOM_ATOM, 0, 64),
+                     xcb_get_property(c, 0, id, desktop, XCB_ATOM_CARDINAL, 0, 1)};
+  }
+  std::vector<vexil_capture::x11::ScreenRect> rects;
+  std::vector<xcb_window_t> mapped_now;
+  for (size_t i = 0; i < windows.size(); ++i) {
+    if (!asked[i]) continue;
+    QWidget* w = windows[i];
+    const Reply<xcb_get_window_attributes_reply_t> attributes(
+        xcb_get_window_attributes_reply(c, asked[i]->attributes, nullptr), &std::free);
+    const Reply<xcb_get_property_reply_t> wm(xcb_get_property_reply(c, asked[i]->wm_state, nullptr),
+                                             &std::free);
+    const Reply<xcb_get_property_reply_t> states(
+        xcb_get_property_reply(c, asked[i]->state, nullptr), &std::free);
+    const Reply<xcb_get_property_reply_t> desk(
+        xcb_get_property_reply(c, asked[i]->desktop, nullptr), &std::free);
+    const bool mapped = attributes && attributes->map_state != XCB_MAP_STATE_UNMAPPED;
+    // WM_STATE 3: iconified by the manager, unmapped on purpose. A window whose map waits for the
+    // manager is left to the grab, which takes it off once the manager has mapped it.
+    const std::vector<uint32_t> wm_values = values(wm.get());
+    const bool iconic = !wm_values.empty() && wm_values.front() == 3;
+    const bool pending = !mapped && managed && w->isVisible() && !w->isMinimized() &&
+                         !w->windowFlags().testFlag(Qt::X11BypassWindowManagerHint) && !iconic;
+    if (!mapped && !pending) continue;
+    const std::vector<uint32_t> on = values(desk.get());
+    keep_wm_state_as(w, values(states.get()),
+                     on.empty() ? std::nullopt : std::optional<uint32_t>(on.front()));
+    const QRect frame = w->frameGeometry();
+    rects.push_back({frame.x(), frame.y(), frame.width(), frame.height()});
+    held[i] = static_cast<uint64_t>(w->winId());
+    vexil_capture::x11::hold_window_off(held[i], pending);
+    if (mapped) mapped_now.push_back(static_cast<xcb_window_t>(held[i]));
+  }
+  vexil_capture::x11::note_windows_hidden(rects);
+  for (xcb_window_t id : mapped_now) withdraw_window(c, id);
+  return held;
+}
+
+}  // namespace vexil_ui::x11
