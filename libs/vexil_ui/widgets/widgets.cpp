@@ -38,7 +38,8 @@ QLabel* text_label(const QString& text, qreal pixel_size, const QColor& colour, 
   label->setPalette(palette);
   // Inside a button with a style sheet the palette alone is overridden (the text came out in
   // the style's dark default); the sheet's own colour holds.
-  label->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(colour.name(QColor::HexArgb)));
+  label->setStyleSheet(
+      QStringLiteral("color:%1;background:transparent;").arg(colour.name(QColor::HexArgb)));
   label->setWordWrap(false);
   return label;
 }
@@ -189,5 +190,28 @@ void fade_in_maybe_slide(QWidget* widget, const QString& id, bool slide) {
 bool set_animations_enabled(bool enabled) { return std::exchange(animations_enabled, enabled); }
 
 bool fade_in_played(const QString& id) { return played_ids().contains(id); }
+
+namespace {
+
+QPointer<QWidget>& waiting_box() {
+  static QPointer<QWidget> box;
+  return box;
+}
+
+}  // namespace
+
+// A question asked from within another's loop stands in for it until answered.
+WaitingQuestion::WaitingQuestion(QWidget* box) : previous_(waiting_box()) { waiting_box() = box; }
+
+WaitingQuestion::~WaitingQuestion() { waiting_box() = previous_; }
+
+bool question_waits() { return !waiting_box().isNull(); }
+
+bool front_waiting_question() {
+  if (!question_waits()) return false;
+  waiting_box()->raise();
+  waiting_box()->activateWindow();
+  return true;
+}
 
 }  // namespace vexil_ui::widgets
