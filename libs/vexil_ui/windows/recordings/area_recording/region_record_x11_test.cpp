@@ -244,6 +244,14 @@ class RegionRecordX11 : public ::testing::Test {
     return save_as(r, "export-fmt-gif", name);
   }
 
+  // Escape from the keyboard stops the take: its playback in the window around it.
+  bool escape_to_playback_window(RegionRecorder& r, sap::ShotAreaPickerView& view) {
+    input_.chord({XK_Escape});
+    input_.sync();
+    return QTest::qWaitFor([&] { return r.state()->phase == RegionPhase::Playback; }, 3000) &&
+           wait_for_region_window(view);
+  }
+
   // Waits for the panel to become the window around the playback; clicks then land in it.
   bool wait_for_region_window(sap::ShotAreaPickerView& view) {
     const bool reshaped = QTest::qWaitFor(
@@ -554,11 +562,7 @@ TEST_F(RegionRecordX11, RecordAgainAsksBeforeItThrowsTheClipAway) {
   for (const bool playback : {false, true}) {
     SCOPED_TRACE(playback ? "playback" : "take");
     if (playback) {
-      input_.chord({XK_Escape});
-      input_.sync();
-      ASSERT_TRUE(
-          QTest::qWaitFor([&] { return r->state()->phase == RegionPhase::Playback; }, 3000));
-      ASSERT_TRUE(wait_for_region_window(*view));
+      ASSERT_TRUE(escape_to_playback_window(*r, *view));
     }
     // The question waits in a loop of its own: it is answered from a timer.
     QTimer asker;
@@ -600,11 +604,7 @@ TEST_F(RegionRecordX11, TheQuestionTakesEscapeAndAHotkeyMeanwhileOpensNothing) {
   for (const bool playback : {false, true}) {
     SCOPED_TRACE(playback ? "playback" : "take");
     if (playback) {
-      input_.chord({XK_Escape});
-      input_.sync();
-      ASSERT_TRUE(
-          QTest::qWaitFor([&] { return r->state()->phase == RegionPhase::Playback; }, 3000));
-      ASSERT_TRUE(wait_for_region_window(*view));
+      ASSERT_TRUE(escape_to_playback_window(*r, *view));
     }
     flow_.calls().clear();
     bool asked = false, hotkey_opened = true, escape_answered = false;
