@@ -38,8 +38,7 @@ QLabel* text_label(const QString& text, qreal pixel_size, const QColor& colour, 
   label->setPalette(palette);
   // Inside a button with a style sheet the palette alone is overridden (the text came out in
   // the style's dark default); the sheet's own colour holds.
-  label->setStyleSheet(
-      QStringLiteral("color:%1;background:transparent;").arg(colour.name(QColor::HexArgb)));
+  label->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(colour.name(QColor::HexArgb)));
   label->setWordWrap(false);
   return label;
 }
