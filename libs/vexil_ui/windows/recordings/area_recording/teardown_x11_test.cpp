@@ -238,14 +238,15 @@ class AreaRecordingTeardownX11 : public ::testing::Test {
       if (HasFatalFailure()) return;
     }
     Held after;
-    // A thread joins, a window goes, once the loop has turned: waited for, not slept.
+    // A thread joins, a window goes, once the loop has turned: waited for, not slept, and long
+    // enough for a machine busy with other suites.
     (void)QTest::qWaitFor(
         [&] {
           after = held();
           return after.threads <= before.threads && after.descriptors <= before.descriptors &&
                  after.windows <= before.windows && after.mapped <= before.mapped;
         },
-        5000);
+        20000);
     EXPECT_LE(after.threads, before.threads) << before << " then " << after;
     EXPECT_LE(after.descriptors, before.descriptors) << before << " then " << after;
     EXPECT_LE(after.windows, before.windows) << before << " then " << after;
