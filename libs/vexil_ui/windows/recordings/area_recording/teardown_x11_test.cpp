@@ -1,8 +1,8 @@
 // Every way out of an area recording gives back what the recording took: its key watch (a thread
 // and an X connection), its timers, its frames and the window around the playback. Each way is
 // taken twice after a first round that starts what stays for the life of the process (the
-// pickers' global watch, the worker pool); the threads, descriptors and windows of the X server
-// made by this process are then as many as before.
+// pickers' global watch); with the worker pools emptied at each count, the threads, descriptors and
+// windows of the X server made by this process are then as many as before.
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
@@ -13,13 +13,16 @@
 #include <QTest>
 #include <QWindow>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "vexil_capture/testing/x11_fixture.h"
 #include "vexil_capture/testing/x11_input.h"
 #include "vexil_core/testing/temp_dir.h"
+#include "vexil_ui/shell/lanes.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/capture_flow_fake.h"
 #include "vexil_ui/testing/question_answerer.h"
@@ -48,6 +51,7 @@ size_t entries(const char* folder) {
 // What this process holds: threads, descriptors, and the windows of the X server made on Qt's
 // connection (all of them, and those mapped).
 struct Held {
+  std::multiset<std::string> thread_names;
   size_t threads = 0;
   size_t descriptors = 0;
   size_t windows = 0;
@@ -55,13 +59,21 @@ struct Held {
 };
 
 std::ostream& operator<<(std::ostream& out, const Held& h) {
-  return out << h.threads << " threads, " << h.descriptors << " descriptors, " << h.windows
-             << " windows (" << h.mapped << " mapped)";
+  out << h.threads << " threads (";
+  for (const auto& name : h.thread_names) out << name << ";";
+  return out << "), " << h.descriptors << " descriptors, " << h.windows << " windows (" << h.mapped
+             << " mapped)";
 }
 
 Held held_now(xcb_connection_t* c, xcb_window_t root) {
   Held h;
   h.threads = entries("/proc/self/task");
+  for (const auto& task : fs::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    std::getline(comm, name);
+    h.thread_names.insert(name);
+  }
   h.descriptors = entries("/proc/self/fd");
   auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
   xcb_connection_t* ours = x11 != nullptr ? x11->connection() : nullptr;
@@ -113,6 +125,9 @@ class AreaRecordingTeardownX11 : public ::testing::Test {
   Held held() {
     // Windows closed meanwhile are deleted once the loop turns.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // The worker pools keep as many idle threads as the tasks of a busy moment overlapped, for
+    // half a minute each: finished and emptied here, so only threads the take itself left count.
+    EXPECT_TRUE(shell::finish_lanes(std::chrono::seconds(10)));
     return held_now(fixture_->conn().raw(), fixture_->conn().root());
   }
 
