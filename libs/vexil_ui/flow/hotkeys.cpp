@@ -13,6 +13,7 @@
 #include "vexil_ui/flow/flow.h"
 #include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/state/state.h"
+#include "vexil_ui/widgets/widgets.h"
 #include "vexil_ui/x11/hotkeys.h"
 
 namespace vexil_ui::flow {
@@ -163,6 +164,12 @@ void keep_shot_hotkeys_alive(state::AppState& app) {
 
 void dispatch_shot_hotkey(state::AppState& app, ShotHotkey kind) {
   shell::dlog::log_line("shot hotkey " + std::string(debug_name(kind)));
+  // A picker over a question that waits would take the keys it needs for its answer.
+  if (widgets::front_waiting_question()) {
+    shell::dlog::log_line("shot hotkey " + std::string(debug_name(kind)) +
+                          ": a question waits for its answer, brought to the front");
+    return;
+  }
   maybe_shot_takeover_prompt(app);
   prune_picker_handles(app);
   if (!pass_debounce(kind)) return;

@@ -13,6 +13,7 @@
 #include "vexil_ui/shell/defer.h"
 #include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/state/state.h"
+#include "vexil_ui/widgets/widgets.h"
 #include "vexil_ui/windows/shared/pickers/watch.h"
 
 namespace vexil_ui::run::url_commands {
@@ -232,6 +233,14 @@ void handle(std::string_view url) {
   app.shot_intent = ShotIntent::Default;
   app.ocr_keep_linebreaks = true;
   const std::string_view kind = variant_name(*command);
+  // A capture or recording over a question that waits would take the keys it needs for its
+  // answer: the question comes to the front and the link is dropped.
+  if ((kind.starts_with("Capture") || kind.starts_with("Record") || kind == "SelfTimer" ||
+       kind == "ScrollingCapture") &&
+      widgets::front_waiting_question()) {
+    shell::dlog::log_line("url scheme: a question waits for its answer, brought to the front");
+    return;
+  }
   if (kind.starts_with("Capture") || kind == "SelfTimer" || kind == "ScrollingCapture")
     windows::picker_watch::close_stale_picker(app, kind);
   carry_out(app, *command);

@@ -190,4 +190,27 @@ bool set_animations_enabled(bool enabled) { return std::exchange(animations_enab
 
 bool fade_in_played(const QString& id) { return played_ids().contains(id); }
 
+namespace {
+
+QPointer<QWidget>& waiting_box() {
+  static QPointer<QWidget> box;
+  return box;
+}
+
+}  // namespace
+
+// A question asked from within another's loop stands in for it until answered.
+WaitingQuestion::WaitingQuestion(QWidget* box) : previous_(waiting_box()) { waiting_box() = box; }
+
+WaitingQuestion::~WaitingQuestion() { waiting_box() = previous_; }
+
+bool question_waits() { return !waiting_box().isNull(); }
+
+bool front_waiting_question() {
+  if (!question_waits()) return false;
+  waiting_box()->raise();
+  waiting_box()->activateWindow();
+  return true;
+}
+
 }  // namespace vexil_ui::widgets

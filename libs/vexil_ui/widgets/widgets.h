@@ -2,9 +2,11 @@
 
 // Small pieces shared by the bars, pickers, the editor, the settings window and the status menu:
 // the chevron of dropdown chips, the icon-over-label chip stack, the hover tip of a chip and the
-// fade-in. The display text of key bindings is in keys/shortcut_label.h.
+// fade-in, the mark of a question that waits for its answer. The display text of key bindings is
+// in keys/shortcut_label.h.
 
 #include <QColor>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -65,5 +67,25 @@ bool set_animations_enabled(bool enabled);
 
 // Whether an id has already played its fade-in.
 bool fade_in_played(const QString& id);
+
+// A question of ours that waits for its answer in a loop of its own (a modal message box): while
+// it does, a request that would open a window over it (a hotkey, a link) brings the question to
+// the front instead, and no window of ours takes the keyboard from it. Marks `box` as the waiting
+// question for its lifetime. Main thread.
+class WaitingQuestion {
+ public:
+  explicit WaitingQuestion(QWidget* box);
+  ~WaitingQuestion();
+  WaitingQuestion(const WaitingQuestion&) = delete;
+  WaitingQuestion& operator=(const WaitingQuestion&) = delete;
+
+ private:
+  QPointer<QWidget> previous_;
+};
+
+// True while a question waits for its answer.
+bool question_waits();
+// Raises and activates the waiting question; true when one waits.
+bool front_waiting_question();
 
 }  // namespace vexil_ui::widgets

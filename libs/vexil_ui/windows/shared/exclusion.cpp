@@ -16,6 +16,7 @@
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/state/state.h"
+#include "vexil_ui/widgets/widgets.h"
 #include "vexil_ui/x11/desktop.h"
 #include "vexil_ui/x11/win.h"
 
@@ -262,7 +263,9 @@ void StillExclusion::release() {
     x11::flush_requests();
     // Requests on one connection are served in order: the windows are viewable again by the time
     // their grabs are asked for.
+    // A question of ours that waits keeps the keys: the panel takes its grab when it resumes.
     for (const QPointer<QWidget>& w : state_->hidden) {
+      if (widgets::question_waits()) break;
       if (w.isNull() || !w->isVisible() || !w->property(kHoldsKeyboardGrab).toBool()) continue;
       if (QWindow* handle = w->windowHandle();
           handle == nullptr || !handle->setKeyboardGrabEnabled(true))

@@ -27,6 +27,7 @@
 #include "vexil_capture/x11/window_list.h"
 #include "vexil_core/process.h"
 #include "vexil_core/testing/temp_dir.h"
+#include "vexil_ui/flow/hotkeys.h"
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/roads/shot_capture.h"
 #include "vexil_ui/state/dock.h"
@@ -241,6 +242,14 @@ class RegionRecordX11 : public ::testing::Test {
         !wait_for_region_window(view))
       return {};
     return save_as(r, "export-fmt-gif", name);
+  }
+
+  // Escape from the keyboard stops the take: its playback in the window around it.
+  bool escape_to_playback_window(RegionRecorder& r, sap::ShotAreaPickerView& view) {
+    input_.chord({XK_Escape});
+    input_.sync();
+    return QTest::qWaitFor([&] { return r.state()->phase == RegionPhase::Playback; }, 3000) &&
+           wait_for_region_window(view);
   }
 
   // Waits for the panel to become the window around the playback; clicks then land in it.
@@ -553,11 +562,7 @@ TEST_F(RegionRecordX11, RecordAgainAsksBeforeItThrowsTheClipAway) {
   for (const bool playback : {false, true}) {
     SCOPED_TRACE(playback ? "playback" : "take");
     if (playback) {
-      input_.chord({XK_Escape});
-      input_.sync();
-      ASSERT_TRUE(
-          QTest::qWaitFor([&] { return r->state()->phase == RegionPhase::Playback; }, 3000));
-      ASSERT_TRUE(wait_for_region_window(*view));
+      ASSERT_TRUE(escape_to_playback_window(*r, *view));
     }
     // The question waits in a loop of its own: it is answered from a timer.
     QTimer asker;
@@ -581,6 +586,57 @@ TEST_F(RegionRecordX11, RecordAgainAsksBeforeItThrowsTheClipAway) {
   asker.start(50);
   r->dispatch(kRecordAgain, 0);
   EXPECT_TRUE(r->state()->rec.frames.empty());
+}
+
+// The question holds the keys while it waits, over the take's panel and over the window around
+// the playback: Escape from the keyboard answers Cancel (no picker's grab takes it), a hotkey
+// meanwhile opens nothing under it, and after the answer Escape is the playback's again.
+TEST_F(RegionRecordX11, TheQuestionTakesEscapeAndAHotkeyMeanwhileOpensNothing) {
+  sap::ShotAreaPickerView* view = nullptr;
+  RegionRecorder* r = record_from_picker(view);
+  ASSERT_NE(r, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return r->state()->rec.frames.size() >= 3; }, 10000));
+  auto question = [] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == "region-discard-ask" && w->isVisible()) return w;
+    return static_cast<QWidget*>(nullptr);
+  };
+  for (const bool playback : {false, true}) {
+    SCOPED_TRACE(playback ? "playback" : "take");
+    if (playback) {
+      ASSERT_TRUE(escape_to_playback_window(*r, *view));
+    }
+    flow_.calls().clear();
+    bool asked = false, hotkey_opened = true, escape_answered = false;
+    QTimer asker;
+    QObject::connect(&asker, &QTimer::timeout, [&] {
+      asker.stop();
+      asked = QTest::qWaitFor([&] { return question() != nullptr; }, 5000);
+      if (!asked) return;
+      QTest::qWait(200);
+      flow::dispatch_shot_hotkey(*app_, flow::ShotHotkey::Fullscreen);
+      hotkey_opened = !flow_.calls().empty() || question() == nullptr;
+      input_.chord({XK_Escape});
+      input_.sync();
+      escape_answered = QTest::qWaitFor([&] { return question() == nullptr; }, 3000);
+      // Not answered by the key: Cancel, so the road goes on.
+      if (QWidget* q = question())
+        if (auto* cancel = q->findChild<QPushButton*>("region-discard-ask-cancel"))
+          QTimer::singleShot(0, cancel, &QPushButton::click);
+    });
+    asker.start(50);
+    r->dispatch(kRecordAgain, 0);
+    ASSERT_TRUE(asked);
+    EXPECT_FALSE(hotkey_opened);
+    EXPECT_TRUE(escape_answered);
+    EXPECT_FALSE(r->state()->rec.frames.empty());
+    EXPECT_EQ(r->state()->phase, playback ? RegionPhase::Playback : RegionPhase::Recording);
+  }
+  // Escape after the answer: the clip steps aside into the mini window.
+  QTest::qWait(200);
+  input_.chord({XK_Escape});
+  input_.sync();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return r->state()->mini_open; }, 3000));
 }
 
 // Every road that throws a held clip away, during the take and in playback, with the clip in no

@@ -22,6 +22,7 @@
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/state/state.h"
+#include "vexil_ui/widgets/widgets.h"
 #include "vexil_ui/windows/screenshots/area_picker/annotate/bar.h"
 #include "vexil_ui/windows/screenshots/area_picker/annotate/color_dialog.h"
 #include "vexil_ui/windows/screenshots/area_picker/annotate/pointer.h"
@@ -233,6 +234,8 @@ void ShotAreaPickerView::let_keys_go() {
 }
 
 bool ShotAreaPickerView::grab_keys() {
+  // A question of ours that waits keeps the keys; the panels ask again when they come back.
+  if (widgets::question_waits()) return false;
   auto attempt = [this] {
     QWindow* window = windowHandle();
     keys_grabbed_ = window != nullptr && window->setKeyboardGrabEnabled(true);

@@ -23,6 +23,7 @@
 #include "vexil_ui/keys/key_name.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/theme/theme.h"
+#include "vexil_ui/widgets/widgets.h"
 #include "vexil_ui/windows/recordings/area_recording/recorder.h"
 #include "vexil_ui/windows/recordings/speaker_notes/opener.h"
 #include "vexil_ui/windows/screenshots/area_picker/annotate/bar.h"
@@ -54,6 +55,8 @@ bool ask_discard_clip(QWidget* over) {
   QPushButton* cancel = box.addButton(i18n::manager::t("common-cancel"), QMessageBox::RejectRole);
   cancel->setObjectName(QStringLiteral("region-discard-ask-cancel"));
   box.setDefaultButton(cancel);
+  box.setEscapeButton(cancel);
+  const widgets::WaitingQuestion waiting(&box);
   box.exec();
   return box.clickedButton() == discard;
 }
@@ -159,6 +162,32 @@ void add_program_hooks(srr::RegionRecorder::Hooks& hooks) {
   };
 }
 
+// "Discard this clip?" for the recorder, after the panels' hooks are set.
+void add_discard_question(srr::RegionRecorder::Hooks& hooks, ShotAreaPickerView* v) {
+  // Over the full-screen panel, which holds the keyboard and stands above every managed window,
+  // the question would open unseen: the panels step aside as around a save panel and come back
+  // with the answer. The window around a playback is an ordinary window the question stands on.
+  // Either way the question takes the keys while it waits: the pickers' grabs of Escape and their
+  // letters rest until it is answered.
+  hooks.confirm_discard = [v, hide = hooks.hide_panels, show = hooks.show_panels] {
+    const bool aside = !v->picker().region_window.saved_origin && hide && show;
+    if (aside) hide();
+    const bool keys_rest = !aside && rest_picker_monitors();
+    QPointer<ShotAreaPickerView> view(v);
+    const bool discard = ask_discard_clip(v);
+    if (keys_rest) wake_picker_monitors();
+    if (view.isNull()) return discard;
+    if (aside) {
+      show();
+    } else if (view->isVisible()) {
+      // The window's keys (Escape to the mini window) are its own again, with or without a
+      // window manager to hand the focus back.
+      view->activateWindow();
+    }
+    return discard;
+  };
+}
+
 srr::RegionRecorder* make_recorder(ShotAreaPickerView& view) {
   ShotAreaPickerView* v = &view;
   srr::RegionRecorder::Hooks hooks;
@@ -214,17 +243,7 @@ srr::RegionRecorder* make_recorder(ShotAreaPickerView& view) {
     return srr::BarRect{row->frame.x, row->frame.y, row->frame.width, row->frame.height};
   };
   hooks.open_mini = [v] { playback::open_region_mini(*v); };
-  // Over the full-screen panel, which holds the keyboard and stands above every managed window,
-  // the question would open unseen: the panels step aside as around a save panel and come back
-  // with the answer. The window around a playback is an ordinary window the question stands on.
-  hooks.confirm_discard = [v, hide = hooks.hide_panels, show = hooks.show_panels] {
-    const bool aside = !v->picker().region_window.saved_origin && hide && show;
-    if (aside) hide();
-    QPointer<ShotAreaPickerView> view(v);
-    const bool discard = ask_discard_clip(v);
-    if (aside && !view.isNull()) show();
-    return discard;
-  };
+  add_discard_question(hooks, v);
   // The picker's own box move: the selection follows the pointer while the button is held.
   hooks.move_box = [v](float x, float y) {
     PickerState& s = v->picker_state();

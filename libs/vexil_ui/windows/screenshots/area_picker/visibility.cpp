@@ -51,6 +51,17 @@ void pause_picker_monitors() {
   key_chain().drop_keys();
 }
 
+bool rest_picker_monitors() {
+  if (picker_monitors::key_chain().paused.load(std::memory_order_acquire)) return false;
+  pause_picker_monitors();
+  return true;
+}
+
+void wake_picker_monitors() {
+  picker_monitors::key_chain().paused.store(false, std::memory_order_release);
+  picker_monitors::resume_picker_keys();
+}
+
 void hide_picker_windows(state::AppState& app) {
   pause_picker_monitors();
   for (ShotAreaPickerView* view : open_pickers(app))
@@ -71,8 +82,7 @@ void show_picker_windows(state::AppState& app) {
   }
   // Unmapping ended the keyboard grab; the panel under the pointer takes it again.
   if (keys != nullptr) keys->grab_keys();
-  picker_monitors::key_chain().paused.store(false, std::memory_order_release);
-  picker_monitors::resume_picker_keys();
+  wake_picker_monitors();
 }
 
 void hide_other_area_pickers(state::AppState& app, const QWidget* movable) {

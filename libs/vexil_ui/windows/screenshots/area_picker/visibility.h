@@ -12,6 +12,10 @@ namespace vexil_ui::windows::screenshots::area_picker {
 
 // The monitors pass every event through and the keys they had seen are dropped.
 void pause_picker_monitors();
+// Around a question of ours: the monitors pause unless they already were (true when they were
+// running), and run again after it.
+bool rest_picker_monitors();
+void wake_picker_monitors();
 // The panels leave the screen and let the pointer through, and the capture bar under them and the
 // floating shot overlays leave with them; the picker monitors pause.
 void hide_picker_windows(state::AppState& app);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "vexil_ui/shell/dlog.h"
+#include "vexil_ui/widgets/widgets.h"
 #include "vexil_ui/windows/shared/pickers/key_chain.h"
 #include "vexil_ui/x11/keyboard.h"
 
@@ -69,6 +70,9 @@ void release_all() {
 
 void take(KeyGrab keys) {
   release_all();
+  // A question of ours that waits has the keys (its Escape answers it); they are taken once the
+  // pickers resume after the answer.
+  if (widgets::question_waits()) return;
   x11::grab_root_keys(grabs_for(keys));
 }
 
