@@ -135,11 +135,10 @@ TEST_P(ShotOverlayProcess, CardPinAndRestoreOnTheRunningProgram) {
   // Once a shot file exists the card's fade has had its picture.
   ASSERT_TRUE(wait_until([&] { return !stdfs::is_empty(home.shots()); }, 10s));
   Found card = find_titled(c, kCardTitle).front();
+  // At first sight it stands 16 from the screen's edges, where the stack of cards keeps it.
   EXPECT_EQ(card.width, 232);
-  EXPECT_GT(card.x + card.width, 1920 - 80);
-  EXPECT_LE(card.x + card.width, 1920);
-  EXPECT_GT(card.y + card.height, 1080 - 120);
-  EXPECT_LE(card.y + card.height, 1080);
+  EXPECT_EQ(card.x + card.width, 1920 - 16);
+  EXPECT_EQ(card.y + card.height, 1080 - 16);
   EXPECT_GT(card.y, 1080 / 2);
 
   // Hovering shows the controls; the pin control sits 8 inside the thumbnail box's top left

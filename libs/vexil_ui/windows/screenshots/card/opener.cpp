@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <algorithm>
+#include <cmath>
 
 #include "vexil_app/screenshot/screenshot.h"
 #include "vexil_ui/render_image.h"
@@ -11,6 +12,7 @@
 #include "vexil_ui/windows/screenshots/card/layout.h"
 #include "vexil_ui/windows/screenshots/card/shot_overlay_view.h"
 #include "vexil_ui/windows/shared/panels.h"
+#include "vexil_ui/windows/shared/placement.h"
 #include "vexil_ui/windows/shared/window_functions.h"
 #include "vexil_ui/windows/shared/work_area.h"
 
@@ -59,8 +61,11 @@ ShotOverlayView* open_shot_overlay(state::AppState& app, delivery::ShotImage sho
   auto* view = new ShotOverlayView(app, shot, ++next_id);
   if (QScreen* screen = screen_for(shot)) {
     view->setScreen(screen);
-    const QRect g = windows::work_area(screen);
-    view->move(g.right() - static_cast<int>(kWindowWidth) - 16, g.bottom() - view->height() - 16);
+    // Where the stack will put it, so the first frame on screen is already there.
+    const QPointF at =
+        windows::placement::overlay_origin(QRectF(windows::work_area(screen)), view->size(),
+                                           app.settings.screenshot.overlay_corner, 0);
+    view->move(static_cast<int>(std::lround(at.x())), static_cast<int>(std::lround(at.y())));
   }
   QObject::connect(view, &ShotOverlayView::dismiss_requested, &app,
                    [app_ptr = QPointer<state::AppState>(&app)](uint64_t id) {
