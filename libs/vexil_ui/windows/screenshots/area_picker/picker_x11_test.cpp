@@ -2,9 +2,11 @@
 // patterned screen, the keyboard grab, an XTest drag handed to the capture flow with its crop,
 // and Escape closing every panel.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <xcb/xcb.h>
 
 #include <QApplication>
+#include <QPointer>
 #include <QProcess>
 #include <QTest>
 #include <QTimer>
@@ -22,6 +24,7 @@
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/capture_flow_fake.h"
+#include "vexil_ui/testing/desktop_probe.h"
 #include "vexil_ui/testing/x11_app.h"
 #include "vexil_ui/windows/screenshots/area_picker/look/loupe.h"
 #include "vexil_ui/windows/screenshots/area_picker/opener.h"
@@ -409,6 +412,28 @@ TEST_F(AreaPickerX11, ClicksInTheHoleReachTheWindowBelow) {
   below.drain();
   EXPECT_EQ(below.buttons().size(), before + 1);
   EXPECT_TRUE(QTest::qWaitFor([&] { return !app_->shot_area_pickers.empty(); }, 200));
+}
+
+// The window manager's close of one monitor's panel (Alt+F4, another client asking) ends the
+// pickers as Escape does: no panel of the other monitor is left, nor the watch and its grabs.
+TEST_F(AreaPickerX11, TheWindowManagersCloseOfOnePanelEndsThemAll) {
+  TwoMonitors monitors;
+  ASSERT_TRUE(monitors.ok());
+  QTest::qWait(100);
+  auto backend = vexil_capture::default_backend();
+  if (auto fresh = backend.provider.shareable_content(false))
+    backend.cache.store_shareable_content(std::move(*fresh));
+  const auto views = open_pickers(2);
+  ASSERT_EQ(views.size(), 2u);
+  const auto [left, right] = left_and_right(views);
+  QPointer<ShotAreaPickerView> other(left);
+  testing::DesktopProbe(fixture_->conn(), ::getpid()).ask_to_close(uint32_t(right->winId()));
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return app_->shot_area_pickers.empty() && !picker_watch::picker_watch_running(*app_); },
+      5000))
+      << app_->shot_area_pickers.size() << " pickers listed";
+  EXPECT_TRUE(other.isNull() || !other->isVisible());
+  EXPECT_FALSE(picker_monitors::key_chain().armed.load());
 }
 
 TEST_F(AreaPickerX11, EscapeThroughTheWatchClosesAllAndEndsIt) {

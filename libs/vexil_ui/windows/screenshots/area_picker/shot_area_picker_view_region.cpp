@@ -431,6 +431,13 @@ void ShotAreaPickerView::closeEvent(QCloseEvent* event) {
     });
     return;
   }
+  // Outside a take the pickers end as by Escape: every monitor's panel goes, and what they hid
+  // (an editor waiting for an append) comes back. Later, as this panel is still closing.
+  if (event->spontaneous() && r == nullptr && !state_.closing) {
+    event->ignore();
+    QTimer::singleShot(0, this, [this] { cancel(); });
+    return;
+  }
   QWidget::closeEvent(event);
 }
 
