@@ -505,6 +505,11 @@ TEST(UserSequencesX11, RoadsThatLeftSomethingBehind) {
       {"the window picker closed by the window manager",
        {link("glimmet://capture-fullscreen?action=annotate"), wait_ms(1500),
         link("glimmet://capture-window"), wait_ms(800), in_ours("Vexil Overlay", 0, 0, true)}},
+      // Settings asked for again while "Discard this clip?" waits: the question stays in front.
+      {"Settings asked for while a question waits",
+       std::vector{link("glimmet://open-settings"), wait_ms(1500)} + clip_recording() +
+           std::vector{key(XK_n), link("glimmet://open-settings"), key(XK_Escape), key(XK_Escape),
+                       key(XK_Escape), key(XK_Escape)}},
       // Record again during a take asks above the panel; Cancel, and the take stops as before.
       {"record again asked during a take",
        clip_recording() +

@@ -15,6 +15,7 @@
 #include "vexil_ui/shell/defer.h"
 #include "vexil_ui/state/dock.h"
 #include "vexil_ui/state/state.h"
+#include "vexil_ui/widgets/widgets.h"
 #include "vexil_ui/windows/shared/dialog_hold.h"
 #include "vexil_ui/windows/shared/dialogs.h"
 #include "vexil_ui/windows/shared/exclusion.h"
@@ -59,10 +60,22 @@ void track_dialog_window(state::AppState& app, QWidget* view) {
   });
 }
 
+namespace {
+
+// A question that waits for its answer blocks every other window of ours: one brought forward
+// meanwhile must not hide it, or the program looks stuck.
+void keep_question_in_front(const QWidget* raised) {
+  if (widgets::question_waits() && raised != QApplication::activeModalWidget())
+    widgets::front_waiting_question();
+}
+
+}  // namespace
+
 void present_dialog_window(QPointer<QWidget> window) {
   // Closed or destroyed from outside before this deferred step: it stays off the screen.
   if (!window.isNull() && !window_gone(window.data())) prepare_app_window(window.data());
   raise_dialog_windows();
+  keep_question_in_front(window.data());
 }
 
 void front_window(QWidget* window) {
@@ -78,6 +91,7 @@ void front_window(QWidget* window) {
   if (!window->isVisible()) show_unless_held(window);
   window->raise();
   x11::force_window_front(window);
+  keep_question_in_front(window);
 }
 
 bool window_gone(const QWidget* window) {
