@@ -13,6 +13,7 @@
 #include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/windows/app/settings/settings_view.h"
+#include "vexil_ui/windows/shared/dialog_hold.h"
 #include "vexil_ui/windows/shared/reveal/reveal.h"
 #include "vexil_ui/windows/shared/window_functions.h"
 
@@ -21,15 +22,16 @@ namespace vexil_ui::windows::app::settings {
 namespace {
 
 // The window becomes the active one a moment after it was mapped, once the window manager has
-// framed it.
+// framed it. While a picker is up the window waits for it, and what comes up as it goes takes the
+// focus in its own order (a shot's editor over the window): no activation of ours then.
 void activate_later(SettingsView* view) {
   QPointer<SettingsView> weak(view);
   QTimer::singleShot(48, [weak] {
-    if (!weak) return;
+    if (!weak || picker_hold::windows_wait_for_pickers()) return;
     front_window(weak);
     weak->activateWindow();
     QTimer::singleShot(32, [weak] {
-      if (weak) weak->activateWindow();
+      if (weak && !picker_hold::windows_wait_for_pickers()) weak->activateWindow();
     });
   });
 }
@@ -52,7 +54,7 @@ SettingsView* open_settings(state::AppState& app) {
     shell::dlog::warn("open_settings: the window could not be made");
     return nullptr;
   }
-  if (made) activate_later(view);
+  if (made && !picker_hold::windows_wait_for_pickers()) activate_later(view);
   return view;
 }
 
