@@ -40,8 +40,10 @@ class ScreenAudio : public ::testing::Test {
     dir_ = fs::temp_directory_path() / ("vexil-screen-audio-" + std::to_string(getpid()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
-    testing::write_tone(dir_ / "tone_1k.wav", 1000, 12000, 6);
-    testing::write_tone(dir_ / "tone_440.wav", 440, 12000, 6);
+    // Long enough to outlast the slowest start of the players and the recording on a busy
+    // machine: each test stops its players itself.
+    testing::write_tone(dir_ / "tone_1k.wav", 1000, 12000, 30);
+    testing::write_tone(dir_ / "tone_440.wav", 440, 12000, 30);
     capturer_ = std::make_unique<pulse::SystemAudioCapturer>(
         dir_ / "audio_sys.wav", clock_, std::make_shared<std::atomic<bool>>(false), std::nullopt);
     ASSERT_TRUE(capturer_->start().ok());
@@ -90,7 +92,7 @@ class ScreenAudio : public ::testing::Test {
     s->set_audio_app(app);
     ::testing::internal::CaptureStderr();
     auto started = s->start_audio_only(CaptureTarget::Display{0});
-    // Two seconds of sound in the file, well within the six-second tones.
+    // Two seconds of sound in the file, well within the tones.
     EXPECT_TRUE(wait_until([&] { return testing::wav_bytes_written(sys_file()) >= 2 * kSecond; },
                            30s));
     const bool stopped = s->stop().ok();

@@ -101,7 +101,13 @@ CaptureBarView::CaptureBarView(state::AppState& app) : app_(app) {
   connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this,
           [this] { move_to_screen_bottom(); });
   // A framebuffer resized alone leaves Qt's screens as they were: the root window tells.
-  x11::on_root_resized(this, [this] { move_to_screen_bottom(); });
+  x11::on_root_resized(this, [this] {
+    move_to_screen_bottom();
+    // A window manager fits its windows into the smaller root as well, from where they stood, and
+    // its move may land after ours: for a moment the bar goes back where the program put it.
+    refits_to_root_ = 2;
+    QTimer::singleShot(2000, this, [this] { refits_to_root_ = 0; });
+  });
   connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this] { follow_active_window(); });
 
   connect(&app_, &state::AppState::changed, this, [this] {
@@ -140,6 +146,11 @@ void CaptureBarView::place_at(QPoint at) {
 
 void CaptureBarView::moveEvent(QMoveEvent* event) {
   QWidget::moveEvent(event);
+  if (refits_to_root_ > 0 && placed_at_ && isVisible() && pos() != *placed_at_) {
+    --refits_to_root_;
+    move(*placed_at_);
+    return;
+  }
   if (!checking_placement_ || !placed_at_ || !isVisible() || pos() == *placed_at_) return;
   // The manager put the bar elsewhere than asked as it mapped it: asked once more, it keeps it.
   checking_placement_ = false;

@@ -102,7 +102,8 @@ class CaptureBarView : public QWidget {
   QPointer<QWidget> active_;         // our window the bar follows for moves and resizes
   std::optional<QPoint> placed_at_;  // where the program last put the bar
   bool checking_placement_ = false;  // from a show until the manager has placed the bar
-  uint8_t rehearsed_modes_ = 0;      // a bit per mode whose menus were rehearsed
+  int refits_to_root_ = 0;       // moves back allowed a moment after the root window changed size
+  uint8_t rehearsed_modes_ = 0;  // a bit per mode whose menus were rehearsed
 };
 
 // The translated labels the size estimate measures.
