@@ -81,6 +81,14 @@ class TwoMonitors {
   bool ok_ = false;
 };
 
+// The display list is cached for a while: an earlier test may have seen one monitor.
+void relist_displays() {
+  QTest::qWait(100);
+  auto backend = vexil_capture::default_backend();
+  if (auto fresh = backend.provider.shareable_content(false))
+    backend.cache.store_shareable_content(std::move(*fresh));
+}
+
 bool override_redirect(WId window) {
   xcb_connection_t* c = xcb_connect(nullptr, nullptr);
   auto* reply = xcb_get_window_attributes_reply(
@@ -191,11 +199,7 @@ class AreaPickerX11 : public ::testing::Test {
 TEST_F(AreaPickerX11, OnePanelPerMonitorWithItsStillAndTheKeyboard) {
   TwoMonitors monitors;
   ASSERT_TRUE(monitors.ok());
-  QTest::qWait(100);
-  // The display list is cached for a while: an earlier test may have seen one monitor.
-  auto backend = vexil_capture::default_backend();
-  if (auto fresh = backend.provider.shareable_content(false))
-    backend.cache.store_shareable_content(std::move(*fresh));
+  relist_displays();
   // The stills must equal captures taken just before, pixel for pixel.
   std::vector<std::vector<uint8_t>> before;
   for (uint32_t i = 0; i < 2; ++i) {
@@ -247,10 +251,7 @@ TEST_F(AreaPickerX11, OnePanelPerMonitorWithItsStillAndTheKeyboard) {
 TEST_F(AreaPickerX11, ADragAcrossTheMonitorsIsTakenWhole) {
   TwoMonitors monitors;
   ASSERT_TRUE(monitors.ok());
-  QTest::qWait(100);
-  auto backend = vexil_capture::default_backend();
-  if (auto fresh = backend.provider.shareable_content(false))
-    backend.cache.store_shareable_content(std::move(*fresh));
+  relist_displays();
   const auto expected =
       vexil_capture::capture_still(vexil_capture::CaptureTarget::Area{800, 300, 400, 300});
   ASSERT_TRUE(expected);
@@ -419,10 +420,7 @@ TEST_F(AreaPickerX11, ClicksInTheHoleReachTheWindowBelow) {
 TEST_F(AreaPickerX11, TheWindowManagersCloseOfOnePanelEndsThemAll) {
   TwoMonitors monitors;
   ASSERT_TRUE(monitors.ok());
-  QTest::qWait(100);
-  auto backend = vexil_capture::default_backend();
-  if (auto fresh = backend.provider.shareable_content(false))
-    backend.cache.store_shareable_content(std::move(*fresh));
+  relist_displays();
   const auto views = open_pickers(2);
   ASSERT_EQ(views.size(), 2u);
   const auto [left, right] = left_and_right(views);
