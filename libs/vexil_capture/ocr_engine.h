@@ -23,9 +23,13 @@ namespace vexil_capture::ocr_engine {
 
 // The fixed languages first; English alone stands in for automatic detection. Chinese is read
 // in one script: with both loaded, Traditional glyphs win over Simplified word by word.
-inline constexpr const char* SIMPLIFIED_LANGUAGES = "chi_sim+eng";
-inline constexpr const char* TRADITIONAL_LANGUAGES = "chi_tra+eng";
-inline constexpr const char* FALLBACK_LANGUAGES = "eng";
+// Arrays, so each set is one object at one address in every file; a pointer constant would point
+// at each file's own copy of the literal wherever the compiler does not merge them (it does not
+// under AddressSanitizer), and sets compared by pointer would differ from themselves. Compare
+// them by text all the same.
+inline constexpr char SIMPLIFIED_LANGUAGES[] = "chi_sim+eng";
+inline constexpr char TRADITIONAL_LANGUAGES[] = "chi_tra+eng";
+inline constexpr char FALLBACK_LANGUAGES[] = "eng";
 
 enum class ChineseScript : uint8_t { Simplified, Traditional };
 

@@ -254,10 +254,6 @@ TEST(RecognizeLayout, SimplifiedLinesComeBackSimplified) {
 }
 
 TEST(RecognizeLayout, TraditionalLinesComeBackTraditional) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "in the sanitizer build these Traditional pages come back in the reading script "
-                  "(the agreement's own tests pass there): not known why yet";
-#endif
   for (const int px : SCRIPT_LINE_SIZES) {
     SCOPED_TRACE(std::to_string(px) + " px");
     expect_read_in_its_script(line_picture(TRADITIONAL_LINE, SIMPLIFIED_LINE, px));
@@ -266,10 +262,6 @@ TEST(RecognizeLayout, TraditionalLinesComeBackTraditional) {
 
 // A bold 56 px heading over lines of 14 px body text, all Traditional.
 TEST(RecognizeLayout, ATraditionalHeadingOverBodyTextComesBackTraditional) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "in the sanitizer build these Traditional pages come back in the reading script "
-                  "(the agreement's own tests pass there): not known why yet";
-#endif
   const char* heading = "截圖工具說明";
   const char* body[] = {"請點擊截圖按鈕儲存文字", "選擇區域後按下複製鍵", "識別結果會顯示在視窗裡"};
   ScriptPicture p{Canvas::filled(520, 190, WHITE), "",
@@ -309,6 +301,18 @@ TEST(ReadingScript, FollowsTheLanguageTag) {
   };
   for (const auto& [tag, script] : cases)
     EXPECT_EQ(ocr_engine::script_for_language(tag), script) << tag;
+}
+
+// The language sets handed from file to file are the very ones named here: under
+// AddressSanitizer each file held its own copy of a literal, and the Simplified set the engine
+// gave out did not equal the one the recognition compared it with, so Chinese was never read
+// with the other script's model.
+TEST(ReadingScript, ItsLanguagesAreOneSetInEveryFile) {
+  using ocr_engine::ChineseScript;
+  EXPECT_EQ(static_cast<const void*>(ocr_engine::fixed_languages(ChineseScript::Simplified)),
+            static_cast<const void*>(ocr_engine::SIMPLIFIED_LANGUAGES));
+  EXPECT_EQ(static_cast<const void*>(ocr_engine::fixed_languages(ChineseScript::Traditional)),
+            static_cast<const void*>(ocr_engine::TRADITIONAL_LANGUAGES));
 }
 
 TEST(RecognizeLayout, LinesComeTopFirst) {

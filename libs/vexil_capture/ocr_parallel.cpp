@@ -13,6 +13,7 @@
 #include <numeric>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "vexil_capture/ocr.h"
@@ -220,8 +221,9 @@ std::optional<OcrLayout> read_shrunk(std::span<const uint8_t> pixels, uint32_t w
 }
 
 const char* other_script_languages(const char* languages) {
-  return languages == ocr_engine::SIMPLIFIED_LANGUAGES ? ocr_engine::TRADITIONAL_LANGUAGES
-                                                       : ocr_engine::SIMPLIFIED_LANGUAGES;
+  return std::string_view(languages) == ocr_engine::SIMPLIFIED_LANGUAGES
+             ? ocr_engine::TRADITIONAL_LANGUAGES
+             : ocr_engine::SIMPLIFIED_LANGUAGES;
 }
 
 // The reading, among `first` and the others worth making, that agrees best with the picture

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "vexil_capture/ocr_openmp.h"
@@ -97,7 +98,7 @@ class WorkerPool {
       queue_.pop_front();
       lock.unlock();
       // A recognition's jobs share its languages; an engine of others goes back for the next.
-      if (own == nullptr || own->languages() != job.languages) {
+      if (own == nullptr || std::string_view(own->languages()) != job.languages) {
         taken.reset();
         own = &taken.emplace(job.languages, worker, FailLoad{});
       }
