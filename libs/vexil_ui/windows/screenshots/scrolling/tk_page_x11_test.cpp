@@ -28,6 +28,7 @@
 
 #include "vexil_capture/ocr_engine.h"
 #include "vexil_capture/ocr_layout.h"
+#include "vexil_capture/still.h"
 #include "vexil_capture/testing/x11_fixture.h"
 #include "vexil_capture/testing/x11_input.h"
 #include "vexil_core/fs.h"
@@ -473,6 +474,52 @@ TEST_F(TkTextPageFixedPartsX11, AScrollBarInTheAreaIsLeftOutOfALongPage) {
 
 TEST_F(TkTextPageFixedPartsX11, AScrollBarInTheAreaIsLeftOutOfAShortPage) {
   run_auto({150, true, true, 0});
+}
+
+// A list of names beside the page in a paned window, which does not scroll: the shot keeps it once,
+// beside the page's first screen exactly as the window showed it, and below that only the list's
+// plain ground (neither the names again nor the sash); the page beside it comes back whole.
+TEST_F(TkTextPageFixedPartsX11, APanedWindowsStaticListIsKeptOnceBesideThePage) {
+  constexpr int kLines = 300;
+  ASSERT_TRUE(open_page(kLines, "panes")) << "wish (package tk8.6) showing the page";
+  auto before = vexil_capture::capture_still(
+      vexil_capture::CaptureTarget{vexil_capture::CaptureTarget::Area{x_, y_, kPageW, kPageH}});
+  ASSERT_TRUE(before) << before.error().message();
+  const QImage window =
+      QImage(before->pixels.data(), int(before->width), int(before->height), QImage::Format_RGB32)
+          .copy();
+  hand_off(url(true));
+  ASSERT_TRUE(eventually([&] { return saved_and_listed(); }, 180000));
+  EXPECT_EQ(logged("scroll.session: auto done reason=match_not_found"), 1u);
+  const auto files = shots();
+  ASSERT_EQ(files.size(), 1u);
+  const QImage shot =
+      QImage(QString::fromStdString(files[0].string())).convertToFormat(QImage::Format_RGB32);
+  // The whole window across, but for a border column of the page's right edge.
+  ASSERT_GE(shot.width(), kPageW - 3);
+  ASSERT_LE(shot.width(), kPageW);
+  ASSERT_GT(shot.height(), 2 * kPageH);
+  // The sash: the paned window's grey, the last column of it where the page begins.
+  int sash_end = -1;
+  for (int x = 0; x < kPageW / 2; ++x)
+    if (shot.pixel(x, kPageH / 2) == qRgb(0xc0, 0xc0, 0xc0)) sash_end = x + 1;
+  ASSERT_GT(sash_end, 40) << "the sash beside the list";
+  // Beside the first screen the list and the sash as the window showed them.
+  int differ = 0;
+  for (int y = 0; y < kPageH; ++y)
+    for (int x = 0; x < sash_end; ++x) differ += shot.pixel(x, y) != window.pixel(x, y);
+  EXPECT_EQ(differ, 0) << "pixels of the list unlike the window's";
+  // Below it the list's columns are one plain colour: no names, no sash.
+  const QRgb ground = shot.pixel(0, kPageH);
+  int stretched = 0;
+  for (int y = kPageH; y < shot.height(); ++y)
+    for (int x = 0; x < sash_end; ++x) stretched += shot.pixel(x, y) != ground;
+  EXPECT_EQ(stretched, 0) << "pixels of the list or sash below its first screen";
+  // The page beside the list: every line once and in order.
+  const std::vector<long> numbers =
+      read_numbers(shot.copy(sash_end, 0, shot.width() - sash_end, shot.height()));
+  EXPECT_EQ(numbers.size(), size_t(kLines));
+  EXPECT_EQ(numbering_faults(numbers), "");
 }
 
 // A loose selection over a page longer than the length cap: the shot stops at the cap and still
