@@ -3,13 +3,13 @@
 // status line at its bottom and a scroll bar at its right, captured by the program itself from a
 // URL command, by itself and with bursts of wheel clicks then Done, with the window's area or a
 // selection reaching past its bottom edge. The saved shot, read back by the program's own text
-// recognition, must hold every line from the first to the last exactly once and in order, and
-// the parts that do not scroll at most once: the status line once at the bottom, the scroll bar
-// not at all. A page of identical lines gives no clue where a join lies: the run stitches it
-// whole or says that it lost the page, never a shorter page as a success. A second window counts
-// the wheel clicks that reach it while the pointer is moved onto it during a run: none may. A user
-// who clicks into the page and then moves to Stop as a hand does stops the run with one click,
-// and the page receives none.
+// recognition, must hold every line from the first to the last exactly once and in order, and the
+// parts that do not scroll at most once: the status line once at the bottom, the scroll bar not at
+// all, a list beside the page once beside its first screen. A page of identical lines gives no clue
+// where a join lies: the run stitches it whole or says that it lost the page, never a shorter page
+// as a success. A second window counts the wheel clicks that reach it while the pointer is moved
+// onto it during a run: none may. A user who clicks into the page and then moves to Stop as a hand
+// does stops the run with one click, and the page receives none.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -520,6 +520,8 @@ TEST_F(TkTextPageFixedPartsX11, APanedWindowsStaticListIsKeptOnceBesideThePage) 
       read_numbers(shot.copy(sash_end, 0, shot.width() - sash_end, shot.height()));
   EXPECT_EQ(numbers.size(), size_t(kLines));
   EXPECT_EQ(numbering_faults(numbers), "");
+  // Nothing is said to be left out.
+  EXPECT_EQ(logged("shot toast: A part beside the page that does not scroll"), 0u);
 }
 
 // A loose selection over a page longer than the length cap: the shot stops at the cap and still
@@ -686,21 +688,6 @@ TEST_F(TkTextPageX11, TheWheelNeverReachesAnotherWindowWhenThePointerLeavesThePa
   ASSERT_TRUE(eventually([&] { return saved_and_listed(); }, 30000));
   EXPECT_EQ(shot_height(), kLines * pitch_ + 2);
   expect_lines_from_the_top(kLines, kLines);
-}
-
-// A list of names beside the page in a paned window does not scroll with it: the page comes back
-// without it (and without the sash), and the user is told the list is not in the shot.
-TEST_F(TkTextPageX11, ASideListThatDoesNotScrollIsSaidToBeLeftOut) {
-  ASSERT_TRUE(open_page(300, "panes")) << "wish (package tk8.6) showing the page";
-  hand_off(url(true));
-  ASSERT_TRUE(eventually([&] { return saved_and_listed(); }, 60000));
-  EXPECT_TRUE(eventually(
-      [&] { return logged("shot toast: A part beside the page that does not scroll") == 1; },
-      10000));
-  // The page's own columns: neither the list's plain rest nor the sash run down the shot.
-  const int width = QImage(QString::fromStdString(shots().front().string())).width();
-  EXPECT_LT(width, kPageW - 32);
-  EXPECT_LE(width, text_w_);
 }
 
 // The user stops an automatic run as a hand does: a click into the page on the way, then the

@@ -1,5 +1,5 @@
-// Navigation: zoom about the pointer within 0.5..8 (further in for a tall shot) and its snap, wheel panning, the working
-// width, a pan click clearing the selection, and pose offsets.
+// Navigation: zoom about the pointer within 0.5..8 (further in for a tall shot) and its snap,
+// wheel panning, the working width, a pan click clearing the selection, and pose offsets.
 #include "vexil_ui/windows/screenshots/editor/canvas/navigation.h"
 
 #include <gtest/gtest.h>
