@@ -525,7 +525,8 @@ TEST_F(TkTextPageFixedPartsX11, APanedWindowsStaticListIsKeptOnceBesideThePage) 
 }
 
 // A loose selection over a page longer than the length cap: the shot stops at the cap and still
-// ends with the status line and the desktop under it, once, under the page's last whole line.
+// ends with the status line and the desktop under it, once, under the page's last whole line; it
+// opens in the editor.
 TEST_F(TkTextPageFixedPartsX11, AtTheCapALooseSelectionKeepsItsBottomBand) {
   constexpr int kBelow = 50;
   ASSERT_TRUE(open_page(3000, "numbers", true, false)) << "wish (package tk8.6) showing the page";
@@ -542,6 +543,10 @@ TEST_F(TkTextPageFixedPartsX11, AtTheCapALooseSelectionKeepsItsBottomBand) {
   const int last_page_row = height - kBelow - 24 - 1;
   for (int x = 0; x < text_w_; ++x)
     ASSERT_EQ(shot.pixel(x, last_page_row), qRgb(255, 255, 255)) << "column " << x;
+  // A shot as long as the cap opens in the editor.
+  hand_off("glimmet://open-annotate?filepath=" + shots().front().string());
+  EXPECT_TRUE(eventually([&] { return !vt::find_titled(fx_->conn(), "Annotate").empty(); }, 60000));
+  EXPECT_EQ(logged("shot toast: This image is too tall"), 0u);
 }
 
 // A manual run over a page with a status line and a scroll bar: bursts of wheel clicks, Done.
