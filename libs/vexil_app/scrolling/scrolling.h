@@ -82,6 +82,8 @@ class Stitcher {
   std::vector<uint8_t> take_result_rows() { return std::move(result_rows_); }
   // The last frame, cut to the columns that scroll.
   const std::vector<uint8_t>& last_frame() const { return last_frame_; }
+  // The first frame whole (frame_width × height): what stood beside the page's first screen.
+  const std::vector<uint8_t>& first_frame() const { return first_frame_; }
   // The result's width: the columns of the frames that scroll.
   uint32_t width() const { return width_; }
   uint32_t frame_width() const { return frame_width_; }
@@ -126,6 +128,7 @@ class Stitcher {
 
   std::vector<uint8_t> result_rows_;
   std::vector<uint8_t> last_frame_;
+  std::vector<uint8_t> first_frame_;
   SampledFrame last_sampled_;
   std::vector<uint64_t> last_hashes_;    // row_hashes of last_frame_
   std::vector<uint64_t> result_hashes_;  // row_hashes of result_rows_

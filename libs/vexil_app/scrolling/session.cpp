@@ -4,6 +4,7 @@
 #include <charconv>
 #include <thread>
 
+#include "vexil_app/scrolling/side_parts.h"
 #include "vexil_app/scrolling/text_lines.h"
 #include "vexil_capture/sources.h"
 #include "vexil_core/diag.h"
@@ -38,7 +39,8 @@ constexpr std::chrono::milliseconds kPointerRetryWait{50};
 constexpr uint32_t kFirstStepClicks = 3;
 constexpr uint32_t kMostStepClicks = 40;
 constexpr uint32_t kStepPercentOfFrame = 50;
-// Columns set aside beside the page past this many are more than a scroll bar: the user is told.
+// Columns set aside beside the page past this many are more than a scroll bar (a side list, a
+// panel): they are kept beside the page.
 constexpr uint32_t kSidePartColumns = 32;
 
 void log(const std::string& line) { vexil_core::diag::SINK.log("scroll.session: " + line); }
@@ -323,21 +325,36 @@ vexil_core::Result<ScrollResult, ScrollError> ScrollCaptureSession::build_result
   ScrollResult r;
   r.full = stitcher.full();
   r.grew = stitcher.total_height() > stitcher.height();
-  r.side_left_out = stitcher.frame_width() - stitcher.width() > kSidePartColumns;
   if (stitcher.lost()) r.lost_at = stitcher.total_height();
+  // The lines of text are counted on the page alone.
+  if (r.lost_at && !stitcher.transposed())
+    if (const uint32_t lines =
+            count_text_lines(stitcher.result_rows(), stitcher.width(), stitcher.total_height());
+        lines > 0)
+      r.lost_after_lines = lines;
+  // A part beside the page that does not scroll (a side list, a panel) is kept once beside it;
+  // only where there is no memory for that is it left out, and said.
+  const Columns page = stitcher.columns();
+  const Columns kept = kept_columns(page, stitcher.frame_width(), kSidePartColumns);
+  std::vector<uint8_t> rows;
+  uint32_t across = stitcher.width();
+  if (kept != page) {
+    rows = with_side_parts(stitcher.result_rows(), stitcher.total_height(), stitcher.first_frame(),
+                           stitcher.frame_width(), stitcher.height(), page, kept);
+    r.side_left_out = rows.empty();
+    if (!rows.empty()) across = kept.count();
+  }
+  if (rows.empty()) rows = stitcher.take_result_rows();
   if (stitcher.transposed()) {
-    r.pixels = transpose_bgra(stitcher.result_rows(), stitcher.width(), stitcher.total_height());
+    r.pixels = transpose_bgra(rows, across, stitcher.total_height());
     r.width = stitcher.total_height();
-    r.height = stitcher.width();
+    r.height = across;
     if (r.pixels.empty() && r.width > 0 && r.height > 0)
       return Err{ScrollError::encode(bgra::AllocError{r.width, r.height}.message())};
   } else {
-    r.width = stitcher.width();
+    r.width = across;
     r.height = stitcher.total_height();
-    r.pixels = stitcher.take_result_rows();
-    if (r.lost_at)
-      if (const uint32_t lines = count_text_lines(r.pixels, r.width, r.height); lines > 0)
-        r.lost_after_lines = lines;
+    r.pixels = std::move(rows);
   }
   if (target_.pid > 0) services_.activate_pid(target_.pid);
   return r;

@@ -72,7 +72,8 @@ struct ScrollResult {
   // came in front of it, or the pointer would not stay there): the image ends where it stopped.
   bool pointer_left = false;
   // Columns beside the page that did not scroll with it, wider than a scroll bar (a side list, a
-  // panel), are not in the image: it holds the page's columns only.
+  // panel), could not be kept beside it (no memory for them): the image holds the page's
+  // columns only. Otherwise such a part is kept once, beside the page's first screen.
   bool side_left_out = false;
 };
 

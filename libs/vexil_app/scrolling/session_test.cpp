@@ -553,10 +553,11 @@ TEST_F(ScrollSession, EndlessContentStopsAtTheStepLimitUnlessTheCapComesFirst) {
   }
 }
 
-// Columns beside the page that stay put are set aside: wider than a scroll bar, the result says
-// they are not in the image.
-TEST_F(ScrollSession, ASidePanelLeftOutOfTheImageIsSaid) {
-  for (auto [columns, said] : {std::pair{64u, true}, {16u, false}}) {
+// Columns beside the page that stay put: wider than a scroll bar (a side list) they are kept once
+// beside the page's first screen, their ground below it, never their rows again; as narrow as a
+// scroll bar they are left out.
+TEST_F(ScrollSession, ASidePanelIsKeptOnceBesideThePage) {
+  for (const uint32_t columns : {64u, 16u}) {
     SCOPED_TRACE(columns);
     FakeDesk desk(3000, 400);
     desk.side_columns = columns;
@@ -565,9 +566,32 @@ TEST_F(ScrollSession, ASidePanelLeftOutOfTheImageIsSaid) {
     ASSERT_TRUE(s);
     auto r = std::move(*s).run();
     ASSERT_TRUE(r);
-    EXPECT_EQ(r->width, 400u - columns);
+    EXPECT_FALSE(r->side_left_out);
     EXPECT_EQ(r->height, 3000u);
-    EXPECT_EQ(r->side_left_out, said);
+    const uint32_t kept = columns > 32 ? columns : 0;
+    ASSERT_EQ(r->width, 400u - columns + kept);
+    const auto page = desk.expected(3000);
+    const auto at = [&](uint32_t x, uint32_t y) {
+      return std::vector<uint8_t>(r->pixels.begin() + (size_t{y} * r->width + x) * 4,
+                                  r->pixels.begin() + (size_t{y} * r->width + x + 1) * 4);
+    };
+    bool page_whole = true, side_once = true, ground_plain = true;
+    for (uint32_t y = 0; y < r->height; ++y) {
+      page_whole &= std::equal(page.begin() + (size_t{y} * 400 + columns) * 4,
+                               page.begin() + (size_t{y} + 1) * 400 * 4,
+                               r->pixels.begin() + (size_t{y} * r->width + kept) * 4);
+      for (uint32_t x = 0; x < kept; ++x) {
+        if (y < desk.view)
+          side_once &= std::equal(desk.side.begin() + (size_t{y} * columns + x) * 4,
+                                  desk.side.begin() + (size_t{y} * columns + x) * 4 + 4,
+                                  r->pixels.begin() + (size_t{y} * r->width + x) * 4);
+        else
+          ground_plain &= at(x, y) == at(0, desk.view);
+      }
+    }
+    EXPECT_TRUE(page_whole);
+    EXPECT_TRUE(side_once) << "the side list beside the first screen";
+    EXPECT_TRUE(ground_plain) << "below it one colour, not its rows again";
   }
 }
 

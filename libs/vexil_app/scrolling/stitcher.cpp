@@ -50,6 +50,7 @@ std::optional<Stitcher> Stitcher::start(std::vector<uint8_t> first_frame, uint32
   if (!sampled) return std::nullopt;
   try {
     s.result_rows_.assign(first_frame.begin(), first_frame.end());
+    s.first_frame_ = first_frame;
   } catch (const std::bad_alloc&) {
     return std::nullopt;
   }

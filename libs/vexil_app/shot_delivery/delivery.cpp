@@ -186,6 +186,7 @@ ShotImage save_final_shot(ShotImage shot, const ShotLook& look,
   out.baked = true;
   out.mode = shot.mode;
   out.picker_session = shot.picker_session;
+  out.shortfall = shot.shortfall;
   return out;
 }
 

@@ -14,6 +14,7 @@
 
 #include "vexil_app/screenshot/capture_mode.h"
 #include "vexil_app/screenshot/capture_rect.h"
+#include "vexil_app/screenshot/shortfall.h"
 #include "vexil_app/shot_3d.h"
 #include "vexil_app/shot_annotate/shot_annotate.h"
 #include "vexil_app/shot_delivery/intent.h"
@@ -48,6 +49,8 @@ struct ShotImage {
   // The file at `path` was written by this very capture's automatic save (an unbaked PNG in the
   // screenshot folder), so a later bake may replace it.
   bool path_from_capture = false;
+  // What the shot lacks of its page (a scrolling capture that ended early).
+  screenshot::ShotShortfall shortfall = screenshot::ShotShortfall::None;
 };
 
 // The annotation layers drawn on a picker, with the session they were drawn in.

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "vexil_app/screenshot/capture_mode.h"
+#include "vexil_app/screenshot/shortfall.h"
 #include "vexil_capture/target.h"
 #include "vexil_ui/state/flow_state.h"
 
@@ -35,6 +36,10 @@ struct AreaPickerOptions {
   std::optional<state::PendingRect> pending_rect;
 };
 
+// The tallest shot the editor opens: a scrolling capture's whole length. A shot taller than the
+// picture it shows is worked on at a lower scale, its full pixels kept for what it saves.
+inline constexpr uint32_t kMaxAnnotateHeight = 32768;
+
 // An image handed to the windows: BGRA pixels, the file it came from and the rectangle it was
 // captured from (global points), when known.
 struct ShotImage {
@@ -50,6 +55,8 @@ struct ShotImage {
   std::shared_ptr<const void> hold;
   // Whether `path` is the capture's own automatic save.
   bool saved_by_capture = false;
+  // What the shot lacks of its page (a scrolling capture that ended early).
+  vexil_app::screenshot::ShotShortfall shortfall = vexil_app::screenshot::ShotShortfall::None;
 };
 
 // A still frozen by a picker before the capture; the shell never has one.
@@ -109,7 +116,7 @@ class CaptureFlow {
   virtual void shot_previous_area(state::AppState& app);
   virtual void restore_latest_shot(state::AppState& app) = 0;
   virtual void open_shot_pin_with(state::AppState& app, ShotImage image) = 0;
-  // Images taller than 16384 pixels are refused with the toast "shot-annotate-too-tall".
+  // Images taller than kMaxAnnotateHeight are refused with the toast "shot-annotate-too-tall".
   virtual void open_shot_annotate_for_image(state::AppState& app, ShotImage image,
                                             std::shared_ptr<const ShotPackage> package) = 0;
   virtual void open_shot_annotate_package(state::AppState& app,

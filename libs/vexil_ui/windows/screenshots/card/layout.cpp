@@ -7,13 +7,34 @@
 
 namespace vexil_ui::windows::screenshots::card {
 
-CardSize card_size(uint32_t width, uint32_t height) {
+CardSize card_size(uint32_t width, uint32_t height, bool noted) {
   const double w = std::max(width, 1u), h = std::max(height, 1u);
   const double s = std::min({200 / w, 140 / h, 1.0});
   const double tw = std::max(s * w, 24.0), th = std::max(s * h, 24.0);
   const bool large = tw + 0.5 >= 176 && th + 0.5 >= 96;
-  if (large) return {tw, th, th + 16, true};
-  return {200, 140, 156, false};
+  CardSize size = large ? CardSize{tw, th, th + 16, true} : CardSize{200, 140, 156, false};
+  if (noted) {
+    size.note_height = kNoteGap + kNoteHeight;
+    size.window_height += size.note_height;
+  }
+  return size;
+}
+
+std::optional<std::string_view> shortfall_note_id(vexil_app::screenshot::ShotShortfall shortfall) {
+  using Shortfall = vexil_app::screenshot::ShotShortfall;
+  switch (shortfall) {
+    case Shortfall::None:
+      break;
+    case Shortfall::LengthCap:
+      return "shot-card-partial-cap";
+    case Shortfall::LostPage:
+      return "shot-card-partial-lost";
+    case Shortfall::Stopped:
+      return "shot-card-partial-stopped";
+    case Shortfall::SideLeftOut:
+      return "shot-card-partial-side";
+  }
+  return std::nullopt;
 }
 
 double stack_step(const CardSize& size) { return size.window_height + kGap; }

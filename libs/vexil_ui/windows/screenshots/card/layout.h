@@ -5,9 +5,11 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "vexil_app/bgra.h"
+#include "vexil_app/screenshot/shortfall.h"
 
 namespace vexil_ui::windows::screenshots::card {
 
@@ -16,15 +18,24 @@ inline constexpr double kGap = 10;
 inline constexpr uint32_t kThumbMaxSide = 2048;
 inline constexpr uint32_t kBackdropWidth = 360;
 inline constexpr float kBackdropSigma = 12;
+// The band under the thumbnail of a shot that lacks part of its page: a gap and two lines.
+inline constexpr double kNoteGap = 4;
+inline constexpr double kNoteHeight = 34;
 
 struct CardSize {
   double box_width = 0;  // the thumbnail box
   double box_height = 0;
   double window_height = 0;  // the window is kWindowWidth wide
   bool large = false;        // the fitted thumbnail fills the box's own size
+  double note_height = 0;    // the band under the box that says what the shot lacks (0: none)
   friend bool operator==(const CardSize&, const CardSize&) = default;
 };
-CardSize card_size(uint32_t width, uint32_t height);
+// With `noted` the window grows by the note's band under the box.
+CardSize card_size(uint32_t width, uint32_t height, bool noted = false);
+
+// The catalogue id of the note a card shows under a shot that lacks part of its page; none for a
+// whole shot.
+std::optional<std::string_view> shortfall_note_id(vexil_app::screenshot::ShotShortfall shortfall);
 
 // How far an older card moves for this one: its window height and the gap.
 double stack_step(const CardSize& size);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace vexil_ui::windows::screenshots::card {
 namespace {
 
@@ -20,6 +22,24 @@ TEST(CardLayout, SizesAndSteps) {
     EXPECT_EQ(card_size(c.w, c.h), c.want);
     EXPECT_EQ(stack_step(card_size(c.w, c.h)), c.step);
   }
+}
+
+// A card that says what its shot lacks grows by that band, and steps the stack by it too; every
+// shortfall has its own words, a whole shot none.
+TEST(CardLayout, ANotedCardGrowsByItsNote) {
+  using Shortfall = vexil_app::screenshot::ShotShortfall;
+  const CardSize noted = card_size(800, 32768, true);
+  EXPECT_EQ(noted.window_height, 156 + kNoteGap + kNoteHeight);
+  EXPECT_EQ(noted.box_height, 140);
+  EXPECT_EQ(stack_step(noted), 166 + kNoteGap + kNoteHeight);
+  EXPECT_EQ(card_size(800, 32768).note_height, 0);
+  EXPECT_EQ(shortfall_note_id(Shortfall::None), std::nullopt);
+  std::set<std::string_view> ids;
+  for (const Shortfall s :
+       {Shortfall::LengthCap, Shortfall::LostPage, Shortfall::Stopped, Shortfall::SideLeftOut})
+    ids.insert(shortfall_note_id(s).value_or(""));
+  EXPECT_EQ(ids.size(), 4u);
+  EXPECT_FALSE(ids.contains(""));
 }
 
 TEST(CardLayout, StackingSkipsClosingCards) {

@@ -27,11 +27,11 @@ namespace {
 
 constexpr int kFadeStepMs = 16;
 constexpr int kFadeSteps = 10;
-constexpr uint32_t kMaxEditHeight = 16384;
 const QColor kButton(0x08, 0x08, 0x0B, 216);
 const QColor kButtonHover(0x1C, 0x1C, 0x22, 240);
 const QColor kButtonBorder(255, 255, 255, 34);
 const QColor kGlyph(255, 255, 255, 242);
+const QColor kNoteGlyph(0xF5, 0xB0, 0x41);
 
 QFont pill_font(const QFont& base) {
   QFont f = base;
@@ -48,7 +48,8 @@ ShotOverlayView::ShotOverlayView(state::AppState& app, vexil_app::shot_delivery:
       app_(&app),
       image_(std::move(image)),
       id_(id),
-      card_(card_size(image_.width, image_.height)) {
+      card_(
+          card_size(image_.width, image_.height, shortfall_note_id(image_.shortfall).has_value())) {
   windows::set_window_kind(this, vexil_capture::own_windows::Kind::ShotOverlay);
   setObjectName(QStringLiteral("shot-overlay"));
   setAttribute(Qt::WA_ShowWithoutActivating, true);
@@ -60,6 +61,7 @@ ShotOverlayView::ShotOverlayView(state::AppState& app, vexil_app::shot_delivery:
   } else {
     QPainterPath path;
     path.addRoundedRect(part_rect(CardPart::Thumb), 10, 10);
+    if (card_.note_height > 0) path.addRoundedRect(note_rect(), 8, 8);
     setMask(QRegion(path.toFillPolygon().toPolygon()));
   }
   fade_timer_.setInterval(kFadeStepMs);
@@ -104,9 +106,33 @@ void ShotOverlayView::auto_close_tick() {
   emit dismiss_requested(id_);
 }
 
+QRectF ShotOverlayView::note_rect() const {
+  if (card_.note_height <= 0) return {};
+  const QRectF box = part_rect(CardPart::Thumb);
+  return {box.x(), box.bottom() + kNoteGap, box.width(), kNoteHeight};
+}
+
+QRectF ShotOverlayView::note_lines() const { return note_rect().adjusted(26, 3, -8, -3); }
+
+QString ShotOverlayView::note_text() const {
+  const auto id = shortfall_note_id(image_.shortfall);
+  if (!id) return {};
+  // Two lines at most: a longer text loses its end, not its first words.
+  const QFontMetricsF fm(pill_font(font()));
+  const QRectF lines = note_lines();
+  const auto fits = [&](const QString& text) {
+    return fm.boundingRect(lines, Qt::TextWordWrap | Qt::AlignVCenter, text).height() <=
+           lines.height() + 0.5;
+  };
+  QString shown = i18n::manager::t(*id);
+  while (shown.size() > 1 && !fits(shown)) shown = shown.left(shown.size() - 2) + QChar(0x2026);
+  return shown;
+}
+
 QRectF ShotOverlayView::part_rect(CardPart part) const {
   const QRectF box((kWindowWidth - card_.box_width) / 2,
-                   (card_.window_height - card_.box_height) / 2, card_.box_width, card_.box_height);
+                   (card_.window_height - card_.note_height - card_.box_height) / 2,
+                   card_.box_width, card_.box_height);
   switch (part) {
     case CardPart::None:
       return QRectF(0, 0, kWindowWidth, card_.window_height);
@@ -151,6 +177,7 @@ void ShotOverlayView::paintEvent(QPaintEvent*) {
   QRectF box = part_rect(CardPart::Thumb);
   const double slide = (1 - fade_) * 14;
   p.translate(0, slide);
+  paint_note(p);
   if (translucent_) {
     for (int i = 3; i >= 1; --i) {
       p.setPen(Qt::NoPen);
@@ -205,6 +232,20 @@ void ShotOverlayView::paintEvent(QPaintEvent*) {
     p.setPen(kGlyph);
     p.drawText(r.adjusted(27, 0, -10, 0), Qt::AlignVCenter | Qt::AlignLeft, i18n::manager::t(key));
   }
+}
+
+void ShotOverlayView::paint_note(QPainter& p) const {
+  const QString text = note_text();
+  if (text.isEmpty()) return;
+  const QRectF r = note_rect();
+  p.setPen(QPen(kButtonBorder, 1));
+  p.setBrush(kButton);
+  p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+  icons::paint_icon(p, vexil_icons::Icon::Warning, kNoteGlyph,
+                    QRectF(r.x() + 8, r.center().y() - 6, 12, 12));
+  p.setFont(pill_font(font()));
+  p.setPen(kGlyph);
+  p.drawText(note_lines(), Qt::TextWordWrap | Qt::AlignVCenter | Qt::AlignLeft, text);
 }
 
 void ShotOverlayView::set_hovered(bool hovered) {
@@ -286,7 +327,7 @@ void ShotOverlayView::close_card() {
 }
 
 void ShotOverlayView::annotate() {
-  if (image_.height > kMaxEditHeight) {
+  if (image_.height > flow::kMaxAnnotateHeight) {
     open_shot_toast(i18n::manager::t("shot-annotate-too-tall"));
     return;
   }

@@ -4,6 +4,7 @@
 // and dismissed by opener.h. Main thread only.
 #pragma once
 
+#include <QPainter>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -52,6 +53,10 @@ class ShotOverlayView : public QWidget {
   // The frame of a control (or the thumbnail box) in window coordinates.
   QRectF part_rect(CardPart part) const;
   CardPart part_at(QPointF pos) const;
+  // The band under the thumbnail that says what the shot lacks of its page, and the text it
+  // shows in the current language (cut to its two lines); empty for a whole shot.
+  QRectF note_rect() const;
+  QString note_text() const;
 
   void pin();
   void close_card();
@@ -78,6 +83,8 @@ class ShotOverlayView : public QWidget {
 
  private:
   void set_hovered(bool hovered);
+  void paint_note(QPainter& p) const;
+  QRectF note_lines() const;
   void fade_tick();
   void hide_now();
   void drag_out();

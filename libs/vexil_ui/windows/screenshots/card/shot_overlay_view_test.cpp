@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "vexil_app/testing/image_decode.h"
+#include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/roads/shot_capture.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/app_state.h"
@@ -112,7 +113,7 @@ TEST_F(ShotOverlay, AutoCloseWaitsWhileHovered) {
 
 TEST_F(ShotOverlay, ControlsNeverArmTheDragAndActOnClick) {
   vexil_ui::testing::ScopedCaptureFlow flow;
-  ShotOverlayView* card = open_shot_overlay(*app_, solid(1000, 16385, 1000));
+  ShotOverlayView* card = open_shot_overlay(*app_, solid(100, 32769, 100));
   QEnterEvent enter(QPointF(116, 78), QPointF(116, 78), QPointF(116, 78));
   QApplication::sendEvent(card, &enter);
   const QPoint annotate = card->part_rect(CardPart::Annotate).center().toPoint();
@@ -127,12 +128,12 @@ TEST_F(ShotOverlay, ControlsNeverArmTheDragAndActOnClick) {
   QTest::mouseRelease(card, Qt::LeftButton, {}, thumb);
   EXPECT_FALSE(card->pressed());
 
-  QPointer<ShotOverlayView> ok(open_shot_overlay(*app_, solid(1000, 16384, 1000)));
+  QPointer<ShotOverlayView> ok(open_shot_overlay(*app_, solid(100, 32768, 100)));
   ok->annotate();
   EXPECT_TRUE(ok->closing());
   EXPECT_TRUE(wait_for([&] { return ok.isNull(); }));
   ASSERT_EQ(flow.calls().size(), 1u);
-  EXPECT_EQ(flow.calls()[0], "open_shot_annotate_for_image 1000x16384");
+  EXPECT_EQ(flow.calls()[0], "open_shot_annotate_for_image 100x32768");
 }
 
 TEST_F(ShotOverlay, CopyAtOneXAndDeliveryOpensACard) {
@@ -239,6 +240,51 @@ TEST_F(ShotOverlay, EachControlActsOnItsClick) {
   click(CardPart::Close);
   EXPECT_TRUE(card.isNull() || card->closing());
   EXPECT_TRUE(wait_for([&] { return app_->shot_overlays.empty(); }));
+}
+
+// A long shot that lacks part of its page says so on its card, under the thumbnail, whole in
+// either language and in the one shown; a whole shot's card has no such band.
+TEST_F(ShotOverlay, APartialShotSaysWhatItLacksOnItsCard) {
+  using Shortfall = vexil_app::screenshot::ShotShortfall;
+  app_->settings.screenshot.overlay_enabled = true;
+  app_->shot_intent = state::ShotIntent::Default;
+  ShotImage whole = solid(800, 8000, 800);
+  whole.mode = vexil_app::screenshot::ShotCaptureMode::Scrolling;
+  roads::deliver_shot_result(*app_, whole);
+  ASSERT_EQ(app_->shot_overlays.size(), 1u);
+  auto* plain = qobject_cast<ShotOverlayView*>(app_->shot_overlays[0].data());
+  ASSERT_NE(plain, nullptr);
+  EXPECT_TRUE(plain->note_text().isEmpty());
+  EXPECT_EQ(plain->size(), QSize(232, 156));
+
+  for (const Shortfall shortfall :
+       {Shortfall::LengthCap, Shortfall::LostPage, Shortfall::Stopped, Shortfall::SideLeftOut}) {
+    ShotImage partial = whole;
+    partial.shortfall = shortfall;
+    roads::deliver_shot_result(*app_, partial);
+    auto* card = qobject_cast<ShotOverlayView*>(app_->shot_overlays.back().data());
+    ASSERT_NE(card, nullptr);
+    const std::string_view id = *shortfall_note_id(shortfall);
+    SCOPED_TRACE(std::string(id));
+    EXPECT_EQ(card->size(), QSize(232, 156 + int(kNoteGap + kNoteHeight)));
+    const QRectF note = card->note_rect();
+    EXPECT_GE(note.top(), card->part_rect(CardPart::Thumb).bottom());
+    EXPECT_LE(note.bottom(), card->height());
+    for (const char* language : {"en-US", "zh-CN"}) {
+      i18n::manager::init(language);
+      EXPECT_EQ(card->note_text(), i18n::manager::t(id)) << language << ": cut short";
+    }
+    i18n::manager::init("en-US");
+    ASSERT_TRUE(wait_for([&] { return card->fade() == 1.0f; }));
+    // The band is drawn: light text on its dark ground.
+    const QImage shown = card->grab().toImage();
+    int light = 0;
+    for (int y = int(note.top()) + 2; y < int(note.bottom()) - 2; ++y)
+      for (int x = int(note.left()) + 26; x < int(note.right()) - 8; ++x)
+        light += shown.pixelColor(x, y).lightness() > 160;
+    EXPECT_GT(light, 20);
+  }
+  EXPECT_EQ(app_->shot_overlays.size(), 5u);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "vexil_app/shot_annotate/text_layout.h"
 #include "vexil_app/shot_delivery/load.h"
 #include "vexil_render/still_export.h"
+#include "vexil_ui/flow/flow.h"
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/shell/defer.h"
 #include "vexil_ui/shell/dlog.h"
@@ -290,7 +291,7 @@ void show_built_window(ShotAnnotateView* view) {
 void open_for_image(state::AppState& app, Shot shot, std::shared_ptr<const LoadedPackage> package,
                     std::optional<PickerAnnotations> picker) {
   sync_annotate_windows(app);
-  if (shot.height > picture::kMaxShotHeight) {
+  if (shot.height > flow::kMaxAnnotateHeight) {
     drop_handed_openings();
     open_shot_toast(i18n::manager::t("shot-annotate-too-tall"));
     return;

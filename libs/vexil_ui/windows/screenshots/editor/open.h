@@ -3,7 +3,8 @@
 // loaded package, or a package file (read on the worker pool; a package that cannot be read
 // gives the toast "shot-package-open-failed" and no window). Each new editor opens 1432 x 800
 // centred in the primary screen, 32 px further right and down per open editor; a shot taller
-// than 16384 px is refused with the toast "shot-annotate-too-tall". Main thread only.
+// than flow::kMaxAnnotateHeight is refused with the toast "shot-annotate-too-tall"; a shot taller
+// than the picture the editor keeps is shown at a lower scale. Main thread only.
 #pragma once
 
 #include <filesystem>

@@ -18,6 +18,7 @@
 #include "vexil_ui/testing/editor_opening.h"
 #include "vexil_ui/testing/qt_app.h"
 #include "vexil_ui/windows/screenshots/editor/opening.h"
+#include "vexil_ui/windows/screenshots/editor/output/output.h"
 #include "vexil_ui/windows/screenshots/editor/registry.h"
 #include "vexil_ui/windows/screenshots/editor/shot_annotate_view.h"
 #include "vexil_ui/windows/shared/toast/toast.h"
@@ -81,13 +82,13 @@ class EditorOpenTest : public testing::EditorOpeningTest {
 };
 
 TEST_F(EditorOpenTest, HeightLimitAndCascade) {
-  ShotAnnotateView* first = open(shot(4, 16384));
+  ShotAnnotateView* first = open(shot(4, 32768));
   ASSERT_NE(first, nullptr);
   EXPECT_TRUE(first->windowTitle().endsWith(QString::fromUtf8(" – Annotate"))) << first->windowTitle().toStdString();
   EXPECT_EQ(first->geometry(), QRect(244, 140, 1432, 800));
   EXPECT_EQ(first->annotate_seq(), 1u);
 
-  open_for_image(*app_, shot(4, 16385));  // refused at once, nothing deferred
+  open_for_image(*app_, shot(4, 32769));  // refused at once, nothing deferred
   QTest::qWait(20);
   EXPECT_EQ(app_->annotate_windows.size(), 1u);
   ASSERT_NE(toast(), nullptr);
@@ -273,6 +274,37 @@ TEST_F(EditorOpenTest, TheComposedPictureArrives) {
   (void)QTest::qWaitFor([&] { return a->record().working_size.width == 4000; }, 10000);
   EXPECT_EQ(a->record().working_size, (Size{4000, 3000}));
   EXPECT_EQ(a->record().preview_size, (Size{4000, 3000}));
+}
+
+// A scrolling capture's whole length opens: the editor works on it at half its size (the
+// tallest picture it keeps), and what it puts out is the shot at its own size, every row its own.
+TEST_F(EditorOpenTest, AResultAsLongAsTheScrollingCapOpensAndPutsOutEveryRow) {
+  constexpr uint32_t kW = 600, kH = 32768;
+  Shot tall = shot(kW, kH);
+  std::vector<uint8_t> px(size_t(kW) * kH * 4);
+  for (uint32_t y = 0; y < kH; ++y)
+    for (uint32_t x = 0; x < kW; ++x) {
+      uint8_t* p = px.data() + (size_t(y) * kW + x) * 4;
+      p[0] = uint8_t(y);
+      p[1] = uint8_t(y >> 8);
+      p[2] = uint8_t(x);
+      p[3] = 255;
+    }
+  tall.pixels = std::make_shared<const std::vector<uint8_t>>(px);
+  tall.rect = {0, 0, double(kW), double(kH)};
+  ShotAnnotateView* editor = open(tall);
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(toast(), nullptr);
+  (void)QTest::qWaitFor([&] { return editor->picture_composed(); }, 20000);
+  ASSERT_TRUE(editor->picture_composed());
+  EXPECT_EQ(editor->record().working_size, (Size{300, 16384}));
+  EXPECT_EQ(editor->record().preview_size, (Size{300, 16384}));
+  EXPECT_EQ(editor->record().image.height, kH);
+  const auto out = output::compose_output(output::output_job(editor->record()));
+  ASSERT_TRUE(out);
+  EXPECT_EQ(out->width, kW);
+  EXPECT_EQ(out->height, kH);
+  EXPECT_TRUE(out->pixels == px) << "the output lost rows of the shot";
 }
 
 // The GL device a background style is composed on starts before the window is built (its first

@@ -22,7 +22,6 @@ inline constexpr double kToolbarHeight = 44;
 inline constexpr double kMinContent = 48;
 inline constexpr double kMenuWidth = 168;
 inline constexpr double kMenuHeight = 68;
-inline constexpr uint32_t kMaxAnnotateHeight = 16384;
 
 struct Rect {
   double x = 0, y = 0, width = 0, height = 0;

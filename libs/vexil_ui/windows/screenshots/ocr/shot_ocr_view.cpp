@@ -311,7 +311,7 @@ void ShotOcrView::copy_all() {
 
 void ShotOcrView::annotate() {
   FinishedShot shot = result_shot();
-  if (shot.height > kMaxAnnotateHeight) {
+  if (shot.height > flow::kMaxAnnotateHeight) {
     open_shot_toast(i18n::manager::t("shot-annotate-too-tall"));
     return;
   }

@@ -447,15 +447,15 @@ TEST_F(ShotOcrViewTest, CopyWithoutSelectionTakesAllAndBlankTextIsDropped) {
 
 TEST_F(ShotOcrViewTest, AnnotateRefusesTallShotsAndHandsOnTheRest) {
   testing::ScopedCaptureFlow flow;
-  open_text(three_lines(), make_shot(0, 0, 20, 20, 1, 16385));
+  open_text(three_lines(), make_shot(0, 0, 20, 20, 1, 32769));
   QTest::mouseClick(button("ocr-annotate"), Qt::LeftButton);
   EXPECT_EQ(toast(), i18n::manager::t("shot-annotate-too-tall"));
   EXPECT_FALSE(window()->closing());
   EXPECT_TRUE(flow.calls().empty());
-  open_text(three_lines(), make_shot(0, 0, 20, 20, 1, 16384));
+  open_text(three_lines(), make_shot(0, 0, 20, 20, 1, 32768));
   QTest::mouseClick(button("ocr-annotate"), Qt::LeftButton);
   ASSERT_TRUE(wait_for([&] { return !flow.calls().empty(); }));
-  EXPECT_EQ(flow.calls().back().rfind("open_shot_annotate_for_image 1x16384", 0), 0u)
+  EXPECT_EQ(flow.calls().back().rfind("open_shot_annotate_for_image 1x32768", 0), 0u)
       << flow.calls().back();
   EXPECT_TRUE(app_->shot_ocr_window.isNull());
 }

@@ -33,8 +33,6 @@ inline constexpr float kMinZoom = 0.35f;
 inline constexpr float kMaxZoom = 4.0f;
 inline constexpr float kMinOpacity = 0.2f;
 inline constexpr float kDefaultOpacity = 0.8f;
-// The editor refuses taller shots.
-inline constexpr uint32_t kMaxEditHeight = 16384;
 
 // The first window size of a w x h pixel shot: fitted into a square of 0.4 x the primary
 // display's shorter side (480 without a display), never enlarged, at least 80 x 60.

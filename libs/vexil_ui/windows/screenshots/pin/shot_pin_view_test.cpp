@@ -410,20 +410,20 @@ TEST_F(ShotPin, SaveSuggestsANameAndFollowsTheExtension) {
 
 TEST_F(ShotPin, EditRefusesTallShotsAndHandsOthersOn) {
   vexil_ui::testing::ScopedCaptureFlow flow;
-  ShotPinView* tall = open(solid(1000, 16385, 1000));
+  ShotPinView* tall = open(solid(100, 32769, 100));
   ASSERT_NE(tall, nullptr);
   QPointer<ShotPinView> tall_ptr(tall);
   tall->edit();
   EXPECT_TRUE(wait_for([&] { return toast_open(); }));
   EXPECT_TRUE(flow.calls().empty());
-  ShotPinView* ok = open(solid(1000, 16384, 1000));
+  ShotPinView* ok = open(solid(100, 32768, 100));
   QPointer<ShotPinView> ok_ptr(ok);
   ok->edit();
   // The hand-off comes after the window went; a hand-off of the tall one would have come first.
   EXPECT_TRUE(wait_for([&] { return ok_ptr.isNull() && !flow.calls().empty(); }));
   EXPECT_FALSE(tall_ptr.isNull());
   ASSERT_EQ(flow.calls().size(), 1u);
-  EXPECT_EQ(flow.calls()[0], "open_shot_annotate_for_image 1000x16384");
+  EXPECT_EQ(flow.calls()[0], "open_shot_annotate_for_image 100x32768");
 }
 
 TEST_F(ShotPin, DragOutWritesAPrivateFile) {

@@ -2,6 +2,7 @@
 
 #include "vexil_app/bgra.h"
 #include "vexil_app/screenshot/screenshot.h"
+#include "vexil_ui/flow/flow.h"
 #include "vexil_ui/windows/screenshots/pin/layout.h"
 
 namespace vexil_ui::windows::screenshots::pin {
@@ -67,7 +68,7 @@ ShotImage edit_shot(const PinShot& pin) {
   return shot;
 }
 
-bool editor_takes(uint32_t height) { return height <= kMaxEditHeight; }
+bool editor_takes(uint32_t height) { return height <= flow::kMaxAnnotateHeight; }
 
 vexil_app::bgra::Image output_pixels(const ShotImage& shot, bool retina_1x) {
   const double scale = delivery::scale_factor(shot.width, shot.rect.width);

@@ -183,6 +183,15 @@ DeliveryEffects plan_delivery(const std::optional<std::string>& save_error, bool
   if (lost_at) fx.lost_lines = lost_lines;
   if (pointer_left) fx.toasts.emplace_back("shot-scroll-pointer-left");
   if (side_left_out) fx.toasts.emplace_back("shot-scroll-side-left-out");
+  using Shortfall = vexil_app::screenshot::ShotShortfall;
+  if (lost_at)
+    fx.shortfall = Shortfall::LostPage;
+  else if (pointer_left)
+    fx.shortfall = Shortfall::Stopped;
+  else if (truncated)
+    fx.shortfall = Shortfall::LengthCap;
+  else if (side_left_out)
+    fx.shortfall = Shortfall::SideLeftOut;
   return fx;
 }
 

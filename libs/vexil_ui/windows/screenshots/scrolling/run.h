@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "vexil_app/screenshot/shortfall.h"
 #include "vexil_app/scrolling/session.h"
 
 namespace vexil_ui::windows::screenshots::scrolling {
@@ -115,6 +116,9 @@ struct DeliveryEffects {
   // "shot-scroll-lost" with its length.
   std::optional<uint32_t> lost_at = std::nullopt;
   std::optional<uint32_t> lost_lines = std::nullopt;
+  // What the presented shot's card says it lacks: where it ends early (the lost page, a stop,
+  // the cap, in that order) before a part left out beside the page.
+  vexil_app::screenshot::ShotShortfall shortfall = vexil_app::screenshot::ShotShortfall::None;
 };
 // "shot-scroll-pointer-left" goes among the toasts after the others when `pointer_left`, then
 // "shot-scroll-side-left-out" when `side_left_out`.

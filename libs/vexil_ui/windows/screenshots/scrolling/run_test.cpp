@@ -208,6 +208,37 @@ TEST(ScrollRunFinish, DeliveryAfterTheSave) {
   EXPECT_EQ(fx.toasts, std::vector<std::string>{"shot-scroll-side-left-out"});
 }
 
+// The shot's card says what it lacks: where it ends early before a part left out beside it, the
+// lost page before a stop before the cap; a whole shot lacks nothing.
+TEST(ScrollRunFinish, TheShotSaysWhyItIsPartial) {
+  using Shortfall = vexil_app::screenshot::ShotShortfall;
+  struct Case {
+    bool truncated;
+    std::optional<uint32_t> lost_at;
+    bool pointer_left, side_left_out;
+    Shortfall want;
+  } cases[] = {
+      {false, std::nullopt, false, false, Shortfall::None},
+      {true, std::nullopt, false, false, Shortfall::LengthCap},
+      {false, 2400u, false, false, Shortfall::LostPage},
+      {false, std::nullopt, true, false, Shortfall::Stopped},
+      {false, std::nullopt, false, true, Shortfall::SideLeftOut},
+      {true, 2400u, true, true, Shortfall::LostPage},
+      {true, std::nullopt, true, true, Shortfall::Stopped},
+      {true, std::nullopt, false, true, Shortfall::LengthCap},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message()
+                 << c.truncated << c.lost_at.has_value() << c.pointer_left << c.side_left_out);
+    EXPECT_EQ(
+        plan_delivery(std::nullopt, c.truncated, c.lost_at, 30u, c.pointer_left, c.side_left_out)
+            .shortfall,
+        c.want);
+  }
+  // A failed save presents nothing.
+  EXPECT_EQ(plan_delivery(std::string("disk full"), true).shortfall, Shortfall::None);
+}
+
 // Nothing added before the wheel left the page: the bar says why and stays to try again.
 TEST(ScrollRunFinish, AWheelThatCouldNotBeKeptOnThePageIsSaidOnTheBar) {
   RunOutcome outcome;

@@ -131,6 +131,7 @@ void deliver(state::AppState& app, const RunState& run,
     image.height = shot->height;
     image.rect = run.area;
     image.mode = screenshot::ShotCaptureMode::Scrolling;
+    image.shortfall = fx.shortfall;
     flow::present_shot(app, std::move(image));
   }
   if (fx.activate_target && scroller_services().activate_target)

@@ -3,13 +3,13 @@
 // status line at its bottom and a scroll bar at its right, captured by the program itself from a
 // URL command, by itself and with bursts of wheel clicks then Done, with the window's area or a
 // selection reaching past its bottom edge. The saved shot, read back by the program's own text
-// recognition, must hold every line from the first to the last exactly once and in order, and
-// the parts that do not scroll at most once: the status line once at the bottom, the scroll bar
-// not at all. A page of identical lines gives no clue where a join lies: the run stitches it
-// whole or says that it lost the page, never a shorter page as a success. A second window counts
-// the wheel clicks that reach it while the pointer is moved onto it during a run: none may. A user
-// who clicks into the page and then moves to Stop as a hand does stops the run with one click,
-// and the page receives none.
+// recognition, must hold every line from the first to the last exactly once and in order, and the
+// parts that do not scroll at most once: the status line once at the bottom, the scroll bar not at
+// all, a list beside the page once beside its first screen. A page of identical lines gives no clue
+// where a join lies: the run stitches it whole or says that it lost the page, never a shorter page
+// as a success. A second window counts the wheel clicks that reach it while the pointer is moved
+// onto it during a run: none may. A user who clicks into the page and then moves to Stop as a hand
+// does stops the run with one click, and the page receives none.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -28,6 +28,7 @@
 
 #include "vexil_capture/ocr_engine.h"
 #include "vexil_capture/ocr_layout.h"
+#include "vexil_capture/still.h"
 #include "vexil_capture/testing/x11_fixture.h"
 #include "vexil_capture/testing/x11_input.h"
 #include "vexil_core/fs.h"
@@ -475,8 +476,57 @@ TEST_F(TkTextPageFixedPartsX11, AScrollBarInTheAreaIsLeftOutOfAShortPage) {
   run_auto({150, true, true, 0});
 }
 
+// A list of names beside the page in a paned window, which does not scroll: the shot keeps it once,
+// beside the page's first screen exactly as the window showed it, and below that only the list's
+// plain ground (neither the names again nor the sash); the page beside it comes back whole.
+TEST_F(TkTextPageFixedPartsX11, APanedWindowsStaticListIsKeptOnceBesideThePage) {
+  constexpr int kLines = 300;
+  ASSERT_TRUE(open_page(kLines, "panes")) << "wish (package tk8.6) showing the page";
+  auto before = vexil_capture::capture_still(
+      vexil_capture::CaptureTarget{vexil_capture::CaptureTarget::Area{x_, y_, kPageW, kPageH}});
+  ASSERT_TRUE(before) << before.error().message();
+  const QImage window =
+      QImage(before->pixels.data(), int(before->width), int(before->height), QImage::Format_RGB32)
+          .copy();
+  hand_off(url(true));
+  ASSERT_TRUE(eventually([&] { return saved_and_listed(); }, 180000));
+  EXPECT_EQ(logged("scroll.session: auto done reason=match_not_found"), 1u);
+  const auto files = shots();
+  ASSERT_EQ(files.size(), 1u);
+  const QImage shot =
+      QImage(QString::fromStdString(files[0].string())).convertToFormat(QImage::Format_RGB32);
+  // The whole window across, but for a border column of the page's right edge.
+  ASSERT_GE(shot.width(), kPageW - 3);
+  ASSERT_LE(shot.width(), kPageW);
+  ASSERT_GT(shot.height(), 2 * kPageH);
+  // The sash: the paned window's grey, the last column of it where the page begins.
+  int sash_end = -1;
+  for (int x = 0; x < kPageW / 2; ++x)
+    if (shot.pixel(x, kPageH / 2) == qRgb(0xc0, 0xc0, 0xc0)) sash_end = x + 1;
+  ASSERT_GT(sash_end, 40) << "the sash beside the list";
+  // Beside the first screen the list and the sash as the window showed them.
+  int differ = 0;
+  for (int y = 0; y < kPageH; ++y)
+    for (int x = 0; x < sash_end; ++x) differ += shot.pixel(x, y) != window.pixel(x, y);
+  EXPECT_EQ(differ, 0) << "pixels of the list unlike the window's";
+  // Below it the list's columns are one plain colour: no names, no sash.
+  const QRgb ground = shot.pixel(0, kPageH);
+  int stretched = 0;
+  for (int y = kPageH; y < shot.height(); ++y)
+    for (int x = 0; x < sash_end; ++x) stretched += shot.pixel(x, y) != ground;
+  EXPECT_EQ(stretched, 0) << "pixels of the list or sash below its first screen";
+  // The page beside the list: every line once and in order.
+  const std::vector<long> numbers =
+      read_numbers(shot.copy(sash_end, 0, shot.width() - sash_end, shot.height()));
+  EXPECT_EQ(numbers.size(), size_t(kLines));
+  EXPECT_EQ(numbering_faults(numbers), "");
+  // Nothing is said to be left out.
+  EXPECT_EQ(logged("shot toast: A part beside the page that does not scroll"), 0u);
+}
+
 // A loose selection over a page longer than the length cap: the shot stops at the cap and still
-// ends with the status line and the desktop under it, once, under the page's last whole line.
+// ends with the status line and the desktop under it, once, under the page's last whole line; it
+// opens in the editor.
 TEST_F(TkTextPageFixedPartsX11, AtTheCapALooseSelectionKeepsItsBottomBand) {
   constexpr int kBelow = 50;
   ASSERT_TRUE(open_page(3000, "numbers", true, false)) << "wish (package tk8.6) showing the page";
@@ -493,6 +543,10 @@ TEST_F(TkTextPageFixedPartsX11, AtTheCapALooseSelectionKeepsItsBottomBand) {
   const int last_page_row = height - kBelow - 24 - 1;
   for (int x = 0; x < text_w_; ++x)
     ASSERT_EQ(shot.pixel(x, last_page_row), qRgb(255, 255, 255)) << "column " << x;
+  // A shot as long as the cap opens in the editor.
+  hand_off("glimmet://open-annotate?filepath=" + shots().front().string());
+  EXPECT_TRUE(eventually([&] { return !vt::find_titled(fx_->conn(), "Annotate").empty(); }, 60000));
+  EXPECT_EQ(logged("shot toast: This image is too tall"), 0u);
 }
 
 // A manual run over a page with a status line and a scroll bar: bursts of wheel clicks, Done.
@@ -639,21 +693,6 @@ TEST_F(TkTextPageX11, TheWheelNeverReachesAnotherWindowWhenThePointerLeavesThePa
   ASSERT_TRUE(eventually([&] { return saved_and_listed(); }, 30000));
   EXPECT_EQ(shot_height(), kLines * pitch_ + 2);
   expect_lines_from_the_top(kLines, kLines);
-}
-
-// A list of names beside the page in a paned window does not scroll with it: the page comes back
-// without it (and without the sash), and the user is told the list is not in the shot.
-TEST_F(TkTextPageX11, ASideListThatDoesNotScrollIsSaidToBeLeftOut) {
-  ASSERT_TRUE(open_page(300, "panes")) << "wish (package tk8.6) showing the page";
-  hand_off(url(true));
-  ASSERT_TRUE(eventually([&] { return saved_and_listed(); }, 60000));
-  EXPECT_TRUE(eventually(
-      [&] { return logged("shot toast: A part beside the page that does not scroll") == 1; },
-      10000));
-  // The page's own columns: neither the list's plain rest nor the sash run down the shot.
-  const int width = QImage(QString::fromStdString(shots().front().string())).width();
-  EXPECT_LT(width, kPageW - 32);
-  EXPECT_LE(width, text_w_);
 }
 
 // The user stops an automatic run as a hand does: a click into the page on the way, then the

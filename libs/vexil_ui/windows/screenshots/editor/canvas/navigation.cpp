@@ -12,11 +12,28 @@ namespace {
 
 constexpr float kMaxStep = 1.12f;
 constexpr float kMinStep = 0.88f;
+// The shot's own size times this is as far as a tall shot zooms in.
+constexpr float kMostShownScale = 2.0f;
+
+// The canvas px one shot px takes now, measured across the middle of the shot.
+float shown_scale(const AnnotateState& state) {
+  const Point a = image_to_view(state, {0, 0.5f}), b = image_to_view(state, {1, 0.5f});
+  return std::hypot(b.x - a.x, b.y - a.y) / float(std::max<uint32_t>(state.image.width, 1));
+}
+
+// The most zoom: 8, or for a shot so tall that eight times its fitted view still shows it below
+// twice its own size (a long scrolling capture), as far as that.
+float most_zoom(const AnnotateState& state) {
+  const float fitted = shown_scale(state) / std::max(state.zoom, 0.0001f);
+  if (!std::isfinite(fitted) || !(fitted > 0)) return kMaxZoom;
+  return std::max(kMaxZoom, kMostShownScale / fitted);
+}
 
 // Zooms to `new_zoom` about the pointer (window px); the fitted view again within 0.03 of 1.
 bool zoom_about(AnnotateState& state, float new_zoom, Point pointer) {
-  const float old_zoom = std::clamp(state.zoom, kMinZoom, kMaxZoom);
-  new_zoom = std::clamp(new_zoom, kMinZoom, kMaxZoom);
+  const float most = most_zoom(state);
+  const float old_zoom = std::clamp(state.zoom, kMinZoom, most);
+  new_zoom = std::clamp(new_zoom, kMinZoom, most);
   if (!std::isfinite(new_zoom) || std::abs(new_zoom - old_zoom) < 0.0005f) return false;
   if (const auto bounds = canvas_bounds(state)) {
     const float cx = bounds->x + bounds->width / 2, cy = bounds->y + bounds->height / 2;
@@ -37,13 +54,7 @@ bool zoom_about(AnnotateState& state, float new_zoom, Point pointer) {
 bool zoom_step(AnnotateState& state, float step, Point pointer) {
   step = std::clamp(step, kMinStep, kMaxStep);
   if (!std::isfinite(step) || std::abs(step - 1) < 0.0005f) return false;
-  return zoom_about(state, std::clamp(state.zoom, kMinZoom, kMaxZoom) * step, pointer);
-}
-
-// The canvas px one shot px takes now, measured across the middle of the shot.
-float shown_scale(const AnnotateState& state) {
-  const Point a = image_to_view(state, {0, 0.5f}), b = image_to_view(state, {1, 0.5f});
-  return std::hypot(b.x - a.x, b.y - a.y) / float(std::max<uint32_t>(state.image.width, 1));
+  return zoom_about(state, std::clamp(state.zoom, kMinZoom, most_zoom(state)) * step, pointer);
 }
 
 }  // namespace
@@ -58,7 +69,7 @@ bool zoom_by_key(AnnotateState& state, ZoomKey key) {
   const auto bounds = canvas_bounds(state);
   const Point centre =
       bounds ? Point{bounds->x + bounds->width / 2, bounds->y + bounds->height / 2} : Point{};
-  const float zoom = std::clamp(state.zoom, kMinZoom, kMaxZoom);
+  const float zoom = std::clamp(state.zoom, kMinZoom, most_zoom(state));
   switch (key) {
     case ZoomKey::In:
       return zoom_about(state, zoom * kKeyStep, centre);

@@ -1,5 +1,5 @@
 // Moving about the canvas: a touchpad's pixel scroll and Ctrl+wheel zoom about the pointer (0.5
-// to 8, at most 12 % per event, snapping back to the fitted view near 1), the zoom keys, a plain
+// to 8, or to twice its own size for a shot too tall for that, at most 12 % per event, snapping back to the fitted view near 1), the zoom keys, a plain
 // wheel pans, a pan drag (a click that hardly moved clears the selection), the working copy's
 // width for a zoom, and the offsets of a 3D pose drag. No Qt.
 #pragma once
@@ -21,8 +21,8 @@ bool zoom_by_pixels(AnnotateState& state, float dy, Point pointer);
 // Ctrl+wheel: one 12 % step per notch, in (`notches` > 0) or out.
 bool zoom_by_notches(AnnotateState& state, float notches, Point pointer);
 // The zoom keys: in or out by a quarter about the canvas centre, the fitted view (no pan), or the
-// shot at its own size (one shot px to one canvas px), within 0.5 to 8. True when the view
-// changed.
+// shot at its own size (one shot px to one canvas px), within 0.5 to 8 (or further in for a tall
+// shot). True when the view changed.
 enum class ZoomKey : uint8_t { In, Out, Fit, Actual };
 inline constexpr float kKeyStep = 1.25f;
 bool zoom_by_key(AnnotateState& state, ZoomKey key);

@@ -1,5 +1,5 @@
-// Navigation: zoom about the pointer within 0.5..8 and its snap, wheel panning, the working
-// width, a pan click clearing the selection, and pose offsets.
+// Navigation: zoom about the pointer within 0.5..8 (further in for a tall shot) and its snap,
+// wheel panning, the working width, a pan click clearing the selection, and pose offsets.
 #include "vexil_ui/windows/screenshots/editor/canvas/navigation.h"
 
 #include <gtest/gtest.h>
@@ -10,11 +10,11 @@ namespace vexil_ui::windows::screenshots::editor::canvas {
 namespace {
 namespace navigation_test {
 
-AnnotateState canvas() {
+AnnotateState canvas(uint32_t width = 800, uint32_t height = 600) {
   Shot shot;
-  shot.width = 800;
-  shot.height = 600;
-  shot.pixels = std::make_shared<const std::vector<uint8_t>>(size_t(800) * 600 * 4, 0);
+  shot.width = width;
+  shot.height = height;
+  shot.pixels = std::make_shared<const std::vector<uint8_t>>(size_t(width) * height * 4, 0);
   AnnotateState s = new_state(shot, {}, OpeningLook{}, false);
   s.canvas_bounds_slot = {0, 50, 1000, 700};
   return s;
@@ -32,6 +32,26 @@ TEST(CanvasNavigation, ZoomKeepsThePointUnderThePointer) {
   for (int i = 0; i < 100; ++i) zoom_by_notches(s, 1, pointer);
   EXPECT_FLOAT_EQ(s.zoom, 8);
   for (int i = 0; i < 100; ++i) zoom_by_notches(s, -1, pointer);
+  EXPECT_FLOAT_EQ(s.zoom, 0.5f);
+}
+
+// The canvas px one shot px takes.
+float shown(const AnnotateState& s) {
+  return (image_to_view(s, {1, 0.5f}).x - image_to_view(s, {0, 0.5f}).x) / float(s.image.width);
+}
+
+// A scrolling capture's whole length fits the canvas at a fiftieth of its size: eight times that
+// is still unreadable, so it zooms in as far as twice its own size, and the own-size key reaches
+// one to one.
+TEST(CanvasNavigation, ATallShotZoomsInToItsOwnSizeAndTwice) {
+  AnnotateState s = canvas(600, 32768);
+  ASSERT_LT(shown(s), 0.03f);
+  for (int i = 0; i < 400; ++i) zoom_by_notches(s, 1, {500, 400});
+  EXPECT_NEAR(shown(s), 2.0f, 1e-3);
+  ASSERT_TRUE(zoom_by_key(s, ZoomKey::Fit));
+  ASSERT_TRUE(zoom_by_key(s, ZoomKey::Actual));
+  EXPECT_NEAR(shown(s), 1.0f, 1e-3);
+  for (int i = 0; i < 400; ++i) zoom_by_notches(s, -1, {500, 400});
   EXPECT_FLOAT_EQ(s.zoom, 0.5f);
 }
 

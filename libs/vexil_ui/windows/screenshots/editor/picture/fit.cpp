@@ -38,8 +38,9 @@ vexil_app::bgra::Image nearest(std::span<const uint8_t> pixels, uint32_t width, 
 FitSize fitted_size(uint32_t width, uint32_t height, uint32_t max_width) {
   if (width == 0 || height == 0) return {width, height};
   const uint32_t widest = std::max<uint32_t>(max_width, 1);
-  if (height <= kMaxShotHeight && width <= widest) return {width, height};
-  const float scale = std::min(float(widest) / float(width), float(kMaxShotHeight) / float(height));
+  if (height <= kMaxPictureHeight && width <= widest) return {width, height};
+  const float scale =
+      std::min(float(widest) / float(width), float(kMaxPictureHeight) / float(height));
   return {scaled_side(width, scale), scaled_side(height, scale)};
 }
 

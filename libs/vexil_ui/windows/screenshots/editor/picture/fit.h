@@ -9,8 +9,9 @@
 
 namespace vexil_ui::windows::screenshots::editor::picture {
 
-// Tallest shot the editor opens, and tallest picture it keeps.
-inline constexpr uint32_t kMaxShotHeight = 16384;
+// Tallest picture the editor keeps to show and work on (a texture's side); a taller shot is
+// fitted into it, its own pixels kept for what the editor saves.
+inline constexpr uint32_t kMaxPictureHeight = 16384;
 
 struct FitSize {
   uint32_t width = 0;
