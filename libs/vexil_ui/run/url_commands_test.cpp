@@ -398,7 +398,8 @@ TEST(PictureRefusal, TheToastFollowsTheCauseNotTheText) {
       {io(std::errc::too_many_symbolic_link_levels), "shot-open-failed-not-a-file"},
       {io(std::errc::io_error), "shot-open-failed-damaged"},
   };
-  for (const auto& c : cases) EXPECT_STREQ(us::refusal_message_id(c.error), c.id) << c.error.text;
+  for (const auto& c : cases)
+    EXPECT_STREQ(us::refusal_message_id(c.error), c.id) << c.error.text;
 }
 
 TEST_F(Url, AnImageOverTheSizeLimitIsRefusedFromItsHeader) {

@@ -48,9 +48,7 @@ struct Hostile : ::testing::Test {
     // Work still under way (a recognition of the last link) gives its bytes back before the next
     // test reads the budget; a budget that never comes back fails here.
     EXPECT_TRUE(QTest::qWaitFor(
-        [] {
-          return us::picture_budget().admitted() == 0 && us::picture_budget().held_bytes() == 0;
-        },
+        [] { return us::picture_budget().admitted() == 0 && us::picture_budget().held_bytes() == 0; },
         20000))
         << us::picture_budget().held_bytes() << " bytes held";
   }
@@ -106,9 +104,7 @@ TEST_F(Hostile, FilesAreRefusedWithWhyAndThePictureBudgetComesBack) {
     EXPECT_TRUE(logged(c.reason, true)) << c.name;
     EXPECT_TRUE(flow.calls().empty()) << c.name;
     EXPECT_TRUE(QTest::qWaitFor(
-        [] {
-          return us::picture_budget().admitted() == 0 && us::picture_budget().held_bytes() == 0;
-        },
+        [] { return us::picture_budget().admitted() == 0 && us::picture_budget().held_bytes() == 0; },
         5000))
         << c.name << ": " << us::picture_budget().held_bytes() << " bytes held";
   }
