@@ -212,6 +212,12 @@ xdotool key Escape 2>/dev/null; xdotool key Escape 2>/dev/null
 
 # Another program holds the history's lock for 30 s: a capture to save is told saved within 1 s
 # (the capture road does not wait for the history), and the shot is listed once the hold ends.
+# The refusals of the rows before, each naming its picture, have their turns in the toast first.
+for _ in $(seq 10); do
+  told=$(grep -c "shot toast: " "$log")
+  sleep 1.2
+  [ "$(grep -c "shot toast: " "$log")" = "$told" ] && break
+done
 shots_dir=$(dirname "$(find "$HOME" -name '.vexil-shots.json' | head -1)")
 python3 -c '
 import fcntl, sys, time

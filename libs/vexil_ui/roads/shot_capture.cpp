@@ -74,14 +74,15 @@ constexpr std::chrono::milliseconds kCountdownStep{1000};
 void fail(const char* step, const std::string& text) { windows::report_shot_failure(step, text); }
 
 // The toast of a failed capture, in the user's words: a window that closed says so.
-std::string_view failure_toast(const screenshot::ScreenshotError& error) {
+QString failure_toast(const screenshot::ScreenshotError& error,
+                      const std::filesystem::path& folder) {
   const auto* capture = error.capture_error();
   if (capture && capture->kind() == vexil_capture::CaptureError::Kind::TargetUnavailable)
-    return "shot-failed-target-gone";
-  // A file that could not be written says why, whichever step of the save it was.
+    return i18n::manager::t("shot-failed-target-gone");
+  // A file that could not be written says why and where, whichever step of the save it was.
   if (error.kind() == screenshot::ScreenshotError::Kind::Io)
-    return windows::save_failure_message(error.io_error());
-  return "shot-failed";
+    return windows::save_failure_text(error.io_error(), folder);
+  return i18n::manager::t("shot-failed");
 }
 
 const char* mode_name(screenshot::ShotCaptureMode mode) {
@@ -199,7 +200,7 @@ void start_capture_job(state::AppState& app, CaptureTarget target, flow::PickerS
     vexil_core::timeline::mark("capture done");
     // The capture's turn in its line ends once its shot is delivered.
     return [app, result = std::move(result), finished = std::move(finished), run, intent,
-            turn = std::move(turn)]() mutable {
+            folder = settings.screenshot.screenshot_dir(), turn = std::move(turn)]() mutable {
       held_exclusions().erase(run);
       windows::release_home_hidden();
       vexil_core::timeline::mark("windows shown");
@@ -207,7 +208,7 @@ void start_capture_job(state::AppState& app, CaptureTarget target, flow::PickerS
       if (!result) {
         const std::string text = result.error().message();
         shot_runtime().last_error = text;
-        windows::report_shot_failure("shot capture", text, failure_toast(result.error()));
+        windows::report_shot_failure("shot capture", text, failure_toast(result.error(), folder));
         return;
       }
       shot_runtime().last_error.reset();

@@ -3,6 +3,10 @@
 namespace vexil_ui::run {
 
 bool is_url_argument(std::string_view arg) {
+  // A link pasted with a line end or a stray control in front is still a link: passed on whole,
+  // to be opened or refused (and the user told), never left out unseen.
+  while (!arg.empty() && (static_cast<unsigned char>(arg.front()) <= 0x20 || arg.front() == 0x7f))
+    arg.remove_prefix(1);
   for (std::string_view prefix : kUrlPrefixes)
     if (arg.substr(0, prefix.size()) == prefix) return true;
   return false;

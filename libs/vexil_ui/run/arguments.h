@@ -8,7 +8,8 @@
 
 namespace vexil_ui::run {
 
-// The prefixes that make a command-line argument a URL to open, compared exactly.
+// The prefixes that make a command-line argument a URL to open, compared exactly after any
+// blanks and control characters in front.
 inline constexpr std::string_view kUrlPrefixes[] = {"glimmet:", "quorrel:", "vexil:", "file:"};
 bool is_url_argument(std::string_view arg);
 // The arguments after the program name that are URLs, in order; which of them may be opened is

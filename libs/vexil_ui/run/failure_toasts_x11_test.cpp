@@ -66,10 +66,10 @@ class ToastHome : public vexil_ui::testing::ProgramHome {
   }
 };
 
-// The sentence of `id` in `locale`, as the catalogues hold it.
-std::string sentence(const char* locale, const char* id) {
+// The sentence of `id` in `locale`, as the catalogues hold it, formatted with `args`.
+std::string sentence(const char* locale, const char* id, const vexil_ui::i18n::Args& args = {}) {
   vexil_ui::i18n::manager::init(std::string(locale));
-  std::string text = vexil_ui::i18n::manager::lookup_message(id);
+  std::string text = vexil_ui::i18n::manager::lookup_message(id, args);
   vexil_ui::i18n::manager::init(std::string("en-US"));
   return text;
 }
@@ -111,9 +111,10 @@ TEST(FailureToasts, EachOpenCauseShowsItsOwnSentenceInBothLanguages) {
     std::set<std::string> told;
     for (const Case& c : cases) {
       SCOPED_TRACE(c.file);
-      const std::string said = sentence(locale, c.id);
-      ASSERT_FALSE(said.empty());
-      ASSERT_NE(said, c.id) << "no such message";
+      // Each sentence names the picture by its file name.
+      const std::string name = stdfs::path(c.file).filename().string();
+      const std::string said = sentence(locale, c.id, {{"name", name}});
+      ASSERT_NE(said.find(name), std::string::npos) << "the picture not named: " << said;
       for (const char* road : {"open-annotate", "pin"}) {
         const size_t before = home.toasts(said);
         EXPECT_TRUE(home.hand_over({std::string("glimmet://") + road + "?filepath=" + c.file}));
@@ -121,8 +122,8 @@ TEST(FailureToasts, EachOpenCauseShowsItsOwnSentenceInBothLanguages) {
       }
       told.insert(said);
     }
-    // Five causes, five sentences; none is the general failure.
-    EXPECT_EQ(told.size(), 5u);
+    // Six pictures, six sentences (two of them one cause); none is the general failure.
+    EXPECT_EQ(told.size(), 6u);
     EXPECT_FALSE(told.contains(sentence(locale, "shot-failed")));
     EXPECT_TRUE(home.hand_over({"glimmet://show-desktop-icons"}));
     ::kill(agent, SIGTERM);
@@ -161,8 +162,10 @@ TEST(FailureToasts, EachSaveCauseShowsItsOwnSentenceInBothLanguages) {
       ASSERT_GT(agent, 0);
       KillOnExit stop{agent};
       ASSERT_TRUE(home.wait_for("---- app launched ----"));
-      const std::string said = sentence(locale, c.id);
-      ASSERT_NE(said, c.id) << "no such message";
+      // The sentence names the folder the shot was to go to.
+      const stdfs::path folder = save_dir.empty() ? shots : save_dir;
+      const std::string said = sentence(locale, c.id, {{"path", folder.string()}});
+      ASSERT_NE(said.find(folder.string()), std::string::npos) << "the folder not named: " << said;
       EXPECT_TRUE(home.hand_over({"glimmet://capture-fullscreen?action=save"}));
       EXPECT_TRUE(home.wait_toast(said, 0)) << "never told: " << said << "\n" << home.shot_lines();
       EXPECT_EQ(home.toasts(sentence(locale, "shot-saved")), 0u);

@@ -286,7 +286,8 @@ TEST(HostileLinks, APipeAsAnyFileOfABundleOrTheHistoryHoldsNoStart) {
 
 // The program's own files (its log with verbose logging on, the update state, the update watch
 // lock) as a named pipe, a folder, a device or a link to a pipe: the agent starts and answers a
-// link within a second, and the entry is left as it was.
+// link within a second, and the entry is left as it was; a link in the log's place is never
+// followed but set aside beside it, kept, for a fresh log of its own.
 TEST(HostileLinks, ItsOwnFilesAsPipesFoldersOrDevicesHoldNoStart) {
   const auto make = [](const stdfs::path& at, const std::string& kind) {
     stdfs::create_directories(at.parent_path());
@@ -330,8 +331,19 @@ TEST(HostileLinks, ItsOwnFilesAsPipesFoldersOrDevicesHoldNoStart) {
           << "the link was not answered within " << kAnswerWithin.count() << " s";
       struct stat after {};
       ASSERT_EQ(::lstat(at.c_str(), &after), 0);
-      EXPECT_EQ(after.st_ino, before.st_ino);
-      EXPECT_EQ(after.st_mode, before.st_mode);
+      if (std::string(which) == "log" && S_ISLNK(before.st_mode)) {
+        EXPECT_TRUE(S_ISREG(after.st_mode)) << "no fresh log";
+        bool kept = false;
+        for (const auto& entry : stdfs::directory_iterator(at.parent_path())) {
+          struct stat aside {};
+          kept |= entry.path().filename().string().starts_with(at.filename().string() + ".") &&
+                  ::lstat(entry.path().c_str(), &aside) == 0 && aside.st_ino == before.st_ino;
+        }
+        EXPECT_TRUE(kept) << "the link was not kept beside the log";
+      } else {
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+      }
       ::kill(agent, SIGTERM);
       EXPECT_TRUE(wait_exit(agent, 10s));
       stop.pid = 0;

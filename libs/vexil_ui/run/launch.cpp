@@ -154,7 +154,9 @@ std::unique_ptr<AppState> launch(UrlReceiver urls, const LaunchHooks& hooks) {
   // A damaged history that a write has replaced is told once (the damaged file is gone then).
   vexil_app::screenshot::ScreenshotLibrary::on_rebuilt([](const std::filesystem::path& file) {
     shell::dlog::log_line("history: rebuilt " + vexil_core::escape_controls(file.string()));
-    shell::defer([] { windows::open_shot_notice(i18n::manager::t("shot-history-rebuilt")); });
+    shell::defer([name = vexil_core::without_reordering(file.string())] {
+      windows::open_shot_notice(i18n::manager::t_arg("shot-history-rebuilt", "path", name));
+    });
   });
   // Shots that a killed process left unlisted, or under temporary names, back into the history.
   shell::in_background([settings = s.settings]() -> std::function<void()> {

@@ -230,7 +230,10 @@ TEST(OwnFiles, EveryFileAsEveryKindHoldsNoStartAndIsToldByName) {
       expect_link_answered(home, link);
       // Told by name, within a few seconds (the update state is read a moment after the start).
       if (file.named & bit(kind)) {
-        const std::string said = std::string(file.told) + at.string();
+        std::string said = std::string(file.told) + at.string();
+        // A link in the log's place is set aside for a fresh log, whose first line says so.
+        if (std::string(file.name) == "log" && (kind == Kind::Device || kind == Kind::Link))
+          said = "not followed; set aside as " + at.string() + ".refused-";
         bool named = false;
         for (int i = 0; i < 100 && !named; ++i) {
           named = said == at.string() ? kept_aside(at) : home.told(said, errors);

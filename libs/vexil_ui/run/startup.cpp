@@ -150,9 +150,7 @@ int run(int argc, char** argv, LaunchHooks hooks) {
   if (claim.kind == shell::single_instance::Claim::Kind::Listening)
     server = std::make_unique<shell::single_instance::Server>(
         claim.listen_fd, [](const std::string& url) { open_urls({url}); },
-        [] { state::dock_requests().request_reveal(); });
-  if (server)
-    server->set_on_refused(
+        [] { state::dock_requests().request_reveal(); },
         [] { windows::open_shot_toast(i18n::manager::t("error-link-refused")); });
   actions::watch_termination_signals();
 

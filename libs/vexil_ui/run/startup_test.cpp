@@ -24,6 +24,11 @@ TEST(StartupTest, UrlArgumentsAreQueuedInOrderAndOthersIgnored) {
   // with its reason.
   EXPECT_EQ(urls_of({"glimmet:self", "file:///\xff", "file:///ok"}),
             (std::vector<std::string>{"file:///\xff", "file:///ok"}));
+  // Blanks and controls in front of a link leave it a link, passed on as it came.
+  EXPECT_EQ(urls_of({"glimmet", "\nglimmet://pin", " \tfile:///a", "\x1bglimmet://x",
+                     "\x7f\rvexil:", "\n/a.png", "\n"}),
+            (std::vector<std::string>{"\nglimmet://pin", " \tfile:///a", "\x1bglimmet://x",
+                                      "\x7f\rvexil:"}));
 }
 
 }  // namespace

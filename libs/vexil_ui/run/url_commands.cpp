@@ -50,7 +50,7 @@ bool idle_or_countdown(const AppState& app) {
 // A record link while a take runs is not carried out, and says why.
 bool free_to_record(const AppState& app) {
   if (idle_or_countdown(app)) return true;
-  services().toast("record-busy");
+  services().toast("record-busy", {});
   return false;
 }
 
@@ -113,7 +113,7 @@ bool names_a_missing_display(const UrlCommand& command) {
   const auto display = named_display(command);
   if (!display || *display <= services().displays().size()) return false;
   shell::dlog::log_line("url scheme: no display " + std::to_string(*display));
-  services().toast("error-display-missing");
+  services().toast("error-display-missing", {});
   return true;
 }
 
@@ -202,7 +202,7 @@ void carry_out(AppState& app, const UrlCommand& command) {
              command.get<C::ShowDesktopIcons>()) {
     // X11 desktops have no common switch for their icons: the link says so rather than doing
     // nothing.
-    services().toast("record-desktop-icons-unavailable");
+    services().toast("record-desktop-icons-unavailable", {});
   } else if (const auto* c = command.get<C::AddQuickAccessOverlay>()) {
     image_file_flow(c->filepath, present_sink);
   } else if (command.get<C::OpenHistory>()) {
@@ -223,9 +223,9 @@ void carry_out(AppState& app, const UrlCommand& command) {
 void handle(std::string_view url) {
   std::optional<UrlCommand> command = vexil_app::url_scheme::parse(url);
   if (!command) {
-    shell::dlog::log_line("url scheme: ignore " + escape_controls(url));
+    shell::dlog::warn("url scheme: ignore " + escape_controls(url));
     // A link that does nothing would leave whoever clicked it guessing.
-    services().toast("error-link-refused");
+    services().toast("error-link-refused", {});
     return;
   }
   shell::dlog::log_line("url scheme: " + escape_controls(describe(*command)));

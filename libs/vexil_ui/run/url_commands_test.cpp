@@ -51,7 +51,10 @@ struct Url : ::testing::Test {
     s.choose_file = [this](const QString&, std::function<void(std::optional<std::string>)> answer) {
       answer(picked);
     };
-    s.toast = [this](const char* key) { toasts.push_back(key); };
+    s.toast = [this](const char* key, const vexil_ui::i18n::Args& args) {
+      toasts.push_back(key);
+      toast_args.push_back(args);
+    };
     us::set_services(s);
     app->settings.screenshot.takeover_prompted = true;
   }
@@ -84,6 +87,7 @@ struct Url : ::testing::Test {
   QPoint pointer{100, 100};
   std::optional<std::string> picked;
   std::vector<std::string> toasts;
+  std::vector<vexil_ui::i18n::Args> toast_args;
 };
 
 TEST_F(Url, CommandsReachTheCaptureFlowWithTheirArguments) {
@@ -168,6 +172,28 @@ TEST_F(Url, NoCommandIsLoggedWithItsControlCharactersEscapedAndTold) {
   EXPECT_TRUE(logged("url scheme: ignore glimmet://nope\\n[vexil +0.000s] forged"));
   run("glimmet://capture-area\u202e");
   EXPECT_EQ(toasts, (std::vector<std::string>(3, "error-link-refused")));
+}
+
+// A path that holds a line end, an escape or another control character opens nothing, on any
+// command that takes a path, written out or percent-encoded: each such link is told with the
+// refused-link toast and kept in the log as a warning, its controls escaped.
+TEST_F(Url, ALinkWhosePathHoldsAControlIsToldAndLoggedNeverDropped) {
+  const std::string commands[] = {"glimmet://open-annotate?filepath=", "glimmet://pin?filepath=",
+                                  "glimmet://capture-text?filepath=",
+                                  "glimmet://add-quick-access-overlay?filepath=", "file://"};
+  const std::string controls[] = {"\n", "\x1b[31m", "\r", "\x7f", "\u009b", "%0A", "%1B", "%0d"};
+  for (const std::string& command : commands) {
+    for (const std::string& control : controls) {
+      const std::string link = command + "/tmp/a" + control + "b.png";
+      SCOPED_TRACE(us::escape_controls(link));
+      toasts.clear();
+      EXPECT_EQ(run(link), Calls{});
+      EXPECT_EQ(toasts, std::vector<std::string>{"error-link-refused"});
+      EXPECT_TRUE(logged("warning: url scheme: ignore " + us::escape_controls(link)));
+    }
+  }
+  for (const std::string& line : vexil_ui::shell::dlog::breadcrumbs())
+    EXPECT_EQ(line.find_first_of("\n\r\x1b\x7f"), std::string::npos) << us::escape_controls(line);
 }
 
 TEST_F(Url, TwoUrlsInOnePeriodInOrderWithTheIntentResetBetween) {
@@ -304,18 +330,28 @@ TEST_F(Url, AFifoOrAMissingFileFailsWithoutHanging) {
       {fifo, "shot-open-failed-not-a-file"},
       {dir.path().string(), "shot-open-failed-not-a-file"},
       {(dir.path() / "missing.png").string(), "shot-open-failed-missing"},
+      {(dir.path() / "evil\u202egnp.exe.png").string(), "shot-open-failed-missing"},
       {junk, "shot-open-failed-not-a-picture"},
       {damaged, "shot-open-failed-damaged"},
       {big, "shot-picture-too-large"},
   };
   for (const Case& c : cases) {
+    // The sentence names the picture by its file name, shown in the order it is stored.
+    const std::string name =
+        vexil_core::without_reordering(std::filesystem::path(c.file).filename().string());
+    ASSERT_EQ(name.find("\u202e"), std::string::npos);
     for (const char* road : {"capture-text", "pin", "open-annotate"}) {
       SCOPED_TRACE(c.file + " " + road);
       // The big picture on the text road meets that road's pixel limit first: the same sentence.
       toasts.clear();
+      toast_args.clear();
       run(std::string("glimmet://") + road + "?filepath=" + c.file);
       ASSERT_TRUE(wait_for_toast());
       EXPECT_EQ(toasts, std::vector<std::string>{c.toast});
+      ASSERT_EQ(toast_args.size(), 1u);
+      ASSERT_EQ(toast_args[0].size(), 1u);
+      EXPECT_EQ(toast_args[0][0].name, "name");
+      EXPECT_EQ(std::get<std::string>(toast_args[0][0].value), name);
     }
   }
 }

@@ -74,7 +74,7 @@ PictureError lane_failure(const std::string& error) {
   return picture_error(PictureFault::Damaged, error);
 }
 
-void toast(const char* key) { services().toast(key); }
+void toast(const char* key, const i18n::Args& args = {}) { services().toast(key, args); }
 
 // What recognising a picture of this size holds beside its pixels: the engines that read it (the
 // calling thread's alone for a small page, the pool's for a large one) and the prepared copy.
@@ -89,7 +89,10 @@ uint64_t recognition_bytes(uint32_t width, uint32_t height) {
 void refuse_picture(const std::string& file, const PictureError& error) {
   shell::dlog::warn("url scheme: picture refused: " + escape_controls(file) + ": " +
                         escape_controls(error.text));
-  toast(refusal_message_id(error));
+  // Named as stored, with what could turn or hide the text around it left out.
+  const std::string name =
+      vexil_core::without_reordering(std::filesystem::path(file).filename().string());
+  toast(refusal_message_id(error), {{"name", name}});
   shell::return_freed_memory();  // a decode may have come far before it was refused
 }
 

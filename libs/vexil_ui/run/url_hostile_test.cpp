@@ -34,7 +34,10 @@ struct Hostile : ::testing::Test {
     s.displays = [] { return std::vector<QRect>{{0, 0, 1920, 1080}}; };
     s.pointer = [] { return QPoint(10, 10); };
     s.choose_file = [](const QString&, std::function<void(std::optional<std::string>)>) {};
-    s.toast = [this](const char* key) { toasts.push_back(key); };
+    s.toast = [this](const char* key, const vexil_ui::i18n::Args& args) {
+      toasts.push_back(key);
+      toast_args.push_back(args);
+    };
     us::set_services(s);
     app->settings.screenshot.takeover_prompted = true;
   }
@@ -63,6 +66,7 @@ struct Hostile : ::testing::Test {
   vt::ScopedAppState app;
   vt::ScopedCaptureFlow flow;
   std::vector<std::string> toasts;
+  std::vector<vexil_ui::i18n::Args> toast_args;
 };
 
 TEST_F(Hostile, FilesAreRefusedWithWhyAndThePictureBudgetComesBack) {

@@ -62,7 +62,9 @@ UrlServices UrlServices::system() {
           answer(chosen ? std::optional(chosen->string()) : std::nullopt);
         });
   };
-  s.toast = [](const char* key) { windows::open_shot_toast(i18n::manager::t(key)); };
+  s.toast = [](const char* key, const i18n::Args& args) {
+    windows::open_shot_toast(QString::fromStdString(i18n::manager::lookup_message(key, args)));
+  };
   return s;
 }
 

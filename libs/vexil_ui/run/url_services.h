@@ -13,6 +13,7 @@
 
 #include "vexil_app/url_scheme.h"
 #include "vexil_capture/target.h"
+#include "vexil_ui/i18n/i18n.h"
 
 namespace vexil_ui::run::url_commands {
 
@@ -24,8 +25,8 @@ struct UrlServices {
   // The file-open panel for one image file: answers later with the file, nothing when cancelled.
   std::function<void(const QString& prompt, std::function<void(std::optional<std::string>)> answer)>
       choose_file;
-  // Shows the toast with the catalogue text of `key`.
-  std::function<void(const char* key)> toast;
+  // Shows the toast with the catalogue text of `key`, formatted with `args`.
+  std::function<void(const char* key, const i18n::Args& args)> toast;
 
   static UrlServices system();
 };

@@ -9,6 +9,8 @@
 #include <cstdio>
 
 #include "vexil_core/app_dirs.h"
+#include "vexil_core/fs.h"
+#include "vexil_core/log_text.h"
 #include "vexil_core/open_file.h"
 #include "vexil_core/xdg.h"
 
@@ -81,13 +83,18 @@ void DiagLog::log_line(std::string_view message) {
 }
 
 void DiagLog::warn(std::string_view message) {
+  const std::string echoed = warning_line(message);
+  if (verbose()) write_all(stderr_fd_, echoed);
+  append_to_file(echoed);
+}
+
+std::string DiagLog::warning_line(std::string_view message) {
   const std::string text = "warning: " + std::string(message);
   char stamp[32];
   const std::string_view stamp_text(stamp, remember(text, stamp));
   std::string echoed;
   echoed.append("[vexil ").append(stamp_text).append("] ").append(text).push_back('\n');
-  if (verbose()) write_all(stderr_fd_, echoed);
-  append_to_file(echoed);
+  return echoed;
 }
 
 size_t DiagLog::remember(std::string_view message, char (&stamp)[32]) {
@@ -125,7 +132,9 @@ void DiagLog::append_to_file(std::string_view text) {
     if (::fstat(fd, &st) == 0 && size_t(st.st_size) + text.size() > rotate_bytes_) {
       std::error_code ec;
       std::filesystem::rename(*file_, file_->string() + ".1", ec);
-      const int fresh = ::open(file_->c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+      // A link put in the log's place meanwhile is not followed: the log then stays where it is.
+      const int fresh =
+          ::open(file_->c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
       // The descriptor keeps its number: a thread writing through it now writes to the new file.
       if (fresh >= 0) {
         ::dup2(fresh, fd);
@@ -144,13 +153,28 @@ int DiagLog::log_fd() {
   if (fd != -2) return fd;
   fd = -1;
   if (file_ && vexil_core::xdg::create_private_folder(file_->parent_path()).ok()) {
-    // Never waits: a named pipe or a device in the log's place is refused, and said so once.
-    auto opened = vexil_core::fs::open_as(
-        *file_, {vexil_core::fs::Expect::Regular, O_WRONLY | O_APPEND | O_CREAT, 0600, true});
+    // Never waits: a named pipe or a device in the log's place is refused, and said so once. A
+    // link is never followed (it would have the log made or written wherever it points): it is
+    // set aside, kept, and the log starts afresh in its place.
+    const vexil_core::fs::OpenRule rule{vexil_core::fs::Expect::Regular,
+                                        O_WRONLY | O_APPEND | O_CREAT, 0600, false};
+    auto opened = vexil_core::fs::open_as(*file_, rule);
+    std::string set_aside_note;
+    if (!opened.ok() && vexil_core::fs::kind_at(*file_) == "a symbolic link") {
+      std::error_code target_ec;
+      const auto target = std::filesystem::read_symlink(*file_, target_ec);
+      if (auto moved = vexil_core::fs::set_aside(*file_, ".refused"); moved.ok()) {
+        set_aside_note = "the log was a link to " + vexil_core::escape_controls(target.string()) +
+                         ", not followed; set aside as " +
+                         vexil_core::escape_controls(moved->string());
+        opened = vexil_core::fs::open_as(*file_, rule);
+      }
+    }
     if (opened.ok()) {
       fd = *opened;
       // A file left by an older build may be readable by others; the log is the user's own.
       ::fchmod(fd, 0600);
+      if (!set_aside_note.empty()) write_all(fd, warning_line(set_aside_note));
     } else {
       write_all(stderr_fd_, "[vexil] the log is not written: " +
                                 vexil_core::fs::refusal(*file_, opened.error()) + "\n");

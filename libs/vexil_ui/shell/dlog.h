@@ -60,6 +60,8 @@ class DiagLog {
   void append_to_file(std::string_view text);
   // Puts the line into the ring and writes its stamp into `stamp`; answers the stamp's length.
   size_t remember(std::string_view message, char (&stamp)[32]);
+  // "[vexil <stamp>] warning: <message>" and its line end, remembered in the ring.
+  std::string warning_line(std::string_view message);
 
   std::optional<std::filesystem::path> file_;
   int stderr_fd_;

@@ -184,15 +184,13 @@ TEST(DiagLogTest, VerboseRunsCreateAPrivateFileAndAppend) {
 // writing, so the program does not wait on it; the log says once why it is not written.
 TEST(DiagLogTest, LogThatIsNotAFileIsRefusedWithoutWaiting) {
   TempDir dir;
-  const stdfs::path pipe = dir.path() / "pipe", link = dir.path() / "link";
+  const stdfs::path pipe = dir.path() / "pipe";
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-  stdfs::create_symlink(pipe, link);
   stdfs::create_directory(dir.path() / "folder");
   struct Case {
     stdfs::path file;
     const char* kind;
   } cases[] = {{pipe, "a named pipe"},
-               {link, "a named pipe"},
                {dir.path() / "folder", "a folder"},
                {"/dev/null", "a character device"}};
   for (const Case& c : cases) {
@@ -213,6 +211,47 @@ TEST(DiagLogTest, LogThatIsNotAFileIsRefusedWithoutWaiting) {
   struct stat st {};
   ASSERT_EQ(::lstat(pipe.c_str(), &st), 0);
   EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+// A link in the log's place is never followed, whatever it points at: it is kept beside under
+// another name and the lines go to a fresh file of our own; what it pointed at is left as it was.
+TEST(DiagLogTest, ALinkInTheLogsPlaceIsSetAsideAndNotFollowed) {
+  TempDir dir;
+  const stdfs::path elsewhere = dir.path() / "elsewhere";
+  stdfs::create_directory(elsewhere);
+  const stdfs::path kept_file = elsewhere / "notes.txt", pipe = elsewhere / "pipe";
+  ASSERT_TRUE(vexil_core::fs::write_file_atomic(kept_file, std::string("theirs")).ok());
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const stdfs::path cases[] = {elsewhere / "made-by-the-log", kept_file, pipe};
+  for (const stdfs::path& target : cases) {
+    SCOPED_TRACE(target.string());
+    const stdfs::path folder = dir.path() / ("log-" + target.filename().string());
+    stdfs::create_directory(folder);
+    const stdfs::path file = folder / "glimmet.log";
+    stdfs::create_symlink(target, file);
+    {
+      StderrPipe err;
+      DiagLog log(file, err.fds[1]);
+      log.warn("one");
+      log.warn("two");
+    }
+    ASSERT_TRUE(stdfs::is_regular_file(stdfs::symlink_status(file)));
+    const std::string text = vexil_core::fs::read_file(file).value();
+    EXPECT_NE(text.find("warning: the log was a link to " + target.string() + ", not followed"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("] warning: two\n"), std::string::npos) << text;
+    std::vector<stdfs::path> set_aside;
+    for (const auto& entry : stdfs::directory_iterator(folder))
+      if (entry.path() != file) set_aside.push_back(entry.path());
+    ASSERT_EQ(set_aside.size(), 1u);
+    EXPECT_TRUE(stdfs::is_symlink(set_aside[0])) << set_aside[0];
+    EXPECT_EQ(stdfs::read_symlink(set_aside[0]), target);
+    EXPECT_NE(text.find(set_aside[0].string()), std::string::npos) << text;
+  }
+  EXPECT_FALSE(stdfs::exists(stdfs::symlink_status(elsewhere / "made-by-the-log")));
+  EXPECT_EQ(vexil_core::fs::read_file(kept_file).value(), "theirs");
+  EXPECT_TRUE(stdfs::is_fifo(pipe));
 }
 
 TEST(DiagLogTest, SessionStartWithoutPathSaysSo) {

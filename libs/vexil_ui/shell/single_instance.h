@@ -5,7 +5,7 @@
 // socket that nobody answers is removed.
 //
 // Hand-off: each text as a frame of a 4-byte big-endian length and its bytes, then an empty
-// frame; the instance answers one byte after it has handled them all. A text the start refused
+// frame; the instance answers one byte once it has taken them all in. A text the start refused
 // travels as a notice (kNotice, then describe()'s line) for the instance's log. The instance
 // serves only connections of its own user.
 #pragma once

@@ -11,16 +11,32 @@
 namespace vexil_ui::shell::single_instance {
 
 Server::Server(int listen_fd, std::function<void(const std::string&)> on_text,
-               std::function<void()> after_texts, QObject* parent)
+               std::function<void()> after_texts, std::function<void()> on_refused, QObject* parent)
     : QObject(parent),
-      server_(new QLocalServer(this)),
       on_text_(std::move(on_text)),
-      after_texts_(std::move(after_texts)) {
-  server_->listen(static_cast<qintptr>(listen_fd));
-  connect(server_, &QLocalServer::newConnection, this, &Server::accept_pending);
+      after_texts_(std::move(after_texts)),
+      on_refused_(std::move(on_refused)) {
+  thread_.setObjectName(QStringLiteral("vexil-handoff"));
+  thread_.start();
+  context_ = new QObject;
+  context_->moveToThread(&thread_);
+  QMetaObject::invokeMethod(
+      context_,
+      [this, listen_fd] {
+        server_ = new QLocalServer(context_);
+        server_->listen(static_cast<qintptr>(listen_fd));
+        connect(server_, &QLocalServer::newConnection, server_, [this] { accept_pending(); });
+      },
+      Qt::BlockingQueuedConnection);
 }
 
-Server::~Server() = default;
+Server::~Server() {
+  // The server and its connections go on their own thread, before it ends.
+  QMetaObject::invokeMethod(
+      context_, [this] { delete context_; }, Qt::BlockingQueuedConnection);
+  thread_.quit();
+  thread_.wait();
+}
 
 void Server::accept_pending() {
   while (QLocalSocket* socket = server_->nextPendingConnection()) {
@@ -29,7 +45,7 @@ void Server::accept_pending() {
       socket->deleteLater();
       continue;
     }
-    connect(socket, &QLocalSocket::readyRead, this, [this, socket] { read_from(socket); });
+    connect(socket, &QLocalSocket::readyRead, socket, [this, socket] { read_from(socket); });
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
     read_from(socket);
   }
@@ -82,8 +98,9 @@ void Server::read_from(QLocalSocket* socket) {
       on_text_(text);
     }
   }
-  if (after_texts_) after_texts_();
-  if (refused && on_refused_) on_refused_();
+  // What the hand-off asks of the windows runs on the main thread, after this answer.
+  if (after_texts_) QMetaObject::invokeMethod(this, after_texts_, Qt::QueuedConnection);
+  if (refused && on_refused_) QMetaObject::invokeMethod(this, on_refused_, Qt::QueuedConnection);
   socket->write(&kAck, 1);
   socket->flush();
   socket->disconnectFromServer();

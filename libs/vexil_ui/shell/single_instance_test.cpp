@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <future>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,8 @@ auto while_serving(Work work) {
   auto done = std::async(std::launch::async, work);
   EXPECT_TRUE(QTest::qWaitFor(
       [&] { return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 10000));
+  // What the instance posted to the main thread before it answered.
+  QCoreApplication::processEvents();
   return done.get();
 }
 
@@ -66,6 +69,56 @@ TEST(SingleInstanceTest, LaterStartHandsItsTextsToTheInstance) {
   EXPECT_EQ(si::describe(second.refused[0]), "link not opened (not UTF-8): file:///\\xff");
 }
 
+// Starts are answered while the main thread is busy: a flood of starts at once, each with its
+// links, all hand off while the main thread does not serve events at all; every link arrives, in
+// each start's order, and the windows' part of each hand-off runs once the main thread is free.
+TEST(SingleInstanceTest, AFloodOfStartsIsAnsweredWhileTheMainThreadIsBusy) {
+  vexil_ui::testing::qt_app();
+  TempDir dir;
+  const auto socket = dir.path() / "glim.tarnell.app";
+  si::Claim first = si::claim({}, socket);
+  ASSERT_EQ(first.kind, si::Claim::Kind::Listening);
+  std::mutex mu;
+  std::vector<std::string> received;
+  int reveals = 0;
+  si::Server server(
+      first.listen_fd,
+      [&](const std::string& t) {
+        std::lock_guard lock(mu);
+        received.push_back(t);
+      },
+      [&] { ++reveals; });
+
+  constexpr int kStarts = 30, kLinks = 10;
+  std::vector<std::future<si::Claim::Kind>> starts;
+  for (int s = 0; s < kStarts; ++s) {
+    starts.push_back(std::async(std::launch::async, [&socket, s] {
+      std::vector<std::string> links;
+      for (int i = 0; i < kLinks; ++i)
+        links.push_back("glimmet://open-home?s=" + std::to_string(s) + "&i=" + std::to_string(i));
+      return si::claim(links, socket).kind;
+    }));
+  }
+  // The main thread only waits: no event of it runs meanwhile.
+  for (auto& start : starts) EXPECT_EQ(start.get(), si::Claim::Kind::HandedOff);
+  {
+    std::lock_guard lock(mu);
+    ASSERT_EQ(received.size(), size_t{kStarts * kLinks});
+    for (int s = 0; s < kStarts; ++s) {
+      const std::string tag = "?s=" + std::to_string(s) + "&i=";
+      int next = 0;
+      for (const std::string& link : received) {
+        if (link.find(tag) != std::string::npos) {
+          EXPECT_EQ(link, "glimmet://open-home" + tag + std::to_string(next++));
+        }
+      }
+      EXPECT_EQ(next, kLinks);
+    }
+  }
+  EXPECT_EQ(reveals, 0);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return reveals == kStarts; }, 10000)) << reveals;
+}
+
 // One limit for both sides: 256 links go over whole; of 257 the last is reported, the others
 // still go; a link over 64 KiB is reported and the rest go.
 TEST(SingleInstanceTest, HandOffAtAndPastTheLimit) {
@@ -75,9 +128,9 @@ TEST(SingleInstanceTest, HandOffAtAndPastTheLimit) {
   si::Claim first = si::claim({}, socket);
   ASSERT_EQ(first.kind, si::Claim::Kind::Listening);
   std::vector<std::string> received;
-  si::Server server(first.listen_fd, [&](const std::string& t) { received.push_back(t); }, {});
   int told = 0;  // hand-offs that held a refused text, told to the user once each
-  server.set_on_refused([&] { ++told; });
+  si::Server server(
+      first.listen_fd, [&](const std::string& t) { received.push_back(t); }, {}, [&] { ++told; });
 
   std::vector<std::string> links;
   for (size_t i = 0; i < si::kMaxTexts; ++i)
@@ -126,10 +179,10 @@ TEST(SingleInstanceTest, InstanceLogsTextItRefuses) {
   const auto socket = dir.path() / "glim.tarnell.app";
   si::Claim first = si::claim({}, socket);
   ASSERT_EQ(first.kind, si::Claim::Kind::Listening);
-  int texts = 0;
-  si::Server server(first.listen_fd, [&](const std::string&) { ++texts; }, {});
+  std::atomic<int> texts = 0;
   int told = 0;
-  server.set_on_refused([&] { ++told; });
+  si::Server server(
+      first.listen_fd, [&](const std::string&) { ++texts; }, {}, [&] { ++told; });
   const bool answered = while_serving([&] {
     int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un addr{};
@@ -145,7 +198,7 @@ TEST(SingleInstanceTest, InstanceLogsTextItRefuses) {
     return got;
   });
   EXPECT_TRUE(answered);
-  EXPECT_EQ(texts, 1);
+  EXPECT_EQ(texts.load(), 1);
   EXPECT_EQ(told, 1);
   bool logged = false;
   for (const std::string& line : vexil_ui::shell::dlog::breadcrumbs())
@@ -160,7 +213,7 @@ TEST(SingleInstanceTest, OversizedFrameIsRefusedWithoutAnAnswer) {
   const auto socket = dir.path() / "glim.tarnell.app";
   si::Claim first = si::claim({}, socket);
   ASSERT_EQ(first.kind, si::Claim::Kind::Listening);
-  int texts = 0;
+  std::atomic<int> texts = 0;
   si::Server server(first.listen_fd, [&](const std::string&) { ++texts; }, {});
 
   const bool answered = while_serving([&] {
@@ -178,7 +231,7 @@ TEST(SingleInstanceTest, OversizedFrameIsRefusedWithoutAnAnswer) {
     return got;
   });
   EXPECT_FALSE(answered);
-  EXPECT_EQ(texts, 0);
+  EXPECT_EQ(texts.load(), 0);
 }
 
 // Something that is not a socket at the socket's path, or no file at its lock, is the user's: it

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "vexil_ui/flow/openers.h"
@@ -187,6 +188,19 @@ std::vector<QPointer<QWidget>>& notice_windows() {
   return windows;
 }
 
+// The capture bar's frame where the server has it, when the bar is open on `screen`: Qt's idea
+// of a managed tool window's place lags behind the window manager's for a while after it is
+// shown (a notice offered at start stood above the screen's top when Qt still had the bar at
+// y = 0).
+std::optional<QRectF> capture_bar_frame(const QScreen* screen) {
+  const QWidget* bar =
+      state::has_app_state() ? state::app_state().capture_bar_window.data() : nullptr;
+  if (bar == nullptr || !bar->isVisible() || bar->screen() != screen) return std::nullopt;
+  QRectF frame = bar->frameGeometry();
+  if (const auto origin = x11::window_origin_on_root(bar)) frame.moveTopLeft(*origin);
+  return frame;
+}
+
 }  // namespace
 
 QPoint clear_of_open_notices(QWidget* window, QPoint at) {
@@ -199,6 +213,8 @@ QPoint clear_of_open_notices(QWidget* window, QPoint at) {
   for (const QPointer<QWidget>& w : known)
     if (w != window && w->isVisible() && w->screen() == screen)
       open.emplace_back(w->frameGeometry());
+  // The bar, grown by its rows (the banner of an interrupted recording), is stood clear of too.
+  if (const auto bar = capture_bar_frame(screen)) open.push_back(*bar);
   const QRectF placed = placement::clear_of_open_notices(QRectF(at, window->size()), open,
                                                          screen->availableGeometry().top());
   return placed.topLeft().toPoint();
@@ -211,16 +227,8 @@ QPoint notice_origin(QWidget* notice) {
   if (screen == nullptr) return {0, 0};
   const QRect area = screen->availableGeometry();
   int y = area.bottom() - size.height() - 96;
-  const QWidget* bar =
-      state::has_app_state() ? state::app_state().capture_bar_window.data() : nullptr;
-  if (bar != nullptr && bar->isVisible() && bar->screen() == screen) {
-    // Where the server has the bar: Qt's idea of a managed tool window's place lags behind the
-    // window manager's for a while after it is shown (a notice offered at start stood above the
-    // screen's top when Qt still had the bar at y = 0).
-    int top = bar->frameGeometry().top();
-    if (const auto origin = x11::window_origin_on_root(bar)) top = int(std::lround(origin->y()));
-    y = std::min(y, top - 8 - size.height());
-  }
+  if (const auto bar = capture_bar_frame(screen))
+    y = std::min(y, int(std::lround(bar->top())) - 8 - size.height());
   return clear_of_open_notices(
       notice, {area.x() + (area.width() - size.width()) / 2, std::max(area.top(), y)});
 }

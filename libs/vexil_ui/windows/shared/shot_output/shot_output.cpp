@@ -36,17 +36,18 @@ using AppPtr = QPointer<state::AppState>;
 // Pictures from this size on hand their memory back to the system when they go.
 constexpr size_t kLargePixels = size_t{16} << 20;
 
-// Why a save failed: the log's text and the message the user reads.
+// Why a save failed: the log's text and the message the user reads (empty: it failed, reason
+// unknown).
 struct SaveFailure {
   std::string text;
-  const char* message = "shot-failed";
+  QString message;
 };
 using SaveResult = vexil_core::Result<std::filesystem::path, SaveFailure>;
 
-SaveFailure save_failure(const screenshot::ScreenshotError& error) {
-  return {error.message(), error.kind() == screenshot::ScreenshotError::Kind::Io
-                               ? save_failure_message(error.io_error())
-                               : "shot-failed"};
+SaveFailure save_failure(const screenshot::ScreenshotError& error,
+                         const std::filesystem::path& folder) {
+  if (error.kind() != screenshot::ScreenshotError::Kind::Io) return {error.message(), {}};
+  return {error.message(), save_failure_text(error.io_error(), folder)};
 }
 
 // Writes the shot: a shot that already has its file keeps it, unless burning changed the
@@ -64,7 +65,7 @@ SaveResult write_shot(FinishedShot shot, std::optional<delivery::PickerAnnotatio
     if (auto target = delivery::rebake_target(shot, folder)) {
       auto written = screenshot::save_image(*target, *shot.pixels, shot.width, shot.height,
                                             vexil_app::settings::ShotExportFormat::Png, 90);
-      if (!written) return vexil_core::Err(save_failure(written.error()));
+      if (!written) return vexil_core::Err(save_failure(written.error(), folder));
       auto library = screenshot::ScreenshotLibrary::open(
           folder, std::max<uint32_t>(settings.screenshot.history_retention_days, 1));
       library.update_entry(*target, shot.width, shot.height, false);
@@ -73,7 +74,7 @@ SaveResult write_shot(FinishedShot shot, std::optional<delivery::PickerAnnotatio
   }
   auto saved = screenshot::ScreenshotPipeline::save(*shot.pixels, shot.width, shot.height,
                                                     shot.mode, rect, settings);
-  if (!saved) return vexil_core::Err(save_failure(saved.error()));
+  if (!saved) return vexil_core::Err(save_failure(saved.error(), folder));
   if (shot.baked) {
     auto library = screenshot::ScreenshotLibrary::open(
         folder, std::max<uint32_t>(settings.screenshot.history_retention_days, 1));
@@ -112,9 +113,15 @@ const char* save_failure_message(std::error_code error) {
   }
 }
 
-void report_shot_failure(const char* step, const std::string& text, std::string_view toast_id) {
+QString save_failure_text(std::error_code error, const std::filesystem::path& folder) {
+  const char* id = save_failure_message(error);
+  if (std::string_view(id) == "shot-failed") return i18n::manager::t(id);
+  return i18n::manager::t_arg(id, "path", vexil_core::without_reordering(folder.string()));
+}
+
+void report_shot_failure(const char* step, const std::string& text, const QString& toast) {
   shell::dlog::warn(std::string(step) + ": err=" + vexil_core::escape_controls(text));
-  open_shot_toast(i18n::manager::t(toast_id));
+  open_shot_toast(toast.isEmpty() ? i18n::manager::t("shot-failed") : toast);
 }
 
 delivery::Pixels share_pixels(std::vector<uint8_t> pixels, std::shared_ptr<const void> hold) {

@@ -4,6 +4,7 @@
 // shot, the picker's annotations). Main thread only, except where a function says otherwise.
 #pragma once
 
+#include <QString>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -78,14 +79,15 @@ vexil_app::shot_delivery::Pixels share_pixels(std::vector<uint8_t> pixels,
 // session's shot.
 std::optional<vexil_app::shot_delivery::PickerAnnotations> take_picker_annotations(
     const FinishedShot& shot);
-// One diagnostic line "<step>: err=<text>" (controls escaped) and the toast `toast_id` ("Screenshot
-// failed" unless the caller knows why).
-void report_shot_failure(const char* step, const std::string& text,
-                         std::string_view toast_id = "shot-failed");
+// One diagnostic line "<step>: err=<text>" (controls escaped) and the toast `toast` ("Screenshot
+// failed" when empty: the caller does not know why).
+void report_shot_failure(const char* step, const std::string& text, const QString& toast = {});
 // The message that tells why a save failed on `error`: the disk is full, the folder cannot be
 // written, is missing, something not a regular file is in the way, the history is held by
 // another program; "shot-failed" for anything else.
 const char* save_failure_message(std::error_code error);
+// The text of save_failure_message() for a save into `folder`, naming the folder.
+QString save_failure_text(std::error_code error, const std::filesystem::path& folder);
 
 // Puts the shot's PNG on the clipboard (encoded in the background, with `annotations` burnt in);
 // "Copied to clipboard" when `toast` is set.
