@@ -106,6 +106,21 @@ void order_front_regardless(QWidget* window) {
   }
 }
 
+void order_below(QWidget* window, uint64_t sibling) {
+  xcb_connection_t* c = native(window);
+  if (c == nullptr || !window->isVisible() || sibling == 0) return;
+  const auto id = static_cast<xcb_window_t>(window->winId());
+  const auto under = static_cast<xcb_window_t>(sibling);
+  if (!is_override_redirect(window) && window_manager_running(c)) {
+    // Source 2, as in restack_above: the manager stacks the frames.
+    send_to_manager(c, id, atom(c, "_NET_RESTACK_WINDOW"), {2, under, XCB_STACK_MODE_BELOW, 0, 0});
+  } else {
+    const uint32_t values[] = {under, XCB_STACK_MODE_BELOW};
+    xcb_configure_window(c, id, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
+  }
+  xcb_flush(c);
+}
+
 void hide_click_through(QWidget* window) {
   if (native(window) == nullptr) return;
   window->hide();

@@ -6,6 +6,7 @@
 
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/windows/recordings/speaker_notes/speaker_notes_view.h"
+#include "vexil_ui/windows/recordings/speaker_notes/stacking.h"
 
 namespace vexil_ui::windows::recordings::speaker_notes {
 
@@ -68,6 +69,7 @@ bool open(state::AppState& app) {
   }
   QWidget* window = made.value();
   window->show();
+  follow_focus(window);
   app.speaker_notes_window = window;
   return true;
 }
