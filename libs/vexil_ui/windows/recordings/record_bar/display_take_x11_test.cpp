@@ -1,7 +1,8 @@
 // A whole-display take on a real X server with the record bar and the speaker notes asked for:
 // they show while the take starts and leave the display once it records, so the movie holds the
 // desktop alone. The desktop is one flat colour; a frame decoded from the movie must be that
-// colour everywhere, which it is not if any pixel of a bar, the notes or the guide got in.
+// colour everywhere, which it is not if any pixel of a bar, the notes or the guide got in. Left
+// on the screen through a take, our windows are painted out of its frames.
 #include <gtest/gtest.h>
 
 #include <QEventLoop>
@@ -112,6 +113,90 @@ TEST(DisplayTakeX11, NeitherTheBarNorTheNotesNorTheGuideAreRecorded) {
   EXPECT_EQ(off, 0u) << "pixels that are not the desktop";
   state::install_capture_services(nullptr);
   state::recording_windows() = {};
+}
+
+// Frames of `movie` sampled four times a second after its first half second, each packed RGB24
+// of `w` × `h`, end to end; empty when they cannot be decoded.
+std::vector<uint8_t> sampled_frames_rgb(const fs::path& movie, const fs::path& out, int w, int h) {
+  auto run = vexil_core::process::system_runner().run(
+      "ffmpeg", {"-v", "error", "-y", "-ss", "0.5", "-i", movie.string(), "-vf", "fps=4", "-f",
+                 "rawvideo", "-pix_fmt", "rgb24", out.string()});
+  if (!run.ok() || !run.value().success()) return {};
+  std::ifstream f(out, std::ios::binary);
+  std::vector<uint8_t> px{std::istreambuf_iterator<char>(f), {}};
+  if (px.empty() || px.size() % (size_t(w) * size_t(h) * 3) != 0) return {};
+  return px;
+}
+
+// The record bar and the speaker notes stay on the display through the take (nothing hides
+// them) and a notice comes up during it (and, in the second take, the first one's "Recording
+// saved" notice is still up), all over the recorded display or area: the stream paints them out,
+// so every sampled frame is the desktop's colour alone.
+TEST(DisplayTakeX11, OurWindowsLeftOnTheScreenAreNotInTheFrames) {
+  testing::x11_qt_app();
+  i18n::manager::init(std::string("en-US"));
+  const vexil_ui::testing::NoAnimations no_animations;
+  auto fixture = vexil_capture::testing::X11Fixture::open();
+  ASSERT_NE(fixture, nullptr);
+  fixture->window(0, 0, 1920, 1080, 0x3060a0);
+  fixture->sync();
+  struct Case {
+    const char* what;
+    vexil_app::settings::RecordSource source;
+    vexil_app::settings::CaptureArea area;
+    int width, height;
+  };
+  const Case cases[] = {
+      {"display", vexil_app::settings::RecordSource::Display, {}, 1920, 1080},
+      {"area over the bottom",
+       vexil_app::settings::RecordSource::Area,
+       {160, 480, 1600, 600},
+       1600,
+       600},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    vexil_core::testing::TempDir dir("own-windows-take");
+    testing::ScopedAppState app;
+    (void)flow::capture_flow();
+    flow::wire_recording_windows();
+    state::install_capture_services(
+        [] { return vexil_app::live::CaptureServices::linux_default(); });
+    auto& s = app->settings;
+    s.advanced.recordings_folder = dir.path();
+    s.last_source = c.source;
+    if (c.source == vexil_app::settings::RecordSource::Area) s.last_area = c.area;
+    s.recording.countdown_secs = 0;
+    s.recording.sys_audio_mode = vexil_app::settings::SysAudioMode::Off;
+    s.recording.screen = true;
+    s.recording.hide_vexil = false;
+    s.recording.show_speaker_notes = true;
+
+    state::start_or_countdown(*app);
+    ASSERT_TRUE(wait_for([&] { return app->phase == RecordPhase::Recording; }));
+    auto shown = [](const auto& window) { return !window.isNull() && window->isVisible(); };
+    ASSERT_TRUE(wait_for(
+        [&] { return shown(app->record_bar_window) && shown(app->speaker_notes_window); }));
+    state::recording_windows().tell(*app, "a notice during the take");
+    run_for(1500);
+    state::stop_sequence(*app);
+    ASSERT_TRUE(wait_for([&] { return app->phase == RecordPhase::Idle; }, 30000));
+    ASSERT_TRUE(app->last_saved);
+    const fs::path movie = app->last_saved->bundle / "screen.mov";
+    ASSERT_TRUE(fs::exists(movie));
+    const auto px = sampled_frames_rgb(movie, dir.path() / "frames.rgb", c.width, c.height);
+    ASSERT_FALSE(px.empty());
+    size_t off = 0;
+    for (size_t i = 0; i < px.size(); i += 3) {
+      const bool near = std::abs(px[i] - 0x30) <= 12 && std::abs(px[i + 1] - 0x60) <= 12 &&
+                        std::abs(px[i + 2] - 0xa0) <= 12;
+      if (!near) ++off;
+    }
+    EXPECT_EQ(off, 0u) << "pixels of ours in " << px.size() / (size_t(c.width) * c.height * 3)
+                       << " frames";
+    state::install_capture_services(nullptr);
+    state::recording_windows() = {};
+  }
 }
 
 }  // namespace display_take_x11_test
