@@ -44,16 +44,59 @@ void run_for(int ms) {
 
 using vexil_ui::testing::wait_for;
 
-// The last frame of `movie` as packed RGB24 of `w` × `h`; empty when it cannot be decoded.
-std::vector<uint8_t> last_frame_rgb(const fs::path& movie, const fs::path& out, int w, int h) {
-  auto run = vexil_core::process::system_runner().run(
-      "ffmpeg", {"-v", "error", "-y", "-sseof", "-0.5", "-i", movie.string(), "-frames:v", "1",
-                 "-f", "rawvideo", "-pix_fmt", "rgb24", out.string()});
+// Frames of `movie` that ffmpeg picks with `pick` (arguments before and after the input), each
+// packed RGB24 of `w` × `h`, end to end; empty when none can be decoded.
+std::vector<uint8_t> frames_rgb(const fs::path& movie, const fs::path& out, int w, int h,
+                                std::vector<std::string> before, std::vector<std::string> after) {
+  std::vector<std::string> args{"-v", "error", "-y"};
+  args.insert(args.end(), before.begin(), before.end());
+  args.insert(args.end(), {"-i", movie.string()});
+  args.insert(args.end(), after.begin(), after.end());
+  args.insert(args.end(), {"-f", "rawvideo", "-pix_fmt", "rgb24", out.string()});
+  auto run = vexil_core::process::system_runner().run("ffmpeg", args);
   if (!run.ok() || !run.value().success()) return {};
   std::ifstream f(out, std::ios::binary);
   std::vector<uint8_t> px{std::istreambuf_iterator<char>(f), {}};
-  if (px.size() != size_t(w) * size_t(h) * 3) return {};
+  if (px.empty() || px.size() % (size_t(w) * size_t(h) * 3) != 0) return {};
   return px;
+}
+
+// The last frame of `movie`.
+std::vector<uint8_t> last_frame_rgb(const fs::path& movie, const fs::path& out, int w, int h) {
+  return frames_rgb(movie, out, w, h, {"-sseof", "-0.5"}, {"-frames:v", "1"});
+}
+
+// Frames of `movie` four times a second after its first half second.
+std::vector<uint8_t> sampled_frames_rgb(const fs::path& movie, const fs::path& out, int w, int h) {
+  return frames_rgb(movie, out, w, h, {"-ss", "0.5"}, {"-vf", "fps=4"});
+}
+
+// Pixels of `px` that are not the desktop's colour 0x3060a0, within the encoder's rounding.
+size_t off_desktop(const std::vector<uint8_t>& px) {
+  size_t off = 0;
+  for (size_t i = 0; i + 2 < px.size(); i += 3) {
+    const bool near = std::abs(px[i] - 0x30) <= 12 && std::abs(px[i + 1] - 0x60) <= 12 &&
+                      std::abs(px[i + 2] - 0xa0) <= 12;
+    if (!near) ++off;
+  }
+  return off;
+}
+
+// The windows wired and the real capture services in place for a take of `source` into
+// `folder`: no countdown, no sound, the screen and the speaker notes on.
+void set_up_take(state::AppState& app, const fs::path& folder,
+                 vexil_app::settings::RecordSource source) {
+  // The capture flow wires the windows when first used: wired now, the tray stays in place.
+  (void)flow::capture_flow();
+  flow::wire_recording_windows();
+  state::install_capture_services([] { return vexil_app::live::CaptureServices::linux_default(); });
+  auto& s = app.settings;
+  s.advanced.recordings_folder = folder;
+  s.last_source = source;
+  s.recording.countdown_secs = 0;
+  s.recording.sys_audio_mode = vexil_app::settings::SysAudioMode::Off;
+  s.recording.screen = true;
+  s.recording.show_speaker_notes = true;
 }
 
 TEST(DisplayTakeX11, NeitherTheBarNorTheNotesNorTheGuideAreRecorded) {
@@ -68,20 +111,10 @@ TEST(DisplayTakeX11, NeitherTheBarNorTheNotesNorTheGuideAreRecorded) {
 
   vexil_core::testing::TempDir dir("display-take");
   testing::ScopedAppState app;
-  // The capture flow wires the windows when first used: wired now, the tray stays in place.
-  (void)flow::capture_flow();
-  flow::wire_recording_windows();
+  set_up_take(*app, dir.path(), vexil_app::settings::RecordSource::Display);
   // The tray that gives the way back to a hidden bar (this server has no panel to hold one).
   state::recording_windows().bars_can_hide = [] { return true; };
-  state::install_capture_services([] { return vexil_app::live::CaptureServices::linux_default(); });
-  auto& s = app->settings;
-  s.advanced.recordings_folder = dir.path();
-  s.last_source = vexil_app::settings::RecordSource::Display;
-  s.recording.countdown_secs = 0;
-  s.recording.sys_audio_mode = vexil_app::settings::SysAudioMode::Off;
-  s.recording.screen = true;
-  s.recording.hide_vexil = true;
-  s.recording.show_speaker_notes = true;
+  app->settings.recording.hide_vexil = true;
 
   state::start_or_countdown(*app);
   ASSERT_TRUE(wait_for([&] { return app->phase == RecordPhase::Recording; }));
@@ -104,28 +137,9 @@ TEST(DisplayTakeX11, NeitherTheBarNorTheNotesNorTheGuideAreRecorded) {
   const auto px = last_frame_rgb(movie, dir / "frame.rgb", 1920, 1080);
   ASSERT_FALSE(px.empty());
   // Every pixel the desktop's colour, within what the encoder's rounding leaves.
-  size_t off = 0;
-  for (size_t i = 0; i < px.size(); i += 3) {
-    const bool near = std::abs(px[i] - 0x30) <= 12 && std::abs(px[i + 1] - 0x60) <= 12 &&
-                      std::abs(px[i + 2] - 0xa0) <= 12;
-    if (!near) ++off;
-  }
-  EXPECT_EQ(off, 0u) << "pixels that are not the desktop";
+  EXPECT_EQ(off_desktop(px), 0u) << "pixels that are not the desktop";
   state::install_capture_services(nullptr);
   state::recording_windows() = {};
-}
-
-// Frames of `movie` sampled four times a second after its first half second, each packed RGB24
-// of `w` × `h`, end to end; empty when they cannot be decoded.
-std::vector<uint8_t> sampled_frames_rgb(const fs::path& movie, const fs::path& out, int w, int h) {
-  auto run = vexil_core::process::system_runner().run(
-      "ffmpeg", {"-v", "error", "-y", "-ss", "0.5", "-i", movie.string(), "-vf", "fps=4", "-f",
-                 "rawvideo", "-pix_fmt", "rgb24", out.string()});
-  if (!run.ok() || !run.value().success()) return {};
-  std::ifstream f(out, std::ios::binary);
-  std::vector<uint8_t> px{std::istreambuf_iterator<char>(f), {}};
-  if (px.empty() || px.size() % (size_t(w) * size_t(h) * 3) != 0) return {};
-  return px;
 }
 
 // The record bar and the speaker notes stay on the display through the take (nothing hides
@@ -158,19 +172,9 @@ TEST(DisplayTakeX11, OurWindowsLeftOnTheScreenAreNotInTheFrames) {
     SCOPED_TRACE(c.what);
     vexil_core::testing::TempDir dir("own-windows-take");
     testing::ScopedAppState app;
-    (void)flow::capture_flow();
-    flow::wire_recording_windows();
-    state::install_capture_services(
-        [] { return vexil_app::live::CaptureServices::linux_default(); });
-    auto& s = app->settings;
-    s.advanced.recordings_folder = dir.path();
-    s.last_source = c.source;
-    if (c.source == vexil_app::settings::RecordSource::Area) s.last_area = c.area;
-    s.recording.countdown_secs = 0;
-    s.recording.sys_audio_mode = vexil_app::settings::SysAudioMode::Off;
-    s.recording.screen = true;
-    s.recording.hide_vexil = false;
-    s.recording.show_speaker_notes = true;
+    set_up_take(*app, dir.path(), c.source);
+    if (c.source == vexil_app::settings::RecordSource::Area) app->settings.last_area = c.area;
+    app->settings.recording.hide_vexil = false;
 
     state::start_or_countdown(*app);
     ASSERT_TRUE(wait_for([&] { return app->phase == RecordPhase::Recording; }));
@@ -186,14 +190,8 @@ TEST(DisplayTakeX11, OurWindowsLeftOnTheScreenAreNotInTheFrames) {
     ASSERT_TRUE(fs::exists(movie));
     const auto px = sampled_frames_rgb(movie, dir.path() / "frames.rgb", c.width, c.height);
     ASSERT_FALSE(px.empty());
-    size_t off = 0;
-    for (size_t i = 0; i < px.size(); i += 3) {
-      const bool near = std::abs(px[i] - 0x30) <= 12 && std::abs(px[i + 1] - 0x60) <= 12 &&
-                        std::abs(px[i + 2] - 0xa0) <= 12;
-      if (!near) ++off;
-    }
-    EXPECT_EQ(off, 0u) << "pixels of ours in " << px.size() / (size_t(c.width) * c.height * 3)
-                       << " frames";
+    EXPECT_EQ(off_desktop(px), 0u)
+        << "pixels of ours in " << px.size() / (size_t(c.width) * c.height * 3) << " frames";
     state::install_capture_services(nullptr);
     state::recording_windows() = {};
   }
