@@ -44,6 +44,14 @@ bool left_out_of_recordings(std::string_view role) {
   return kind && *kind != own_windows::Kind::ShotPin;
 }
 
+bool streams_paint_own_windows_out() {
+  static const bool answer = [] {
+    auto conn = Connection::open();
+    return conn.ok() && has_composite_0_2(*conn.value());
+  }();
+  return answer;
+}
+
 OwnWindowsPaintOut::OwnWindowsPaintOut(const Connection& conn, ImageGrabber& grabber)
     : conn_(conn), grabber_(grabber) {
   const xcb_screen_t& screen = conn_.screen();

@@ -26,6 +26,10 @@ namespace vexil_capture::x11 {
 // on the screen as content, stay.
 bool left_out_of_recordings(std::string_view role);
 
+// Whether the screen streams of the default display paint our windows out: the server has
+// Composite 0.2. Asked of the server once.
+bool streams_paint_own_windows_out();
+
 class OwnWindowsPaintOut {
  public:
   // Redirects the root's children on `conn` (undone with the connection or the destructor).

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "vexil_capture/own_windows.h"
+#include "vexil_capture/x11/paint_out.h"
 #include "vexil_capture/x11/repaint_wait.h"
 #include "vexil_ui/x11/connection.h"
 #include "vexil_ui/x11/input_shape.h"
@@ -119,6 +120,10 @@ void order_below(QWidget* window, uint64_t sibling) {
     xcb_configure_window(c, id, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
   }
   xcb_flush(c);
+}
+
+bool recordings_leave_own_windows_out() {
+  return vexil_capture::x11::streams_paint_own_windows_out();
 }
 
 void hide_click_through(QWidget* window) {

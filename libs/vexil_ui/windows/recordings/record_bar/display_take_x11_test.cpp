@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QEventLoop>
+#include <QLabel>
 #include <QTimer>
 #include <cstdlib>
 #include <filesystem>
@@ -181,6 +182,10 @@ TEST(DisplayTakeX11, OurWindowsLeftOnTheScreenAreNotInTheFrames) {
     auto shown = [](const auto& window) { return !window.isNull() && window->isVisible(); };
     ASSERT_TRUE(wait_for(
         [&] { return shown(app->record_bar_window) && shown(app->speaker_notes_window); }));
+    // And the notes tell so.
+    auto* note = app->speaker_notes_window->findChild<QLabel*>(QStringLiteral("notes-note"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->text(), QStringLiteral("Not included in export"));
     state::recording_windows().tell(*app, "a notice during the take");
     run_for(1500);
     state::stop_sequence(*app);
