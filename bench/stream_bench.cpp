@@ -2,7 +2,8 @@
 // 2 s from its first frame ("fps" counter), and the cost of one frame of the stream's reader with
 // the pointer left out and drawn in, beside a plain xcb_shm_get_image (reply only, nothing copied
 // out) and a plain xcb_get_image of the same size in the same run. Needs $DISPLAY (an Xvfb of 1920
-// × 1080).
+// × 1080). The frame's cost with our record bar and speaker notes over the screen, painted out of
+// it, beside the cost without them.
 #include <benchmark/benchmark.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include "vexil_capture/clock.h"
@@ -73,7 +75,37 @@ void frame_cost(benchmark::State& state, bool cursor) {
   }
 }
 
+// A record bar and speaker notes of ours (by their roles) over a desktop window, on a connection
+// of their own, while the frame's cost is measured.
+void frame_over_our_windows(benchmark::State& state) {
+  auto conn = Connection::open();
+  if (!conn.ok()) {
+    state.SkipWithError(conn.error().c_str());
+    return;
+  }
+  xcb_connection_t* c = conn.value()->raw();
+  const xcb_screen_t& screen = conn.value()->screen();
+  auto window = [&](int16_t x, int16_t y, uint16_t w, uint16_t h, uint32_t pixel,
+                    const char* role) {
+    const xcb_window_t id = xcb_generate_id(c);
+    const uint32_t values[] = {pixel, 1};
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, id, screen.root, x, y, w, h, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen.root_visual,
+                      XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+    if (role != nullptr)
+      xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, conn.value()->atom("WM_WINDOW_ROLE"),
+                          XCB_ATOM_STRING, 8, uint32_t(std::strlen(role)), role);
+    xcb_map_window(c, id);
+  };
+  window(0, 0, uint16_t(kWidth), uint16_t(kHeight), 0x406080, nullptr);
+  window(660, 996, 600, 56, 0xe02020, "Vexil Record Bar");
+  window(1272, 692, 280, 360, 0xf0e040, "Vexil Speaker Notes");
+  conn.value()->sync();
+  frame_cost(state, false);
+}
+
 void BM_FrameCursorOff(benchmark::State& state) { frame_cost(state, false); }
+void BM_FrameOverOurWindows(benchmark::State& state) { frame_over_our_windows(state); }
 void BM_FrameCursorOn(benchmark::State& state) { frame_cost(state, true); }
 
 // The server's side alone: the image lands in a shared segment and is left there.
@@ -143,6 +175,7 @@ BENCHMARK(BM_Stream60)->Apply(two_seconds);
 BENCHMARK(BM_Stream60Cursor)->Apply(two_seconds);
 BENCHMARK(BM_FrameCursorOff)->Apply(ten_runs);
 BENCHMARK(BM_FrameCursorOn)->Apply(ten_runs);
+BENCHMARK(BM_FrameOverOurWindows)->Apply(ten_runs);
 BENCHMARK(BM_PlainShmGetImage)->Apply(ten_runs);
 BENCHMARK(BM_PlainXcbGetImage)->Apply(ten_runs);
 

@@ -47,6 +47,9 @@ bool ignores_pointer_when_picking(Kind kind);
 // user's language and names the program).
 inline constexpr const char* kSettingsRole = "Settings";
 
+// The role of the speaker notes, a prompter for the user that recordings leave out.
+inline constexpr const char* kSpeakerNotesRole = "Vexil Speaker Notes";
+
 // The title our windows show the user where no other title fits.
 inline constexpr const char* kPlainTitle = "Glimmet";
 

@@ -16,6 +16,7 @@
 #include "vexil_capture/x11/connection.h"
 #include "vexil_capture/x11/displays.h"
 #include "vexil_capture/x11/grab.h"
+#include "vexil_capture/x11/paint_out.h"
 #include "vexil_capture/x11/window_list.h"
 
 namespace vexil_capture::x11 {
@@ -162,6 +163,8 @@ struct StreamReader::Impl {
                      xcb_xfixes_query_version(conn_->raw(), 4, 0));
       xfixes_ = v && v->major_version >= 1;
     }
+    // A window stream reads the window alone; the screen has our windows to leave out.
+    if (!source_.window) paint_out_ = std::make_unique<OwnWindowsPaintOut>(*conn_, *grabber_);
   }
 
   ~Impl() {
@@ -170,6 +173,7 @@ struct StreamReader::Impl {
     if (redirected_)
       xcb_composite_unredirect_window(c, redirected_, XCB_COMPOSITE_REDIRECT_AUTOMATIC);
     xcb_flush(c);
+    paint_out_.reset();
     grabber_.reset();  // its segment is detached on the connection
   }
 
@@ -188,7 +192,9 @@ struct StreamReader::Impl {
         grabber_->grab(conn_->root(), *root_format_, source_.x, source_.y, config.width,
                        config.height, spare_pixels::take(frame_bytes(config.width, config.height)));
     if (!image.ok()) return std::nullopt;
-    return std::move(image).value();
+    BgraImage frame = std::move(image).value();
+    if (paint_out_) paint_out_->apply(frame, source_.x, source_.y);
+    return frame;
   }
 
   std::optional<BgraImage> read_window(const StreamConfiguration& config, int64_t& origin_x,
@@ -286,7 +292,8 @@ struct StreamReader::Impl {
   }
 
   std::unique_ptr<Connection> conn_;
-  std::unique_ptr<ImageGrabber> grabber_;  // destroyed before the connection
+  std::unique_ptr<ImageGrabber> grabber_;          // destroyed before the connection
+  std::unique_ptr<OwnWindowsPaintOut> paint_out_;  // display and area streams
   Source source_;
   std::optional<PixelFormat> root_format_;
   bool xfixes_ = false;

@@ -5,10 +5,9 @@
 // input-event monitor.
 //
 // The grab thread calls the sink itself, on absolute deadlines of the monotonic clock: a slow sink
-// makes ticks skip, and frames are never queued. Display and area streams read the root window,
-// so the program's own windows show in them when they are on screen: X11 cannot leave single
-// windows out of a screen grab. A window stream reads the window's Composite pixmap, which shows
-// the window alone.
+// makes ticks skip, and frames are never queued. Display and area streams read the root window
+// and paint the program's own windows out of it (paint_out.h). A window stream reads the window's
+// Composite pixmap, which shows the window alone.
 #pragma once
 
 #include <atomic>

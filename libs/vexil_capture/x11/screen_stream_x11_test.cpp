@@ -373,3 +373,89 @@ TEST_F(ScreenStream, SessionOrderWithATryLockFrameSink) {
 
 }  // namespace
 }  // namespace vexil_capture::x11
+
+namespace vexil_capture::x11 {
+namespace {
+
+void set_role(const X11Fixture& fx, xcb_window_t w, const std::string& role) {
+  xcb_change_property(fx.conn().raw(), XCB_PROP_MODE_REPLACE, w, fx.conn().atom("WM_WINDOW_ROLE"),
+                      XCB_ATOM_STRING, 8, uint32_t(role.size()), role.data());
+}
+
+uint32_t pixel_of(const BgraImage& image, uint32_t x, uint32_t y) {
+  uint32_t p;
+  std::memcpy(&p, &image.pixels[(size_t(y) * image.width + x) * 4], 4);
+  return p;
+}
+
+// Our record bar and notes (known by their roles) over the recorded screen: each frame shows the
+// user's window and the desktop where they stand and not one of their pixels; a pinned shot, which
+// the user put there, and other programs' windows stay in.
+TEST(ScreenStreamOwnWindows, OurWindowsAreLeftOutOfTheFramesOfTheScreen) {
+  auto fx = X11Fixture::open();
+  if (!fx) VEXIL_SERVER_MISSING() << "no X server on $DISPLAY";
+  constexpr uint32_t kDesktop = 0x406080, kUser = 0x2050c0, kBar = 0xe02020, kNotes = 0xf0e040,
+                     kPin = 0x20c040;
+  const auto desktop = fx->window(0, 0, 1920, 1080, kDesktop);
+  fx->set_override_redirect(desktop);
+  fx->map(desktop);
+  fx->window(100, 100, 400, 300, kUser);
+  const auto bar = fx->window(300, 200, 300, 60, kBar, false);
+  set_role(*fx, bar, "Vexil Record Bar");
+  fx->map(bar);
+  const auto notes = fx->window(50, 350, 200, 200, kNotes, false);
+  set_role(*fx, notes, "Vexil Speaker Notes");
+  fx->map(notes);
+  const auto pin = fx->window(700, 100, 60, 60, kPin, false);
+  set_role(*fx, pin, "Vexil Shot Pin");
+  fx->map(pin);
+  fx->sync_with_manager();
+
+  auto conn = Connection::open();
+  ASSERT_TRUE(conn.ok());
+  StreamReader reader(std::move(conn).value(), {});
+  const StreamConfiguration config = stream_configuration(800, 600, false);
+  std::optional<BgraImage> frame;
+  auto count = [&](uint32_t rgb) {
+    size_t n = 0;
+    for (uint32_t y = 0; y < frame->height; ++y)
+      for (uint32_t x = 0; x < frame->width; ++x) n += pixel_of(*frame, x, y) == opaque(rgb);
+    return n;
+  };
+  struct Spot {
+    const char* what;
+    uint32_t x, y, rgb;
+  };
+  const Spot spots[] = {
+      {"the user's window under the bar", 350, 230, kUser},
+      {"the desktop under the bar", 550, 230, kDesktop},
+      {"the user's window under the notes", 150, 380, kUser},
+      {"the desktop under the notes", 150, 500, kDesktop},
+      {"the pin", 730, 130, kPin},
+      {"the user's window", 200, 150, kUser},
+  };
+  // The first frames may come before the windows under ours have drawn their hidden parts.
+  const bool clean = wait_until(
+      [&] {
+        frame = reader.read(config);
+        if (!frame || frame->width != 800) return false;
+        for (const Spot& s : spots)
+          if (pixel_of(*frame, s.x, s.y) != opaque(s.rgb)) return false;
+        return count(kBar) == 0 && count(kNotes) == 0;
+      },
+      5000ms);
+  ASSERT_TRUE(frame);
+  for (const Spot& s : spots) EXPECT_EQ(pixel_of(*frame, s.x, s.y), opaque(s.rgb)) << s.what;
+  EXPECT_EQ(count(kBar), 0u) << "pixels of the record bar";
+  EXPECT_EQ(count(kNotes), 0u) << "pixels of the notes";
+  EXPECT_TRUE(clean);
+  // Still clean a few frames on.
+  for (int i = 0; i < 5; ++i) {
+    frame = reader.read(config);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(count(kBar) + count(kNotes), 0u) << "frame " << i;
+  }
+}
+
+}  // namespace
+}  // namespace vexil_capture::x11

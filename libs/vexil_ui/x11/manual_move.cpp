@@ -18,7 +18,7 @@ namespace vexil_ui::x11 {
 namespace {
 
 // A top-level widget on the main thread of an xcb application.
-xcb_connection_t* native(const QWidget* window) {
+xcb_connection_t* move_connection(const QWidget* window) {
   if (window == nullptr || !window->isWindow()) return nullptr;
   return main_thread_connection();
 }
@@ -69,7 +69,7 @@ void move_with_pointer(QWidget* window, std::optional<QPoint> pressed) {
 }
 
 void drag_window_with_event(QWidget* window) {
-  if (native(window) == nullptr) return;
+  if (move_connection(window) == nullptr) return;
   // Without a window manager (or one that refuses the move) the program moves it itself.
   QWindow* handle = window->windowHandle();
   if (handle == nullptr || !handle->startSystemMove()) move_with_pointer(window);
@@ -85,7 +85,7 @@ std::optional<QPoint> pointer_on_root() {
 }
 
 void drag_window_from(QWidget* window, QPoint pressed, std::optional<QPoint> pressed_on_root) {
-  xcb_connection_t* c = native(window);
+  xcb_connection_t* c = move_connection(window);
   if (c == nullptr) return;
   QWindow* handle = window->windowHandle();
   if (handle == nullptr || !handle->startSystemMove()) {

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "vexil_capture/own_windows.h"
+#include "vexil_capture/x11/paint_out.h"
 #include "vexil_capture/x11/repaint_wait.h"
 #include "vexil_ui/x11/connection.h"
 #include "vexil_ui/x11/input_shape.h"
@@ -104,6 +105,25 @@ void order_front_regardless(QWidget* window) {
       if (w != window && w->isVisible() && window_level(w) == kPanelLevel) restack_above(c, w);
     });
   }
+}
+
+void order_below(QWidget* window, uint64_t sibling) {
+  xcb_connection_t* c = native(window);
+  if (c == nullptr || !window->isVisible() || sibling == 0) return;
+  const auto id = static_cast<xcb_window_t>(window->winId());
+  const auto under = static_cast<xcb_window_t>(sibling);
+  if (!is_override_redirect(window) && window_manager_running(c)) {
+    // Source 2, as in restack_above: the manager stacks the frames.
+    send_to_manager(c, id, atom(c, "_NET_RESTACK_WINDOW"), {2, under, XCB_STACK_MODE_BELOW, 0, 0});
+  } else {
+    const uint32_t values[] = {under, XCB_STACK_MODE_BELOW};
+    xcb_configure_window(c, id, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
+  }
+  xcb_flush(c);
+}
+
+bool recordings_leave_own_windows_out() {
+  return vexil_capture::x11::streams_paint_own_windows_out();
 }
 
 void hide_click_through(QWidget* window) {

@@ -32,6 +32,12 @@ void send_window_back(QWidget* window);        // normal level, lowered
 void force_window_front(QWidget* window);      // raised and activated
 void order_front_regardless(QWidget* window);  // raised without focus (_NET_RESTACK_WINDOW)
 void hide_click_through(QWidget* window);      // hidden, then transparent for the pointer
+// Restacked just under the top-level window `sibling` (an X window id), without focus; a window
+// that stays on top must leave that state first.
+void order_below(QWidget* window, uint64_t sibling);
+// Whether display and area recordings paint our windows out of their frames (the X server has
+// Composite); asked of the server once.
+bool recordings_leave_own_windows_out();
 // Levels: 0 normal, 25 bars, 26 panels above them (both: stays on top; panels raised after bars).
 void set_window_level(QWidget* window, int level = kPanelLevel);
 int window_level(const QWidget* window);

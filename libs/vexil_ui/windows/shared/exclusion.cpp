@@ -140,7 +140,9 @@ SharingType sharing_for(const QString& name, QSizeF size, int64_t window_id,
   if (flags.bar_window_number >= 1 && flags.bar_window_number == window_id)
     return shown_if(flags.bar_shareable);
   const auto kind = kind_of(t);
-  if (kind == Kind::RecordBar || kind == Kind::AreaGuide) return shown_if(flags.bar_shareable);
+  if (kind == Kind::RecordBar || kind == Kind::AreaGuide ||
+      t == QLatin1String(vexil_capture::own_windows::kSpeakerNotesRole))
+    return shown_if(flags.bar_shareable);
   if (t.isEmpty() && (size.width() < kSmallPanel || size.height() < kSmallPanel))
     return shown_if(flags.bar_shareable);
   if (!is_capture_ui_title(t)) return SharingType::ReadOnly;

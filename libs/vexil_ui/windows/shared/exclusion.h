@@ -1,7 +1,8 @@
 // Keeping the program's own windows out of its screenshots. X11 has no per-window sharing type:
 // each top-level window is marked shown or excluded, and a still is taken while the excluded
 // windows are unmapped (`hide_excluded_for_still`), except windows a tiling manager lays out.
-// Recordings read the screen continuously and cannot leave own windows out.
+// Recordings read the screen continuously: their stream paints our windows out of each frame
+// (vexil_capture/x11/paint_out.h).
 #pragma once
 
 #include <QRect>

@@ -68,6 +68,9 @@ TEST(Exclusion, WindowsByTitleSizeAndFlags) {
       {"Vexil Overlay 1", big, 2, &recording, kShown},
       {"Vexil Record Bar", {400, 60}, 6, &recording, kOut},
       {"Vexil Area Guide", big, 12, &recording, kOut},
+      // The speaker notes go with the bar.
+      {"Vexil Speaker Notes", {280, 360}, 13, &recording, kOut},
+      {"Vexil Speaker Notes", {280, 360}, 13, &bar_77_shared, kShown},
       // The bar by its id, whatever its title, except a settings window.
       {"Anything", big, 77, &bar_77, kOut},
       {"Anything", big, 77, &bar_77_shared, kShown},

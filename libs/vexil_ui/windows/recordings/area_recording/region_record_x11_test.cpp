@@ -739,7 +739,7 @@ TEST_F(RegionRecordX11, EveryRoadThatThrowsTheClipAwayAsksWhileNoSavedFileHoldsI
 }
 
 // An 800 x 400 area near the bottom above a 40-row panel: the window around its playback stays
-// on the screen and off the panel.
+// on the screen and off the panel, its picture whole above the play bar, the bar inside it.
 TEST_F(RegionRecordX11, ThePlaybackOfAnAreaNearTheBottomStaysAboveThePanel) {
   const auto panel = fixture_->window(0, 1040, 1920, 40, 0x202020);
   fixture_->set_u32_list(panel, "_NET_WM_STRUT_PARTIAL", "CARDINAL",
@@ -755,6 +755,15 @@ TEST_F(RegionRecordX11, ThePlaybackOfAnAreaNearTheBottomStaysAboveThePanel) {
   // Its drawing area (a window manager's frame adds its border around it).
   EXPECT_TRUE(QTest::qWaitFor([&] { return view->geometry().bottom() < 1040; }, 3000))
       << view->geometry().bottom();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return r->play_bar().has_value(); }, 3000));
+  const auto picture = sap::selection_rect(view->picker());
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->width, 800);
+  EXPECT_EQ(picture->height, 400);
+  const PlayBarLayout& bar = *r->play_bar();
+  EXPECT_GE(bar.timeline.y, picture->y + picture->height)
+      << "the play bar covers the picture's bottom";
+  EXPECT_LE(bar.row.y + bar.row.height, float(view->height()));
   shot_if_asked("playback-near-bottom.png");
   xcb_destroy_window(fixture_->conn().raw(), panel);
   fixture_->sync();

@@ -2,8 +2,9 @@
 // the bottom of the primary screen's work area and never takes the keyboard; the guide around a recorded area is never managed
 // and has an empty input shape, so a click on it reaches the window below; a counter selected
 // with the pointer is copied by Ctrl+C typed on the keyboard; the bar dragged by its empty space
-// follows the pointer, also with no window manager to take the move. With VEXIL_SHOTS_DIR set, the
-// screen is saved in each phase, light and dark, en-US and zh-CN.
+// follows the pointer, also with no window manager to take the move; the speaker notes step under
+// Settings while it is worked in. With VEXIL_SHOTS_DIR set, the screen is saved in each phase,
+// light and dark, en-US and zh-CN.
 #include <gtest/gtest.h>
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
@@ -159,6 +160,50 @@ TEST_F(RecordBarX11, TheBarAndTheNotesStayInTheWorkAreaAboveAPanel) {
   run_for(50);
 }
 
+// Settings brought forward over the speaker notes: the notes, above every other window, step
+// under it while the user works in it, and stand above it again once the user clicks into them.
+TEST_F(RecordBarX11, TheNotesStandUnderSettingsWhileTheUserWorksInIt) {
+  vexil_capture::testing::XTestInput input;
+  if (!input.ok()) GTEST_SKIP() << "no XTest";
+  app_->settings.recording.show_speaker_notes = true;
+  app_->phase = RecordPhase::Recording;
+  app_->resumed_at = std::chrono::steady_clock::now();
+  flow::open_record_bar(*app_);
+  ASSERT_NE(bar(), nullptr);
+  flow::open_speaker_notes(*app_);
+  QPointer<QWidget> notes = app_->speaker_notes_window.data();
+  ASSERT_FALSE(notes.isNull());
+  ASSERT_TRUE(wait_for([&] { return notes->isVisible() && x11::window_origin_on_root(notes); }));
+  flow::open_settings(*app_);
+  QPointer<QWidget> settings = app_->settings_window.data();
+  ASSERT_FALSE(settings.isNull());
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(settings));
+  const QPoint over = notes->frameGeometry().center();
+  settings->move(over - QPoint(settings->width() / 2, settings->height() / 2));
+  ASSERT_TRUE(wait_for([&] { return settings->frameGeometry().contains(over); }));
+  settings->raise();
+  settings->activateWindow();
+  auto lowest = [&] { return x11::bottom_to_top({notes.data(), settings.data()}).front(); };
+  EXPECT_TRUE(wait_for([&] { return settings->isActiveWindow() && lowest() == notes; }))
+      << "the notes cover Settings";
+  // For a person to look at: VEXIL_SHOTS_DIR set.
+  if (const char* dir = std::getenv("VEXIL_SHOTS_DIR")) {
+    run_for(300);
+    const std::string command = "import -window root '" + std::string(dir) + "/notes-under.png'";
+    if (std::system(command.c_str()) != 0) ADD_FAILURE() << command;
+  }
+
+  // Moved mostly aside and clicked into where Settings does not cover them, the notes are above
+  // Settings again.
+  notes->move(settings->frameGeometry().topLeft() + QPoint(-notes->width() * 2 / 3, 40));
+  run_for(200);
+  testing::real_click(input, notes, QPoint(notes->width() / 6, notes->height() / 2));
+  EXPECT_TRUE(wait_for([&] { return lowest() == settings; })) << "the notes stay under Settings";
+  settings->close();
+  notes->close();
+  app_->speaker_notes_window.clear();
+  run_for(50);
+}
 
 TEST_F(RecordBarX11, DraggedByItsEmptySpaceItFollowsThePointer) {
   vexil_capture::testing::XTestInput input;

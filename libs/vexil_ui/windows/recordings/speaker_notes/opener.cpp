@@ -4,8 +4,11 @@
 #include <QWidget>
 #include <cstdio>
 
+#include "vexil_capture/own_windows.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/windows/recordings/speaker_notes/speaker_notes_view.h"
+#include "vexil_ui/windows/recordings/speaker_notes/stacking.h"
+#include "vexil_ui/windows/shared/exclusion.h"
 
 namespace vexil_ui::windows::recordings::speaker_notes {
 
@@ -67,7 +70,10 @@ bool open(state::AppState& app) {
     return false;
   }
   QWidget* window = made.value();
+  // Known by it to the recordings, which leave the notes out.
+  windows::set_window_role(window, vexil_capture::own_windows::kSpeakerNotesRole);
   window->show();
+  follow_focus(window);
   app.speaker_notes_window = window;
   return true;
 }

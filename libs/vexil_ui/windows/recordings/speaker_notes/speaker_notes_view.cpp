@@ -11,7 +11,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextLayout>
@@ -20,7 +19,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "vexil_ui/flow/flow.h"
 #include "vexil_ui/i18n/i18n.h"
@@ -466,6 +464,7 @@ bool SpeakerNotesView::visible_in_recording_now() const {
   const bool recording =
       app_.phase == state::RecordPhase::Recording || app_.phase == state::RecordPhase::Paused;
   if (!recording && state::display_take_hides_bars(app_)) return false;
+  if (x11::recordings_leave_own_windows_out()) return false;  // painted out of the frames
   return visible_in_recording(
       source, area, Rect{double(g.x()), double(g.y()), double(g.width()), double(g.height())});
 }

@@ -220,8 +220,9 @@ TEST_F(SpeakerNotes, TheHeaderSaysWhetherTheRecordingShowsTheNotes) {
   auto* note = notes()->findChild<QLabel*>(QStringLiteral("notes-note"));
   EXPECT_EQ(note->text(), QStringLiteral("Not included in export"));
   EXPECT_EQ(notes()->placeholder_text(), i18n::manager::t("record-notes-hint"));
-  // A display recording shows the whole screen, the notes too, unless "Hide Capture Bar" takes
-  // them off the display when it records; notes shown again during that take are in it.
+  // Where the stream cannot paint our windows out (no X server here), a display recording shows
+  // the whole screen, the notes too, unless "Hide Capture Bar" takes them off the display when it
+  // records; notes shown again during that take are in it.
   app_->settings.last_source = RecordSource::Display;
   app_->settings.recording.hide_vexil = false;
   app_->notify();

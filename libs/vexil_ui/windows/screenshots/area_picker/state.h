@@ -55,15 +55,6 @@ struct Rgb {
   uint8_t b = 0;
 };
 
-// The panel as a movable window around a recording in playback (playback/window.h).
-struct RegionWindowState {
-  // The panel's top-left before it was reshaped; set exactly while it is a window.
-  std::optional<std::pair<double, double>> saved_origin;
-  std::pair<double, double> saved_size{0, 0};  // and its size, to cover the display again
-  bool switch_pending = false;                 // a reshaping is queued and has not run yet
-  bool playback_sent = false;  // what this picker last told the program about playback
-};
-
 // A rectangle in view points (the normalised selection, among others).
 struct RectF {
   float x = 0;
@@ -71,6 +62,18 @@ struct RectF {
   float width = 0;
   float height = 0;
   friend bool operator==(const RectF&, const RectF&) = default;
+};
+
+// The panel as a movable window around a recording in playback (playback/window.h).
+struct RegionWindowState {
+  // The panel's top-left before it was reshaped; set exactly while it is a window.
+  std::optional<std::pair<double, double>> saved_origin;
+  std::pair<double, double> saved_size{0, 0};  // and its size, to cover the display again
+  // Where the recorded area lies relative to the window's frame while it is one: the picture in
+  // the window may be drawn moved or smaller than the area.
+  std::optional<RectF> area_in_frame;
+  bool switch_pending = false;  // a reshaping is queued and has not run yet
+  bool playback_sent = false;   // what this picker last told the program about playback
 };
 
 enum Edge : uint8_t { kLeft = 0, kRight = 1, kTop = 2, kBottom = 3, kNoEdge = 4 };

@@ -40,10 +40,13 @@ RegionWindowSteps plan_region_window(PickerState& s, bool holds_recording, bool 
 // The window's frame for a selection of `selection` (panel points) on a panel whose top-left is
 // (origin_x, origin_y), and the selection relative to that frame. The selection is centred
 // across and sits 40 below the top (plus half of what the 400 minimum adds); the frame is shrunk
-// to and kept on `display`; without a display it stays where it falls, unshrunk.
+// to and kept on `display`; without a display it stays where it falls, unshrunk. A frame kept on
+// the display moves the selection up or down with it, never under the play bar's room; a
+// selection too large for the display with that room is shown smaller, about its centre.
 struct RegionWindowFrame {
   Bounds frame;
-  RectF selection;
+  RectF selection;  // where the picture is drawn
+  RectF area;       // where the recorded area itself lies on the screen, relative to the frame
 };
 RegionWindowFrame region_window_frame(const RectF& selection, double origin_x, double origin_y,
                                       const std::optional<Bounds>& display);
@@ -54,7 +57,8 @@ RegionWindowFrame region_window_frame(const RectF& selection, double origin_x, d
 std::optional<Bounds> enter_region_window(PickerState& s, double origin_x, double origin_y,
                                           const std::optional<Bounds>& display);
 // Back to the panel: `window_at` is where the window's drawing area is now (none: where it was
-// put). The selection keeps its size and moves as far as the window was moved. Answers whether
+// put). The selection gets the recorded area's place and size back, moved as far as the window
+// was moved. Answers whether
 // the panel was a window.
 bool leave_region_window(PickerState& s, std::optional<std::pair<double, double>> window_at);
 

@@ -1,0 +1,225 @@
+#include "vexil_capture/x11/paint_out.h"
+
+#include <unistd.h>
+#include <xcb/composite.h>
+#include <xcb/shape.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "vexil_capture/own_windows.h"
+#include "vexil_capture/x11/composite.h"
+
+namespace vexil_capture::x11 {
+
+namespace {
+
+// How often (frames) a window is looked at again: a role may be set after the window appeared.
+constexpr uint64_t kLookAgain = 30;
+
+using Part = OwnWindowsPaintOut::Part;
+
+Part intersect(const Part& a, const Part& b) {
+  const int32_t x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+  const int32_t x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+  return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+bool empty(const Part& b) { return b.w <= 0 || b.h <= 0; }
+
+// Window types of our bars, notices, panels and menus (Qt's tool windows are utilities), as
+// opposed to the windows the user works in.
+constexpr const char* kHelperTypes[] = {
+    "_NET_WM_WINDOW_TYPE_UTILITY",       "_NET_WM_WINDOW_TYPE_NOTIFICATION",
+    "_NET_WM_WINDOW_TYPE_TOOLTIP",       "_NET_WM_WINDOW_TYPE_POPUP_MENU",
+    "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU", "_NET_WM_WINDOW_TYPE_SPLASH"};
+
+}  // namespace
+
+bool left_out_of_recordings(std::string_view role) {
+  while (!role.empty() && role.back() == ' ') role.remove_suffix(1);
+  if (role == own_windows::kSpeakerNotesRole) return true;
+  const auto kind = own_windows::kind_of_role(role);
+  return kind && *kind != own_windows::Kind::ShotPin;
+}
+
+bool streams_paint_own_windows_out() {
+  static const bool answer = [] {
+    auto conn = Connection::open();
+    return conn.ok() && has_composite_0_2(*conn.value());
+  }();
+  return answer;
+}
+
+OwnWindowsPaintOut::OwnWindowsPaintOut(const Connection& conn, ImageGrabber& grabber)
+    : conn_(conn), grabber_(grabber) {
+  const xcb_screen_t& screen = conn_.screen();
+  root_format_ = pixel_format(conn_, screen.root_depth, screen.root_visual);
+  shape_ = conn_.has_extension(&xcb_shape_id);
+  own_pid_ = int32_t(getpid());
+  for (const char* name : kHelperTypes) helper_types_.push_back(conn_.atom(name));
+  if (!has_composite_0_2(conn_)) return;
+  xcb_connection_t* c = conn_.raw();
+  Reply<xcb_generic_error_t> error(
+      xcb_request_check(c, xcb_composite_redirect_subwindows_checked(
+                               c, conn_.root(), XCB_COMPOSITE_REDIRECT_AUTOMATIC)));
+  redirected_ = !error;
+}
+
+OwnWindowsPaintOut::~OwnWindowsPaintOut() {
+  if (!redirected_) return;
+  xcb_composite_unredirect_subwindows(conn_.raw(), conn_.root(), XCB_COMPOSITE_REDIRECT_AUTOMATIC);
+  xcb_flush(conn_.raw());
+}
+
+bool OwnWindowsPaintOut::helper_type(const std::optional<Property>& type) const {
+  if (!type) return false;
+  const std::vector<uint32_t> types = type->u32_list();
+  return std::any_of(types.begin(), types.end(), [&](uint32_t t) {
+    return std::find(helper_types_.begin(), helper_types_.end(), t) != helper_types_.end();
+  });
+}
+
+bool OwnWindowsPaintOut::is_ours(xcb_window_t child) {
+  Seen& seen = seen_[child];
+  if (seen.looked_at != 0 && frame_ - seen.looked_at < kLookAgain) return seen.ours;
+  seen.looked_at = frame_;
+  // The role is on the window itself or, under a window manager, on the client in its frame.
+  xcb_connection_t* c = conn_.raw();
+  std::vector<xcb_window_t> look{child}, level{child};
+  for (int depth = 0; depth < 2 && !level.empty(); ++depth) {
+    std::vector<xcb_window_t> next;
+    for (xcb_window_t w : level) {
+      auto tree = reply(xcb_query_tree_reply, c, xcb_query_tree(c, w));
+      if (!tree) continue;
+      const xcb_window_t* kids = xcb_query_tree_children(tree.get());
+      next.insert(next.end(), kids, kids + xcb_query_tree_children_length(tree.get()));
+    }
+    look.insert(look.end(), next.begin(), next.end());
+    level = std::move(next);
+  }
+  conn_.intern({"WM_WINDOW_ROLE", "_NET_WM_PID", "_NET_WM_WINDOW_TYPE"});
+  const xcb_atom_t asked[] = {conn_.atom("WM_WINDOW_ROLE"), conn_.atom("_NET_WM_PID"),
+                              conn_.atom("_NET_WM_WINDOW_TYPE")};
+  const auto props = conn_.properties(look, asked, 256);
+  seen.ours = false;
+  for (size_t i = 0; i < look.size() && !seen.ours; ++i) {
+    const std::optional<Property>& role = props[i * 3];
+    if (role && own_windows::kind_of_role(role->text()) == own_windows::Kind::ShotPin) break;
+    seen.ours = (role && left_out_of_recordings(role->text())) ||
+                (decode_pid(props[i * 3 + 1]) == own_pid_ && helper_type(props[i * 3 + 2]));
+  }
+  return seen.ours;
+}
+
+void OwnWindowsPaintOut::copy_from(xcb_drawable_t drawable, const PixelFormat& fmt, int32_t dx,
+                                   int32_t dy, const Part& part, BgraImage& image, int32_t ox,
+                                   int32_t oy) {
+  auto grabbed =
+      grabber_.grab(drawable, fmt, part.x - dx, part.y - dy, uint32_t(part.w), uint32_t(part.h));
+  if (!grabbed.ok()) return;
+  const BgraImage& p = grabbed.value();
+  for (uint32_t row = 0; row < p.height; ++row)
+    std::memcpy(
+        &image.pixels[(size_t(part.y - oy + int32_t(row)) * image.width + size_t(part.x - ox)) * 4],
+        &p.pixels[size_t(row) * p.width * 4], size_t(p.width) * 4);
+}
+
+// The root's children that are viewable and drawn, bottom to top; windows gone since are
+// forgotten. Every child's place and state is asked at once: one round trip.
+std::vector<OwnWindowsPaintOut::Child> OwnWindowsPaintOut::viewable_children() {
+  xcb_connection_t* c = conn_.raw();
+  auto tree = reply(xcb_query_tree_reply, c, xcb_query_tree(c, conn_.root()));
+  if (!tree) return {};
+  const xcb_window_t* kids = xcb_query_tree_children(tree.get());
+  const std::vector<xcb_window_t> stack(kids, kids + xcb_query_tree_children_length(tree.get()));
+  std::erase_if(seen_, [&](const auto& entry) {
+    return std::find(stack.begin(), stack.end(), entry.first) == stack.end();
+  });
+  std::vector<xcb_get_geometry_cookie_t> geo_cookies;
+  std::vector<xcb_get_window_attributes_cookie_t> attr_cookies;
+  for (xcb_window_t w : stack) {
+    geo_cookies.push_back(xcb_get_geometry(c, w));
+    attr_cookies.push_back(xcb_get_window_attributes(c, w));
+  }
+  std::vector<Child> shown;
+  for (size_t i = 0; i < stack.size(); ++i) {
+    auto geo = reply(xcb_get_geometry_reply, c, geo_cookies[i]);
+    auto attr = reply(xcb_get_window_attributes_reply, c, attr_cookies[i]);
+    if (!geo || !attr || attr->map_state != XCB_MAP_STATE_VIEWABLE ||
+        attr->_class != XCB_WINDOW_CLASS_INPUT_OUTPUT)
+      continue;
+    const int32_t b = geo->border_width;
+    shown.push_back({stack[i], geo->x, geo->y, geo->width + 2 * b, geo->height + 2 * b,
+                     attr->visual, geo->depth, false});
+  }
+  return shown;
+}
+
+// What our windows among `shown` cover of `frame` (marking them), each by its bounding shape
+// where the server has shapes: a frame around an area is a ring, not the area.
+std::vector<OwnWindowsPaintOut::Part> OwnWindowsPaintOut::covered_by_ours(std::vector<Child>& shown,
+                                                                          const Part& frame) {
+  xcb_connection_t* c = conn_.raw();
+  std::vector<Part> covered;
+  std::vector<std::pair<const Child*, xcb_shape_get_rectangles_cookie_t>> shapes;
+  for (Child& w : shown) {
+    const Part over = intersect(w.box(), frame);
+    if (empty(over) || !is_ours(w.id)) continue;
+    w.ours = true;
+    if (shape_)
+      shapes.emplace_back(&w, xcb_shape_get_rectangles(c, w.id, XCB_SHAPE_SK_BOUNDING));
+    else
+      covered.push_back(over);
+  }
+  for (const auto& [w, cookie] : shapes) {
+    const Part over = intersect(w->box(), frame);
+    auto rects = reply(xcb_shape_get_rectangles_reply, c, cookie);
+    if (!rects) {
+      covered.push_back(over);
+      continue;
+    }
+    const xcb_rectangle_t* r = xcb_shape_get_rectangles_rectangles(rects.get());
+    for (int j = 0; j < xcb_shape_get_rectangles_rectangles_length(rects.get()); ++j) {
+      const Part part = intersect({w->x + r[j].x, w->y + r[j].y, r[j].width, r[j].height}, over);
+      if (!empty(part)) covered.push_back(part);
+    }
+  }
+  return covered;
+}
+
+void OwnWindowsPaintOut::apply(BgraImage& image, int32_t x, int32_t y) {
+  ++frame_;
+  if (!redirected_ || !root_format_) return;
+  std::vector<Child> shown = viewable_children();
+  const std::vector<Part> covered =
+      covered_by_ours(shown, {x, y, int32_t(image.width), int32_t(image.height)});
+  if (covered.empty()) return;
+  xcb_connection_t* c = conn_.raw();
+  const std::optional<Property> background =
+      conn_.property(conn_.root(), conn_.atom("_XROOTPMAP_ID"), 4);
+  for (const Part& r : covered) {
+    // The desktop's picture under everything, else black.
+    if (const auto pixmap = background ? background->first_u32() : std::nullopt) {
+      copy_from(*pixmap, *root_format_, 0, 0, r, image, x, y);
+    } else {
+      for (int32_t row = 0; row < r.h; ++row) {
+        uint8_t* at = &image.pixels[(size_t(r.y - y + row) * image.width + size_t(r.x - x)) * 4];
+        for (int32_t col = 0; col < r.w; ++col, at += 4) at[0] = at[1] = at[2] = 0, at[3] = 0xff;
+      }
+    }
+    // Then every other window over it, bottom to top, from its own picture.
+    for (const Child& w : shown) {
+      if (w.ours) continue;
+      const Part part = intersect(w.box(), r);
+      if (empty(part)) continue;
+      const auto fmt = pixel_format(conn_, w.depth, w.visual);
+      const auto pixmap = name_window_pixmap(conn_, w.id);
+      if (fmt && pixmap) copy_from(*pixmap, *fmt, w.x, w.y, part, image, x, y);
+      if (pixmap) xcb_free_pixmap(c, *pixmap);
+    }
+  }
+}
+
+}  // namespace vexil_capture::x11

@@ -1,0 +1,85 @@
+// Our own windows left out of the frames of display and area recordings. X11 reads the screen as
+// it is, so a root grab shows the record bar, the speaker notes and our notices over what the user
+// records. While a stream runs, its connection redirects the root's children (Composite,
+// automatically: the screen looks the same), so the server keeps every top-level window's picture
+// in a pixmap of its own; in each frame, the rectangles our windows cover are drawn again from the
+// pictures of the other windows, bottom to top, over the desktop's background picture. Our windows
+// are known by their role (WM_WINDOW_ROLE) or as this process's bars, notices and menus (by
+// their window type), looked at once when they appear and again now and then. A frame where none of
+// ours lies costs two round trips.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "vexil_capture/provider.h"
+#include "vexil_capture/x11/connection.h"
+#include "vexil_capture/x11/grab.h"
+
+namespace vexil_capture::x11 {
+
+// Whether a window of `role` is one of ours that recordings leave out: every kind of our bars,
+// panels, notices and helpers, and the speaker notes; pinned screenshots, which the user puts
+// on the screen as content, stay.
+bool left_out_of_recordings(std::string_view role);
+
+// Whether the screen streams of the default display paint our windows out: the server has
+// Composite 0.2. Asked of the server once.
+bool streams_paint_own_windows_out();
+
+class OwnWindowsPaintOut {
+ public:
+  // Redirects the root's children on `conn` (undone with the connection or the destructor).
+  OwnWindowsPaintOut(const Connection& conn, ImageGrabber& grabber);
+  ~OwnWindowsPaintOut();
+  OwnWindowsPaintOut(const OwnWindowsPaintOut&) = delete;
+  OwnWindowsPaintOut& operator=(const OwnWindowsPaintOut&) = delete;
+
+  // `image` holds the root read from (x, y): what our windows cover of it is painted out.
+  void apply(BgraImage& image, int32_t x, int32_t y);
+
+  // A rectangle of the root.
+  struct Part {
+    int32_t x = 0, y = 0, w = 0, h = 0;
+  };
+
+ private:
+  // A child of the root as drawn: its place with its border, and whether it is ours.
+  struct Child {
+    xcb_window_t id = 0;
+    int32_t x = 0, y = 0, w = 0, h = 0;
+    xcb_visualid_t visual = 0;
+    uint8_t depth = 0;
+    bool ours = false;
+    Part box() const { return {x, y, w, h}; }
+  };
+  struct Seen {
+    bool ours = false;
+    uint64_t looked_at = 0;  // the frame it was last looked at
+  };
+  // A root child is ours by the role of the window or of the client in its frame, or as a
+  // helper window (a bar, notice or menu: helper_type) of this process.
+  bool is_ours(xcb_window_t child);
+  bool helper_type(const std::optional<Property>& type) const;
+  std::vector<Child> viewable_children();
+  std::vector<Part> covered_by_ours(std::vector<Child>& shown, const Part& frame);
+  // Copies `part` of the root from `drawable` (whose top-left lies at (dx, dy) on the root) into
+  // `image` (the root from (ox, oy)).
+  void copy_from(xcb_drawable_t drawable, const PixelFormat& fmt, int32_t dx, int32_t dy,
+                 const Part& part, BgraImage& image, int32_t ox, int32_t oy);
+
+  const Connection& conn_;
+  ImageGrabber& grabber_;
+  std::optional<PixelFormat> root_format_;
+  bool redirected_ = false;
+  int32_t own_pid_ = 0;
+  std::vector<xcb_atom_t> helper_types_;
+  bool shape_ = false;  // the server has SHAPE: our windows' bounding shapes are read
+  uint64_t frame_ = 0;
+  std::unordered_map<xcb_window_t, Seen> seen_;
+};
+
+}  // namespace vexil_capture::x11
