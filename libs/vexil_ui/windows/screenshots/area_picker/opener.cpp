@@ -4,6 +4,7 @@
 #include <QBackingStore>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPointer>
@@ -31,6 +32,7 @@
 #include "vexil_ui/windows/shared/pickers/monitors.h"
 #include "vexil_ui/windows/shared/pickers/watch.h"
 #include "vexil_ui/windows/shared/shot_output/shot_output.h"
+#include "vexil_ui/windows/shared/work_area.h"
 #include "vexil_ui/x11/win.h"
 
 namespace vexil_ui::windows::screenshots::area_picker {
@@ -155,7 +157,7 @@ ShotAreaPickerView* make_panel(state::AppState& app, PickerState picker, const Q
 }
 
 // Each panel learns where all the panels lie in its own view points: a selection and its edges
-// may cross from one display to the next.
+// may cross from one display to the next. And where its monitor's docks leave room for its bars.
 void reach_over_all_panels(state::AppState& app) {
   QRectF all;  // root pixels
   for (const auto& handle : app.shot_area_pickers)
@@ -165,6 +167,11 @@ void reach_over_all_panels(state::AppState& app) {
       const PointF from = view->from_root_pixels(all.topLeft());
       const PointF to = view->from_root_pixels(all.bottomRight());
       view->picker_state().reach = RectF{from.x, from.y, to.x - from.x, to.y - from.y};
+      const QRect room = windows::work_area(QGuiApplication::screenAt(view->geometry().center()))
+                             .translated(-view->pos());
+      if (!room.isEmpty())
+        view->picker_state().room =
+            RectF{float(room.x()), float(room.y()), float(room.width()), float(room.height())};
     }
 }
 
