@@ -58,6 +58,16 @@ ContentFilter display_filter(uint32_t display, const ShareableContent& content,
 
 }  // namespace
 
+uint32_t display_id_at(const ShareableContent& content, size_t position) {
+  return content.displays[position].id.value_or(uint32_t(position));
+}
+
+std::optional<size_t> display_position(const ShareableContent& content, uint32_t id) {
+  for (size_t i = 0; i < content.displays.size(); ++i)
+    if (display_id_at(content, i) == id) return i;
+  return std::nullopt;
+}
+
 ShareableContentCache::ShareableContentCache(ContentProvider& provider, Clock clock)
     : provider_(provider),
       clock_(clock ? std::move(clock) : Clock(&std::chrono::steady_clock::now)) {}
@@ -130,15 +140,16 @@ vexil_core::Result<CapturePlan, CaptureError> build_filter(const CaptureTarget& 
   const auto n_displays = content.displays.size();
 
   if (auto* d = std::get_if<CaptureTarget::Display>(&target.value)) {
-    if (d->id >= n_displays) {
+    const std::optional<size_t> position = display_position(content, d->id);
+    if (!position) {
       return vexil_core::Err{CaptureError::target_unavailable(
           "display index " + std::to_string(d->id) + " does not exist (" +
           std::to_string(n_displays) + " displays available)")};
     }
-    const ContentDisplay& display = content.displays[d->id];
+    const ContentDisplay& display = content.displays[*position];
     CapturePlan plan;
     plan.kind = CapturePlan::Kind::WholeContent;
-    plan.filter = display_filter(d->id, content, options, provider.own_pid());
+    plan.filter = display_filter(uint32_t(*position), content, options, provider.own_pid());
     plan.rect = bounds_of(display);
     plan.pixel_width = std::max(display.pixel_width, 2u);
     plan.pixel_height = std::max(display.pixel_height, 2u);

@@ -79,6 +79,12 @@ struct CapturePlan {
   uint32_t pixel_height = 2;
 };
 
+// The session's number of the display at `position` of the content's list, from 0.
+uint32_t display_id_at(const ShareableContent& content, size_t position);
+// The position in the content's list of the display the session numbers `id`; none when no
+// display listed has it.
+std::optional<size_t> display_position(const ShareableContent& content, uint32_t id);
+
 // Builds the plan of `target`. The provider answers the window bounds and the own process id.
 // Logs "screen display length = N" through the diagnostic sink.
 vexil_core::Result<CapturePlan, CaptureError> build_filter(const CaptureTarget& target,

@@ -50,6 +50,9 @@ struct ContentDisplay {
   uint32_t pixel_height = 0;  // its scale
   int32_t pixel_x = 0;        // its top-left pixel in the screen's pixels (the X root window's
   int32_t pixel_y = 0;        // coordinates)
+  // The number the session knows the display by, from 0: it keeps it while other monitors come
+  // and go and whatever order they are listed in. None: its position in the list.
+  std::optional<uint32_t> id = std::nullopt;
 };
 
 // One window of the shareable content.

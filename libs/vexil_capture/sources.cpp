@@ -189,7 +189,7 @@ vexil_core::Result<std::vector<DisplaySource>, CaptureError> list_displays(Captu
   for (size_t i = 0; i < content.displays.size(); ++i) {
     const Rect& b = content.displays[i].bounds;
     out.push_back(
-        {b.x, b.y, static_cast<uint32_t>(i), whole_points(b.width), whole_points(b.height)});
+        {b.x, b.y, display_id_at(content, i), whole_points(b.width), whole_points(b.height)});
   }
   backend.cache.store_shareable_content(std::move(content));
   return out;

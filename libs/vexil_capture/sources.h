@@ -35,7 +35,7 @@ inline constexpr uint32_t kNotOnScreenList = 4294967295u;
 struct DisplaySource {
   double x = 0;
   double y = 0;
-  uint32_t id = 0;  // position in the display list, as in CaptureTarget::Display
+  uint32_t id = 0;  // the session's number of the display, as in CaptureTarget::Display
   uint32_t width = 1;
   uint32_t height = 1;
   bool operator==(const DisplaySource&) const = default;

@@ -8,7 +8,7 @@
 namespace vexil_capture {
 
 struct CaptureTarget {
-  // The display at position `id` in the display list.
+  // The display the session numbers `id` (display_id_at), from 0.
   struct Display {
     uint32_t id = 0;
   };

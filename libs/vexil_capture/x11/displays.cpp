@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <mutex>
+#include <set>
 
 namespace vexil_capture::x11 {
 
@@ -65,12 +67,60 @@ const ContentDisplay* nearest(const std::vector<ContentDisplay>& displays, doubl
   return best;
 }
 
+// The process's display numbers; monitors are known by their RandR names, the whole root window
+// (no monitors) by none.
+struct SessionNumbers {
+  std::mutex mu;
+  DisplayNumbers numbers;
+};
+SessionNumbers& session_numbers() {
+  static auto* n = new SessionNumbers;  // read by threads that may outlive static destruction
+  return *n;
+}
+
+void number_displays(std::vector<ContentDisplay>& displays, const std::vector<uint32_t>& names) {
+  std::vector<uint32_t> numbers;
+  {
+    std::lock_guard lock(session_numbers().mu);
+    numbers = session_numbers().numbers.number(names);
+  }
+  for (size_t i = 0; i < displays.size() && i < numbers.size(); ++i) displays[i].id = numbers[i];
+}
+
 Rect points_of(const ContentDisplay& d) { return d.bounds; }
 Rect pixels_of(const ContentDisplay& d) {
   return {double(d.pixel_x), double(d.pixel_y), double(d.pixel_width), double(d.pixel_height)};
 }
 
 }  // namespace
+
+std::vector<uint32_t> DisplayNumbers::number(const std::vector<uint32_t>& names) {
+  constexpr uint32_t kNone = UINT32_MAX;
+  std::vector<uint32_t> out(names.size(), kNone);
+  std::set<uint32_t> taken;
+  // Its remembered number to each monitor that has one, those listed last time first: a monitor
+  // that stays keeps its number though one that came back remembers the same.
+  for (const bool stayed : {true, false})
+    for (size_t i = 0; i < names.size(); ++i) {
+      const auto known = remembered_.find(names[i]);
+      if (out[i] != kNone || known == remembered_.end() || listed_.contains(names[i]) != stayed ||
+          taken.contains(known->second))
+        continue;
+      out[i] = known->second;
+      taken.insert(out[i]);
+    }
+  // The others the lowest numbers free among those listed now.
+  uint32_t next = 0;
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (out[i] != kNone) continue;
+    while (taken.contains(next)) ++next;
+    out[i] = next;
+    taken.insert(next);
+    remembered_[names[i]] = next;
+  }
+  listed_ = std::set<uint32_t>(names.begin(), names.end());
+  return out;
+}
 
 void set_monitor_scales(std::vector<MonitorScale> list) {
   std::lock_guard lock(scales().mu);
@@ -91,15 +141,19 @@ std::vector<ContentDisplay> read_displays(const Connection& conn, bool randr_mon
                    xcb_randr_get_monitors(conn.raw(), conn.root(), 1));
     if (r) {
       size_t primaries = 0;
+      std::vector<uint32_t> names;
       for (auto it = xcb_randr_get_monitors_monitors_iterator(r.get()); it.rem;
            xcb_randr_monitor_info_next(&it)) {
         const xcb_randr_monitor_info_t& m = *it.data;
         if (m.width == 0 || m.height == 0) continue;
         // The primary monitor comes first, like the main display; the others keep the
         // server's order.
-        const auto at = m.primary ? out.begin() + std::ptrdiff_t(primaries++) : out.end();
-        out.insert(at, display_of(m.x, m.y, m.width, m.height));
+        const size_t at = m.primary ? primaries++ : out.size();
+        out.insert(out.begin() + std::ptrdiff_t(at), display_of(m.x, m.y, m.width, m.height));
+        names.insert(names.begin() + std::ptrdiff_t(at), m.name);
       }
+      // Numbered in that order the first time: the primary is the first display.
+      number_displays(out, names);
     }
   }
   if (out.empty()) {
@@ -108,6 +162,7 @@ std::vector<ContentDisplay> read_displays(const Connection& conn, bool randr_mon
     const uint32_t w = geo ? geo->width : conn.screen().width_in_pixels;
     const uint32_t h = geo ? geo->height : conn.screen().height_in_pixels;
     out.push_back(display_of(0, 0, w, h));
+    number_displays(out, {XCB_ATOM_NONE});
   }
   return out;
 }

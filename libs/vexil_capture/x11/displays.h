@@ -1,9 +1,13 @@
 // The displays of an X screen: RandR monitors (the primary first, then the server's order), or
-// the whole root window when RandR 1.5 is missing or reports none. Each display is given in
+// the whole root window when RandR 1.5 is missing or reports none, each with the number the
+// session knows it by (ContentDisplay::id). Each display is given in
 // points (the program's drawing units) and in pixels; how many pixels make a point on each
 // monitor is what the interface's toolkit draws with (set_monitor_scales).
 #pragma once
 
+#include <cstdint>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,6 +28,20 @@ struct MonitorScale {
 // Replaces the scales read_displays applies. A monitor none of them starts at takes the first
 // one's scale; without any a point is a pixel. Safe on any thread.
 void set_monitor_scales(std::vector<MonitorScale> scales);
+
+// The numbers the session knows its displays by, from 0. A monitor listed for the first time
+// takes the lowest number no other monitor listed with it holds; it keeps that number while it
+// stays, whatever the order of the list and whichever others come and go, and takes it again when
+// it comes back (unless a monitor that stayed holds it by then). Not thread-safe.
+class DisplayNumbers {
+ public:
+  // The numbers of the monitors listed now, known by their names, in their order.
+  std::vector<uint32_t> number(const std::vector<uint32_t>& names);
+
+ private:
+  std::map<uint32_t, uint32_t> remembered_;  // name → its number
+  std::set<uint32_t> listed_;                // the names of the last listing
+};
 
 // True when the server offers RandR 1.5 monitors (asks the server once per call).
 bool has_randr_monitors(const Connection& conn);

@@ -7,7 +7,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
+#include <set>
 #include <string>
 
 #include "vexil_capture/content.h"
@@ -142,22 +144,24 @@ TEST_F(Displays, AtScaleTwoAnAreaStreamReadsItsPlaceAtFullPixels) {
   set_monitor_scales({{0, 0, 1920, 1080, 2.0}});
   X11ContentProvider provider;
   ShareableContentCache cache(provider);
-  X11ScreenCapturer capturer({provider, cache}, clock::SessionClock::start_now(), {},
-                             std::nullopt);
+  X11ScreenCapturer capturer({provider, cache}, clock::SessionClock::start_now(), {}, std::nullopt);
   std::mutex mu;
   VideoFrame last;
   ASSERT_TRUE(capturer
-                  .start(CaptureTarget::Area{430, 220, 200, 150},
-                         [&](VideoFrame f) {
-                           std::lock_guard lock(mu);
-                           last = std::move(f);
-                         },
-                         [](CaptureEvent) {})
+                  .start(
+                      CaptureTarget::Area{430, 220, 200, 150},
+                      [&](VideoFrame f) {
+                        std::lock_guard lock(mu);
+                        last = std::move(f);
+                      },
+                      [](CaptureEvent) {})
                   .ok());
-  ASSERT_TRUE(poll_until([&] {
-    std::lock_guard lock(mu);
-    return !last.bgra.empty();
-  }, 10s));
+  ASSERT_TRUE(poll_until(
+      [&] {
+        std::lock_guard lock(mu);
+        return !last.bgra.empty();
+      },
+      10s));
   ASSERT_TRUE(capturer.stop().ok());
   EXPECT_EQ(last.width, 400u);
   EXPECT_EQ(last.height, 300u);
@@ -191,6 +195,56 @@ TEST_F(Displays, AnAreaAcrossTwoMonitorsIsCapturedWhole) {
     EXPECT_EQ(shot->rect, (*content)->displays[id].bounds);
     EXPECT_EQ(shot->pixels, root_pixels(fx_->conn(), int32_t(960 * id), 0, 960, 1080));
   }
+}
+
+// Three monitors in a row: the last keeps its number when the middle one is removed (the list
+// then has it second), the middle one takes its own again when it comes back (listed last now),
+// and a number names its monitor for a capture all along.
+TEST_F(Displays, AMonitorKeepsItsNumberWhenAnotherIsRemovedAndAddedBack) {
+  const auto add_middle = [] {
+    return xrandr("--setmonitor VexilNumbersB 640/169x1080/286+640+0 none");
+  };
+  const bool three = xrandr("--setmonitor VexilNumbersA 640/169x1080/286+0+0 screen") &&
+                     add_middle() &&
+                     xrandr("--setmonitor VexilNumbersC 640/169x1080/286+1280+0 none");
+  struct Remove {
+    ~Remove() {
+      for (const char* name : {"VexilNumbersC", "VexilNumbersB", "VexilNumbersA"})
+        xrandr(std::string("--delmonitor ") + name);
+    }
+  } remove;
+  ASSERT_TRUE(three);
+  // The session's number of each monitor now, by its left edge.
+  const auto listed = [] {
+    refresh_displays();
+    std::map<int32_t, uint32_t> by_left;
+    if (auto content = cached_shareable_content())
+      for (size_t i = 0; i < (*content)->displays.size(); ++i)
+        by_left[(*content)->displays[i].pixel_x] = display_id_at(**content, i);
+    return by_left;
+  };
+  const std::map<int32_t, uint32_t> first = listed();
+  ASSERT_EQ(first.size(), 3u);
+  std::set<uint32_t> distinct;
+  for (const auto& [left, id] : first) distinct.insert(id);
+  EXPECT_EQ(distinct.size(), 3u);
+
+  ASSERT_TRUE(xrandr("--delmonitor VexilNumbersB"));
+  const std::map<int32_t, uint32_t> without = listed();
+  ASSERT_EQ(without.size(), 2u);
+  EXPECT_EQ(without.at(0), first.at(0));
+  EXPECT_EQ(without.at(1280), first.at(1280));
+  // The last monitor's number still takes the last monitor; the middle one's takes nothing.
+  auto last = capture_still(CaptureTarget::Display{first.at(1280)});
+  ASSERT_TRUE(last.ok()) << last.error().message();
+  EXPECT_EQ(last->pixels, root_pixels(fx_->conn(), 1280, 0, 640, 1080));
+  EXPECT_FALSE(capture_still(CaptureTarget::Display{first.at(640)}).ok());
+
+  ASSERT_TRUE(add_middle());
+  EXPECT_EQ(listed(), first);
+  auto middle = capture_still(CaptureTarget::Display{first.at(640)});
+  ASSERT_TRUE(middle.ok()) << middle.error().message();
+  EXPECT_EQ(middle->pixels, root_pixels(fx_->conn(), 640, 0, 640, 1080));
 }
 
 }  // namespace

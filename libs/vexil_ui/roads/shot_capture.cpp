@@ -333,28 +333,30 @@ void run_shot_capture(state::AppState& app, const CaptureTarget& target, flow::P
 }
 
 uint32_t display_under(std::optional<vexil_capture::Point> pointer,
-                       const std::vector<vexil_capture::Rect>& displays) {
-  if (!pointer) return 0;
+                       const std::vector<vexil_capture::ContentDisplay>& displays) {
+  const auto id = [&](size_t i) { return displays[i].id.value_or(uint32_t(i)); };
+  if (displays.empty()) return 0;
+  if (!pointer) return id(0);
   const auto x = static_cast<float>(pointer->x);
   const auto y = static_cast<float>(pointer->y);
   for (size_t i = 0; i < displays.size(); ++i) {
-    const auto& d = displays[i];
+    const auto& d = displays[i].bounds;
     const auto left = static_cast<float>(d.x), top = static_cast<float>(d.y);
     if (left <= x && x <= left + static_cast<float>(d.width) && top <= y &&
         y <= top + static_cast<float>(d.height))
-      return static_cast<uint32_t>(i);
+      return id(i);
   }
-  return 0;
+  return id(0);
 }
 
 void capture_fullscreen(state::AppState& app, std::optional<uint32_t> display) {
   if (!screen_gate()) return;
-  uint32_t position = 0;
+  uint32_t id = 0;
   if (display && *display >= 1)
-    position = *display - 1;
+    id = *display - 1;
   else
-    position = display_under(shot_services().pointer(), shot_services().displays());
-  flow::run_shot_capture_from(app, CaptureTarget::Display{position});
+    id = display_under(shot_services().pointer(), shot_services().displays());
+  flow::run_shot_capture_from(app, CaptureTarget::Display{id});
 }
 
 void deliver_shot_result(state::AppState& app, FinishedShot shot) {

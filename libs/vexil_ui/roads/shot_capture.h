@@ -32,8 +32,9 @@ void run_shot_capture(state::AppState& app, const vexil_capture::CaptureTarget& 
 // Display `display` (from 1) or the one under the pointer (edges inside; the earlier display
 // wins; none: the first).
 void capture_fullscreen(state::AppState& app, std::optional<uint32_t> display);
+// The session's number of the display under the pointer, as above (0 without displays).
 uint32_t display_under(std::optional<vexil_capture::Point> pointer,
-                       const std::vector<vexil_capture::Rect>& displays);
+                       const std::vector<vexil_capture::ContentDisplay>& displays);
 
 // Opens the editor for a finished shot with the picker annotations of its session.
 void open_annotate_for_shot(state::AppState& app, FinishedShot shot);

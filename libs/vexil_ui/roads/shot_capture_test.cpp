@@ -168,14 +168,23 @@ TEST_F(TimedShotTest, FiresWithoutItsWindow) {
   EXPECT_EQ(captures().size(), 1u);
 }
 
-TEST(DisplayUnderPointer, EdgesInsideEarlierWins) {
-  const std::vector<vexil_capture::Rect> displays{{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}};
+// The answer is the display's number: after a removal it is not its place in the list.
+TEST(DisplayUnderPointer, EdgesInsideEarlierWinsAndTheNumberIsTheDisplays) {
+  std::vector<vexil_capture::ContentDisplay> displays(2);
+  displays[0].bounds = {0, 0, 1920, 1080};
+  displays[1].bounds = {1920, 0, 1280, 1024};
   EXPECT_EQ(display_under(vexil_capture::Point{100, 100}, displays), 0u);
   EXPECT_EQ(display_under(vexil_capture::Point{1920, 500}, displays), 0u);
   EXPECT_EQ(display_under(vexil_capture::Point{1921, 500}, displays), 1u);
   EXPECT_EQ(display_under(vexil_capture::Point{3200, 1024}, displays), 1u);
   EXPECT_EQ(display_under(vexil_capture::Point{5000, 5000}, displays), 0u);
   EXPECT_EQ(display_under(std::nullopt, displays), 0u);
+  displays[0].id = 2;
+  displays[1].id = 0;
+  EXPECT_EQ(display_under(vexil_capture::Point{100, 100}, displays), 2u);
+  EXPECT_EQ(display_under(vexil_capture::Point{2000, 100}, displays), 0u);
+  EXPECT_EQ(display_under(vexil_capture::Point{5000, 5000}, displays), 2u);
+  EXPECT_EQ(display_under(std::nullopt, {}), 0u);
 }
 
 }  // namespace

@@ -107,11 +107,15 @@ std::optional<uint32_t> named_display(const UrlCommand& command) {
       command.value);
 }
 
-// Displays count from 1 (0 is the first as well); a number past the last names no monitor, and
-// another monitor would pass for it: such a command is refused and the user told.
+// Displays count from 1 (0 is the first as well); a number no monitor of the session has now
+// (past the last, or of a monitor since removed) would have another monitor pass for it: such a
+// command is refused and the user told.
 bool names_a_missing_display(const UrlCommand& command) {
   const auto display = named_display(command);
-  if (!display || *display <= services().displays().size()) return false;
+  if (!display) return false;
+  const uint32_t id = *display == 0 ? 0 : *display - 1;
+  for (const UrlDisplay& d : services().displays())
+    if (d.id == id) return false;
   shell::dlog::log_line("url scheme: no display " + std::to_string(*display));
   services().toast("error-display-missing", {});
   return true;

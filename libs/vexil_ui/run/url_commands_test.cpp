@@ -46,7 +46,7 @@ using Calls = std::vector<std::string>;
 struct Url : ::testing::Test {
   Url() {
     us::UrlServices s;
-    s.displays = [] { return std::vector<QRect>{{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}}; };
+    s.displays = [this] { return displays; };
     s.pointer = [this] { return pointer; };
     s.choose_file = [this](const QString&, std::function<void(std::optional<std::string>)> answer) {
       answer(picked);
@@ -85,6 +85,7 @@ struct Url : ::testing::Test {
   vt::ScopedAppState app;
   vt::ScopedCaptureFlow flow;
   QPoint pointer{100, 100};
+  std::vector<us::UrlDisplay> displays{{0, {0, 0, 1920, 1080}}, {1, {1920, 0, 1280, 1024}}};
   std::optional<std::string> picked;
   std::vector<std::string> toasts;
   std::vector<vexil_ui::i18n::Args> toast_args;
@@ -146,6 +147,17 @@ TEST_F(Url, TheCapturedRegionIsRememberedAndTheRecordingDisplaySaved) {
   run("glimmet://record-fullscreen?display=2");
   EXPECT_EQ(app->settings.last_display, 1u);
   app->flush_settings();
+}
+
+// The first monitor removed, the second keeps its number: display=2 still names it, display=1
+// names no monitor now (the second would pass for it by its place in the list).
+TEST_F(Url, ADisplayNumberNamesItsMonitorWhenAnEarlierOneIsGone) {
+  displays = {{1, {1920, 0, 1280, 1024}}};
+  run("glimmet://capture-area?x=10&y=20&width=300&height=200&display=2");
+  EXPECT_EQ(app->settings.screenshot.last_area,
+            (vexil_app::settings::CaptureArea{1930, 20, 300, 200}));
+  EXPECT_EQ(run("glimmet://capture-fullscreen?display=1"), Calls{});
+  EXPECT_EQ(std::count(toasts.begin(), toasts.end(), std::string("error-display-missing")), 1);
 }
 
 TEST_F(Url, RecordingCommandsWaitForIdle) {
@@ -398,8 +410,7 @@ TEST(PictureRefusal, TheToastFollowsTheCauseNotTheText) {
       {io(std::errc::too_many_symbolic_link_levels), "shot-open-failed-not-a-file"},
       {io(std::errc::io_error), "shot-open-failed-damaged"},
   };
-  for (const auto& c : cases)
-    EXPECT_STREQ(us::refusal_message_id(c.error), c.id) << c.error.text;
+  for (const auto& c : cases) EXPECT_STREQ(us::refusal_message_id(c.error), c.id) << c.error.text;
 }
 
 TEST_F(Url, AnImageOverTheSizeLimitIsRefusedFromItsHeader) {

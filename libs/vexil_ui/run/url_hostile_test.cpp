@@ -31,7 +31,7 @@ using vt::logged;
 struct Hostile : ::testing::Test {
   Hostile() {
     us::UrlServices s;
-    s.displays = [] { return std::vector<QRect>{{0, 0, 1920, 1080}}; };
+    s.displays = [] { return std::vector<us::UrlDisplay>{{0, {0, 0, 1920, 1080}}}; };
     s.pointer = [] { return QPoint(10, 10); };
     s.choose_file = [](const QString&, std::function<void(std::optional<std::string>)>) {};
     s.toast = [this](const char* key, const vexil_ui::i18n::Args& args) {
@@ -48,7 +48,9 @@ struct Hostile : ::testing::Test {
     // Work still under way (a recognition of the last link) gives its bytes back before the next
     // test reads the budget; a budget that never comes back fails here.
     EXPECT_TRUE(QTest::qWaitFor(
-        [] { return us::picture_budget().admitted() == 0 && us::picture_budget().held_bytes() == 0; },
+        [] {
+          return us::picture_budget().admitted() == 0 && us::picture_budget().held_bytes() == 0;
+        },
         20000))
         << us::picture_budget().held_bytes() << " bytes held";
   }
@@ -104,7 +106,9 @@ TEST_F(Hostile, FilesAreRefusedWithWhyAndThePictureBudgetComesBack) {
     EXPECT_TRUE(logged(c.reason, true)) << c.name;
     EXPECT_TRUE(flow.calls().empty()) << c.name;
     EXPECT_TRUE(QTest::qWaitFor(
-        [] { return us::picture_budget().admitted() == 0 && us::picture_budget().held_bytes() == 0; },
+        [] {
+          return us::picture_budget().admitted() == 0 && us::picture_budget().held_bytes() == 0;
+        },
         5000))
         << c.name << ": " << us::picture_budget().held_bytes() << " bytes held";
   }

@@ -39,15 +39,16 @@ UrlServices UrlServices::system() {
   UrlServices s;
   // The capture's own display list: a display number names the same monitor on every road.
   s.displays = [] {
-    std::vector<QRect> frames;
+    std::vector<UrlDisplay> displays;
     if (auto content = vexil_capture::cached_shareable_content()) {
-      for (const auto& display : (*content)->displays) {
-        const auto& b = display.bounds;
-        frames.push_back(QRect(int(std::lround(b.x)), int(std::lround(b.y)),
-                               int(std::lround(b.width)), int(std::lround(b.height))));
+      for (size_t i = 0; i < (*content)->displays.size(); ++i) {
+        const auto& b = (*content)->displays[i].bounds;
+        displays.push_back({vexil_capture::display_id_at(**content, i),
+                            QRect(int(std::lround(b.x)), int(std::lround(b.y)),
+                                  int(std::lround(b.width)), int(std::lround(b.height)))});
       }
     }
-    return frames;
+    return displays;
   };
   s.pointer = [] { return QCursor::pos(); };
   s.choose_file = [](const QString& prompt,
@@ -76,17 +77,18 @@ const UrlServices& services() {
 }
 
 Area make_global(const UrlRegion& region, std::optional<uint32_t> display, const UrlServices& s) {
-  const std::vector<QRect> frames = s.displays();
+  const std::vector<UrlDisplay> displays = s.displays();
   QPoint origin(0, 0);
   if (display) {
-    const size_t index = *display == 0 ? 0 : *display - 1;
-    if (index < frames.size()) origin = frames[index].topLeft();
-  } else if (!frames.empty()) {
-    origin = frames.front().topLeft();
+    const uint32_t id = *display == 0 ? 0 : *display - 1;
+    for (const UrlDisplay& d : displays)
+      if (d.id == id) origin = d.frame.topLeft();
+  } else if (!displays.empty()) {
+    origin = displays.front().frame.topLeft();
     const QPoint at = s.pointer();
-    for (const QRect& f : frames) {
-      if (f.contains(at)) {
-        origin = f.topLeft();
+    for (const UrlDisplay& d : displays) {
+      if (d.frame.contains(at)) {
+        origin = d.frame.topLeft();
         break;
       }
     }

@@ -17,10 +17,17 @@
 
 namespace vexil_ui::run::url_commands {
 
+// A display as the commands name it: the session's number of it, from 0 (a link's display=N
+// names number N - 1), and its frame in global points.
+struct UrlDisplay {
+  uint32_t id = 0;
+  QRect frame;
+};
+
 // What the handler asks of the desktop; tests replace any of them.
 struct UrlServices {
-  // The displays' frames in global points, in display order.
-  std::function<std::vector<QRect>()> displays;
+  // The displays in list order.
+  std::function<std::vector<UrlDisplay>()> displays;
   std::function<QPoint()> pointer;
   // The file-open panel for one image file: answers later with the file, nothing when cancelled.
   std::function<void(const QString& prompt, std::function<void(std::optional<std::string>)> answer)>

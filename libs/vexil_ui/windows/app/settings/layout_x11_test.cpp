@@ -1,6 +1,7 @@
 // Every page of the settings window fits the body's width: at the smallest window and at the
 // usual size, in English and Chinese, with the item chips of "Hide system icons" shown, no control
-// lies past the body's right edge and no button's text is cut.
+// lies past the body's right edge and no button's text is cut. In a narrow tile of a tiling
+// manager a page may scroll sideways instead, and then no control lies past its own right edge.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -9,6 +10,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <algorithm>
 
 #include "vexil_app/settings/settings.h"
 #include "vexil_core/testing/servers.h"
@@ -52,8 +54,13 @@ TEST(SettingsLayoutX11, EveryControlOfEveryPageLiesInsideTheBody) {
       SettingsPage::Transcription, SettingsPage::Ai,        SettingsPage::Advanced};
   for (const char* locale : {"en-US", "zh-CN"}) {
     i18n::manager::init(std::string(locale));
-    for (QSize size : {QSize(720, 520), QSize(900, 700)}) {
+    // A narrow tile of a tiling manager too, which leaves no room for the tabs' names.
+    for (QSize size : {QSize(320, 520), QSize(380, 600), QSize(720, 520), QSize(900, 700)}) {
+      // A tiling manager gives the window its tile whatever the minimum it asks for.
+      const QSize minimum = view->minimumSize();
+      view->setMinimumSize(0, 0);
       view->resize(size);
+      view->setMinimumSize(minimum.boundedTo(size));
       for (SettingsPage page : pages) {
         SCOPED_TRACE(std::string(locale) + " " + std::to_string(size.width()) + "x" +
                      std::to_string(size.height()) + " page " + std::string(page_name(page)));
@@ -70,15 +77,23 @@ TEST(SettingsLayoutX11, EveryControlOfEveryPageLiesInsideTheBody) {
             QCoreApplication::sendPostedEvents();
             QCoreApplication::processEvents();
           }
+          // In a narrow tile a page wider than the body scrolls sideways; otherwise it fits.
+          const bool narrow = size.width() < 640;
           const int body = scroll->viewport()->width();
-          EXPECT_LE(content->width(), body);
-          EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+          if (narrow) {
+            EXPECT_EQ(content->width() > body, scroll->horizontalScrollBar()->isVisible());
+            EXPECT_GE(content->width(), body);
+          } else {
+            EXPECT_LE(content->width(), body);
+            EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+          }
+          const int room = std::max(body, content->width());
           for (QWidget* w : content->findChildren<QWidget*>()) {
             if (!w->isVisibleTo(content) || !is_control(w)) continue;
             const QRect r(w->mapTo(content, QPoint(0, 0)), w->size());
             EXPECT_GE(r.left(), 0) << w->objectName().toStdString();
-            EXPECT_LE(r.right(), body - 1)
-                << w->objectName().toStdString() << " ends at " << r.right() << " of " << body;
+            EXPECT_LE(r.right(), room - 1)
+                << w->objectName().toStdString() << " ends at " << r.right() << " of " << room;
             // A chip's or button's text fits it.
             if (auto* b = qobject_cast<QAbstractButton*>(w); b && !b->text().isEmpty()) {
               QFont f = b->font();

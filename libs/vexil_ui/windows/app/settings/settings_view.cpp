@@ -91,9 +91,16 @@ class Tab : public QAbstractButton, public Synced {
     setFont(f);
   }
   SettingsPage page() const { return page_; }
+  // Compact, the tab shows its icon alone (its name as its tip).
+  void set_compact(bool compact) {
+    compact_ = compact;
+    setToolTip(compact ? text() : QString());
+    update();
+  }
   void sync(const theme::ThemePalette& palette) override {
     palette_ = &palette;
     setText(i18n::manager::t(label_key_));
+    if (compact_) setToolTip(text());
     QFont f = font();
     f.setWeight(selected_() ? QFont::Medium : QFont::Normal);
     setFont(f);
@@ -112,7 +119,9 @@ class Tab : public QAbstractButton, public Synced {
       p.drawRoundedRect(QRectF(rect()), 10, 10);
     }
     const QColor ink = theme::to_qcolor((*palette_)[selected ? Role::Text : Role::TextSecondary]);
-    icons::paint_icon(p, icon_, ink, QRectF(12, (height() - 16) / 2.0, 16, 16));
+    const double icon_x = compact_ ? (width() - 16) / 2.0 : 12;
+    icons::paint_icon(p, icon_, ink, QRectF(icon_x, (height() - 16) / 2.0, 16, 16));
+    if (compact_) return;
     p.setPen(ink);
     p.drawText(rect().adjusted(12 + 16 + 8, 0, -12, 0), Qt::AlignLeft | Qt::AlignVCenter, text());
   }
@@ -123,7 +132,12 @@ class Tab : public QAbstractButton, public Synced {
   const char* label_key_;
   std::function<bool()> selected_;
   const theme::ThemePalette* palette_ = nullptr;
+  bool compact_ = false;
 };
+
+// Below this width the window is a narrow tile: the tabs keep their icons alone and the margins
+// shrink, leaving the pages the room to put their controls under their labels.
+constexpr int kNarrowWidth = 640;
 
 }  // namespace
 
@@ -145,9 +159,8 @@ SettingsView::SettingsView(state::AppState& app, QWidget* parent) : QWidget(pare
   close_with_keys(this);
   focus_ring_ = new FocusRing(this);
 
-  auto* root = new QHBoxLayout(this);
-  root->setContentsMargins(28, 20, 28, 28);
-  root->setSpacing(18);
+  root_ = new QHBoxLayout(this);
+  auto* root = root_;
 
   tabs_ = new QWidget;
   tabs_->setObjectName(QStringLiteral("settings-tabs"));
@@ -180,6 +193,7 @@ SettingsView::SettingsView(state::AppState& app, QWidget* parent) : QWidget(pare
   }
   column->addStretch(1);
   root->addWidget(tabs_);
+  fit_width(width());
 
   auto* body_column = new QVBoxLayout;
   body_column->setContentsMargins(0, 0, 0, 0);
@@ -288,7 +302,8 @@ QWidget* SettingsView::make_page(SettingsPage page) {
   scroll->setFocusPolicy(Qt::NoFocus);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setHorizontalScrollBarPolicy(narrow_.value_or(false) ? Qt::ScrollBarAsNeeded
+                                                               : Qt::ScrollBarAlwaysOff);
   scroll->viewport()->setAutoFillBackground(false);
   scroll->setWidget(content);
   // setWidget turns the fill on; the window's own background shows through instead.
@@ -403,7 +418,23 @@ void SettingsView::paintEvent(QPaintEvent*) {
   p.fillRect(rect(), theme::to_qcolor(colours.window_background()));
 }
 
+void SettingsView::fit_width(int width) {
+  const bool narrow = width < kNarrowWidth;
+  if (narrow_ == narrow) return;
+  narrow_ = narrow;
+  root_->setContentsMargins(narrow ? 10 : 28, narrow ? 12 : 20, narrow ? 10 : 28, narrow ? 12 : 28);
+  root_->setSpacing(narrow ? 8 : 18);
+  tabs_->setFixedWidth(narrow ? 40 : 180);
+  for (Tab* tab : tabs_->findChildren<Tab*>()) tab->set_compact(narrow);
+  // A page whose widest row of choices is wider than a narrow tile scrolls sideways rather than
+  // cutting it off.
+  if (stack_ != nullptr)
+    for (QScrollArea* scroll : stack_->findChildren<QScrollArea*>(Qt::FindDirectChildrenOnly))
+      scroll->setHorizontalScrollBarPolicy(narrow ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+}
+
 void SettingsView::resizeEvent(QResizeEvent* event) {
+  fit_width(event->size().width());
   QWidget::resizeEvent(event);
   if (conflict_prompt_->isVisible()) conflict_prompt_->setGeometry(rect());
 }

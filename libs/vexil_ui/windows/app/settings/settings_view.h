@@ -18,6 +18,7 @@
 
 class QStackedWidget;
 class QScrollArea;
+class QHBoxLayout;
 class QKeyEvent;
 class QLabel;
 class QAbstractButton;
@@ -114,6 +115,8 @@ class SettingsView : public QWidget {
   void closeEvent(QCloseEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  // The tabs and margins for a window `width` wide.
+  void fit_width(int width);
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -127,6 +130,8 @@ class SettingsView : public QWidget {
   QStackedWidget* stack_ = nullptr;
   QScrollArea* body_ = nullptr;
   QWidget* tabs_ = nullptr;
+  QHBoxLayout* root_ = nullptr;
+  std::optional<bool> narrow_;  // laid out for a narrow tile (none before the first layout)
   std::array<QPointer<QWidget>, kPageCount> pages_{};
   const theme::ThemePalette* synced_palette_ = nullptr;
   bool sync_queued_ = false;

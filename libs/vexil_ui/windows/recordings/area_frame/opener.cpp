@@ -1,5 +1,7 @@
 #include "vexil_ui/windows/recordings/area_frame/opener.h"
 
+#include <algorithm>
+
 #include "vexil_capture/sources.h"
 #include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/state/state.h"
@@ -32,7 +34,9 @@ std::optional<GuideTarget> guide_target(const state::AppState& app) {
   auto displays = vexil_capture::sources::list_displays();
   if (!displays.ok() || displays.value().empty()) return std::nullopt;
   const auto& list = displays.value();
-  const auto& d = s.last_display < list.size() ? list[s.last_display] : list.front();
+  const auto chosen = std::find_if(list.begin(), list.end(),
+                                   [&](const auto& shown) { return shown.id == s.last_display; });
+  const auto& d = chosen != list.end() ? *chosen : list.front();
   return GuideTarget{display_guide_rect(d.x, d.y, d.width, d.height), true};
 }
 

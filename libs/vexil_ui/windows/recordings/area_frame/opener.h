@@ -19,7 +19,8 @@ void close_shot_area_frame(state::AppState& app);
 // Opens the recording's guide when it is wanted and none shows the current target (a guide whose
 // window has gone counts as none), replaces a guide made for another target, or closes it.
 // Answers whether a new guide window opened. Displays are read from the capture backend's list,
-// `last_display` indexing it (the first display past its end); `last_area` is taken as stored.
+// `last_display` naming one by its number (the first display when none has it); `last_area` is
+// taken as stored.
 bool sync_guide(state::AppState& app);
 // Closes the guide the handle holds and clears the handle; logs "close_area_guide: ok=…" when a
 // handle was held.

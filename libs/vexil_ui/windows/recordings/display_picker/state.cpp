@@ -25,8 +25,7 @@ std::vector<DisplayCard> display_cards(
           static_cast<int64_t>(d.width) != b.width || static_cast<int64_t>(d.height) != b.height)
         continue;
       taken[s] = true;
-      cards.push_back({static_cast<uint32_t>(i), s, std::max<uint32_t>(1, d.width),
-                       std::max<uint32_t>(1, d.height)});
+      cards.push_back({d.id, s, std::max<uint32_t>(1, d.width), std::max<uint32_t>(1, d.height)});
       break;
     }
   }

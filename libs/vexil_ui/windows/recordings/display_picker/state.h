@@ -1,6 +1,6 @@
 // The display picker without Qt: which card goes on which screen. The recording start reads
-// `last_display` as a position in the capture backend's display list, so each listed display is
-// matched to the screen of equal geometry and keeps its position there as its number.
+// `last_display` as the session's number of a display of the capture backend's list, so each
+// listed display is matched to the screen of equal geometry and keeps its number there.
 #pragma once
 
 #include <cstdint>
@@ -21,7 +21,7 @@ struct ScreenBounds {
 };
 
 struct DisplayCard {
-  uint32_t index = 0;  // position in the backend's list: what `last_display` stores
+  uint32_t index = 0;  // the display's number in the backend's list: what `last_display` stores
   size_t screen = 0;   // the screen the picker covers
   uint32_t width = 1;  // shown on the card, at least 1
   uint32_t height = 1;

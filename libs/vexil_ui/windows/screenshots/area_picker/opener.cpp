@@ -4,6 +4,7 @@
 #include <QBackingStore>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPointer>
@@ -31,6 +32,7 @@
 #include "vexil_ui/windows/shared/pickers/monitors.h"
 #include "vexil_ui/windows/shared/pickers/watch.h"
 #include "vexil_ui/windows/shared/shot_output/shot_output.h"
+#include "vexil_ui/windows/shared/work_area.h"
 #include "vexil_ui/x11/win.h"
 
 namespace vexil_ui::windows::screenshots::area_picker {
@@ -155,7 +157,7 @@ ShotAreaPickerView* make_panel(state::AppState& app, PickerState picker, const Q
 }
 
 // Each panel learns where all the panels lie in its own view points: a selection and its edges
-// may cross from one display to the next.
+// may cross from one display to the next. And where its monitor's docks leave room for its bars.
 void reach_over_all_panels(state::AppState& app) {
   QRectF all;  // root pixels
   for (const auto& handle : app.shot_area_pickers)
@@ -165,6 +167,11 @@ void reach_over_all_panels(state::AppState& app) {
       const PointF from = view->from_root_pixels(all.topLeft());
       const PointF to = view->from_root_pixels(all.bottomRight());
       view->picker_state().reach = RectF{from.x, from.y, to.x - from.x, to.y - from.y};
+      const QRect room = windows::work_area(QGuiApplication::screenAt(view->geometry().center()))
+                             .translated(-view->pos());
+      if (!room.isEmpty())
+        view->picker_state().room =
+            RectF{float(room.x()), float(room.y()), float(room.width()), float(room.height())};
     }
 }
 
@@ -269,14 +276,15 @@ PickerServices PickerServices::system() {
     const auto& displays = (*content)->displays;
     for (size_t i = 0; i < displays.size(); ++i) {
       const auto& bounds = displays[i].bounds;
+      const uint32_t id = vexil_capture::display_id_at(**content, i);
       DisplayStill display;
-      display.display_id = uint32_t(i);
+      display.display_id = id;
       display.x = bounds.x;
       display.y = bounds.y;
       display.width = bounds.width;
       display.height = bounds.height;
-      auto still = vexil_capture::capture_still(CaptureTarget::Display{uint32_t(i)}, options,
-                                                take_spare(uint32_t(i)));
+      auto still =
+          vexil_capture::capture_still(CaptureTarget::Display{id}, options, take_spare(id));
       if (still) {
         Still frozen;
         frozen.width = still->width;
@@ -286,7 +294,7 @@ PickerServices PickerServices::system() {
         // still of this display (the buffer was made here, not const: it may be moved from).
         auto* owned = new std::vector<uint8_t>(std::move(still->pixels));
         frozen.pixels = std::shared_ptr<const std::vector<uint8_t>>(
-            owned, [id = uint32_t(i)](const std::vector<uint8_t>* buffer) {
+            owned, [id](const std::vector<uint8_t>* buffer) {
               auto* own = const_cast<std::vector<uint8_t>*>(buffer);
               keep_spare(id, std::move(*own));
               delete own;
@@ -403,23 +411,25 @@ void prepare_panels(state::AppState& app) {
     std::vector<std::optional<vexil_capture::StillImage>> grabs;
     for (size_t i = 0; i < (*content)->displays.size(); ++i) {
       const auto& bounds = (*content)->displays[i].bounds;
-      displays.push_back({uint32_t(i), bounds.x, bounds.y, bounds.width, bounds.height, {}});
+      const uint32_t id = vexil_capture::display_id_at(**content, i);
+      displays.push_back({id, bounds.x, bounds.y, bounds.width, bounds.height, {}});
       // One grab opens the capture connection and sizes its shared memory; its buffer is kept
       // for the first opening's still of this display, after the panel's warm-up has shown it.
-      auto still = vexil_capture::capture_still(CaptureTarget::Display{uint32_t(i)});
+      auto still = vexil_capture::capture_still(CaptureTarget::Display{id});
       grabs.push_back(still ? std::optional(std::move(*still)) : std::nullopt);
     }
     return [app, displays = std::move(displays), grabs = std::move(grabs)]() mutable {
-      const auto keep_grabs = [&grabs] {
+      const auto keep_grabs = [&grabs, &displays] {
         for (size_t i = 0; i < grabs.size(); ++i)
-          if (grabs[i]) keep_spare(uint32_t(i), std::move(grabs[i]->pixels));
+          if (grabs[i]) keep_spare(displays[i].display_id, std::move(grabs[i]->pixels));
       };
       // An opening under way makes its own panels. Nor is a panel warmed on the screen over a
       // recording source picker: it would show over the picker for a moment.
       if (app.isNull() || !app->shot_area_pickers.empty() || picker_hold::any_picker_up())
         return keep_grabs();
       const bool composited = x11::compositing_manager_running();
-      for (const auto& display : displays) {
+      for (size_t i = 0; i < displays.size(); ++i) {
+        const auto& display = displays[i];
         const QRect geometry = panel_geometry(display);
         if (const auto& parked = parked_panels();
             std::any_of(parked.begin(), parked.end(), [&](const auto& view) {
@@ -437,9 +447,7 @@ void prepare_panels(state::AppState& app) {
         // opening its shared memory is in place and its pages are in memory.
         if (QBackingStore* store = view->backingStore()) {
           const QRect whole(QPoint(0, 0), geometry.size());
-          const auto& grab = display.display_id < grabs.size()
-                                 ? grabs[display.display_id]
-                                 : std::optional<vexil_capture::StillImage>();
+          const auto& grab = grabs[i];
           QImage screen;
           if (grab && grab->pixels.size() >= size_t(grab->width) * grab->height * 4)
             screen = QImage(grab->pixels.data(), int(grab->width), int(grab->height),

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QPointer>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -26,6 +27,7 @@
 #include "vexil_ui/testing/capture_flow_fake.h"
 #include "vexil_ui/testing/desktop_probe.h"
 #include "vexil_ui/testing/x11_app.h"
+#include "vexil_ui/windows/screenshots/area_picker/annotate/bar.h"
 #include "vexil_ui/windows/screenshots/area_picker/look/loupe.h"
 #include "vexil_ui/windows/screenshots/area_picker/opener.h"
 #include "vexil_ui/windows/screenshots/area_picker/shot_area_picker_view.h"
@@ -623,6 +625,70 @@ TEST_F(AreaPickerX11, PanelsMadeAheadLeaveTheKeyboardGrabOfAnotherWindow) {
   EXPECT_TRUE(held_by_us()) << "a parked panel let go of the holder's keyboard grab";
   holder.windowHandle()->setKeyboardGrabEnabled(false);
   discard_parked_panels();
+}
+
+// A wide monitor and a narrow one with a dock along the bottom of both: a selection over both,
+// resting on one of them, gets its annotate bar wholly on that monitor and above the dock, in
+// two rows where the monitor is narrower than the bar.
+TEST_F(AreaPickerX11, TheAnnotateBarStandsOnTheMonitorOfThePointerClearOfItsDock) {
+  struct Case {
+    QPoint from, rest;
+    QRect monitor;  // the pointer's, less the dock
+    bool folded;
+  };
+  const Case cases[] = {
+      {{900, 300}, {1850, 990}, {1200, 0, 720, 1040}, true},
+      {{1300, 300}, {300, 1000}, {0, 0, 1200, 1040}, false},
+  };
+  const auto dock = fixture_->window(0, 1040, 1920, 40, 0x202020);
+  fixture_->set_u32_list(dock, "_NET_WM_STRUT_PARTIAL", "CARDINAL",
+                         {0, 0, 0, 40, 0, 0, 0, 0, 0, 0, 0, 1919});
+  fixture_->sync();
+  const bool two = xrandr({"--setmonitor", "VexilWide", "1200/317x1080/286+0+0", "screen"}) &&
+                   xrandr({"--setmonitor", "VexilNarrow", "720/190x1080/286+1200+0", "none"});
+  const auto restore = qScopeGuard([&] {
+    xrandr({"--delmonitor", "VexilNarrow"});
+    xrandr({"--delmonitor", "VexilWide"});
+    fixture_->unmap(dock);
+    fixture_->sync();
+  });
+  ASSERT_TRUE(two);
+  app_->settings.screenshot.picker_dwell_ms = 500;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rest.x());
+    const auto views = open_pickers(2);
+    ASSERT_EQ(views.size(), 2u);
+    input_.move_pointer(c.from.x(), c.from.y());
+    input_.sync();
+    QTest::qWait(30);
+    input_.button_down(1);
+    input_.sync();
+    for (int step = 1; step <= 3; ++step) {
+      QTest::qWait(30);
+      input_.move_pointer(c.from.x() + (c.rest.x() - c.from.x()) * step / 3,
+                          c.from.y() + (c.rest.y() - c.from.y()) * step / 3);
+      input_.sync();
+    }
+    ShotAreaPickerView* owner = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          for (ShotAreaPickerView* view : views)
+            if (view->picker().dwell_menu_at) owner = view;
+          return owner != nullptr;
+        },
+        5000));
+    input_.button_up(1);
+    input_.sync();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return annotate::annotate_bar_visible(owner->picker()); }));
+    EXPECT_TRUE(owner->geometry().contains(c.rest));
+    const QRectF bar = owner->annotate_bar_rect().translated(owner->pos());
+    EXPECT_TRUE(QRectF(c.monitor).contains(bar)) << bar.x() << "," << bar.y() << " " << bar.width();
+    EXPECT_EQ(bar.height() > annotate::kBarHeight, c.folded);
+    for (ShotAreaPickerView* view : views)
+      EXPECT_TRUE(view == owner || !annotate::annotate_bar_visible(view->picker()));
+    close_area_pickers(*app_);
+    QTest::qWait(50);
+  }
 }
 
 }  // namespace

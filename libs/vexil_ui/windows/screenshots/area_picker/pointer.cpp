@@ -72,14 +72,17 @@ Effects press_left(PickerState& s, PointF at, float vw, float vh) {
   }
   const auto rect = selection_rect(s);
   if (rect && annotate::annotate_bar_visible(s)) {
-    const PointF origin = annotate::place_annotate_bar(*rect, vw, vh);
-    if (annotate::in_annotate_bar(*rect, s.annotate.menu, at, vw, vh)) {
-      if (const auto row = annotate::annotate_row(s.annotate, *rect, origin, vh)) {
+    const RectF room = annotate::bar_room(s, vw, vh);
+    const bool folded = annotate::bar_folded(room);
+    const PointF origin = annotate::place_annotate_bar(*rect, room);
+    if (annotate::in_annotate_bar(*rect, s.annotate.menu, at, room)) {
+      if (const auto row =
+              annotate::annotate_row(s.annotate, *rect, origin, room.y + room.height, folded)) {
         if (const auto item = annotate::annotate_row_hit(*row, at))
           return run_picker_action(s, PickerAction{item->kind, item->arg, item->value, item->text},
                                    vw, vh);
       }
-      const auto button = annotate::annotate_bar_hit(origin, at);
+      const auto button = annotate::annotate_bar_hit(origin, at, folded);
       if (!button) return out;
       // Undo and redo with nothing to take are drawn faded and do nothing.
       if ((button->kind == 11 && s.annotate.doc.undo_history().empty()) ||

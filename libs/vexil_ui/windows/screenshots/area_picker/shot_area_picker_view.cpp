@@ -469,8 +469,7 @@ void ShotAreaPickerView::mouseDoubleClickEvent(QMouseEvent* event) {
     if (const auto rect = selection_rect(state_); rect && tool == annotate::Tool::select) {
       const PointF at = point(event->position());
       if (const auto hit = annotate::text_layer_at(state_.annotate, annotate::normalise(*rect, at));
-          hit && !annotate::in_annotate_bar(*rect, state_.annotate.menu, at, float(width()),
-                                            float(height()))) {
+          hit && !annotate::in_annotate_bar(*rect, state_.annotate.menu, at, bar_room())) {
         state_.annotate.drag = annotate::kNoDrag;
         annotate::edit_text_layer(state_.annotate, *hit);
         relayout();

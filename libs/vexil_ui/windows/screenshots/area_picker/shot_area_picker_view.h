@@ -66,6 +66,8 @@ class ShotAreaPickerView : public QWidget {
   uint32_t picker_display() const { return display_id_; }
 
   const PickerState& picker() const { return state_; }
+  // The annotate bar in view points, shown or not; empty without a selection.
+  QRectF annotate_bar_rect() const;
   // The state for the picker's own operations (and tests that set it up).
   PickerState& picker_state() { return state_; }
   // The picker's own tick again, once an area recording on the panel has ended (it stops itself
@@ -165,6 +167,8 @@ class ShotAreaPickerView : public QWidget {
   // Drawing on the selection (shot_area_picker_view_annotate.cpp): the area it shows (the selection
   // while it has layers, the bar), repainted with the last one; the layers over the crop; the bar.
   QRect annotate_region() const;
+  // Where the annotate bar may go: the monitor's work area, else the whole view.
+  RectF bar_room() const;
   // The gesture's preview layer in view points, padded for heads and caps; empty without one.
   QRect preview_region() const;
   void refresh_annotation();

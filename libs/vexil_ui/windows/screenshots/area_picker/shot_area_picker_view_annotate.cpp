@@ -118,6 +118,20 @@ bool light_colour(uint32_t rgb) {
 
 }  // namespace
 
+RectF ShotAreaPickerView::bar_room() const {
+  return annotate::bar_room(state_, float(width()), float(height()));
+}
+
+QRectF ShotAreaPickerView::annotate_bar_rect() const {
+  const auto rect = selection_rect(state_);
+  if (!rect) return {};
+  const RectF room = bar_room();
+  const bool folded = annotate::bar_folded(room);
+  const PointF at = annotate::place_annotate_bar(*rect, room);
+  return QRectF(at.x, at.y, annotate::annotate_bar_width(folded),
+                annotate::annotate_bar_height(folded));
+}
+
 QRect ShotAreaPickerView::annotate_region() const {
   QRect region;
   const auto rect = selection_rect(state_);
@@ -135,11 +149,8 @@ QRect ShotAreaPickerView::annotate_region() const {
                   .adjusted(-2, -2, 2, 14);
   }
   if (annotate::annotate_bar_visible(state_)) {
-    const PointF at = annotate::place_annotate_bar(*rect, float(width()), float(height()));
     // The row takes 46 points above or below the bar.
-    region |= QRectF(at.x, at.y, annotate::kBarWidth, annotate::kBarHeight)
-                  .toAlignedRect()
-                  .adjusted(-2, -50, 2, 56);
+    region |= annotate_bar_rect().toAlignedRect().adjusted(-2, -50, 2, 56);
   }
   return region;
 }
@@ -186,8 +197,10 @@ void ShotAreaPickerView::paint_annotate_bar(QPainter& painter) {
   const PickerTheme& t = picker_theme(app_.data());
   const auto rect = selection_rect(state_);
   if (!rect || state_.closing || !annotate::annotate_bar_visible(state_)) return;
-  const PointF at = annotate::place_annotate_bar(*rect, float(width()), float(height()));
-  const QRectF bar(at.x, at.y, annotate::kBarWidth, annotate::kBarHeight);
+  const RectF room = bar_room();
+  const bool folded = annotate::bar_folded(room);
+  const PointF at = annotate::place_annotate_bar(*rect, room);
+  const QRectF bar = annotate_bar_rect();
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setPen(Qt::NoPen);
@@ -198,12 +211,12 @@ void ShotAreaPickerView::paint_annotate_bar(QPainter& painter) {
   painter.drawRoundedRect(bar.adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
   const annotate::PickerAnnotateState& a = state_.annotate;
   const float top = at.y + (annotate::kBarHeight - annotate::kBarButton) / 2;
-  for (const annotate::BarButton& b : annotate::annotate_bar_buttons()) {
+  for (const annotate::BarButton& b : annotate::annotate_bar_buttons(folded)) {
     if (b.separator) {
-      painter.fillRect(QRectF(at.x + b.x, at.y + 12, 1, 20), t.outline);
+      painter.fillRect(QRectF(at.x + b.x, at.y + b.y + 12, 1, 20), t.outline);
       continue;
     }
-    const QRectF button(at.x + b.x, top, annotate::kBarButton, annotate::kBarButton);
+    const QRectF button(at.x + b.x, top + b.y, annotate::kBarButton, annotate::kBarButton);
     const QRectF glyph = button.adjusted(8, 8, -8, -8);
     if (b.kind == 2) {
       const uint32_t rgb = vexil_app::overlay::OverlayColor::parse(a.style.color)
@@ -228,7 +241,7 @@ void ShotAreaPickerView::paint_annotate_bar(QPainter& painter) {
     icons::paint_icon(painter, bar_icon(b), ink, glyph);
   }
   painter.restore();
-  if (const auto row = annotate::annotate_row(a, *rect, at, float(height())))
+  if (const auto row = annotate::annotate_row(a, *rect, at, room.y + room.height, folded))
     paint_annotate_row(painter, *row);
 }
 
@@ -237,12 +250,15 @@ void ShotAreaPickerView::move_over_annotate_bar(PointF at) {
   QPoint place;  // the tip's top-left corner in the view
   if (const auto rect = selection_rect(state_);
       rect && annotate::annotate_bar_visible(state_) && !state_.dwell_menu_at) {
-    const PointF origin = annotate::place_annotate_bar(*rect, float(width()), float(height()));
-    const auto row = annotate::annotate_row(state_.annotate, *rect, origin, float(height()));
+    const RectF room = bar_room();
+    const bool folded = annotate::bar_folded(room);
+    const PointF origin = annotate::place_annotate_bar(*rect, room);
+    const auto row =
+        annotate::annotate_row(state_.annotate, *rect, origin, room.y + room.height, folded);
     // Below the element, clear of the bar and of the row open beside it.
-    float below = origin.y + annotate::kBarHeight + 4;
+    float below = origin.y + annotate::annotate_bar_height(folded) + 4;
     if (row) below = std::max(below, row->frame.y + row->frame.height + 4);
-    if (const auto button = annotate::annotate_bar_hit(origin, at)) {
+    if (const auto button = annotate::annotate_bar_hit(origin, at, folded)) {
       if (const std::optional<annotate::BarTip> tip = annotate::annotate_bar_tip(*button)) {
         text = i18n::manager::t(tip->label_id);
         if (tip->key != 0) text += QStringLiteral(" (%1)").arg(QChar(tip->key));

@@ -340,9 +340,9 @@ Outcome tick(PickerState& s, std::chrono::steady_clock::time_point now, bool shi
     const auto rect = selection_rect(s);
     s.dwell_dismissed_at.reset();
     // A rest on the annotate bar is the user reading its buttons: the menu would cover them.
-    const bool on_bar =
-        rect && annotate::annotate_bar_visible(s) &&
-        annotate::in_annotate_bar(*rect, s.annotate.menu, *s.pointer, view_width, view_height);
+    const bool on_bar = rect && annotate::annotate_bar_visible(s) &&
+                        annotate::in_annotate_bar(*rect, s.annotate.menu, *s.pointer,
+                                                  annotate::bar_room(s, view_width, view_height));
     if (on_bar) dwell_elapsed_ms(s, *s.pointer, now);
     if (rect && !on_bar && rect->width >= kMinSelection && rect->height >= kMinSelection &&
         dwell_elapsed_ms(s, *s.pointer, now) >= int64_t(delay)) {

@@ -140,6 +140,9 @@ struct PickerState {
   // Every display's panel together in this panel's view points: a selection and its edges may
   // reach over them all (none: this panel alone).
   std::optional<RectF> reach;
+  // The work area of this panel's monitor in its view points (docks and panels left out): the
+  // annotate bar stays inside it. None: the whole view.
+  std::optional<RectF> room;
   // The selection belongs to another display's panel and reaches over this one: this panel shows
   // its part and hands its input to that panel (shot_area_picker_view_span.cpp).
   bool span_mirror = false;

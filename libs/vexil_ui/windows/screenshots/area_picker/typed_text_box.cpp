@@ -66,7 +66,8 @@ bool TypedTextBox::press_in_box(const PickerState& s, PointF at, float view_widt
     return false;
   // The bar and its row lie over the box.
   if (annotate::annotate_bar_visible(s) &&
-      annotate::in_annotate_bar(*rect, s.annotate.menu, at, view_width, view_height))
+      annotate::in_annotate_bar(*rect, s.annotate.menu, at,
+                                annotate::bar_room(s, view_width, view_height)))
     return false;
   return box_rect(s).contains(QPointF(at.x, at.y));
 }

@@ -163,6 +163,31 @@ TEST_F(HistoryX11, TrayOpensTenRowsAndScrollingBringsTheRest) {
   }
   // Time for a person to drive the window (xdotool) and look at the screen.
   if (const char* hold = std::getenv("VEXIL_HISTORY_HOLD_MS")) QTest::qWait(std::atoi(hold));
+  // In a narrow tile (a tiling manager gives it one whatever its minimum) no part of a row lies
+  // over another or past the row, and the list scrolls sideways to them.
+  bar->setValue(0);
+  const QSize minimum = view->minimumSize();
+  view->setMinimumSize(0, 0);
+  view->resize(320, 560);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view->width() == 320; }, 3000));
+  QTest::qWait(50);
+  int narrow_rows = 0;
+  for (const auto& e : view->model().entries) {
+    const auto* row = view->row_of(e.path);
+    if (row == nullptr || !row->isVisible()) continue;
+    ++narrow_rows;
+    std::vector<QRect> parts;
+    for (const QWidget* part : row->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      if (part->isVisible()) parts.push_back(part->geometry());
+    for (size_t a = 0; a < parts.size(); ++a) {
+      EXPECT_TRUE(row->rect().contains(parts[a])) << row->objectName().toStdString();
+      for (size_t b = a + 1; b < parts.size(); ++b)
+        EXPECT_FALSE(parts[a].intersects(parts[b])) << row->objectName().toStdString();
+    }
+  }
+  EXPECT_GE(narrow_rows, 3);
+  EXPECT_TRUE(view->list()->horizontalScrollBar()->isVisible());
+  view->setMinimumSize(minimum);
   // Widened by the user, it opens again at that size.
   view->resize(900, 700);
   ASSERT_TRUE(QTest::qWaitFor([&] { return view->size() == QSize(900, 700); }, 3000));

@@ -183,7 +183,7 @@ void ShotHistoryView::build_list(QVBoxLayout* body) {
   // Only the rows in sight exist as widgets (`place_rows`), reused as the list scrolls: a
   // widget per shot would make every page, scroll step and paint grow with the list.
   list_->setWidgetResizable(false);
-  list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   list_->viewport()->setAutoFillBackground(false);
   column_ = new QWidget;
   // Opaque, so a scroll step moves what is on screen and paints only the strip that came in.
@@ -455,18 +455,8 @@ void ShotHistoryView::sync() {
 void ShotHistoryView::place_rows() {
   // A resize may come in while sync() is still on its way to the new keys.
   if (keys_.size() != model_.entries.size()) keys_ = row_keys(model_.entries);
-  const int width = list_->viewport()->width();
   const int count = static_cast<int>(model_.entries.size());
   constexpr int kPitch = kRowHeight + kRowGap;
-  int bottom = count * kPitch;
-  if (!more_->isHidden()) {
-    more_->setGeometry(0, bottom, width, 36);
-    bottom += 36 + kRowGap;
-  }
-  if (bottom > 0) bottom -= kRowGap;
-  const QSize size(width, bottom + 24);
-  if (column_->size() != size) column_->resize(size);
-
   // The rows in sight and one more above and below.
   const int top = list_->verticalScrollBar()->value();
   const int first = std::clamp(top / kPitch - 1, 0, count);
@@ -481,17 +471,30 @@ void ShotHistoryView::place_rows() {
         },
         column_));
   }
+  // Rows never narrower than their parts side by side: in a narrow tile the list scrolls
+  // sideways rather than drawing names and buttons over the thumbnails.
+  int width = list_->viewport()->width();
+  for (size_t k = 0; k < needed; ++k) {
+    const size_t i = static_cast<size_t>(first) + k;
+    const RowLook look = row_look(model_.entries[i], model_);
+    pool_[k]->set(model_.entries[i], keys_[i], look.selected, look.confirming);
+    width = std::max(width, pool_[k]->minimumSizeHint().width());
+  }
+  int bottom = count * kPitch;
+  if (!more_->isHidden()) {
+    more_->setGeometry(0, bottom, width, 36);
+    bottom += 36 + kRowGap;
+  }
+  if (bottom > 0) bottom -= kRowGap;
+  const QSize size(width, bottom + 24);
+  if (column_->size() != size) column_->resize(size);
   for (size_t k = 0; k < pool_.size(); ++k) {
     HistoryRow* row = pool_[k];
     if (k >= needed) {
       if (!row->isHidden()) row->park();
       continue;
     }
-    const size_t i = static_cast<size_t>(first) + k;
-    const HistoryEntry& e = model_.entries[i];
-    const RowLook look = row_look(e, model_);
-    row->set(e, keys_[i], look.selected, look.confirming);
-    const QRect at(0, static_cast<int>(i) * kPitch, width, kRowHeight);
+    const QRect at(0, (first + static_cast<int>(k)) * kPitch, width, kRowHeight);
     if (row->geometry() != at) row->setGeometry(at);
     if (row->isHidden()) row->show();
   }

@@ -153,10 +153,9 @@ ShotServices ShotServices::system() {
   services.screen_available = [] { return x11::app_connection_alive(); };
   services.pointer = [] { return vexil_capture::default_backend().provider.pointer_location(); };
   services.displays = [] {
-    std::vector<vexil_capture::Rect> rects;
-    if (auto content = vexil_capture::cached_shareable_content())
-      for (const auto& display : (*content)->displays) rects.push_back(display.bounds);
-    return rects;
+    std::vector<vexil_capture::ContentDisplay> displays;
+    if (auto content = vexil_capture::cached_shareable_content()) displays = (*content)->displays;
+    return displays;
   };
   // The default preset's look; the look last used in the editor is for the editor only.
   services.look = [] {

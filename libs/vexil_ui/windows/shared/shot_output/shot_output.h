@@ -34,9 +34,9 @@ struct ShotServices {
       capture;
   // The permission gate: true while the screen can be captured.
   std::function<bool()> screen_available;
-  // The pointer in global points and the display rectangles in list order.
+  // The pointer in global points and the displays in list order.
   std::function<std::optional<vexil_capture::Point>()> pointer;
-  std::function<std::vector<vexil_capture::Rect>()> displays;
+  std::function<std::vector<vexil_capture::ContentDisplay>()> displays;
   // The default look of finished shots (of the opening background preset).
   std::function<vexil_app::shot_delivery::ShotLook()> look;
   // Runs `fn` after `delay` on the main thread unless `context` is gone: the save dialog's pause

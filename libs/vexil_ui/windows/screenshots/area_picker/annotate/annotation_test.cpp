@@ -91,6 +91,35 @@ TEST(AnnotateBar, ButtonsInOrderEndEightBeforeTheRightEdge) {
   EXPECT_FALSE(in_annotate_bar(origin, {100 + 130, 150}));
 }
 
+// A room narrower than the bar and its margins folds it: the tools stay in the first row, record
+// to save move under them, and a press finds each button where it is drawn.
+TEST(AnnotateBar, FoldedInANarrowRoomEveryButtonIsHitWhereItStands) {
+  const RectF narrow{1200, 0, 720, 1040};
+  ASSERT_TRUE(bar_folded(narrow));
+  EXPECT_FALSE(bar_folded({0, 0, kBarWidth + 16, 900}));
+  const RectF selection{1100, 300, 600, 700};
+  const PointF origin = place_annotate_bar(selection, narrow);
+  // Centred on the selection it would start left of the room: kept 8 inside it; above the
+  // selection, with no room below it.
+  EXPECT_FLOAT_EQ(origin.x, 1208);
+  EXPECT_FLOAT_EQ(origin.y, 300 - kFoldedBarHeight - 8);
+  const auto& folded = annotate_bar_buttons(true);
+  ASSERT_EQ(folded.size(), annotate_bar_buttons().size() - 1);  // one separator less
+  for (const BarButton& b : folded) {
+    SCOPED_TRACE(b.id);
+    EXPECT_LE(b.x + (b.separator ? 1 : kBarButton), kFoldedBarWidth - 8);
+    if (b.separator) continue;
+    const PointF centre{origin.x + b.x + kBarButton / 2, origin.y + b.y + kBarHeight / 2};
+    const auto hit = annotate_bar_hit(origin, centre, true);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->id, b.id);
+    EXPECT_EQ(b.y > 0, b.kind >= 11 || b.kind == 13);
+  }
+  // Where save stands on the one-row bar is off the folded one.
+  EXPECT_FALSE(annotate_bar_hit(origin, {origin.x + 743, origin.y + 22}, true));
+  EXPECT_TRUE(in_annotate_bar(selection, std::nullopt, {origin.x + 20, origin.y + 70}, narrow));
+}
+
 // Every button of the bar names itself on hover, with the key that does the same: the tools'
 // letters are those the keyboard picks them with.
 TEST(AnnotateBar, EveryButtonHasATipWithItsKey) {

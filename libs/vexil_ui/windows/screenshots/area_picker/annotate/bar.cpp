@@ -43,6 +43,18 @@ std::vector<BarButton> make_buttons() {
   return out;
 }
 
+// Record and what follows it move to a second row under the first, from its left edge.
+std::vector<BarButton> fold(std::vector<BarButton> buttons) {
+  constexpr float kSecondRow = 532;  // the separator before record
+  std::erase_if(buttons, [](const BarButton& b) { return b.separator && b.x == kSecondRow; });
+  for (BarButton& b : buttons) {
+    if (b.x < kSecondRow) continue;
+    b.x -= kSecondRow - 3;
+    b.y = kBarHeight;
+  }
+  return buttons;
+}
+
 constexpr float kRowHeight = 40;
 constexpr float kRowGap = 6;
 constexpr float kRowPad = 6;
@@ -53,9 +65,9 @@ constexpr float kSizeButton = 28;
 // The row goes on the selection's side of the bar: above a bar below the selection. A bar above
 // or inside the selection has it below, unless the view ends there (a selection reaching the
 // bottom edge keeps its bar inside, 8 points from that edge), when it goes above too.
-bool row_above(const RectF& selection, PointF bar, float view_height) {
+bool row_above(const RectF& selection, PointF bar, float view_height, bool folded) {
   return bar.y + 1 >= selection.y + selection.height ||
-         bar.y + kBarHeight + kRowGap + kRowHeight > view_height;
+         bar.y + annotate_bar_height(folded) + kRowGap + kRowHeight > view_height;
 }
 
 // The variants of a tool's row with the one the style has marked.
@@ -178,7 +190,7 @@ uint32_t parse_hex_rgb(std::string_view text) {
 }
 
 std::optional<AnnotateRow> annotate_row(const PickerAnnotateState& a, const RectF& selection,
-                                        PointF bar, float view_height) {
+                                        PointF bar, float view_height, bool folded) {
   if (!a.menu) return std::nullopt;
   std::vector<RowItem> items;
   if (a.menu == BarMenu::palette) {
@@ -222,11 +234,13 @@ std::optional<AnnotateRow> annotate_row(const PickerAnnotateState& a, const Rect
   }
   float width = 2 * kRowPad - kItemGap;
   for (const RowItem& it : items) width += it.rect.width + kItemGap;
-  const float offset = std::clamp(row_offset(*a.menu), 0.0f, std::max(kBarWidth - width, 0.0f));
+  const float offset =
+      std::clamp(row_offset(*a.menu), 0.0f, std::max(annotate_bar_width(folded) - width, 0.0f));
   AnnotateRow row;
   row.frame = {bar.x + offset,
-               row_above(selection, bar, view_height) ? bar.y - kRowGap - kRowHeight
-                                                      : bar.y + kBarHeight + kRowGap,
+               row_above(selection, bar, view_height, folded)
+                   ? bar.y - kRowGap - kRowHeight
+                   : bar.y + annotate_bar_height(folded) + kRowGap,
                width, kRowHeight};
   float x = row.frame.x + kRowPad;
   for (RowItem& it : items) {
@@ -268,28 +282,53 @@ std::optional<RowItem> annotate_row_hit(const AnnotateRow& row, PointF at) {
 
 bool in_annotate_bar(const RectF& selection, std::optional<BarMenu> menu, PointF at, float vw,
                      float vh) {
-  if (!std::isfinite(at.x) || !std::isfinite(at.y)) return false;
-  const PointF bar = place_annotate_bar(selection, vw, vh);
-  const float extra = menu ? kRowHeight + kRowGap : 0;
-  const float top = row_above(selection, bar, vh) ? bar.y - extra : bar.y;
-  return at.x >= bar.x && at.x <= bar.x + kBarWidth && at.y >= top &&
-         at.y <= top + kBarHeight + extra;
+  return in_annotate_bar(selection, menu, at, RectF{0, 0, vw, vh});
 }
 
-const std::vector<BarButton>& annotate_bar_buttons() {
+bool in_annotate_bar(const RectF& selection, std::optional<BarMenu> menu, PointF at,
+                     const RectF& room) {
+  if (!std::isfinite(at.x) || !std::isfinite(at.y)) return false;
+  const bool folded = bar_folded(room);
+  const PointF bar = place_annotate_bar(selection, room);
+  const float extra = menu ? kRowHeight + kRowGap : 0;
+  const float top = row_above(selection, bar, room.y + room.height, folded) ? bar.y - extra : bar.y;
+  return at.x >= bar.x && at.x <= bar.x + annotate_bar_width(folded) && at.y >= top &&
+         at.y <= top + annotate_bar_height(folded) + extra;
+}
+
+const std::vector<BarButton>& annotate_bar_buttons(bool folded) {
   static const std::vector<BarButton> kButtons = make_buttons();
-  return kButtons;
+  static const std::vector<BarButton> kFolded = fold(kButtons);
+  return folded ? kFolded : kButtons;
+}
+
+bool bar_folded(const RectF& room) { return room.width < kBarWidth + 2 * kMargin; }
+
+float annotate_bar_width(bool folded) { return folded ? kFoldedBarWidth : kBarWidth; }
+
+float annotate_bar_height(bool folded) { return folded ? kFoldedBarHeight : kBarHeight; }
+
+RectF bar_room(const PickerState& s, float view_width, float view_height) {
+  return s.room.value_or(RectF{0, 0, view_width, view_height});
 }
 
 PointF place_annotate_bar(const RectF& r, float vw, float vh) {
+  return place_annotate_bar(r, RectF{0, 0, vw, vh});
+}
+
+PointF place_annotate_bar(const RectF& r, const RectF& room) {
+  const bool folded = bar_folded(room);
+  const float w = annotate_bar_width(folded), h = annotate_bar_height(folded);
+  const float top = room.y + kMargin, bottom = room.y + room.height - kMargin;
   float y = r.y + r.height + kMargin;
-  if (y + kBarHeight > vh - kMargin) {
-    const float above = r.y - kBarHeight - kMargin;
-    y = above >= kMargin ? above : std::max(r.y + r.height - kBarHeight - kMargin, r.y + kMargin);
+  if (y + h > bottom) {
+    const float above = r.y - h - kMargin;
+    y = above >= top ? above : std::max(r.y + r.height - h - kMargin, r.y + kMargin);
   }
-  float x = r.x + (r.width - kBarWidth) / 2;
-  x = std::clamp(x, kMargin, std::max(vw - kBarWidth - kMargin, kMargin));
-  y = std::clamp(y, kMargin, std::max(vh - kBarHeight - kMargin, kMargin));
+  float x = r.x + (r.width - w) / 2;
+  x = std::clamp(x, room.x + kMargin,
+                 std::max(room.x + room.width - w - kMargin, room.x + kMargin));
+  y = std::clamp(y, top, std::max(bottom - h, top));
   return {x, y};
 }
 
@@ -298,9 +337,9 @@ bool annotate_bar_visible(const PickerState& s) {
          !s.region_recording && !s.preset_selection && selection_rect(s).has_value();
 }
 
-bool in_annotate_bar(PointF origin, PointF at) {
-  return at.x >= origin.x && at.x <= origin.x + kBarWidth && at.y >= origin.y &&
-         at.y <= origin.y + kBarHeight;
+bool in_annotate_bar(PointF origin, PointF at, bool folded) {
+  return at.x >= origin.x && at.x <= origin.x + annotate_bar_width(folded) && at.y >= origin.y &&
+         at.y <= origin.y + annotate_bar_height(folded);
 }
 
 std::optional<BarTip> annotate_bar_tip(const BarButton& button) {
@@ -342,14 +381,15 @@ std::optional<BarTip> annotate_bar_tip(const BarButton& button) {
   }
 }
 
-std::optional<BarButton> annotate_bar_hit(PointF origin, PointF at) {
-  if (!in_annotate_bar(origin, at)) return std::nullopt;
+std::optional<BarButton> annotate_bar_hit(PointF origin, PointF at, bool folded) {
+  if (!in_annotate_bar(origin, at, folded)) return std::nullopt;
   const float x = at.x - origin.x;
   const float y = at.y - origin.y;
   const float top = (kBarHeight - kBarButton) / 2;
-  if (y < top || y > top + kBarButton) return std::nullopt;
-  for (const BarButton& b : annotate_bar_buttons())
-    if (!b.separator && x >= b.x && x <= b.x + kBarButton) return b;
+  for (const BarButton& b : annotate_bar_buttons(folded))
+    if (!b.separator && x >= b.x && x <= b.x + kBarButton && y >= b.y + top &&
+        y <= b.y + top + kBarButton)
+      return b;
   return std::nullopt;
 }
 

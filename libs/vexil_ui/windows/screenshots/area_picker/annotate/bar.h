@@ -16,6 +16,9 @@ namespace vexil_ui::windows::screenshots::area_picker::annotate {
 inline constexpr float kBarWidth = 767;
 inline constexpr float kBarHeight = 44;
 inline constexpr float kBarButton = 32;
+// Folded, the bar holds its tools in one row and record to save in a second below it.
+inline constexpr float kFoldedBarWidth = 536;
+inline constexpr float kFoldedBarHeight = 2 * kBarHeight;
 
 // One element of the bar: a button (with its action) or a 1 × 20 separator.
 struct BarButton {
@@ -24,11 +27,20 @@ struct BarButton {
   uint8_t kind = 0;  // the picker action it sends
   PickerArg arg;     // its tool
   bool separator = false;
+  float y = 0;  // the top of its row from the bar's top edge
 };
 
 // The bar's elements left to right: continue in editor, colour, the twelve tools in four groups,
-// record, undo, redo, close, copy, save.
-const std::vector<BarButton>& annotate_bar_buttons();
+// record, undo, redo, close, copy, save. Folded, record to save start a second row.
+const std::vector<BarButton>& annotate_bar_buttons(bool folded = false);
+
+// A room narrower than the bar in one row and its margins folds it.
+bool bar_folded(const RectF& room);
+// The bar's size, folded or in one row.
+float annotate_bar_width(bool folded);
+float annotate_bar_height(bool folded);
+// Where the bar may go on the panel: its monitor's work area, else the whole view.
+RectF bar_room(const PickerState& s, float view_width, float view_height);
 
 // What the hover tip of a bar button says: the catalogue id of its name and the key that does the
 // same (a tool's letter; Z, X, C and S for undo, redo, copy and save), if any.
@@ -42,17 +54,21 @@ std::optional<BarTip> annotate_bar_tip(const BarButton& button);
 // The bar's top-left corner for a selection (points) on a viewport: below the selection, else
 // above it, else inside near its bottom; centred on it and kept 8 points inside the viewport.
 PointF place_annotate_bar(const RectF& selection, float view_width, float view_height);
+// The same within `room` (view points), the bar folded when the room is narrower than it.
+PointF place_annotate_bar(const RectF& selection, const RectF& room);
 
 // The bar shows while annotation works on a settled selection.
 bool annotate_bar_visible(const PickerState& s);
 
 // Whether (x, y) lies on the bar placed at `origin`.
-bool in_annotate_bar(PointF origin, PointF at);
+bool in_annotate_bar(PointF origin, PointF at, bool folded = false);
 // Whether (x, y) lies on the bar or, while a row is open, on the 46 points the row takes next to
 // it (above a bar below the selection, and above a bar with no room below it in the view; below
 // it otherwise). The bar never moves for its row.
 bool in_annotate_bar(const RectF& selection, std::optional<BarMenu> menu, PointF at,
                      float view_width, float view_height);
+bool in_annotate_bar(const RectF& selection, std::optional<BarMenu> menu, PointF at,
+                     const RectF& room);
 
 // The row's eight colours, in order.
 inline constexpr const char* kRowPalette[] = {"#FFFFFF", "#EF4444", "#F97316", "#EAB308",
@@ -86,13 +102,14 @@ struct AnnotateRow {
 // offset from the bar's left edge follows the popup: the colour button's for colours, 367 for
 // text, the tool's button for variants, kept within the bar.
 std::optional<AnnotateRow> annotate_row(const PickerAnnotateState& a, const RectF& selection,
-                                        PointF bar, float view_height = INFINITY);
+                                        PointF bar, float view_height = INFINITY,
+                                        bool folded = false);
 // The catalogue id of a row element's hover tip: a variant's name, "Custom color…" or "Bold";
 // none for the swatches and sizes, which show what they are.
 std::optional<std::string_view> annotate_row_tip(const RowItem& item);
 // The row element under (x, y) that sends an action; none elsewhere.
 std::optional<RowItem> annotate_row_hit(const AnnotateRow& row, PointF at);
 // The button under (x, y) on the bar placed at `origin`; none on a separator or off the bar.
-std::optional<BarButton> annotate_bar_hit(PointF origin, PointF at);
+std::optional<BarButton> annotate_bar_hit(PointF origin, PointF at, bool folded = false);
 
 }  // namespace vexil_ui::windows::screenshots::area_picker::annotate

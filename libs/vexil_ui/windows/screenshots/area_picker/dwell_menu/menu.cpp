@@ -56,8 +56,11 @@ std::optional<DwellMenu> open_dwell_menu(const PickerState& s, float vw, float v
   DwellMenu menu{s.dwell_menu_at->x, s.dwell_menu_at->y, s.dwell_page, s.dwell_flyout};
   // The drawing bar shows beside the selection once the button is up: the menu stays off it.
   if (const auto rect = selection_rect(s); rect && can_annotate(s)) {
-    const PointF bar = annotate::place_annotate_bar(*rect, vw, vh);
-    menu.keep_clear = dwell_menu::Box{bar.x, bar.y, annotate::kBarWidth, annotate::kBarHeight};
+    const RectF room = annotate::bar_room(s, vw, vh);
+    const bool folded = annotate::bar_folded(room);
+    const PointF bar = annotate::place_annotate_bar(*rect, room);
+    menu.keep_clear = dwell_menu::Box{bar.x, bar.y, annotate::annotate_bar_width(folded),
+                                      annotate::annotate_bar_height(folded)};
   }
   return menu;
 }
@@ -130,8 +133,8 @@ std::optional<Effects> answer_in_menu(PickerState& s, const DwellAction& a,
 
 // The kinds that end the menu (closed by the caller): a capture in one of the modes, the default
 // fixed size, a timed capture.
-Effects answer_closing(PickerState& s, const DwellAction& a, ScreenshotSettings& settings,
-                       float vw, float vh) {
+Effects answer_closing(PickerState& s, const DwellAction& a, ScreenshotSettings& settings, float vw,
+                       float vh) {
   Effects out = Effects::redraw();
   switch (a.kind) {
     case kCaptureDefault:
