@@ -184,6 +184,7 @@ FinishedShot finished_from(flow::ShotImage image) {
   shot.pixels = windows::share_pixels(std::move(image.bgra), std::move(image.hold));
   if (image.mode) shot.mode = *image.mode;
   shot.baked = image.baked;
+  shot.unbaked = std::move(image.unbaked);
   if (image.rect)
     shot.rect = {double(image.rect->x), double(image.rect->y), double(image.rect->width),
                  double(image.rect->height)};
