@@ -52,6 +52,8 @@ struct ShotImage {
   bool baked = false;
   // The shot before its look was drawn into it, when the window handing it on has it.
   std::shared_ptr<const vexil_app::shot_delivery::ShotImage> unbaked;
+  // The pixels hold an editor's drawings besides the look (an editor opens them as they are).
+  bool drawn = false;
   // Keeps what the pixels count against (the budget of decoded pictures) until they are let go.
   std::shared_ptr<const void> hold;
   // Whether `path` is the capture's own automatic save.

@@ -1,7 +1,7 @@
 // Shots carried between windows keep their original and whether their look is drawn in: a pin's
 // Edit and a card's Annotate open the editor on the original under the look once (with no
 // original, on the shot as it is and with no second look), and the editor's Pin gives the pin the
-// unedited picture as its original.
+// unedited picture as its original while the pin's Edit opens the drawing it shows.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -117,6 +117,16 @@ TEST_F(EditorHandOff, TheEditorsPinKeepsTheUneditedPictureAsItsOriginal) {
   ShotAnnotateView* editor = next_editor();
   ASSERT_NE(editor, nullptr);
   const Shot source = editor->record().image;
+  // A drawing: a filled box over the middle.
+  vexil_app::shot_annotate::ShotLayer box;
+  box.mode = vexil_app::overlay::OverlayMode::box;
+  box.layer = vexil_app::overlay::OverlayLayer::for_mode(vexil_app::overlay::OverlayMode::box);
+  box.layer.center = {0.5f, 0.5f};
+  box.layer.size = 0.5f;
+  box.layer.opacity = 1;
+  box.layer.color = vexil_app::overlay::OverlayColor{0xFF0000};
+  editor->record().doc.layers_mut().push_back(box);
+  editor->sync();
   ASSERT_TRUE(QTest::qWaitFor([&] { return editor->picture_composed(); }, 5000));
   editor->pin();
   pin::ShotPinView* pin = next_pin();
@@ -126,6 +136,22 @@ TEST_F(EditorHandOff, TheEditorsPinKeepsTheUneditedPictureAsItsOriginal) {
   EXPECT_EQ(pin->shot().original->width, source.width);
   EXPECT_EQ(pin->shot().original->pixels, source.pixels);
   EXPECT_TRUE(pin->shot().baked);
+
+  // Its Edit opens what the pin shows, the drawing in it, with no look over it: the original
+  // lacks the drawing.
+  const Pixels shown = pin->shot().pixels;
+  open_services().look = [] {
+    OpeningLook look;
+    look.bg = vexil_app::shot_package::BackgroundStyle{};
+    return look;
+  };
+  app_->annotate_windows.clear();
+  pin->edit();
+  ShotAnnotateView* again = next_editor();
+  ASSERT_NE(again, nullptr);
+  ASSERT_TRUE(again->record().image.pixels);
+  EXPECT_EQ(*again->record().image.pixels, *shown);
+  EXPECT_FALSE(again->record().background.has_value());
 }
 
 }  // namespace

@@ -145,6 +145,7 @@ flow::ShotImage handed_image(const FinishedShot& shot) {
   image.mode = shot.mode;
   image.baked = shot.baked;
   image.unbaked = shot.unbaked;
+  image.drawn = shot.drawn;
   return image;
 }
 
