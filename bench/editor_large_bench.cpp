@@ -122,6 +122,15 @@ bool wait_for(Done done, int ms) {
   return true;
 }
 
+// The window standing for a picture on its way, or an editor, is on screen.
+bool editor_place_shown() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && (w->objectName() == "shot-annotate-opening" ||
+                           qobject_cast<ShotAnnotateView*>(w) != nullptr))
+      return true;
+  return false;
+}
+
 double median(std::vector<double> v) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
@@ -166,15 +175,7 @@ void BM_LargePicture(benchmark::State& st) {
     watch.start();
     auto start = Clock::now();
     run::url_commands::image_file_flow(png, run::url_commands::annotate_sink);
-    const bool shown = wait_for(
-        [&] {
-          for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible() && (w->objectName() == "shot-annotate-opening" ||
-                                   qobject_cast<ShotAnnotateView*>(w) != nullptr))
-              return true;
-          return false;
-        },
-        60000);
+    const bool shown = wait_for(editor_place_shown, 60000);
     link_window_ms.push_back(
         std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     ShotAnnotateView* linked = nullptr;
@@ -421,15 +422,7 @@ void BM_LargeRestore(benchmark::State& st) {
     watch.start();
     const auto start = Clock::now();
     if (!editor::restore_kept_work(*app)) return st.SkipWithError("nothing to restore");
-    const bool shown = wait_for(
-        [&] {
-          for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible() && (w->objectName() == "shot-annotate-opening" ||
-                                   qobject_cast<ShotAnnotateView*>(w) != nullptr))
-              return true;
-          return false;
-        },
-        60000);
+    const bool shown = wait_for(editor_place_shown, 60000);
     window_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     ShotAnnotateView* view = nullptr;
     const bool composed = wait_for(
