@@ -414,8 +414,8 @@ void BM_LargeRestore(benchmark::State& st) {
     std::error_code ec;
     std::filesystem::copy_file(model, left, std::filesystem::copy_options::overwrite_existing, ec);
     if (ec) return st.SkipWithError("the kept copy could not be placed");
-    // The pictures of the editor closed before are let go (its last copy written): the restore
-    // is not refused for want of room.
+    // The pictures of the editor closed before are let go: the restore is not refused for want
+    // of room.
     wait_for([] { return vexil_app::shot_image_overlay::picture_budget().held_bytes() == 0; },
              60000);
     wait_for([] { return false; }, 300);
@@ -441,6 +441,9 @@ void BM_LargeRestore(benchmark::State& st) {
                                               : "the restored editor did not show its picture");
     view->record().closed = true;
     view->close();
+    // The editor goes now, with what its package holds of the picture budget: the waits of the
+    // run are event loops of their own, which leave the deletion of windows closed outside them.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     app->annotate_windows.clear();
     std::filesystem::remove(left, ec);
     wait_for([] { return false; }, 300);
@@ -451,9 +454,7 @@ void BM_LargeRestore(benchmark::State& st) {
   st.counters["restore_shown_ms"] = median(shown_ms);
   st.counters["restore_block_ms"] = *std::max_element(block_ms.begin(), block_ms.end());
 }
-// One restore per run: a closed restored editor keeps its pictures counted in the picture
-// budget, which refuses the next large restore of the process for want of room.
-BENCHMARK(BM_LargeRestore)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LargeRestore)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
