@@ -254,7 +254,8 @@ class WatermarkTab : public kit::TabPanel {
   void add_swatches(QVBoxLayout* vcol) {
     vcol->addWidget(kit::section_label(t("shot-props-color"), *host_.palette, visible_only_));
     auto* grid = new QGridLayout;
-    grid->setSpacing(6);
+    // Nine columns (the custom swatch last) within the panel's width.
+    grid->setSpacing(4);
     int n = 0;
     for (const auto* row : {&props::kSwatchRow1, &props::kSwatchRow2})
       for (const char* hex : *row) {
