@@ -9,6 +9,9 @@
 // block over 50 ms. Five
 // runs each; the counters give the median and the slowest.
 //
+// Then the keep of the work on disk (BM_LargePictureKeep) and a restore of kept work
+// (BM_LargeRestore), described at each.
+//
 // Needs an X11 display of 1920×1080 or more, e.g.
 //   Xvfb :N -screen 0 1920x1080x24 -nolisten tcp +extension RANDR +extension Composite
 #include <benchmark/benchmark.h>
@@ -30,6 +33,7 @@
 #include <vector>
 
 #include "vexil_app/kept_work.h"
+#include "vexil_app/shot_image_overlay/decode_budget.h"
 #include "vexil_capture/testing/x11_input.h"
 #include "vexil_ui/actions/quit.h"
 #include "vexil_ui/flow/flow.h"
@@ -118,6 +122,15 @@ bool wait_for(Done done, int ms) {
   return true;
 }
 
+// The window standing for a picture on its way, or an editor, is on screen.
+bool editor_place_shown() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && (w->objectName() == "shot-annotate-opening" ||
+                           qobject_cast<ShotAnnotateView*>(w) != nullptr))
+      return true;
+  return false;
+}
+
 double median(std::vector<double> v) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
@@ -162,15 +175,7 @@ void BM_LargePicture(benchmark::State& st) {
     watch.start();
     auto start = Clock::now();
     run::url_commands::image_file_flow(png, run::url_commands::annotate_sink);
-    const bool shown = wait_for(
-        [&] {
-          for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible() && (w->objectName() == "shot-annotate-opening" ||
-                                   qobject_cast<ShotAnnotateView*>(w) != nullptr))
-              return true;
-          return false;
-        },
-        60000);
+    const bool shown = wait_for(editor_place_shown, 60000);
     link_window_ms.push_back(
         std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     ShotAnnotateView* linked = nullptr;
@@ -358,6 +363,98 @@ void BM_LargePictureKeep(benchmark::State& st) {
   st.counters["quit_written_ms"] = median(quit_written_ms);
 }
 BENCHMARK(BM_LargePictureKeep)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Restoring kept work of an 8000×8000 picture with an arrow (a copy another session left open):
+// the time from asking to the first window on screen (the editor's place, saying the picture is
+// opening, or the editor) and to the editor showing the composed picture with its arrow, and the
+// longest block of the event loop meanwhile. Targets: first window ≤ 300 ms, no block over 50 ms.
+void BM_LargeRestore(benchmark::State& st) {
+  vexil_capture::testing::XTestInput input;
+  if (!input.ok()) return st.SkipWithError("no XTest on $DISPLAY");
+  testing::ScopedAppState app;
+  testing::EditorDriver driver(*app, input);
+  namespace kept = vexil_app::kept_work;
+  namespace editor = windows::screenshots::editor;
+  // The work to restore: the editor's own copy of the picture with an arrow.
+  const std::filesystem::path model = std::filesystem::temp_directory_path() /
+                                      ("editor-large-bench-" + std::to_string(getpid()) + ".kept");
+  {
+    editor::open_for_image(*app, large_shot());
+    ShotAnnotateView* view = nullptr;
+    if (!wait_for(
+            [&] {
+              auto list = editor::editor_windows(*app);
+              view = list.empty() ? nullptr : list.back();
+              return view != nullptr && view->isVisible() && view->picture_composed();
+            },
+            60000))
+      return st.SkipWithError("the editor did not show the picture within 60 s");
+    driver.activate(view);
+    driver.tap('a');
+    driver.drag(driver.screen_at(view, 0.2f, 0.3f), driver.screen_at(view, 0.6f, 0.5f));
+    if (!wait_for([&] { return view->record().doc.layers().size() == 1 && view->work_kept(); },
+                  120000))
+      return st.SkipWithError("the copy was not written");
+    std::error_code ec;
+    std::filesystem::copy_file(
+        kept::open_copy(kept::folder(), kept::session_token(), view->annotate_seq()), model,
+        std::filesystem::copy_options::overwrite_existing, ec);
+    if (ec) return st.SkipWithError("the copy could not be read");
+    view->record().closed = true;
+    view->close();
+    app->annotate_windows.clear();
+  }
+  BlockWatch watch;
+  std::vector<double> window_ms, shown_ms, block_ms;
+  int run = 0;
+  for (auto _ : st) {
+    // A copy of a session that ended, under a name of its own: each is restored once.
+    const std::filesystem::path left =
+        kept::open_copy(kept::folder(), "ended-" + std::to_string(++run), 1);
+    std::error_code ec;
+    std::filesystem::copy_file(model, left, std::filesystem::copy_options::overwrite_existing, ec);
+    if (ec) return st.SkipWithError("the kept copy could not be placed");
+    // The pictures of the editor closed before are let go: the restore is not refused for want
+    // of room.
+    wait_for([] { return vexil_app::shot_image_overlay::picture_budget().held_bytes() == 0; },
+             60000);
+    wait_for([] { return false; }, 300);
+    watch.start();
+    const auto start = Clock::now();
+    if (!editor::restore_kept_work(*app)) return st.SkipWithError("nothing to restore");
+    const bool shown = wait_for(editor_place_shown, 60000);
+    window_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    ShotAnnotateView* view = nullptr;
+    const bool composed = wait_for(
+        [&] {
+          auto list = editor::editor_windows(*app);
+          view = list.empty() ? nullptr : list.back();
+          return view != nullptr && view->isVisible() && view->picture_composed() &&
+                 view->record().doc.layers().size() == 1;
+        },
+        120000);
+    shown_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    block_ms.push_back(watch.stop());
+    if (!shown) return st.SkipWithError("no window came for the restored work");
+    if (!composed)
+      return st.SkipWithError(view == nullptr ? "no editor came for the restored work"
+                                              : "the restored editor did not show its picture");
+    view->record().closed = true;
+    view->close();
+    // The editor goes now, with what its package holds of the picture budget: the waits of the
+    // run are event loops of their own, which leave the deletion of windows closed outside them.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    app->annotate_windows.clear();
+    std::filesystem::remove(left, ec);
+    wait_for([] { return false; }, 300);
+  }
+  std::error_code ec;
+  std::filesystem::remove(model, ec);
+  st.counters["restore_window_ms"] = median(window_ms);
+  st.counters["restore_shown_ms"] = median(shown_ms);
+  st.counters["restore_block_ms"] = *std::max_element(block_ms.begin(), block_ms.end());
+}
+BENCHMARK(BM_LargeRestore)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

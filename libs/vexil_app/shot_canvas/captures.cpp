@@ -160,22 +160,34 @@ Span clip(double from, double to, uint32_t limit) {
   return {static_cast<int64_t>(b), static_cast<int64_t>(e)};
 }
 
-void draw_shadow(bgra::Image& canvas, const CanvasRect& box) {
-  const Span cols = clip(double{box.x} - 8, double{box.x} + box.width + 8, canvas.width);
-  const Span rows = clip(double{box.y} - 2.8, double{box.y} + box.height + 8, canvas.height);
+// The shadow follows the capture's own outline: each pixel's distance is measured in the
+// capture's unturned frame, so a turned capture casts a turned shadow, 2.8 pixels past its top
+// edge and 8 past the others.
+void draw_shadow(bgra::Image& canvas, const ShotCapture& c) {
+  const CanvasRect box = displayed_rect(c);
+  const CanvasRect outer = capture_box(c);
+  const Span cols = clip(double{outer.x} - 8, double{outer.x} + outer.width + 8, canvas.width);
+  const Span rows = clip(double{outer.y} - 8, double{outer.y} + outer.height + 8, canvas.height);
+  const bool turned = is_turned(c.rotation);
+  const Turn t = turned ? turn_of(-c.rotation) : Turn{};
+  const double mx = box.x + box.width / 2.0, my = box.y + box.height / 2.0;
   for (int64_t r = rows.begin; r < rows.end; ++r) {
-    const double cy = static_cast<double>(r) + 0.5;
-    if (cy < double{box.y} - 2.8) continue;
-    const double dy = std::max({double{box.y} - cy, 0.0, cy - (double{box.y} + box.height)});
-    for (int64_t c = cols.begin; c < cols.end; ++c) {
-      const double cx = static_cast<double>(c) + 0.5;
-      const double dx = std::max({double{box.x} - cx, 0.0, cx - (double{box.x} + box.width)});
+    for (int64_t col = cols.begin; col < cols.end; ++col) {
+      double px = static_cast<double>(col) + 0.5, py = static_cast<double>(r) + 0.5;
+      if (turned) {
+        const double dx = px - mx, dy = py - my;
+        px = mx + t.c * dx - t.s * dy;
+        py = my + t.s * dx + t.c * dy;
+      }
+      if (py < double{box.y} - 2.8) continue;
+      const double dy = std::max({double{box.y} - py, 0.0, py - (double{box.y} + box.height)});
+      const double dx = std::max({double{box.x} - px, 0.0, px - (double{box.x} + box.width)});
       const double d = std::hypot(dx, dy);
       if (!(d > 0.5 && d < 8)) continue;
       const double k = 1 - d / 8;
       const uint8_t shadow[4] = {0, 0, 0, static_cast<uint8_t>(std::lround(k * k * 48))};
       blend_over(
-          &canvas.pixels[(static_cast<size_t>(r) * canvas.width + static_cast<size_t>(c)) * 4],
+          &canvas.pixels[(static_cast<size_t>(r) * canvas.width + static_cast<size_t>(col)) * 4],
           shadow);
     }
   }
@@ -251,7 +263,7 @@ vexil_core::Result<bgra::Image, bgra::AllocError> composite_captures(
   if (!pixels.ok()) return Err{pixels.error()};
   bgra::Image canvas{std::move(*pixels), width, height};
   for (const ShotCapture& c : captures) {
-    if (shadows) draw_shadow(canvas, capture_box(c));
+    if (shadows) draw_shadow(canvas, c);
     draw_capture(canvas, c);
   }
   return canvas;

@@ -128,6 +128,20 @@ TEST(ShotCanvas, ShadowsAndCanvasesThatCannotBeHad) {
   EXPECT_EQ((std::array{s4[0], s4[1], s4[2], s4[3]}), (std::array<uint8_t, 4>{0, 0, 0, 12}));
   EXPECT_EQ(pixel(off, 20, 16)[3], 0);  // more than 2.8 above the box
 
+  // A turned capture's shadow follows its outline, not its upright box: a 20 x 20 capture turned
+  // 45 degrees about (30, 30) is a diamond of half-diagonal 14.14 whose box spans 15.86..44.14.
+  std::vector<ShotCapture> turned{capture(20, 20, 20, 20)};
+  turned[0].rotation = 45;
+  const auto diamond = composite_captures(turned, 60, 60, true).value();
+  // (13.5, 13.5): 3.3 px outside the upright box's corner, 13 px from the diamond.
+  EXPECT_EQ(pixel(diamond, 13, 13)[3], 0);
+  // Beyond the lower right edge: (38.5, 38.5) lies 12.02 - 10 px outside it.
+  const double d = 8.5 * std::sqrt(2.0) - 10;
+  EXPECT_EQ(pixel(diamond, 38, 38)[3],
+            static_cast<uint8_t>(std::lround((1 - d / 8) * (1 - d / 8) * 48)));
+  // Beside the upright box's lower left corner, 13 px below the diamond: no shadow either.
+  EXPECT_EQ(pixel(diamond, 13, 46)[3], 0);
+
   // Far-off and broken captures draw nothing and do not fail.
   std::vector<ShotCapture> odd{capture(4, 4, 1e30f, 0), capture(4, 4, 0, 0)};
   odd[1].x = std::numeric_limits<float>::quiet_NaN();

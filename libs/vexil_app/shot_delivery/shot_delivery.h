@@ -43,6 +43,9 @@ struct ShotImage {
   screenshot::ShotCaptureMode mode = screenshot::ShotCaptureMode::Area;
   // The shot before its look was applied.
   std::shared_ptr<const ShotImage> unbaked;
+  // The pixels hold an editor's drawings besides the look: an editor opens them as they are (its
+  // look cannot be drawn again over `unbaked`).
+  bool drawn = false;
   // The picker session the shot was taken from (0: none); only that session's annotations are
   // burnt into it.
   uint64_t picker_session = 0;

@@ -26,6 +26,10 @@ namespace vexil_app::shot_package {
 struct LoadedShotPackage;
 }
 
+namespace vexil_app::shot_delivery {
+struct ShotImage;
+}
+
 namespace vexil_ui::flow {
 
 using state::ShotIntent;
@@ -51,6 +55,10 @@ struct ShotImage {
   // How a stored shot was taken and whether its look is drawn into it (none: a fresh image).
   std::optional<vexil_app::screenshot::ShotCaptureMode> mode;
   bool baked = false;
+  // The shot before its look was drawn into it, when the window handing it on has it.
+  std::shared_ptr<const vexil_app::shot_delivery::ShotImage> unbaked;
+  // The pixels hold an editor's drawings besides the look (an editor opens them as they are).
+  bool drawn = false;
   // Keeps what the pixels count against (the budget of decoded pictures) until they are let go.
   std::shared_ptr<const void> hold;
   // Whether `path` is the capture's own automatic save.

@@ -185,6 +185,8 @@ FinishedShot finished_from(flow::ShotImage image) {
   if (image.mode) shot.mode = *image.mode;
   shot.baked = image.baked;
   shot.shortfall = image.shortfall;
+  shot.unbaked = std::move(image.unbaked);
+  shot.drawn = image.drawn;
   if (image.rect)
     shot.rect = {double(image.rect->x), double(image.rect->y), double(image.rect->width),
                  double(image.rect->height)};

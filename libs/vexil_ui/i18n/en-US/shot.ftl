@@ -184,6 +184,7 @@ shot-export = Export
 shot-export-dialog = Export
 shot-export-format = Format
 shot-export-filter-images = Images
+shot-filter-all-files = All Files
 shot-export-gif = GIF
 shot-export-gif-delay = Frame delay
 shot-export-gif-hint = Two flashing frames so the difference is obvious

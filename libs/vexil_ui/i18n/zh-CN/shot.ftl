@@ -184,6 +184,7 @@ shot-export = 导出
 shot-export-dialog = 导出
 shot-export-format = 格式
 shot-export-filter-images = 图片
+shot-filter-all-files = 所有文件
 shot-export-gif = GIF
 shot-export-gif-delay = 帧间隔
 shot-export-gif-hint = 两帧交替闪烁，差异一目了然

@@ -1,6 +1,8 @@
 #include "vexil_ui/windows/shared/choosers.h"
 
 #include <QFileDialog>
+#include <QImageReader>
+#include <QStringList>
 #include <array>
 #include <cstdlib>
 
@@ -62,6 +64,17 @@ void show_dialog(const Request& request, Answer answer) {
   dialog->activateWindow();
 }
 
+// The pictures the decoder reads first, then any file (a picture under another name).
+QString open_image_filter() {
+  QStringList patterns;
+  for (const QByteArray& format : QImageReader::supportedImageFormats())
+    patterns << QStringLiteral("*.") + QString::fromLatin1(format).toLower();
+  patterns.removeDuplicates();
+  return i18n::manager::t("shot-export-filter-images") + QStringLiteral(" (") +
+         patterns.join(QLatin1Char(' ')) + QStringLiteral(");;") +
+         i18n::manager::t("shot-filter-all-files") + QStringLiteral(" (*)");
+}
+
 }  // namespace
 
 QString file_filter(Kind kind) {
@@ -74,7 +87,7 @@ QString file_filter(Kind kind) {
     case Kind::SaveShot:
       return QStringLiteral("PNG (*.png)");
     case Kind::OpenImage:
-      break;
+      return open_image_filter();
   }
   return {};
 }

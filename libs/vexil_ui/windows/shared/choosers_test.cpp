@@ -87,7 +87,19 @@ TEST(ChooserFilter, TheExportFilterIsInTheUsersLanguage) {
   i18n::manager::init("en-US");
   EXPECT_TRUE(chinese.startsWith(QString::fromUtf8("图片 ("))) << chinese.toStdString();
   EXPECT_TRUE(chinese.endsWith("(*.png *.webp *.jpg *.jpeg *.gif)"));
-  EXPECT_TRUE(file_filter(Kind::OpenImage).isEmpty());
+}
+
+// The image chooser offers the pictures the program reads first, then any file.
+TEST(ChooserFilter, TheImageChooserOffersPicturesThenAnyFile) {
+  testing::qt_app();
+  const QStringList filters = file_filter(Kind::OpenImage).split(";;");
+  ASSERT_EQ(filters.size(), 2);
+  EXPECT_TRUE(filters[0].startsWith("Images (")) << filters[0].toStdString();
+  for (const char* pattern : {"*.png", "*.jpg", "*.jpeg", "*.gif", "*.bmp"})
+    EXPECT_TRUE(filters[0].contains(QString(" ") + pattern) ||
+                filters[0].contains(QString("(") + pattern))
+        << pattern;
+  EXPECT_EQ(filters[1], "All Files (*)");
 }
 
 }  // namespace

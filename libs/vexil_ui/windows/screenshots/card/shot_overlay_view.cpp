@@ -337,17 +337,7 @@ void ShotOverlayView::annotate() {
   QPointer<ShotOverlayView> self(this);
   QTimer::singleShot(32, app.data(), [app, self, shot = image_] {
     if (app.isNull()) return;
-    flow::ShotImage image;
-    image.path = shot.path;
-    image.width = shot.width;
-    image.height = shot.height;
-    if (shot.pixels) image.bgra = *shot.pixels;
-    image.rect = vexil_capture::CaptureTarget::Area{
-        static_cast<int32_t>(std::lround(shot.rect.x)),
-        static_cast<int32_t>(std::lround(shot.rect.y)),
-        static_cast<uint32_t>(std::lround(std::max(shot.rect.width, 0.0))),
-        static_cast<uint32_t>(std::lround(std::max(shot.rect.height, 0.0)))};
-    flow::open_shot_annotate_for_image(*app, std::move(image));
+    flow::open_shot_annotate_for_image(*app, handed_image(shot));
     if (!self.isNull())
       QTimer::singleShot(120, self.data(), [self] { emit self->dismiss_requested(self->id()); });
   });

@@ -27,6 +27,7 @@
 #include "vexil_ui/windows/screenshots/editor/work_keeper.h"
 #include "vexil_ui/windows/screenshots/ocr/opener.h"
 #include "vexil_ui/windows/shared/choosers.h"
+#include "vexil_ui/windows/shared/shot_output/shot_output.h"
 #include "vexil_ui/windows/shared/toast/toast.h"
 
 namespace vexil_ui::windows::screenshots::editor {
@@ -341,16 +342,8 @@ void FileCommands::pin() {
             return;
           }
           if (app.isNull()) return;
-          flow::ShotImage image;
-          image.bgra = *shot->pixels;
-          image.width = shot->width;
-          image.height = shot->height;
-          image.rect = vexil_capture::CaptureTarget::Area{
-              int32_t(std::lround(shot->rect.x)), int32_t(std::lround(shot->rect.y)),
-              uint32_t(std::lround(shot->rect.width)), uint32_t(std::lround(shot->rect.height))};
-          image.mode = shot->mode;
-          image.baked = true;
-          flow::open_shot_pin_with(*app, std::move(image));
+          // The pin keeps the unedited picture as its original.
+          flow::open_shot_pin_with(*app, handed_image(*shot));
           if (self.isNull()) return;
           self->state_.close_copy_done = true;
           self->host_.window->close();

@@ -74,7 +74,8 @@ bool text_runs_past_bottom(const AnnotateState& state) {
 std::optional<std::string> status_key(const AnnotateState& state) {
   if (state.notice) return state.notice;
   if (text_runs_past_bottom(state)) return std::string("shot-annotate-text-past-edge");
-  if (state.saving || !state.working_pixels || state.working_pixels->empty())
+  // A command waiting on its file chooser holds `saving` but works on nothing yet.
+  if ((state.saving && state.busy) || !state.working_pixels || state.working_pixels->empty())
     return std::string("shot-annotate-working");
   return std::nullopt;
 }
@@ -88,7 +89,6 @@ PresetsLabel presets_label(const AnnotateState& state) {
       !state.background && !state.watermark && state.transform.is_identity() && !state.shot3d;
   return {plain ? "shot-bg-preset-none" : "shot-bg-presets", true};
 }
-
 
 BarButtons bar_buttons(const AnnotateState& state) {
   return {!state.saving, !state.saving, !state.undo_stack.empty(), !state.redo_stack.empty()};

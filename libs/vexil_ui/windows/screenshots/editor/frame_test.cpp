@@ -85,6 +85,14 @@ TEST(EditorFrame, StatusPresetsAndCopyFeedback) {
   s.notice = "shot-overlay-limit";
   EXPECT_EQ(status_key(s), "shot-overlay-limit");
   s.notice.reset();
+  // While the Save or Export chooser is open nothing is processed yet; once the command runs,
+  // the line says so.
+  s.saving = true;
+  EXPECT_FALSE(status_key(s));
+  s.busy = Busy{};
+  EXPECT_EQ(status_key(s), "shot-annotate-working");
+  s.saving = false;
+  s.busy.reset();
 
   // Text being typed that wraps past the picture's bottom is cut off there: the line says so while
   // the edit runs.
@@ -132,7 +140,6 @@ TEST(EditorFrame, StatusPresetsAndCopyFeedback) {
   s.chosen_bg_preset_name = "Ocean";
   EXPECT_EQ(presets_label(s).text, "Ocean");
   EXPECT_FALSE(presets_label(s).is_key);
-
 }
 
 TEST(EditorFrame, BarButtons) {

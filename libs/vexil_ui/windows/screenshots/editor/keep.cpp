@@ -19,6 +19,7 @@
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/windows/screenshots/editor/kept_notice.h"
 #include "vexil_ui/windows/screenshots/editor/open.h"
+#include "vexil_ui/windows/screenshots/editor/opening.h"
 #include "vexil_ui/windows/screenshots/editor/shot_annotate_view.h"
 #include "vexil_ui/windows/shared/toast/toast.h"
 
@@ -57,6 +58,14 @@ std::set<stdfs::path>& reopened() {
 
 // Touched when a start offered the kept work: what is older was offered.
 stdfs::path offered_marker(const stdfs::path& folder) { return folder / "offered"; }
+
+// A kept copy that could not be reopened: the user is told, and one refused while too many
+// pictures were being opened may be restored again once they are.
+void restore_refused(const stdfs::path& file, uint64_t opening, bool busy) {
+  end_opening(opening);
+  if (busy) reopened().erase(file);
+  open_shot_toast(i18n::manager::t(busy ? "shot-picture-busy" : "shot-package-open-failed"));
+}
 
 void drop_restored_source(KeepSlot& slot) {
   if (!slot.restored_from) return;
@@ -140,29 +149,36 @@ bool restore_kept_work(state::AppState& app) {
                             ": already reopened");
       continue;
     }
-    shell::in_background([weak, file]() -> std::function<void()> {
-      auto loaded = package::load_shot_package(file);
-      if (!loaded) {
-        shell::dlog::warn("shot annotate: restore " + file.string() +
-                          ": err=" + loaded.error().text);
-        return {};
-      }
-      // The copy is the editor's, not a file of the user's: the work goes on in the package and
-      // with the picture file it came from (saving asks where when there was none).
-      const auto origin = loaded.value().project.meta.kept.value_or(package::KeptOrigin{});
-      loaded.value().path = origin.package;
-      auto kept_package = std::make_shared<const LoadedPackage>(std::move(loaded.value()));
-      return [weak, file, kept_package, origin] {
-        if (weak.isNull()) return;
-        Shot shot = shot_from_package(*kept_package);
-        if (!origin.picture.empty()) shot.path = stdfs::path(origin.picture);
-        ShotAnnotateView* view =
-            present_annotate_window(*weak, std::move(shot), kept_package, std::nullopt);
-        if (view != nullptr) view->keep_restored_from(file);
-        shell::dlog::log_line("shot annotate: restored " + file.filename().string() + " with " +
-                              std::to_string(kept_package->project.elements.size()) + " layers");
-      };
-    });
+    // A large picture takes seconds to read: the editor's place shows meanwhile.
+    const uint64_t opening = begin_opening(app);
+    shell::in_background(
+        [weak, file, opening]() -> std::function<void()> {
+          auto loaded = package::load_shot_package(file);
+          if (!loaded) {
+            shell::dlog::warn("shot annotate: restore " + file.string() +
+                              ": err=" + loaded.error().text);
+            const bool busy = loaded.error().fault == package::PackageFault::Busy;
+            return [file, opening, busy] { restore_refused(file, opening, busy); };
+          }
+          // The copy is the editor's, not a file of the user's: the work goes on in the package and
+          // with the picture file it came from (saving asks where when there was none).
+          const auto origin = loaded.value().project.meta.kept.value_or(package::KeptOrigin{});
+          loaded.value().path = origin.package;
+          auto kept_package = std::make_shared<const LoadedPackage>(std::move(loaded.value()));
+          return [weak, file, kept_package, origin, opening] {
+            if (weak.isNull()) return end_opening(opening);
+            hand_opening_to_next_editor(opening);
+            Shot shot = shot_from_package(*kept_package);
+            if (!origin.picture.empty()) shot.path = stdfs::path(origin.picture);
+            ShotAnnotateView* view =
+                present_annotate_window(*weak, std::move(shot), kept_package, std::nullopt);
+            if (view != nullptr) view->keep_restored_from(file);
+            shell::dlog::log_line("shot annotate: restored " + file.filename().string() + " with " +
+                                  std::to_string(kept_package->project.elements.size()) +
+                                  " layers");
+          };
+        },
+        [file, opening](const std::string&) { restore_refused(file, opening, false); });
   }
   return true;
 }

@@ -36,29 +36,6 @@ std::string size_text(uint32_t w, uint32_t h) {
   return std::to_string(w) + "\u00D7" + std::to_string(h);
 }
 
-// The library entry's rectangle as the windows' integral one.
-std::optional<vexil_capture::CaptureTarget::Area> area_of(
-    const std::optional<screenshot::CaptureRect>& rect) {
-  if (!rect) return std::nullopt;
-  return vexil_capture::CaptureTarget::Area{
-      static_cast<int32_t>(std::lround(rect->x)), static_cast<int32_t>(std::lround(rect->y)),
-      static_cast<uint32_t>(std::lround(std::max(rect->width, 0.0))),
-      static_cast<uint32_t>(std::lround(std::max(rect->height, 0.0)))};
-}
-
-// A loaded shot as the image the capture flow's openers take (copied here, on the pool).
-flow::ShotImage to_window_image(const delivery::ShotImage& shot) {
-  flow::ShotImage image;
-  image.path = shot.path;
-  image.width = shot.width;
-  image.height = shot.height;
-  if (shot.pixels) image.bgra = *shot.pixels;
-  image.rect = area_of(shot.rect);
-  image.mode = shot.mode;
-  image.baked = shot.baked;
-  return image;
-}
-
 int64_t now_seconds() {
   return std::chrono::duration_cast<std::chrono::seconds>(
              std::chrono::system_clock::now().time_since_epoch())
@@ -193,7 +170,7 @@ void open_entry(state::AppState& app, OpenRequest request, OpenTarget target,
                         loaded = std::move(loaded)]() -> std::function<void()> {
     auto shot = delivery::load_shot_image(request.path, request.mode, request.rect, request.baked);
     std::optional<flow::ShotImage> image;
-    if (shot) image = to_window_image(*shot);
+    if (shot) image = handed_image(*shot);
     return [app, image = std::move(image), target, loaded]() mutable {
       if (loaded) loaded();
       if (app.isNull()) return;

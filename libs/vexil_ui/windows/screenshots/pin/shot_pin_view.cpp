@@ -581,16 +581,7 @@ void ShotPinView::edit() {
   QTimer::singleShot(kEditHandOffMs, app_.data(), [app = app_, shot = std::move(shot)] {
     if (app.isNull()) return;
     prune_shot_pins(*app);
-    flow::ShotImage image;
-    image.width = shot.width;
-    image.height = shot.height;
-    image.bgra = *shot.pixels;
-    image.rect = vexil_capture::CaptureTarget::Area{
-        static_cast<int32_t>(std::lround(shot.rect.x)),
-        static_cast<int32_t>(std::lround(shot.rect.y)),
-        static_cast<uint32_t>(std::lround(std::max(shot.rect.width, 0.0))),
-        static_cast<uint32_t>(std::lround(std::max(shot.rect.height, 0.0)))};
-    flow::open_shot_annotate_for_image(*app, std::move(image));
+    flow::open_shot_annotate_for_image(*app, handed_image(shot));
   });
 }
 

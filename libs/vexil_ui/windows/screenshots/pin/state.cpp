@@ -12,7 +12,8 @@ namespace delivery = vexil_app::shot_delivery;
 std::optional<PinShot> pin_shot(const ShotImage& shot) {
   if (!shot.pixels || !vexil_app::bgra::holds(shot.pixels->size(), shot.width, shot.height))
     return std::nullopt;
-  PinShot pin{shot.pixels, shot.width, shot.height, shot.rect, shot.baked, std::nullopt};
+  PinShot pin{shot.pixels, shot.width,   shot.height, shot.rect,
+              shot.baked,  std::nullopt, shot.drawn};
   if (const auto& u = shot.unbaked;
       u && u->pixels && vexil_app::bgra::holds(u->pixels->size(), u->width, u->height))
     pin.original = PinOriginal{u->pixels, u->width, u->height, u->rect};
@@ -55,7 +56,8 @@ ShotImage edit_shot(const PinShot& pin) {
   shot.rect = pin.rect;
   shot.mode = vexil_app::screenshot::ShotCaptureMode::Window;
   shot.baked = pin.baked;
-  if (pin.original) {
+  // An editor's drawings are in the pin's pixels only: the editor takes those, with no look.
+  if (pin.original && !pin.drawn) {
     auto unbaked = std::make_shared<ShotImage>();
     unbaked->pixels = pin.original->pixels;
     unbaked->width = pin.original->width;

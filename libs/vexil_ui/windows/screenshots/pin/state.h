@@ -28,6 +28,8 @@ struct PinShot {
   vexil_app::screenshot::CaptureRect rect;
   bool baked = false;
   std::optional<PinOriginal> original;
+  // The picture holds an editor's drawings: Edit opens it as it is, not its original.
+  bool drawn = false;
 };
 
 // The pin's shot, or none when the pixels are fewer than width x height x 4 (no pin opens). An

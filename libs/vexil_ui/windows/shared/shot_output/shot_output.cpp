@@ -6,7 +6,9 @@
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 
 #include "vexil_app/recording_stage/recording_stage.h"
 #include "vexil_app/screenshot/history.h"
@@ -133,6 +135,25 @@ delivery::Pixels share_pixels(std::vector<uint8_t> pixels, std::shared_ptr<const
                             delete p;
                             if (large) shell::return_freed_memory();
                           });
+}
+
+flow::ShotImage handed_image(const FinishedShot& shot) {
+  flow::ShotImage image;
+  image.path = shot.path;
+  image.saved_by_capture = shot.path_from_capture;
+  image.width = shot.width;
+  image.height = shot.height;
+  if (shot.pixels) image.bgra = *shot.pixels;
+  image.rect =
+      CaptureTarget::Area{static_cast<int32_t>(std::lround(shot.rect.x)),
+                          static_cast<int32_t>(std::lround(shot.rect.y)),
+                          static_cast<uint32_t>(std::lround(std::max(shot.rect.width, 0.0))),
+                          static_cast<uint32_t>(std::lround(std::max(shot.rect.height, 0.0)))};
+  image.mode = shot.mode;
+  image.baked = shot.baked;
+  image.unbaked = shot.unbaked;
+  image.drawn = shot.drawn;
+  return image;
 }
 
 std::optional<delivery::PickerAnnotations> take_picker_annotations(const FinishedShot& shot) {

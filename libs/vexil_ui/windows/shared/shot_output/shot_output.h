@@ -75,6 +75,9 @@ ShotRuntime& shot_runtime();
 // as they do, and large pictures hand their memory back to the system when they go.
 vexil_app::shot_delivery::Pixels share_pixels(std::vector<uint8_t> pixels,
                                               std::shared_ptr<const void> hold = nullptr);
+// `shot` as a window hands it to another (pin, editor): its pixels copied, with its file, its
+// rectangle, how it was taken, whether its look is drawn in and its original.
+flow::ShotImage handed_image(const FinishedShot& shot);
 // The annotations of `shot`'s picker session, taken out of the runtime; none for another
 // session's shot.
 std::optional<vexil_app::shot_delivery::PickerAnnotations> take_picker_annotations(

@@ -552,6 +552,8 @@ void CanvasView::paint_marks(QPainter& painter) {
     for (const Point& h : mark.handles)
       painter.drawRect(QRectF(local(h) - QPointF(4, 4), QSizeF(8, 8)));
     for (const Point& k : mark.knots) painter.drawEllipse(local(k), 5, 5);
+    if (mark.rotate_knob)
+      paint_rotate_knob(painter, local(mark.corners[1]), local(*mark.rotate_knob), mark_colour);
   }
   if (const auto box = text_input_box(state_)) {
     QPen dash(mark_colour, 1, Qt::DashLine);

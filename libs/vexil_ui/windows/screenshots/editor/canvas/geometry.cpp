@@ -179,22 +179,16 @@ std::optional<BoxHandle> item_rotate_corner(const AnnotateState& s, const Item& 
   return rotate_corner(mapped_box(s, item.x / W, item.y / H, w / W, h / H), item.rotation, q);
 }
 
-// The selected layer alone, when it is a shape that turns by its corners (not an arrow, a text,
-// a step or a stroke): its rotate zone.
+// The selected shape's rotate zone.
 std::optional<CanvasHit> layer_rotate_zone(const AnnotateState& s, Point q) {
-  const auto selected = selected_layers(s);
-  const auto& layers = s.doc.layers();
-  if (selected.size() != 1 || selected[0] >= layers.size()) return std::nullopt;
-  const auto& entry = layers[selected[0]];
-  const OverlayMode mode = entry.mode;
-  if (mode == OverlayMode::arrow || mode == OverlayMode::text || mode == OverlayMode::step ||
-      freehand(mode))
-    return std::nullopt;
+  const auto index = turnable_selection(s);
+  if (!index) return std::nullopt;
+  const auto& entry = s.doc.layers()[*index];
   const OverlayRect box = layer_box(s, entry.layer);
   const auto corner =
       rotate_corner(mapped_box(s, box.x, box.y, box.width, box.height), entry.layer.rotate, q);
   if (!corner) return std::nullopt;
-  return CanvasHit{HitKind::LayerHandle, *corner, selected[0]};
+  return CanvasHit{HitKind::LayerHandle, *corner, *index};
 }
 
 template <class Item>
@@ -433,6 +427,17 @@ Rect layer_extent(const AnnotateState& state, const vexil_app::shot_annotate::Sh
     }
   }
   return {box.x, box.y, box.width, box.height};
+}
+
+std::optional<std::size_t> turnable_selection(const AnnotateState& state) {
+  const auto selected = selected_layers(state);
+  const auto& layers = state.doc.layers();
+  if (selected.size() != 1 || selected[0] >= layers.size()) return std::nullopt;
+  const OverlayMode mode = layers[selected[0]].mode;
+  if (mode == OverlayMode::arrow || mode == OverlayMode::text || mode == OverlayMode::step ||
+      freehand(mode))
+    return std::nullopt;
+  return selected[0];
 }
 
 std::optional<CanvasHit> rotate_zone_at(const AnnotateState& state, Point p) {

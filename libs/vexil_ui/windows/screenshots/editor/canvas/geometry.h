@@ -90,6 +90,12 @@ Rect layer_extent(const AnnotateState& state, const vexil_app::shot_annotate::Sh
 // `kRotateZoneReach` canvas px of the corner; none elsewhere. The shape's zone comes first.
 inline constexpr float kRotateZoneReach = 30.0f;
 std::optional<CanvasHit> rotate_zone_at(const AnnotateState& state, Point p);
+// The layer selected alone when it is a shape that turns by its corners (not an arrow, a text, a
+// step or a stroke): the one with a rotate zone and a rotate knob.
+std::optional<std::size_t> turnable_selection(const AnnotateState& state);
+// How far beyond its corner, along the diagonal, the rotate knob of a turnable shape sits (canvas
+// px): within the corner's rotate zone.
+inline constexpr float kRotateKnobOffset = 20.0f;
 
 // Distance below which a point touches a path (fractions per axis).
 inline constexpr float kPathReach = 0.02f;

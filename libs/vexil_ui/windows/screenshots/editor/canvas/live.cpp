@@ -80,6 +80,16 @@ std::array<Point, 4> turned_corners(const AnnotateState& s, float x, float y, fl
 
 Point mid(Point a, Point b) { return {(a.x + b.x) / 2, (a.y + b.y) / 2}; }
 
+// The rotate knob: beyond the top right corner on the line from the box's centre, so that it lies
+// in that corner's rotate zone whatever the box's turn.
+Point knob_beyond(const std::array<Point, 4>& corners) {
+  const Point centre = mid(corners[0], corners[2]);
+  const float dx = corners[1].x - centre.x, dy = corners[1].y - centre.y;
+  const float length = std::max(std::hypot(dx, dy), 1e-3f);
+  return {corners[1].x + dx / length * kRotateKnobOffset,
+          corners[1].y + dy / length * kRotateKnobOffset};
+}
+
 // Layer `i` as the canvas shows it (the text being typed fitted to its text).
 vexil_app::overlay::OverlayLayer shown_layer(const AnnotateState& state, std::size_t i) {
   if (state.text_edit && state.text_edit->index == i)
@@ -219,6 +229,7 @@ std::vector<SelectionMark> selection_marks(const AnnotateState& state) {
                             {mid(k[0], k[1]), mid(k[2], k[3]), mid(k[1], k[2]), mid(k[3], k[0])});
       }
     }
+    if (!editing && turnable_selection(state) == i) mark.rotate_knob = knob_beyond(mark.corners);
     out.push_back(std::move(mark));
   }
   return out;

@@ -41,6 +41,8 @@ struct SelectionMark {
   std::vector<Point> handles;      // squares to draw
   std::vector<Point> knots;        // round dots (arrow ends and knots)
   bool outline = true;             // draw the box
+  // The knob that turns the shape, beyond its top right corner (drawn joined to the corner).
+  std::optional<Point> rotate_knob;
 };
 std::vector<SelectionMark> selection_marks(const AnnotateState& state);
 

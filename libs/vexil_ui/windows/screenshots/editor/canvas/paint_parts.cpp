@@ -91,4 +91,27 @@ void paint_marquee(QPainter& painter, const AnnotateState& state, const QColor& 
   painter.restore();
 }
 
+void paint_rotate_knob(QPainter& painter, const QPointF& corner, const QPointF& knob,
+                       const QColor& accent) {
+  constexpr double kRadius = 7;
+  painter.save();
+  painter.setPen(QPen(accent, 1));
+  const QPointF along = knob - corner;
+  const double length = std::max(std::hypot(along.x(), along.y()), 1e-3);
+  // From the corner handle's edge to the knob's.
+  painter.drawLine(corner + along * (5 / length), knob - along * (kRadius / length));
+  painter.setPen(QPen(accent, 1.5));
+  painter.setBrush(Qt::white);
+  painter.drawEllipse(knob, kRadius, kRadius);
+  // Three quarters of a circle with an arrow head at its end: "turn".
+  const QRectF ring(knob - QPointF(3.5, 3.5), QSizeF(7, 7));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawArc(ring, 90 * 16, 270 * 16);
+  const QPointF tip(knob.x() + 3.5, knob.y());
+  painter.setBrush(accent);
+  painter.drawPolygon(
+      QPolygonF{tip + QPointF(-2.5, 1), tip + QPointF(2.5, 1), tip + QPointF(0, -2)});
+  painter.restore();
+}
+
 }  // namespace vexil_ui::windows::screenshots::editor::canvas

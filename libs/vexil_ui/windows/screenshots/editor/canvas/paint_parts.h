@@ -1,9 +1,10 @@
 // Pieces of the canvas's painting: the checkerboard under the picture, the text-band marker, a
-// stacked capture being dragged and the marquee.
+// stacked capture being dragged, the marquee and the rotate knob.
 #pragma once
 
 class QColor;
 class QPainter;
+class QPointF;
 class QRect;
 
 #include "vexil_ui/windows/screenshots/editor/state.h"
@@ -26,5 +27,10 @@ void paint_capture_drag(QPainter& painter, const AnnotateState& state, const QCo
 
 // The select tool's marquee being dragged: a tinted rectangle outlined in `accent`.
 void paint_marquee(QPainter& painter, const AnnotateState& state, const QColor& accent);
+
+// The knob that turns the selected shape: a round button at `knob` joined to the box's corner
+// `corner` by a line, a turning arrow in it.
+void paint_rotate_knob(QPainter& painter, const QPointF& corner, const QPointF& knob,
+                       const QColor& accent);
 
 }  // namespace vexil_ui::windows::screenshots::editor::canvas

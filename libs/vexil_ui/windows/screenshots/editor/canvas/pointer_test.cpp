@@ -346,6 +346,49 @@ TEST(EditorPointer, TheRotateZoneTurnsTheSelectedShape) {
   }
 }
 
+// A shape selected alone shows its rotate knob beyond its top right corner, turned with it, and
+// a press on the knob turns the shape; arrows and a selection of two have none.
+TEST(EditorPointer, TheRotateKnobShowsWhereAPressTurnsTheShape) {
+  ShotLayer arrow;
+  arrow.mode = OverlayMode::arrow;
+  arrow.layer = OverlayLayer::for_mode(OverlayMode::arrow);
+  arrow.layer.content_mut().from = {0.1f, 0.8f};
+  arrow.layer.content_mut().to = {0.4f, 0.8f};
+  struct Case {
+    const char* name;
+    float turn;
+    bool arrow;
+    bool two;
+    bool knob;
+  };
+  for (const Case c :
+       {Case{"upright box", 0, false, false, true}, Case{"turned box", 30, false, false, true},
+        Case{"arrow", 0, true, false, false}, Case{"two boxes", 0, false, true, false}}) {
+    SCOPED_TRACE(c.name);
+    AnnotateState s = fresh();
+    ShotLayer box = box_at(0.5f, 0.5f);
+    box.layer.rotate = c.turn;
+    s.doc.layers_mut() = {c.arrow ? arrow : box, box_at(0.2f, 0.3f)};
+    s.selected_layer = 0;
+    if (c.two) toggle_layer_selection(s, 1);
+    const auto marks = selection_marks(s);
+    ASSERT_FALSE(marks.empty());
+    ASSERT_EQ(marks[0].rotate_knob.has_value(), c.knob);
+    if (!c.knob) continue;
+    const Point knob = *marks[0].rotate_knob;
+    const Point corner = marks[0].corners[1];
+    EXPECT_NEAR(std::hypot(knob.x - corner.x, knob.y - corner.y), kRotateKnobOffset, 0.01f);
+    // Beyond the corner, away from the box's centre at (500, 250).
+    EXPECT_GT(std::hypot(knob.x - 500, knob.y - 250), std::hypot(corner.x - 500, corner.y - 250));
+    PointerInput on;
+    on.window = knob;
+    on.image = {knob.x / 1000, knob.y / 500};
+    press(s, on);
+    ASSERT_TRUE(s.drag.has_value());
+    EXPECT_EQ(s.drag->kind, kLayerRotate);
+  }
+}
+
 TEST(EditorPointer, DoubleClicksEditTextAndPutKnotsIntoArrows) {
   AnnotateState s = fresh();
   ShotLayer text = box_at(0.3f, 0.3f, OverlayMode::text);

@@ -17,6 +17,7 @@
 #include "vexil_ui/windows/screenshots/editor/look/watermark.h"
 #include "vexil_ui/windows/screenshots/editor/look/watermark_tab.h"
 #include "vexil_ui/windows/screenshots/editor/picture/picture.h"
+#include "vexil_ui/windows/screenshots/editor/props/color_editor.h"
 #include "vexil_ui/windows/screenshots/editor/props/colors.h"
 
 namespace vexil_ui::windows::screenshots::editor::look {
@@ -263,6 +264,31 @@ TEST_F(TabsTest, WatermarkFieldEndsOnLeavingButNotOnItsOwnDeletion) {
   panel = nullptr;
   EXPECT_TRUE(state.watermark_editing);
   EXPECT_EQ(state.watermark->text, "hi!");
+}
+
+// The custom swatch opens the colour editor; its picks colour the watermark in one undo step and
+// the swatch then shows the colour in place of its plus.
+TEST_F(TabsTest, WatermarkCustomColourIsOneStepWhateverThePicks) {
+  panel = make_watermark_tab(host(), nullptr);
+  panel->resize(300, 800);
+  panel->show();
+  auto* custom = find<QPushButton>(props::custom_swatch_id(3, 0).c_str());
+  ASSERT_NE(custom, nullptr);
+  EXPECT_EQ(custom->text(), "+");
+  QTest::mouseClick(custom, Qt::LeftButton);
+  auto* editor = panel->findChild<props::ColorEditor*>("shot-color-editor");
+  ASSERT_NE(editor, nullptr);
+  editor->pick_hue(120);
+  editor->pick_square(1, 1);
+  editor->pick_square(1, 0.5f);
+  ASSERT_TRUE(state.watermark);
+  EXPECT_EQ(state.watermark->color, editor->hex());
+  EXPECT_NE(state.watermark->color, "#FFFFFF");
+  EXPECT_EQ(state.undo_stack.size(), 1u);
+  EXPECT_EQ(custom->text(), "");
+  editor->finish();
+  delete panel;
+  panel = nullptr;
 }
 
 TEST_F(TabsTest, WatermarkColourAndFontTurnItOnWithOneStepEach) {

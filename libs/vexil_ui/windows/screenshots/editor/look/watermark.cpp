@@ -206,6 +206,12 @@ Effects set_watermark_color(AnnotateState& state, const std::string& color,
   return edited(state);
 }
 
+Effects repick_watermark_color(AnnotateState& state, const std::string& color) {
+  if (!state.watermark) return {};
+  state.watermark->color = color;
+  return edited(state);
+}
+
 Effects set_watermark_font(AnnotateState& state, const std::string& family,
                            const std::optional<ShotWatermark>& remembered) {
   checkpoint(state, remembered).font = family;

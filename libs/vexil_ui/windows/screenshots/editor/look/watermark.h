@@ -57,6 +57,9 @@ Effects click_wm_anchor(AnnotateState& state, WatermarkAnchor anchor,
 Effects click_wm_bold(AnnotateState& state, const std::optional<ShotWatermark>& remembered);
 Effects set_watermark_color(AnnotateState& state, const std::string& color,
                             const std::optional<ShotWatermark>& remembered);
+// A later pick of the custom colour editor: the colour changes within the undo step its first
+// pick (`set_watermark_color`) made. Nothing without a watermark.
+Effects repick_watermark_color(AnnotateState& state, const std::string& color);
 Effects set_watermark_font(AnnotateState& state, const std::string& family,
                            const std::optional<ShotWatermark>& remembered);
 

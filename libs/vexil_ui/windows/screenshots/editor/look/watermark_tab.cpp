@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "vexil_ui/text/textinput.h"
 #include "vexil_ui/windows/screenshots/editor/kit/field_box.h"
 #include "vexil_ui/windows/screenshots/editor/look/watermark.h"
+#include "vexil_ui/windows/screenshots/editor/props/color_editor.h"
 #include "vexil_ui/windows/screenshots/editor/props/colors.h"
 #include "vexil_ui/windows/screenshots/editor/props/font_menu.h"
 #include "vexil_ui/windows/screenshots/editor/props/fonts.h"
@@ -101,14 +103,25 @@ class WatermarkTab : public kit::TabPanel {
     bold_->set_on(wm.bold);
     font_->setText(wm.font.empty() ? t("shot-font-system") : QString::fromStdString(wm.font));
     const auto& pal = *host_.palette;
+    bool any_marked = false;
     for (const auto& [button, colour] : swatches_) {
       const bool marked = props::parse_hex_rgb(colour) == props::parse_hex_rgb(wm.color);
+      any_marked = any_marked || marked;
       button->setStyleSheet(
           QString("QPushButton { background: %1; border-radius: 10px;"
                   " border: %2px solid %3; }")
               .arg(QString::fromStdString(colour), marked ? "2" : "1",
                    css(pal[marked ? theme::Role::Accent : theme::Role::FillActive])));
     }
+    // A colour of none of the swatches fills the custom one, marked; else it shows its plus.
+    const QString fill =
+        any_marked ? css(pal[theme::Role::FillSubtle]) : QString::fromStdString(wm.color);
+    custom_->setText(any_marked ? QStringLiteral("+") : QString());
+    custom_->setStyleSheet(
+        QString("QPushButton { background: %1; color: %2; border-radius: 10px;"
+                " border: %3px solid %4; }")
+            .arg(fill, css(pal[theme::Role::TextSecondary]), any_marked ? "1" : "2",
+                 css(pal[any_marked ? theme::Role::FillActive : theme::Role::Accent])));
   }
 
   // The font menu under the font button, filled once per editor.
@@ -241,7 +254,8 @@ class WatermarkTab : public kit::TabPanel {
   void add_swatches(QVBoxLayout* vcol) {
     vcol->addWidget(kit::section_label(t("shot-props-color"), *host_.palette, visible_only_));
     auto* grid = new QGridLayout;
-    grid->setSpacing(6);
+    // Nine columns (the custom swatch last) within the panel's width.
+    grid->setSpacing(4);
     int n = 0;
     for (const auto* row : {&props::kSwatchRow1, &props::kSwatchRow2})
       for (const char* hex : *row) {
@@ -258,7 +272,31 @@ class WatermarkTab : public kit::TabPanel {
         swatches_.push_back({sw, colour});
         ++n;
       }
+    // A colour of the user's own, as on every other colour slot.
+    custom_ = new QPushButton(QStringLiteral("+"), visible_only_);
+    custom_->setObjectName(QString::fromStdString(props::custom_swatch_id(3, 0)));
+    custom_->setFixedSize(20, 20);
+    custom_->setCursor(Qt::PointingHandCursor);
+    custom_->setFocusPolicy(Qt::NoFocus);
+    connect(custom_, &QPushButton::clicked, custom_, [this] { open_color_editor(); });
+    grid->addWidget(custom_, 1, 8);
     vcol->addLayout(grid);
+  }
+
+  // The custom colour editor: its first pick is one undo step, the later ones change within it.
+  void open_color_editor() {
+    if (color_editor_) color_editor_->close();
+    const AnnotateState& state = *host_.state;
+    auto* editor = new props::ColorEditor(state.watermark ? state.watermark->color : "#FFFFFF",
+                                          *host_.palette, window());
+    auto first = std::make_shared<bool>(true);
+    editor->on_pick([this, first](const std::string& hex) {
+      host_.apply(*first ? set_watermark_color(*host_.state, hex, remembered())
+                         : repick_watermark_color(*host_.state, hex));
+      *first = false;
+    });
+    color_editor_ = editor;
+    editor->show_beside(this);
   }
 
   // The text: one line of at most 80 characters, typed through the record's own editing. Return,
@@ -334,6 +372,8 @@ class WatermarkTab : public kit::TabPanel {
   QPointer<props::FontMenu> font_menu_;
   props::FontKeys font_keys_;
   std::vector<std::pair<QPushButton*, std::string>> swatches_;
+  QPushButton* custom_ = nullptr;
+  QPointer<props::ColorEditor> color_editor_;
 };
 
 }  // namespace

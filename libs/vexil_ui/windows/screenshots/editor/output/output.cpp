@@ -233,6 +233,7 @@ Shot pin_shot(const Shot& source, vexil_app::bgra::Image picture) {
   plain->rect = source.rect;
   plain->mode = source.mode;
   pin.unbaked = std::move(plain);
+  pin.drawn = true;
   return pin;
 }
 

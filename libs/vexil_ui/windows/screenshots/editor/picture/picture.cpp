@@ -1,6 +1,9 @@
 #include "vexil_ui/windows/screenshots/editor/picture/picture.h"
 
 #include <algorithm>
+#include <deque>
+#include <memory>
+#include <mutex>
 #include <new>
 
 #include "vexil_app/shot_annotate/burn_in.h"
@@ -15,6 +18,48 @@ namespace {
 
 Pixels share(std::vector<uint8_t> pixels) {
   return std::make_shared<const std::vector<uint8_t>>(std::move(pixels));
+}
+
+// The shrunk copies of the pictures composed lately, while their pictures live: a change of the
+// layers alone is drawn over the copy of the unchanged picture, not over a new shrink of it (of
+// an 8000-pixel picture, most of the cost of each change).
+struct ShrunkCopy {
+  std::weak_ptr<const std::vector<uint8_t>> source;
+  uint32_t width = 0;
+  uint32_t height = 0;
+  uint32_t max_width = 0;
+  Pixels pixels;
+  FitSize size;
+};
+constexpr std::size_t kShrunkCopiesKept = 4;
+
+struct Shrunk {
+  Pixels pixels;
+  FitSize size;
+};
+
+// `source` (width x height) fitted within `max_width`: shared with an earlier compose of the same
+// pixels when there was one. `source` holds at least width x height x 4 bytes.
+Shrunk shrunk_copy(const Pixels& source, uint32_t width, uint32_t height, uint32_t max_width) {
+  static std::mutex mu;
+  static std::deque<ShrunkCopy> copies;
+  const FitSize fitted = fitted_size(width, height, max_width);
+  if (fitted.width == width && fitted.height == height) return {source, fitted};
+  {
+    std::lock_guard lock(mu);
+    std::erase_if(copies, [](const ShrunkCopy& c) { return c.source.expired(); });
+    for (const ShrunkCopy& c : copies)
+      if (c.source.lock() == source && c.width == width && c.height == height &&
+          c.max_width == max_width)
+        return {c.pixels, c.size};
+  }
+  auto fit = fit_bgra_within(std::span<const uint8_t>(source->data(), size_t(width) * height * 4),
+                             width, height, max_width);
+  Shrunk out{share(std::move(fit.pixels)), {fit.width, fit.height}};
+  std::lock_guard lock(mu);
+  copies.push_back({source, width, height, max_width, out.pixels, out.size});
+  while (copies.size() > kShrunkCopiesKept) copies.pop_front();
+  return out;
 }
 
 }  // namespace
@@ -42,29 +87,31 @@ PictureResult compose_picture(const PictureJob& job) {
   const uint64_t need = uint64_t{job.width} * job.height * 4;
   if (!job.pixels || job.width == 0 || job.height == 0 || job.pixels->size() < need) return result;
   try {
-    const std::span<const uint8_t> source(job.pixels->data(), need);
     // A shot that already fits is its own working copy: shared, not copied.
     const FitSize working = fitted_size(job.width, job.height, job.working_max_width);
     result.working_size = {working.width, working.height};
-    if (working.width == job.width && working.height == job.height) {
+    if (working.width == job.width && working.height == job.height)
       result.working = job.pixels;
-    } else {
-      auto work = fit_bgra_within(source, job.width, job.height, job.working_max_width);
-      result.working = share(std::move(work.pixels));
-    }
+    else
+      result.working = shrunk_copy(job.pixels, job.width, job.height, job.working_max_width).pixels;
 
     // Zoomed past twice the fitted size the picture follows the wider working copy.
     const Size preview = preview_size_for(job.width, job.height);
     const uint32_t widest = job.working_max_width > preview.width && job.width > preview.width
                                 ? job.working_max_width
                                 : kPreviewMaxWidth;
-    auto small = fit_bgra_within(source, job.width, job.height, widest);
-    std::vector<uint8_t> pixels = std::move(small.pixels);
-    if (job.layers && !job.layers->empty()) {
+    const Shrunk small = shrunk_copy(job.pixels, job.width, job.height, widest);
+    // The shared copy stays as it is: the layers are drawn on a copy of it.
+    const std::span<const uint8_t> base(small.pixels->data(),
+                                        size_t(small.size.width) * small.size.height * 4);
+    std::vector<uint8_t> pixels;
+    if (!job.layers || job.layers->empty()) {
+      pixels.assign(base.begin(), base.end());
+    } else {
       vexil_app::shot_annotate::BlurCache cache;
-      auto burnt = vexil_app::shot_annotate::burn_in_scaled(pixels, small.width, small.height,
-                                                            *job.layers, cache, float(job.width),
-                                                            float(job.height), float(small.width));
+      auto burnt = vexil_app::shot_annotate::burn_in_scaled(
+          base, small.size.width, small.size.height, *job.layers, cache, float(job.width),
+          float(job.height), float(small.size.width));
       if (!burnt) {
         result.failed = true;
         return result;
@@ -73,9 +120,9 @@ PictureResult compose_picture(const PictureJob& job) {
     }
     if (!job.overlays.empty())
       vexil_app::shot_image_overlay::composite_image_overlays(
-          pixels, small.width, small.height, job.overlays, job.overlays_hidden, job.overlays_opaque,
-          float(small.width) / float(job.width));
-    auto turned = job.transform.apply_bgra(std::move(pixels), small.width, small.height);
+          pixels, small.size.width, small.size.height, job.overlays, job.overlays_hidden,
+          job.overlays_opaque, float(small.size.width) / float(job.width));
+    auto turned = job.transform.apply_bgra(std::move(pixels), small.size.width, small.size.height);
     if (!turned) {
       result.failed = true;
       return result;
@@ -85,7 +132,7 @@ PictureResult compose_picture(const PictureJob& job) {
       vexil_app::shot_annotate::burn_watermark(picture.pixels, picture.width, picture.height,
                                                *job.watermark);
     if (job.corner_radius >= 0.5f) {
-      const float scale = float(small.width) / float(job.width);
+      const float scale = float(small.size.width) / float(job.width);
       vexil_app::shot_delivery::clip_corners(picture.pixels, picture.width, picture.height,
                                              job.corner_radius * scale);
     }

@@ -73,6 +73,44 @@ TEST(PictureJob, OfTwoRescalesTheSecondLandsWhicheverFinishesFirst) {
   }
 }
 
+// A change of the layers alone draws over the shrunk copy of the unchanged picture, and the
+// copy stays unmarked by them; a new picture of the same size (a crop, an undo) is shrunk anew.
+TEST(PictureJob, ALayerChangeReusesTheShrunkPictureAndANewPictureIsShrunkAgain) {
+  AnnotateState s = editor(4000, 3000);
+  const PictureResult plain = compose_picture(picture_job(s));
+  ASSERT_TRUE(plain.picture && plain.working);
+  vexil_app::shot_annotate::ShotLayer fill;
+  fill.mode = vexil_app::overlay::OverlayMode::box;
+  fill.layer = vexil_app::overlay::OverlayLayer::for_mode(vexil_app::overlay::OverlayMode::box);
+  fill.layer.center = {0.5f, 0.5f};
+  fill.layer.size = 1.0f;
+  fill.layer.aspect = 1;
+  fill.layer.round = 0;
+  fill.layer.opacity = 1;
+  fill.layer.shape = vexil_app::overlay::OverlayShape::rectangle;
+  fill.layer.color = vexil_app::overlay::OverlayColor{0xFF0000};
+  s.doc.replace_layers({fill});
+  const PictureResult drawn = compose_picture(picture_job(s));
+  ASSERT_TRUE(drawn.picture);
+  EXPECT_EQ(drawn.working, plain.working);
+  const size_t middle = (size_t(drawn.picture_size.height / 2) * drawn.picture_size.width +
+                         drawn.picture_size.width / 2) *
+                        4;
+  EXPECT_EQ((*drawn.picture)[middle + 2], 0xFF);
+  // Drawing the box left the shared copy grey: the layers removed, the plain picture is back.
+  s.doc.replace_layers({});
+  const PictureResult again = compose_picture(picture_job(s));
+  ASSERT_TRUE(again.picture);
+  EXPECT_EQ(*again.picture, *plain.picture);
+
+  s.image.pixels = std::make_shared<const std::vector<uint8_t>>(size_t(4000) * 3000 * 4, 0x20);
+  const PictureResult replaced = compose_picture(picture_job(s));
+  ASSERT_TRUE(replaced.working && replaced.picture);
+  EXPECT_NE(replaced.working, plain.working);
+  EXPECT_EQ((*replaced.working)[0], 0x20);
+  EXPECT_EQ((*replaced.picture)[middle], 0x20);
+}
+
 }  // namespace picture_test
 }  // namespace
 }  // namespace vexil_ui::windows::screenshots::editor::picture
