@@ -276,6 +276,45 @@ TEST_F(PinOnX11, APinDraggedByTheMouseMoves) {
       << "," << pin->geometry().y();
 }
 
+// A click on the pin's body that never moves (the press and the release at one spot, at once or a
+// moment apart) leaves the pin where it is: the pointer wandering off after it drags nothing.
+TEST_F(PinOnX11, AClickOnThePinsBodyLeavesItWhereItIs) {
+  vexil_capture::testing::XTestInput input;
+  ASSERT_TRUE(input.ok());
+  windows::screenshots::pin::open_shot_pin(*app_, halves(400, 300));
+  QWidget* pin = nullptr;
+  ASSERT_TRUE(turn_until([&] {
+    if (pin == nullptr && !app_->shot_pins.empty()) pin = app_->shot_pins.back().data();
+    auto* view = qobject_cast<ShotPinView*>(pin);
+    return view != nullptr && view->painted() && x11::window_is_visible(view);
+  }));
+  const QPoint before = x11::window_origin_on_root(pin).value_or(QPointF()).toPoint();
+  const QPoint grab = pin->geometry().topLeft() + QPoint(pin->width() / 4, pin->height() / 2);
+  for (const int held_ms : {0, 150}) {
+    SCOPED_TRACE(held_ms);
+    input.move_pointer(grab.x(), grab.y());
+    input.sync();
+    turn_until([] { return false; }, 100);
+    input.button_down(1);
+    input.sync();
+    if (held_ms > 0) turn_until([] { return false; }, held_ms);
+    input.button_up(1);
+    input.sync();
+    turn_until([] { return false; }, 100);
+    // The pointer wanders off with no button down.
+    for (int step = 1; step <= 8; ++step) {
+      input.move_pointer(grab.x() + step * 20, grab.y() + step * 12);
+      input.sync();
+      turn_until([] { return false; }, 20);
+    }
+    // Whatever the pin asked for has reached the server (and its manager has had a moment).
+    std::free(xcb_get_input_focus_reply(connection(), xcb_get_input_focus(connection()), nullptr));
+    turn_until([] { return false; }, 200);
+    const QPoint at = x11::window_origin_on_root(pin).value_or(QPointF()).toPoint();
+    EXPECT_LE((at - before).manhattanLength(), 1) << at.x() << "," << at.y();
+  }
+}
+
 // A pin across the boundary of two monitors (xrandr --setmonitor on the one screen) keeps its
 // top-left corner when it is zoomed in, as on one monitor, instead of jumping onto one of them.
 TEST_F(PinOnX11, APinAcrossTwoMonitorsZoomsAboutItsCorner) {
