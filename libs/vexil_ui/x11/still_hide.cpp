@@ -59,7 +59,8 @@ std::vector<uint64_t> hide_for_still(const std::vector<QWidget*>& windows) {
                      xcb_get_property(c, 0, id, desktop, XCB_ATOM_CARDINAL, 0, 1)};
   }
   // Mapped windows are drawn off the screen where the server lets us, with no window manager
-  // involved; the others (and those) are withdrawn, their manager's state kept for the map again.
+  // involved; those it refuses are withdrawn, their manager's state kept for the map again, and
+  // those waiting for their manager are left to the grab.
   std::vector<size_t> mapped_at;
   std::vector<size_t> pending_at;
   std::vector<std::vector<uint32_t>> kept_states(windows.size());

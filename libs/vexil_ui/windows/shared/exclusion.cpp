@@ -144,7 +144,8 @@ SharingType sharing_for(const QString& name, QSizeF size, int64_t window_id,
   if (t.isEmpty() && (size.width() < kSmallPanel || size.height() < kSmallPanel))
     return shown_if(flags.bar_shareable);
   if (!is_capture_ui_title(t)) return SharingType::ReadOnly;
-  if (kind == Kind::ShotOcr) return shown_if(flags.recording_active || flags.include_own_windows);
+  if (kind == Kind::ShotOcr)
+    return shown_if(flags.recording_active || flags.include_own_windows);
   return shown_if(flags.recording_active);
 }
 

@@ -192,11 +192,9 @@ TEST_F(WindowsX11, ANoticeStandsAboveTheBarWhereTheServerHasIt) {
   QElapsedTimer clock;
   clock.start();
   std::optional<QPointF> at;
-  while ((!(at = x11::window_origin_on_root(bar)) || int(at->y()) != kTop) &&
-         clock.elapsed() < 5000)
+  while ((!(at = x11::window_origin_on_root(bar)) || int(at->y()) != kTop) && clock.elapsed() < 5000)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  ASSERT_TRUE(at && int(at->y()) == kTop)
-      << "the server has the bar at y = " << (at ? at->y() : -1);
+  ASSERT_TRUE(at && int(at->y()) == kTop) << "the server has the bar at y = " << (at ? at->y() : -1);
   ASSERT_NE(bar->frameGeometry().top(), kTop) << "Qt already knows";
 
   QWidget notice;
