@@ -6,7 +6,9 @@
 # comparison only). Prints each run, the medians, their ratio, the load, and the agent's verbose
 # timeline of one capture. PINS="0 25 100" times the saves again with that many pins open (each
 # count in turn, pins opened from a small file by `glimmet glimmet://pin?filepath=...`): a capture
-# should cost about the same with a hundred pins as with none.
+# should cost about the same with a hundred pins as with none; with each count it also times the
+# area picker from `glimmet glimmet://capture-area` until its panel is on the screen (viewable,
+# seen by xwininfo), then ends it by Escape (xdotool).
 #   bench/capture_latency.sh [build dir] [runs]        (default: build 6)
 set -uo pipefail
 build=${1:-build}
@@ -76,6 +78,39 @@ time_saves() {  # label
   m_ours=$(printf '%s\n' "${ours[@]}" | median)
 }
 
+# Whether the area picker's panel is on the screen: a viewable window of ours over the whole
+# 1920 x 1080 screen among the root's children (pins and the rest are smaller; a spare panel is
+# kept unmapped). xdotool's search, which reads every window, takes a second with 25 pins.
+picker_up() {
+  local id
+  for id in $(xwininfo -root -children | awk '/"glimmet" "Glimmet"\)  1920x1080\+0\+0/ { print $1 }'); do
+    xwininfo -id "$id" | grep -q 'Map State: IsViewable' && return 0
+  done
+  return 1
+}
+
+# Times `runs` openings of the area picker until its panel is viewable; prints each and leaves
+# their median in $m_picker.
+time_pickers() {  # label
+  local times=() run us start
+  for run in $(seq "$runs"); do
+    start=$(now_ns)
+    "$glimmet" 'glimmet://capture-area'
+    until picker_up; do
+      if (( $(now_ns) - start > 10000000000 )); then echo "no picker in 10 s" >&2; return 1; fi
+      sleep 0.002
+    done
+    us=$(( ($(now_ns) - start) / 1000 ))
+    times+=("$us")
+    echo "picker$1 run $run: $(awk -v u="$us" 'BEGIN { printf "%.1f", u / 1000 }') ms"
+    sleep 0.5
+    xdotool key Escape
+    for _ in $(seq 500); do picker_up || break; sleep 0.01; done
+    sleep 1.5  # the pins are back and the panel parked before the next opening
+  done
+  m_picker=$(printf '%s\n' "${times[@]}" | median)
+}
+
 if [ -n "${PINS:-}" ]; then
   # A 480 x 270 picture: a screenshot's crop, as a user pins.
   pin_file="$work/pin.png"
@@ -93,6 +128,9 @@ if [ -n "${PINS:-}" ]; then
     time_saves " ($n pins)"
     printf 'glimmet median with %d pins %.1f ms (load %s)\n' "$n" \
       "$(awk -v u="$m_ours" 'BEGIN { print u / 1000 }')" "$(cut -d' ' -f1-3 /proc/loadavg)"
+    time_pickers " ($n pins)" || exit 1
+    printf 'area picker on the screen, median with %d pins %.1f ms (load %s)\n' "$n" \
+      "$(awk -v u="$m_picker" 'BEGIN { print u / 1000 }')" "$(cut -d' ' -f1-3 /proc/loadavg)"
   done
   exit 0
 fi

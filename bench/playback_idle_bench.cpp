@@ -67,16 +67,36 @@ double cpu_seconds() {
          double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
+// Counts the main thread's timer events by what they tick (the timer's object name or class, and
+// its parent's class): what keeps a window awake when nothing moves.
+class TimerCount : public QObject {
+ public:
+  std::map<std::string, long long> by_timer;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Timer) {
+      std::string name = watched->objectName().toStdString();
+      if (name.empty()) name = watched->metaObject()->className();
+      if (QObject* parent = watched->parent())
+        name += std::string("<") + parent->metaObject()->className();
+      ++by_timer[name];
+    }
+    return false;
+  }
+};
+
 // Runs the event loop for a period and reports its wake-ups and CPU share.
 void measure(benchmark::State& st, const char* what) {
   const int secs = period_seconds();
   for (auto _ : st) {
     QCoreApplication::processEvents();
+    TimerCount timers;
+    QCoreApplication::instance()->installEventFilter(&timers);
     const auto before = switches();
     const double cpu_before = cpu_seconds();
     QEventLoop loop;
     QTimer::singleShot(secs * 1000, &loop, &QEventLoop::quit);
     loop.exec();
+    QCoreApplication::instance()->removeEventFilter(&timers);
     // The total, and on stderr the threads that woke (by name), busiest first.
     long long total = 0;
     std::map<std::string, long long> by_name;
@@ -91,6 +111,8 @@ void measure(benchmark::State& st, const char* what) {
       if (woke > 0) busiest.emplace(woke, name);
     std::string line = std::string(what) + ":";
     for (const auto& [woke, name] : busiest) line += " " + name + " " + std::to_string(woke);
+    line += "; timer events:";
+    for (const auto& [name, n] : timers.by_timer) line += " " + name + " " + std::to_string(n);
     std::fprintf(stderr, "%s\n", line.c_str());
     st.counters["wakeups_per_s"] = double(total) / secs;
     st.counters["cpu_percent"] = 100 * (cpu_seconds() - cpu_before) / secs;

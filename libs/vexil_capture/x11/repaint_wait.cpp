@@ -1,6 +1,7 @@
 #include "vexil_capture/x11/repaint_wait.h"
 
 #include <poll.h>
+#include <xcb/composite.h>
 #include <xcb/damage.h>
 #include <xcb/xcb.h>
 
@@ -37,20 +38,35 @@ bool noted_over(const ScreenRect& area, std::chrono::milliseconds recent) {
                      [&](const Noted& n) { return n.rect.intersects(area); });
 }
 
-// The window's rectangle in root coordinates and whether it is viewable; none when it is gone.
-struct Placed {
-  ScreenRect rect;
-  bool viewable = false;
-};
-std::optional<Placed> placed(const Connection& conn, xcb_window_t w) {
+bool drawn_off_screen(xcb_window_t w);
+
+// Of `windows`, those viewable with a part over `area` (root coordinates): every question goes out
+// before the first answer is read, so a hundred windows cost the round trip of one.
+std::set<xcb_window_t> viewable_over(const Connection& conn,
+                                     const std::vector<xcb_window_t>& windows,
+                                     const ScreenRect& area) {
   xcb_connection_t* c = conn.raw();
-  auto attr = reply(xcb_get_window_attributes_reply, c, xcb_get_window_attributes(c, w));
-  auto geo = reply(xcb_get_geometry_reply, c, xcb_get_geometry(c, w));
-  auto pos =
-      reply(xcb_translate_coordinates_reply, c, xcb_translate_coordinates(c, w, conn.root(), 0, 0));
-  if (!attr || !geo || !pos) return std::nullopt;
-  return Placed{{pos->dst_x, pos->dst_y, geo->width, geo->height},
-                attr->map_state == XCB_MAP_STATE_VIEWABLE};
+  struct Asked {
+    xcb_get_window_attributes_cookie_t attr;
+    xcb_get_geometry_cookie_t geo;
+    xcb_translate_coordinates_cookie_t pos;
+  };
+  std::vector<Asked> asked;
+  asked.reserve(windows.size());
+  for (xcb_window_t w : windows)
+    asked.push_back({xcb_get_window_attributes(c, w), xcb_get_geometry(c, w),
+                     xcb_translate_coordinates(c, w, conn.root(), 0, 0)});
+  std::set<xcb_window_t> over;
+  for (size_t i = 0; i < windows.size(); ++i) {
+    auto attr = reply(xcb_get_window_attributes_reply, c, asked[i].attr);
+    auto geo = reply(xcb_get_geometry_reply, c, asked[i].geo);
+    auto pos = reply(xcb_translate_coordinates_reply, c, asked[i].pos);
+    if (!attr || !geo || !pos || attr->map_state != XCB_MAP_STATE_VIEWABLE) continue;
+    if (drawn_off_screen(windows[i])) continue;
+    if (ScreenRect{pos->dst_x, pos->dst_y, geo->width, geo->height}.intersects(area))
+      over.insert(windows[i]);
+  }
+  return over;
 }
 
 // Windows the exclusion holds off the screen; `gone` once a grab saw the window and its frame off
@@ -60,9 +76,16 @@ struct Held {
   bool pending = false;
   bool taken_by_grab = false;  // was pending: its manager may map its frame a moment later
   bool gone = false;
+  bool redirected = false;  // off the screen though mapped: nothing to wait for
 };
 std::mutex g_held_mu;
 std::map<xcb_window_t, Held> g_held;
+
+bool drawn_off_screen(xcb_window_t w) {
+  std::lock_guard lock(g_held_mu);
+  const auto held = g_held.find(w);
+  return held != g_held.end() && held->second.redirected;
+}
 
 std::vector<xcb_window_t> held_not_gone() {
   std::lock_guard lock(g_held_mu);
@@ -70,12 +93,6 @@ std::vector<xcb_window_t> held_not_gone() {
   for (const auto& [id, held] : g_held)
     if (!held.gone) out.push_back(id);
   return out;
-}
-
-bool viewable(const Connection& conn, xcb_window_t w) {
-  xcb_connection_t* c = conn.raw();
-  auto attr = reply(xcb_get_window_attributes_reply, c, xcb_get_window_attributes(c, w));
-  return attr && attr->map_state == XCB_MAP_STATE_VIEWABLE;
 }
 
 // Unmaps `w` as the exclusion unmaps the others: the window, then the synthetic UnmapNotify by
@@ -94,45 +111,101 @@ void withdraw(const Connection& conn, xcb_window_t w) {
   conn.sync();
 }
 
-// The held windows still on the screen (the window or its manager's frame viewable) or still
-// waiting for their manager to map them. A pending window the manager has mapped meanwhile is
-// taken off here; a window seen off the screen is marked gone.
-std::set<xcb_window_t> held_showing(const Connection& conn, const std::vector<xcb_window_t>& ids) {
+// The map state of each of `windows` (none for one that is gone), asked all at once.
+std::vector<std::optional<uint8_t>> map_states(const Connection& conn,
+                                               const std::vector<xcb_window_t>& windows) {
   xcb_connection_t* c = conn.raw();
+  std::vector<xcb_get_window_attributes_cookie_t> asked;
+  asked.reserve(windows.size());
+  for (xcb_window_t w : windows) asked.push_back(xcb_get_window_attributes(c, w));
+  std::vector<std::optional<uint8_t>> states;
+  states.reserve(windows.size());
+  for (const auto& cookie : asked) {
+    auto attr = reply(xcb_get_window_attributes_reply, c, cookie);
+    states.push_back(attr ? std::optional<uint8_t>(attr->map_state) : std::nullopt);
+  }
+  return states;
+}
+
+// A pending held window the manager has mapped meanwhile is taken off here (the lock held until
+// the server has handled it); answers whether it still waits for its manager.
+bool still_pending(const Connection& conn, xcb_window_t id, std::optional<uint8_t>& state) {
+  std::lock_guard lock(g_held_mu);
+  const auto held = g_held.find(id);
+  if (held == g_held.end() || held->second.gone || !held->second.pending || !state) return false;
+  if (*state == XCB_MAP_STATE_UNMAPPED) return true;
+  held->second.pending = false;
+  held->second.taken_by_grab = true;
+  withdraw(conn, id);
+  state = map_states(conn, {id})[0];
+  return false;
+}
+
+// Of the held windows `ids`, those still on the screen (the window or its manager's frame
+// viewable) or still waiting for their manager to map them; a window seen off the screen is
+// marked gone. `frames` learns the top-level window each sits in, by which the frame's events
+// are told apart. The questions about all of them go out together: a few round trips in all.
+std::set<xcb_window_t> held_showing(const Connection& conn, const std::vector<xcb_window_t>& ids,
+                                    std::map<xcb_window_t, xcb_window_t>& frames) {
+  std::vector<std::optional<uint8_t>> states = map_states(conn, ids);
   std::set<xcb_window_t> showing;
-  for (xcb_window_t id : ids) {
-    auto attr = reply(xcb_get_window_attributes_reply, c, xcb_get_window_attributes(c, id));
-    std::unique_lock lock(g_held_mu);
-    const auto held = g_held.find(id);
-    if (held == g_held.end() || held->second.gone) continue;  // let back meanwhile
-    if (attr && held->second.pending) {
-      if (attr->map_state == XCB_MAP_STATE_UNMAPPED) {
-        showing.insert(id);  // the manager has yet to map it
-        continue;
-      }
-      held->second.pending = false;
-      held->second.taken_by_grab = true;
-      withdraw(conn, id);
-      attr = reply(xcb_get_window_attributes_reply, c, xcb_get_window_attributes(c, id));
-    }
-    const bool taken_by_grab = held->second.taken_by_grab;
-    lock.unlock();
-    // A window the grab took off: its manager may be mapping the frame it just made, so the
-    // window is off the screen only once the manager has let go of it (no frame holds it).
-    const std::optional<xcb_window_t> top = attr ? top_level_of(conn, id) : std::nullopt;
-    const bool framed = top && *top != id;
-    const bool on_screen = attr && (attr->map_state == XCB_MAP_STATE_VIEWABLE ||
-                                    (framed && (taken_by_grab || viewable(conn, *top))));
-    if (on_screen) {
-      showing.insert(id);
+  std::vector<xcb_window_t> looked;  // not let back, not waiting for the manager
+  std::vector<std::optional<uint8_t>> looked_states;
+  std::vector<bool> taken_by_grab;
+  for (size_t i = 0; i < ids.size(); ++i) {
+    if (still_pending(conn, ids[i], states[i])) {
+      showing.insert(ids[i]);  // the manager has yet to map it
       continue;
     }
-    lock.lock();
-    if (const auto still = g_held.find(id);
-        still != g_held.end() && (!attr || !still->second.pending))
+    std::lock_guard lock(g_held_mu);
+    const auto held = g_held.find(ids[i]);
+    if (held == g_held.end() || held->second.gone) continue;  // let back meanwhile
+    looked.push_back(ids[i]);
+    looked_states.push_back(states[i]);
+    taken_by_grab.push_back(held->second.taken_by_grab);
+  }
+  // A window the grab took off: its manager may be mapping the frame it just made, so the window
+  // is off the screen only once the manager has let go of it (no frame holds it).
+  const std::vector<xcb_window_t> tops = top_levels_of(conn, looked);
+  std::vector<xcb_window_t> framed;
+  for (size_t i = 0; i < looked.size(); ++i) {
+    frames[looked[i]] = tops[i];
+    if (looked_states[i] && tops[i] != XCB_WINDOW_NONE && tops[i] != looked[i])
+      framed.push_back(tops[i]);
+  }
+  const std::vector<std::optional<uint8_t>> frame_states = map_states(conn, framed);
+  std::map<xcb_window_t, bool> frame_viewable;
+  for (size_t i = 0; i < framed.size(); ++i)
+    frame_viewable[framed[i]] = frame_states[i] == XCB_MAP_STATE_VIEWABLE;
+  for (size_t i = 0; i < looked.size(); ++i) {
+    const auto& state = looked_states[i];
+    const bool is_framed = state && tops[i] != XCB_WINDOW_NONE && tops[i] != looked[i];
+    const bool on_screen = state && (*state == XCB_MAP_STATE_VIEWABLE ||
+                                     (is_framed && (taken_by_grab[i] || frame_viewable[tops[i]])));
+    if (on_screen) {
+      showing.insert(looked[i]);
+      continue;
+    }
+    std::lock_guard lock(g_held_mu);
+    if (const auto still = g_held.find(looked[i]);
+        still != g_held.end() && (!state || !still->second.pending))
       still->second.gone = true;
   }
   return showing;
+}
+
+// Of the windows in `showing`, those an event about one of `touched` concerns: the window itself
+// or the frame it sat in.
+std::vector<xcb_window_t> concerned(const std::set<xcb_window_t>& showing,
+                                    const std::set<xcb_window_t>& touched,
+                                    const std::map<xcb_window_t, xcb_window_t>& frames) {
+  std::vector<xcb_window_t> out;
+  for (xcb_window_t w : showing) {
+    const auto frame = frames.find(w);
+    if (touched.count(w) > 0 || (frame != frames.end() && touched.count(frame->second) > 0))
+      out.push_back(w);
+  }
+  return out;
 }
 
 }  // namespace
@@ -147,6 +220,47 @@ void let_window_back(uint64_t window) {
   if (window == 0 || window > 0xffffffffu) return;
   std::lock_guard lock(g_held_mu);
   g_held.erase(static_cast<xcb_window_t>(window));
+}
+
+std::vector<uint64_t> redirect_off_screen(xcb_connection_t* c, std::span<const uint64_t> windows) {
+  std::vector<uint64_t> tops(windows.size(), 0);
+  const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c, &xcb_composite_id);
+  if (ext == nullptr || !ext->present || windows.empty()) return tops;
+  // The extension's version is asked once per connection before its first use.
+  static xcb_connection_t* asked_on = nullptr;
+  if (asked_on != c) {
+    reply(xcb_composite_query_version_reply, c, xcb_composite_query_version(c, 0, 4));
+    asked_on = c;
+  }
+  std::vector<xcb_window_t> ids;
+  for (uint64_t id : windows)
+    ids.push_back(id <= 0xffffffffu ? xcb_window_t(id) : xcb_window_t(XCB_WINDOW_NONE));
+  const std::vector<xcb_window_t> top = top_levels_of(c, ids);
+  std::vector<xcb_void_cookie_t> asked(ids.size());
+  for (size_t i = 0; i < ids.size(); ++i)
+    if (top[i] != XCB_WINDOW_NONE)
+      asked[i] = xcb_composite_redirect_window_checked(c, top[i], XCB_COMPOSITE_REDIRECT_MANUAL);
+  // The first check waits for the server once; the others are answered by then.
+  for (size_t i = 0; i < ids.size(); ++i) {
+    if (top[i] == XCB_WINDOW_NONE) continue;
+    Reply<xcb_generic_error_t> error(xcb_request_check(c, asked[i]));
+    if (error) continue;
+    tops[i] = top[i];
+    std::lock_guard lock(g_held_mu);
+    g_held[ids[i]] = Held{false, false, true, true};
+  }
+  return tops;
+}
+
+void redirect_back(xcb_connection_t* c, std::span<const uint64_t> tops) {
+  for (uint64_t top : tops) {
+    if (top == 0 || top > 0xffffffffu) continue;
+    // A frame its manager destroyed meanwhile (the window closed) answers an error nobody reads.
+    const xcb_void_cookie_t done = xcb_composite_unredirect_window_checked(
+        c, xcb_window_t(top), XCB_COMPOSITE_REDIRECT_MANUAL);
+    xcb_discard_reply(c, done.sequence);
+  }
+  xcb_flush(c);
 }
 
 void note_windows_hidden(std::span<const ScreenRect> rects) {
@@ -180,14 +294,13 @@ RepaintWait wait_for_repaint(const std::string& display_name, const ScreenRect& 
   }
   const uint32_t structure = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
   // Our windows over the area: those still showing are waited for.
-  std::set<xcb_window_t> showing;
+  std::vector<xcb_window_t> ours;
   for (uint64_t id : noted ? excluded : std::span<const uint64_t>()) {
     if (id == 0 || id > 0xffffffffu) continue;
-    const auto w = static_cast<xcb_window_t>(id);
-    xcb_change_window_attributes(c, w, XCB_CW_EVENT_MASK, &structure);
-    const auto p = placed(conn, w);
-    if (p && p->viewable && p->rect.intersects(area)) showing.insert(w);
+    ours.push_back(static_cast<xcb_window_t>(id));
+    xcb_change_window_attributes(c, ours.back(), XCB_CW_EVENT_MASK, &structure);
   }
+  std::set<xcb_window_t> showing = viewable_over(conn, ours, area);
   // The held windows, and the frames their manager puts them in and takes away (the root's
   // children), are looked at again whenever one of them changes.
   if (!held.empty()) {
@@ -195,7 +308,8 @@ RepaintWait wait_for_repaint(const std::string& display_name, const ScreenRect& 
     xcb_change_window_attributes(c, conn.root(), XCB_CW_EVENT_MASK, &children);
     for (xcb_window_t w : held) xcb_change_window_attributes(c, w, XCB_CW_EVENT_MASK, &structure);
   }
-  std::set<xcb_window_t> held_shown = held_showing(conn, held);
+  std::map<xcb_window_t, xcb_window_t> frames;
+  std::set<xcb_window_t> held_shown = held_showing(conn, held, frames);
   // Where a held window was still on the screen, what lay under it is drawn again first.
   const bool quiet_needed = noted || !held_shown.empty();
 
@@ -215,7 +329,9 @@ RepaintWait wait_for_repaint(const std::string& display_name, const ScreenRect& 
     const auto wait = std::chrono::ceil<std::chrono::milliseconds>(until - now).count();
     pollfd pfd{xcb_get_file_descriptor(c), POLLIN, 0};
     ::poll(&pfd, 1, static_cast<int>(std::max<int64_t>(wait, 1)));
-    bool look_again = false;
+    // The windows the structure events name (the same field in each of the four): only the held
+    // windows they concern are looked at again, once for all the events at hand.
+    std::set<xcb_window_t> touched;
     while (xcb_generic_event_t* ev = xcb_poll_for_event(c)) {
       const uint8_t type = ev->response_type & 0x7f;
       if (type == XCB_UNMAP_NOTIFY || type == XCB_DESTROY_NOTIFY) {
@@ -224,7 +340,7 @@ RepaintWait wait_for_repaint(const std::string& display_name, const ScreenRect& 
       }
       if (type == XCB_MAP_NOTIFY || type == XCB_UNMAP_NOTIFY || type == XCB_DESTROY_NOTIFY ||
           type == XCB_REPARENT_NOTIFY) {
-        look_again = true;
+        touched.insert(reinterpret_cast<xcb_unmap_notify_event_t*>(ev)->window);
       } else if (damage_event && type == *damage_event) {
         const auto* d = reinterpret_cast<xcb_damage_notify_event_t*>(ev);
         const ScreenRect r{d->geometry.x + d->area.x, d->geometry.y + d->area.y, d->area.width,
@@ -233,9 +349,10 @@ RepaintWait wait_for_repaint(const std::string& display_name, const ScreenRect& 
       }
       std::free(ev);
     }
-    if (look_again && !held_shown.empty()) {
-      held_shown =
-          held_showing(conn, std::vector<xcb_window_t>(held_shown.begin(), held_shown.end()));
+    const std::vector<xcb_window_t> again = concerned(held_shown, touched, frames);
+    if (!again.empty()) {
+      for (xcb_window_t w : again) held_shown.erase(w);
+      for (xcb_window_t w : held_showing(conn, again, frames)) held_shown.insert(w);
       if (held_shown.empty()) {
         last_drawing = Clock::now();
         deadline = std::max(start + limits.total, last_drawing + limits.total);

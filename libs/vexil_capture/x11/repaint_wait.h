@@ -18,6 +18,9 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
+
+struct xcb_connection_t;
 
 namespace vexil_capture::x11 {
 
@@ -37,6 +40,19 @@ void hold_window_off(uint64_t window, bool map_pending);
 // The exclusion maps the window again: no grab touches it from now on. A grab taking a pending
 // window off at that moment has finished with the server first, so the map comes after it.
 void let_window_back(uint64_t window);
+
+// Takes mapped windows of ours (X ids) off the screen without unmapping them, on the caller's
+// connection `c`: the drawing of each one's top-level window (its manager's frame, or itself) is
+// redirected off the screen (Composite), at once and with no window manager involved, which an
+// unmap and a map again are not (a manager withdraws and takes in each window anew, a frame at a
+// time). One round trip for all. Answers, for each, the top-level window now off the screen, or 0
+// where that failed (no Composite, or a compositing manager holds the drawing): those are for an
+// unmap. The windows taken off are held as `hold_window_off` holds them, until `let_window_back`;
+// a grab does not wait for them.
+std::vector<uint64_t> redirect_off_screen(xcb_connection_t* c, std::span<const uint64_t> windows);
+// Draws the top-level windows `redirect_off_screen` answered on the screen again (queued; one
+// gone meanwhile is passed over).
+void redirect_back(xcb_connection_t* c, std::span<const uint64_t> tops);
 
 struct RepaintLimits {
   std::chrono::milliseconds quiet{30};   // no drawing over the area for this long

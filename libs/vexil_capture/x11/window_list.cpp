@@ -85,33 +85,6 @@ xcb_window_t client_of(const Connection& conn, xcb_window_t top, xcb_atom_t wm_s
   return top;
 }
 
-// The top-level ancestors of several windows, a few pipelined rounds of query_tree.
-std::vector<xcb_window_t> top_levels_of(const Connection& conn,
-                                        const std::vector<xcb_window_t>& windows) {
-  std::vector<xcb_window_t> current = windows;
-  std::vector<xcb_window_t> result(windows.size(), XCB_WINDOW_NONE);
-  std::vector<size_t> pending(windows.size());
-  for (size_t i = 0; i < pending.size(); ++i) pending[i] = i;
-  for (int round = 0; round < 16 && !pending.empty(); ++round) {
-    std::vector<xcb_query_tree_cookie_t> cookies;
-    for (size_t i : pending) cookies.push_back(xcb_query_tree(conn.raw(), current[i]));
-    std::vector<size_t> next;
-    for (size_t k = 0; k < pending.size(); ++k) {
-      const size_t i = pending[k];
-      auto tree = reply(xcb_query_tree_reply, conn.raw(), cookies[k]);
-      if (!tree || tree->parent == XCB_WINDOW_NONE) continue;  // gone, or the root itself
-      if (tree->parent == tree->root) {
-        result[i] = current[i];
-      } else {
-        current[i] = tree->parent;
-        next.push_back(i);
-      }
-    }
-    pending = std::move(next);
-  }
-  return result;
-}
-
 // Under a window manager the client list leaves out override-redirect windows (menus, tooltips,
 // notifications that place themselves): they are children of the root that the manager never
 // takes in. The mapped ones on the screen are put into the list (bottom to top) where the root's
@@ -180,6 +153,37 @@ std::optional<xcb_window_t> ewmh_window_manager(const Connection& conn) {
   auto on_child = conn.property(*w, check, 4);
   if (!on_child || on_child->first_u32() != w) return std::nullopt;  // left over from a dead WM
   return *w;
+}
+
+std::vector<xcb_window_t> top_levels_of(xcb_connection_t* c,
+                                        const std::vector<xcb_window_t>& windows) {
+  std::vector<xcb_window_t> current = windows;
+  std::vector<xcb_window_t> result(windows.size(), XCB_WINDOW_NONE);
+  std::vector<size_t> pending(windows.size());
+  for (size_t i = 0; i < pending.size(); ++i) pending[i] = i;
+  for (int round = 0; round < 16 && !pending.empty(); ++round) {
+    std::vector<xcb_query_tree_cookie_t> cookies;
+    for (size_t i : pending) cookies.push_back(xcb_query_tree(c, current[i]));
+    std::vector<size_t> next;
+    for (size_t k = 0; k < pending.size(); ++k) {
+      const size_t i = pending[k];
+      auto tree = reply(xcb_query_tree_reply, c, cookies[k]);
+      if (!tree || tree->parent == XCB_WINDOW_NONE) continue;  // gone, or the root itself
+      if (tree->parent == tree->root) {
+        result[i] = current[i];
+      } else {
+        current[i] = tree->parent;
+        next.push_back(i);
+      }
+    }
+    pending = std::move(next);
+  }
+  return result;
+}
+
+std::vector<xcb_window_t> top_levels_of(const Connection& conn,
+                                        const std::vector<xcb_window_t>& windows) {
+  return top_levels_of(conn.raw(), windows);
 }
 
 std::optional<xcb_window_t> top_level_of(const Connection& conn, xcb_window_t window) {

@@ -46,6 +46,13 @@ std::optional<xcb_window_t> ewmh_window_manager(const Connection& conn);
 // The top-level ancestor of `window` (the child of the root that contains it); none when the
 // window does not exist. The root itself gives none.
 std::optional<xcb_window_t> top_level_of(const Connection& conn, xcb_window_t window);
+// The top-level ancestors of several windows at once (XCB_WINDOW_NONE for one that does not
+// exist), asked in a few pipelined rounds: the round trips of the deepest, whatever their number.
+std::vector<xcb_window_t> top_levels_of(const Connection& conn,
+                                        const std::vector<xcb_window_t>& windows);
+// The same on a connection of the caller's own (the interface's).
+std::vector<xcb_window_t> top_levels_of(xcb_connection_t* c,
+                                        const std::vector<xcb_window_t>& windows);
 
 // The active window: _NET_ACTIVE_WINDOW under an EWMH window manager, else the input focus
 // (resolved to the client window of its top level). None when nothing has the focus.

@@ -1,6 +1,7 @@
 // Our windows taken off the screen for a still, in one batch: every question about them goes out
-// before the first answer is read and the unmaps go out together, so a hundred pins cost the
-// round trips of one window, not a hundred times them.
+// before the first answer is read and the redirections (or unmaps) go out together, so a hundred
+// pins cost the round trips of one window, not a hundred times them, and the window manager has
+// nothing to do for them.
 #include <xcb/xcb.h>
 
 #include <QRect>
@@ -57,8 +58,13 @@ std::vector<uint64_t> hide_for_still(const std::vector<QWidget*>& windows) {
                      xcb_get_property(c, 0, id, state, XCB_ATOM_ATOM, 0, 64),
                      xcb_get_property(c, 0, id, desktop, XCB_ATOM_CARDINAL, 0, 1)};
   }
-  std::vector<vexil_capture::x11::ScreenRect> rects;
-  std::vector<xcb_window_t> mapped_now;
+  // Mapped windows are drawn off the screen where the server lets us, with no window manager
+  // involved; those it refuses are withdrawn, their manager's state kept for the map again, and
+  // those waiting for their manager are left to the grab.
+  std::vector<size_t> mapped_at;
+  std::vector<size_t> pending_at;
+  std::vector<std::vector<uint32_t>> kept_states(windows.size());
+  std::vector<std::optional<uint32_t>> kept_desktop(windows.size());
   for (size_t i = 0; i < windows.size(); ++i) {
     if (!asked[i]) continue;
     QWidget* w = windows[i];
@@ -78,17 +84,41 @@ std::vector<uint64_t> hide_for_still(const std::vector<QWidget*>& windows) {
     const bool pending = !mapped && managed && w->isVisible() && !w->isMinimized() &&
                          !w->windowFlags().testFlag(Qt::X11BypassWindowManagerHint) && !iconic;
     if (!mapped && !pending) continue;
+    (mapped ? mapped_at : pending_at).push_back(i);
+    kept_states[i] = values(states.get());
     const std::vector<uint32_t> on = values(desk.get());
-    keep_wm_state_as(w, values(states.get()),
-                     on.empty() ? std::nullopt : std::optional<uint32_t>(on.front()));
-    const QRect frame = w->frameGeometry();
-    rects.push_back({frame.x(), frame.y(), frame.width(), frame.height()});
+    if (!on.empty()) kept_desktop[i] = on.front();
+  }
+  std::vector<uint64_t> mapped_ids;
+  for (size_t i : mapped_at) mapped_ids.push_back(static_cast<uint64_t>(windows[i]->winId()));
+  const std::vector<uint64_t> tops = vexil_capture::x11::redirect_off_screen(c, mapped_ids);
+  std::vector<vexil_capture::x11::ScreenRect> rects;
+  std::vector<xcb_window_t> withdrawn;
+  auto take_off = [&](size_t i, bool pending) {
+    QWidget* w = windows[i];
+    keep_wm_state_as(w, kept_states[i], kept_desktop[i]);
     held[i] = static_cast<uint64_t>(w->winId());
     vexil_capture::x11::hold_window_off(held[i], pending);
-    if (mapped) mapped_now.push_back(static_cast<xcb_window_t>(held[i]));
+    if (!pending) withdrawn.push_back(static_cast<xcb_window_t>(held[i]));
+  };
+  for (size_t k = 0; k < mapped_at.size(); ++k) {
+    QWidget* w = windows[mapped_at[k]];
+    const QRect frame = w->frameGeometry();
+    rects.push_back({frame.x(), frame.y(), frame.width(), frame.height()});
+    if (tops[k] == 0) {
+      take_off(mapped_at[k], false);
+      continue;
+    }
+    held[mapped_at[k]] = static_cast<uint64_t>(w->winId());
+    keep_drawn_off_screen(w, tops[k]);
+  }
+  for (size_t i : pending_at) {
+    const QRect frame = windows[i]->frameGeometry();
+    rects.push_back({frame.x(), frame.y(), frame.width(), frame.height()});
+    take_off(i, true);
   }
   vexil_capture::x11::note_windows_hidden(rects);
-  for (xcb_window_t id : mapped_now) withdraw_window(c, id);
+  for (xcb_window_t id : withdrawn) withdraw_window(c, id);
   return held;
 }
 

@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPalette>
+#include <QPointer>
 #include <QScreen>
 #include <QThread>
 #include <QTimer>
@@ -285,20 +286,8 @@ namespace {
 // properties when the window is mapped: kept across.
 constexpr char kStateBeforeUnmap[] = "vexil_wm_state_before_unmap";
 constexpr char kDesktopBeforeUnmap[] = "vexil_wm_desktop_before_unmap";
-
-std::vector<uint32_t> wm_state_atoms(xcb_connection_t* c, xcb_window_t id) {
-  std::vector<uint32_t> atoms;
-  const xcb_atom_t state = atom(c, "_NET_WM_STATE");
-  if (state == XCB_ATOM_NONE) return atoms;
-  std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
-      xcb_get_property_reply(c, xcb_get_property(c, 0, id, state, XCB_ATOM_ATOM, 0, 64), nullptr),
-      &std::free);
-  if (!reply || reply->format != 32) return atoms;
-  const auto* data = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
-  const int n = xcb_get_property_value_length(reply.get()) / 4;
-  atoms.assign(data, data + std::max(n, 0));
-  return atoms;
-}
+// The top-level window of one drawn off the screen for a still (kept mapped).
+constexpr char kDrawnOffScreen[] = "vexil_drawn_off_screen";
 
 // Asks the window manager to add `states` to a mapped window's _NET_WM_STATE, two at a time.
 void add_wm_states(xcb_connection_t* c, xcb_window_t id, xcb_atom_t state,
@@ -348,6 +337,14 @@ void keep_wm_state_as(QWidget* window, std::vector<uint32_t> atoms,
   window->setProperty(kDesktopBeforeUnmap, desktop ? QVariant(*desktop) : QVariant());
 }
 
+void keep_drawn_off_screen(QWidget* window, uint64_t top) {
+  window->setProperty(kDrawnOffScreen, QVariant::fromValue<qulonglong>(top));
+}
+
+bool drawn_off_screen(const QWidget* window) {
+  return window != nullptr && window->property(kDrawnOffScreen).isValid();
+}
+
 void withdraw_window(xcb_connection_t* c, uint32_t id) {
   xcb_unmap_window(c, id);
   // A reparenting window manager learns of the withdrawal from this event (ICCCM 4.1.4).
@@ -361,12 +358,72 @@ void withdraw_window(xcb_connection_t* c, uint32_t id) {
                  reinterpret_cast<const char*>(&ev));
 }
 
-void map_window(QWidget* window) {
-  xcb_connection_t* c = native(window);
+namespace {
+
+// The states each window was mapped again with, looked at once the manager has had time to show
+// them: those it dropped are asked for again. The questions go out together, one round trip for
+// all the windows.
+void recheck_states(const std::vector<std::pair<QPointer<QWidget>, std::vector<uint32_t>>>& kept) {
+  xcb_connection_t* c = main_thread_connection();
   if (c == nullptr) return;
-  const auto id = static_cast<xcb_window_t>(window->winId());
-  const QVariant kept = window->property(kStateBeforeUnmap);
-  if (kept.isValid()) {
+  const xcb_atom_t state = atom(c, "_NET_WM_STATE");
+  if (state == XCB_ATOM_NONE) return;
+  struct Asked {
+    QWidget* window;
+    const std::vector<uint32_t>* atoms;
+    xcb_get_window_attributes_cookie_t attributes;
+    xcb_get_property_cookie_t held;
+  };
+  std::vector<Asked> asked;
+  for (const auto& [window, atoms] : kept) {
+    if (window.isNull() || native(window) == nullptr) continue;
+    const auto id = static_cast<xcb_window_t>(window->winId());
+    asked.push_back({window.data(), &atoms, xcb_get_window_attributes(c, id),
+                     xcb_get_property(c, 0, id, state, XCB_ATOM_ATOM, 0, 64)});
+  }
+  for (const Asked& a : asked) {
+    const std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
+        xcb_get_window_attributes_reply(c, a.attributes, nullptr), &std::free);
+    const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+        xcb_get_property_reply(c, a.held, nullptr), &std::free);
+    // Hidden again meanwhile: left as it is.
+    if (!attributes || attributes->map_state == XCB_MAP_STATE_UNMAPPED) continue;
+    std::vector<uint32_t> held;
+    if (reply && reply->format == 32) {
+      const auto* data = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
+      held.assign(data, data + std::max(xcb_get_property_value_length(reply.get()) / 4, 0));
+    }
+    std::vector<uint32_t> missing;
+    for (uint32_t wanted : *a.atoms)
+      if (std::find(held.begin(), held.end(), wanted) == held.end()) missing.push_back(wanted);
+    if (!missing.empty())
+      add_wm_states(c, static_cast<xcb_window_t>(a.window->winId()), state, missing);
+  }
+  xcb_flush(c);
+}
+
+}  // namespace
+
+void map_windows(const std::vector<QWidget*>& windows) {
+  std::vector<std::pair<QPointer<QWidget>, std::vector<uint32_t>>> recheck;
+  std::vector<uint64_t> drawn_back;
+  for (QWidget* window : windows) {
+    xcb_connection_t* c = native(window);
+    if (c == nullptr) continue;
+    if (const QVariant top = window->property(kDrawnOffScreen); top.isValid()) {
+      window->setProperty(kDrawnOffScreen, QVariant());
+      drawn_back.push_back(top.toULongLong());
+      continue;
+    }
+    // A window closed or hidden meanwhile stays off the screen.
+    if (!window->isVisible()) continue;
+    const auto id = static_cast<xcb_window_t>(window->winId());
+    const QVariant kept = window->property(kStateBeforeUnmap);
+    if (!kept.isValid()) {
+      if (kept_out_of_taskbar(window)) skip_taskbar(window);
+      xcb_map_window(c, id);
+      continue;
+    }
     std::vector<uint32_t> atoms;
     for (const QVariant& a : kept.toList()) atoms.push_back(a.toUInt());
     follow_stays_on_top(c, window, atoms);
@@ -383,23 +440,14 @@ void map_window(QWidget* window) {
     // after the map, and looked at again once the manager has had time to show the window.
     if (state != XCB_ATOM_NONE && window_manager_running(c)) {
       add_wm_states(c, id, state, atoms);
-      QTimer::singleShot(kStateRecheck, window, [window, atoms] {
-        xcb_connection_t* conn = native(window);
-        if (conn == nullptr || !window_mapped(window)) return;  // hidden again meanwhile
-        const auto now = static_cast<xcb_window_t>(window->winId());
-        const std::vector<uint32_t> held = wm_state_atoms(conn, now);
-        std::vector<uint32_t> missing;
-        for (uint32_t a : atoms)
-          if (std::find(held.begin(), held.end(), a) == held.end()) missing.push_back(a);
-        if (missing.empty()) return;
-        add_wm_states(conn, now, atom(conn, "_NET_WM_STATE"), missing);
-        xcb_flush(conn);
-      });
+      recheck.emplace_back(window, std::move(atoms));
     }
-    return;
   }
-  if (kept_out_of_taskbar(window)) skip_taskbar(window);
-  xcb_map_window(c, id);
+  if (xcb_connection_t* c = main_thread_connection(); c != nullptr && !drawn_back.empty())
+    vexil_capture::x11::redirect_back(c, drawn_back);
+  if (recheck.empty() || QCoreApplication::instance() == nullptr) return;
+  QTimer::singleShot(kStateRecheck, QCoreApplication::instance(),
+                     [recheck = std::move(recheck)] { recheck_states(recheck); });
 }
 
 void note_left_screen(const QWidget* window) {

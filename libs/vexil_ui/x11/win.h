@@ -66,17 +66,25 @@ std::optional<QRectF> root_window_rect();
 // (`hide_for_still`) and comes back without Qt's idea of it changing. Both are queued;
 // `flush_requests` sends them, `sync_with_server` also waits until the server has handled them.
 // The window manager's state of the window (_NET_WM_STATE: above, sticky, ...) is kept across:
-// it comes back as it was.
-void map_window(QWidget* window);
+// it comes back as it was. The windows come back in one batch of requests, and one look at them
+// all, a moment later, asks again for the states their manager dropped. One hidden by Qt
+// meanwhile stays off the screen (one drawn off the screen is drawn there again: Qt maps it when
+// it shows it).
+void map_windows(const std::vector<QWidget*>& windows);
 // Takes the windows off the screen for a still, in one batch of requests (nothing waits for an
-// answer per window): unmaps each that is mapped (queued), its manager's state kept for
-// `map_window`. A window whose map still waits for the window manager is left to the grab of the
+// answer per window). A mapped window is drawn off the screen where the server allows it
+// (Composite, no compositing manager): it stays mapped and managed, so neither leaving nor coming
+// back involves the window manager. Else it is unmapped (queued), its manager's state kept for
+// `map_windows`. A window whose map still waits for the window manager is left to the grab of the
 // still, which takes it off once the manager has mapped it: unmapping it before does nothing, and
 // the manager would map it over the still. The grab waits, on its own thread, until the windows
 // and their managers' frames are off the screen and what lay under them is drawn again. Answers,
 // for each window, the id held for `end_hide_for_still`, or 0 (nothing done) when it is neither
 // mapped nor waiting.
 std::vector<uint64_t> hide_for_still(const std::vector<QWidget*>& windows);
+// Whether the window is off the screen for a still though still mapped (`hide_for_still` drew it
+// off the screen rather than unmapping it): its place among the windows never changed.
+bool drawn_off_screen(const QWidget* window);
 // The window has just left the screen (hidden by Qt): a grab over its place in the next moments
 // waits, on its own thread, until what lay under it is drawn again.
 void note_left_screen(const QWidget* window);

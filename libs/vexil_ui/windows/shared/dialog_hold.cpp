@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "vexil_ui/state/state.h"
+#include "vexil_ui/windows/shared/window_hides.h"
 #include "vexil_ui/x11/win.h"
 
 namespace vexil_ui::windows::picker_hold {
@@ -29,6 +30,8 @@ constexpr std::chrono::milliseconds kFrontDelay{100};
 // How often, and how long at most, the fronting waits for the manager to map a window asked for.
 constexpr std::chrono::milliseconds kMapPoll{25};
 constexpr std::chrono::seconds kMapWait{3};
+// How often the watch for the last picker looks besides the looks each hidden window brings.
+constexpr std::chrono::seconds kPickerLook{1};
 
 // A step that waits for the pickers, and the window it brings up when the user asked for one.
 struct Waiting {
@@ -292,24 +295,30 @@ void release() {
   keep_in_front(std::move(asked));
 }
 
-// Watches for the last picker to close (pickers close by many roads; a 50 ms look is cheap).
+// One look of the running watch: the hold lets go once no picker is left.
+void look_for_pickers() {
+  Hold& h = hold();
+  if (h.poll.isNull() || !h.poll->isActive()) return;
+  if (pickers_up()) {
+    h.opening = false;
+    return;
+  }
+  if (h.opening && now() - h.held_at < kOpening) return;
+  h.opening = false;
+  release();
+}
+
+// Watches for the last picker to close: it looks as each window of ours hides, and now and then
+// for a picker that went without hiding (one that never showed lets go after kOpening).
 void watch_pickers() {
   Hold& h = hold();
   if (qApp == nullptr) return;
   if (h.poll.isNull()) {
     h.poll = new QTimer(qApp);
     h.poll->setObjectName(QStringLiteral("vexil-picker-watch"));
-    h.poll->setInterval(50);
-    QObject::connect(h.poll, &QTimer::timeout, [] {
-      Hold& held = hold();
-      if (pickers_up()) {
-        held.opening = false;
-        return;
-      }
-      if (held.opening && now() - held.held_at < kOpening) return;
-      held.opening = false;
-      release();
-    });
+    h.poll->setInterval(kPickerLook);
+    QObject::connect(h.poll, &QTimer::timeout, &look_for_pickers);
+    look_when_windows_hide(h.poll, &look_for_pickers);
   }
   if (!h.poll->isActive()) h.poll->start();
 }

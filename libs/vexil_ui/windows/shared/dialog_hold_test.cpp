@@ -102,7 +102,7 @@ TEST_F(HoldTest, ChooserAskedForUnderAPickerWaitsForItToClose) {
   watch_looks();
   EXPECT_TRUE(shown.empty()) << "no chooser under an open picker";
   (*app).shot_area_pickers.clear();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return chosen.has_value(); }, 1000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return chosen.has_value(); }, 5000));
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(chosen, stdfs::path("/srv/pictures/a.png"));
 }

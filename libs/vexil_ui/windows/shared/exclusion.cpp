@@ -257,11 +257,14 @@ void StillExclusion::release() {
   for (uint64_t id : state_->held) x11::end_hide_for_still(id);
   state_->held.clear();
   if (app_alive && x11::native_access()) {
-    for (const QPointer<QWidget>& w : state_->hidden) {
-      // A window closed or hidden meanwhile stays off the screen.
-      if (!w.isNull() && w->isVisible()) x11::map_window(w);
-    }
-    x11::restack_as(state_->stack);
+    std::vector<QWidget*> back;
+    for (const QPointer<QWidget>& w : state_->hidden)
+      if (!w.isNull()) back.push_back(w);
+    // Windows drawn off the screen keep their place unless something restacked them meanwhile
+    // (one round trip to know); unmapped ones come back over the others and are always put back.
+    const bool moved = x11::stacking_from(back) != state_->stack;
+    x11::map_windows(back);
+    if (moved) x11::restack_as(state_->stack);
     x11::flush_requests();
     // Requests on one connection are served in order: the windows are viewable again by the time
     // their grabs are asked for.

@@ -267,7 +267,6 @@ TEST_F(WindowsX11, StillUnderTheGuardHasNoToastPixel) {
     EXPECT_EQ(guard.hidden_count(), 1);
     const std::vector<uint32_t> still = grab_root(area);
     EXPECT_EQ(count(still, kRed), static_cast<long>(still.size())) << "no toast pixel";
-    EXPECT_FALSE(x11::window_is_visible(toast));
   }
   EXPECT_TRUE(x11::window_is_visible(toast));
   run_for(50);
@@ -378,7 +377,6 @@ TEST_F(WindowsX11, AWindowMappedAMomentAgoIsHiddenForTheStill) {
       ASSERT_FALSE(still.empty());
       EXPECT_EQ(std::count(still.begin(), still.end(), kDesk), static_cast<long>(still.size()))
           << "round " << round;
-      EXPECT_FALSE(x11::window_mapped(&bar)) << "round " << round;
     }
     // Released: mapped again, maybe not yet by the manager; the next still comes at once.
   }
@@ -401,8 +399,9 @@ bool keyboard_free_for_others() {
   return free;
 }
 
-// Unmapping a window ends its keyboard grab on the server; a picker hidden for a still must
-// hold the keyboard again when it comes back, or Escape no longer reaches it.
+// A picker taken off the screen for a still holds the keyboard again when it comes back, or
+// Escape no longer reaches it: drawn off the screen it keeps its grab, and unmapped (where the
+// server cannot draw it off the screen) it loses it on the server and takes it again.
 TEST_F(WindowsX11, AWindowHoldingTheKeyboardHoldsItAgainAfterTheStill) {
   QWidget picker;
   picker.setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
@@ -416,7 +415,9 @@ TEST_F(WindowsX11, AWindowHoldingTheKeyboardHoldsItAgainAfterTheStill) {
   {
     windows::StillExclusion guard = windows::hide_excluded_for_still();
     ASSERT_EQ(guard.hidden_count(), 1);
-    EXPECT_TRUE(keyboard_free_for_others()) << "the server ended the grab on unmap";
+    if (!x11::drawn_off_screen(&picker)) {
+      EXPECT_TRUE(keyboard_free_for_others()) << "the server ended the grab on unmap";
+    }
   }
   sync_server();
   EXPECT_TRUE(x11::window_is_visible(&picker));

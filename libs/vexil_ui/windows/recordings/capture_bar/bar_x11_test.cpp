@@ -313,7 +313,7 @@ TEST_F(CaptureBarX11, StepsUnderOurActiveWindowWhereTheyOverlap) {
   tall.reset();
   EXPECT_TRUE(wait_for([&] { return on_top(); })) << "the window gone, the bar is on top";
   for (uint64_t id : held) x11::end_hide_for_still(id);
-  x11::map_window(bar);
+  x11::map_windows({bar});
   EXPECT_TRUE(wait_for([&] { return x11::window_mapped(bar) && asked_above(bar); }));
 }
 

@@ -445,7 +445,7 @@ TEST_F(AreaPickerX11, EscapeThroughTheWatchClosesAllAndEndsIt) {
   open_pickers(1);
   int watches = 0;
   for (QTimer* timer : app_->findChildren<QTimer*>(Qt::FindDirectChildrenOnly))
-    watches += timer->interval() == 32 && timer->isActive() ? 1 : 0;
+    watches += timer->objectName() == QStringLiteral("picker_watch") && timer->isActive() ? 1 : 0;
   EXPECT_EQ(watches, 1);
   monitors::key_chain().nav_key = 3;
   input_.key_down(kXK_Escape);

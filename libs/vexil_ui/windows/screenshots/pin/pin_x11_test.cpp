@@ -95,6 +95,17 @@ class PinOnX11 : public ::testing::Test {
       if (!pin.isNull()) pin->close();
     turn_until([] { return false; }, 50);
   }
+  // Opens a 400 x 300 pin and waits until it is painted and on the screen; null when it is not.
+  ShotPinView* open_pin_on_screen() {
+    windows::screenshots::pin::open_shot_pin(*app_, halves(400, 300));
+    ShotPinView* pin = nullptr;
+    const bool shown = turn_until([&] {
+      if (pin == nullptr && !app_->shot_pins.empty())
+        pin = qobject_cast<ShotPinView*>(app_->shot_pins.back().data());
+      return pin != nullptr && pin->painted() && x11::window_is_visible(pin);
+    });
+    return shown ? pin : nullptr;
+  }
   vexil_ui::testing::ScopedAppState app_;
 };
 
@@ -247,13 +258,8 @@ TEST_F(PinOnX11, ASmallPinsControlsActWhereTheyAreDrawn) {
 TEST_F(PinOnX11, APinDraggedByTheMouseMoves) {
   vexil_capture::testing::XTestInput input;
   ASSERT_TRUE(input.ok());
-  windows::screenshots::pin::open_shot_pin(*app_, halves(400, 300));
-  QWidget* pin = nullptr;
-  ASSERT_TRUE(turn_until([&] {
-    if (pin == nullptr && !app_->shot_pins.empty()) pin = app_->shot_pins.back().data();
-    auto* view = qobject_cast<ShotPinView*>(pin);
-    return view != nullptr && view->painted() && x11::window_is_visible(view);
-  }));
+  QWidget* pin = open_pin_on_screen();
+  ASSERT_NE(pin, nullptr);
   const QPoint before = pin->geometry().topLeft();
   const QPoint grab = before + QPoint(pin->width() / 4, pin->height() / 2);
   input.move_pointer(grab.x(), grab.y());
@@ -274,6 +280,51 @@ TEST_F(PinOnX11, APinDraggedByTheMouseMoves) {
     return (at - (before + QPoint(150, 100))).manhattanLength() <= 4;
   })) << pin->geometry().x()
       << "," << pin->geometry().y();
+}
+
+// A click on the pin's body leaves nothing that follows the pointer: one that never moves (the
+// press and the release at one spot, at once or a moment apart) leaves the pin where it is, and
+// a flick the program reads only after the release (the server has the button up by then) drags
+// nothing on after it. The pointer wanders off after each with no button down.
+TEST_F(PinOnX11, AClickOnThePinsBodyLeavesNothingFollowingThePointer) {
+  struct Case {
+    int held_ms;
+    int flick;  // pixels the pointer goes before the release, unread by the program till then
+  };
+  vexil_capture::testing::XTestInput input;
+  ASSERT_TRUE(input.ok());
+  QWidget* pin = open_pin_on_screen();
+  ASSERT_NE(pin, nullptr);
+  const auto origin = [&] { return x11::window_origin_on_root(pin).value_or(QPointF()).toPoint(); };
+  const QPoint before = origin();
+  for (const Case& kase : {Case{0, 0}, Case{150, 0}, Case{0, 40}}) {
+    SCOPED_TRACE(::testing::Message() << kase.held_ms << " ms, " << kase.flick << " px");
+    const QPoint grab = pin->geometry().topLeft() + QPoint(pin->width() / 4, pin->height() / 2);
+    input.move_pointer(grab.x(), grab.y());
+    input.sync();
+    turn_until([] { return false; }, 100);
+    input.button_down(1);
+    input.sync();
+    if (kase.held_ms > 0) turn_until([] { return false; }, kase.held_ms);
+    if (kase.flick > 0) input.move_pointer(grab.x() + kase.flick, grab.y() + kase.flick);
+    input.button_up(1);
+    input.sync();
+    turn_until([] { return false; }, 300);
+    const QPoint released = origin();
+    if (kase.flick == 0) {
+      EXPECT_LE((released - before).manhattanLength(), 1) << released.x() << "," << released.y();
+    }
+    for (int step = 1; step <= 8; ++step) {
+      input.move_pointer(grab.x() + step * 20, grab.y() + step * 12);
+      input.sync();
+      turn_until([] { return false; }, 20);
+    }
+    // Whatever the pin asked for has reached the server (and its manager has had a moment).
+    std::free(xcb_get_input_focus_reply(connection(), xcb_get_input_focus(connection()), nullptr));
+    turn_until([] { return false; }, 200);
+    const QPoint at = origin();
+    EXPECT_LE((at - released).manhattanLength(), 1) << at.x() << "," << at.y();
+  }
 }
 
 // A pin across the boundary of two monitors (xrandr --setmonitor on the one screen) keeps its

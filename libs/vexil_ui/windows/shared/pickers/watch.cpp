@@ -11,6 +11,7 @@
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/windows/shared/dialog_hold.h"
 #include "vexil_ui/windows/shared/pickers/monitors.h"
+#include "vexil_ui/windows/shared/window_hides.h"
 
 namespace vexil_ui::windows::picker_watch {
 
@@ -18,11 +19,11 @@ namespace {
 
 namespace monitors = picker_monitors;
 
-constexpr int kTickMs = 32;
-// While the chain is paused (the pickers off the screen behind the mini window) no key reaches
-// it: the watch looks this seldom whether the pickers are gone, and the chain's hook has it serve
-// a request stored meanwhile at once.
-constexpr int kRestMs = 250;
+// Every request the chain stores reaches the watch at once through the chain's hook, and each
+// window of ours that hides has it look whether anything is left; this look catches the rest (a
+// countdown's end, a picker that went without hiding), and costs a sleeping picker one wake-up
+// a second.
+constexpr int kLookMs = 1000;
 // The object name of the running watch's timer, a child of the state.
 constexpr char kWatchName[] = "picker_watch";
 
@@ -96,16 +97,19 @@ bool close_stale_picker(state::AppState& app, std::string_view command) {
 
 namespace {
 
+void serve_request_now();
+
 // One look of the running watch `timer` (a child of the state): serves the requests and ends the
 // watch once no picker is left.
 void look(QTimer* timer) {
   auto* app = qobject_cast<state::AppState*>(timer->parent());
-  if (app == nullptr || target_factory() == nullptr) return;
-  const int interval =
-      monitors::key_chain().paused.load(std::memory_order_acquire) ? kRestMs : kTickMs;
-  if (timer->interval() != interval) timer->setInterval(interval);
+  if (app == nullptr || target_factory() == nullptr || !timer->isActive()) return;
   const std::unique_ptr<WatchTarget> target = target_factory()(*app);
-  if (!cancel_active_capture(*target, monitors::key_chain())) return;
+  if (!cancel_active_capture(*target, monitors::key_chain())) {
+    // A letter that came with a chord is served by a look of its own.
+    if (monitors::key_chain().letter_key.load(std::memory_order_acquire) != 0) serve_request_now();
+    return;
+  }
   timer->stop();
   // No longer the running watch, though deleted only later.
   timer->setObjectName(QString());
@@ -137,8 +141,9 @@ void start_picker_watch_once(state::AppState& app) {
   monitors::set_request_hook(&serve_request_now);
   auto* timer = new QTimer(&app);
   timer->setObjectName(kWatchName);
-  timer->setInterval(kTickMs);
+  timer->setInterval(kLookMs);
   QObject::connect(timer, &QTimer::timeout, timer, [timer] { look(timer); });
+  look_when_windows_hide(timer, [timer] { look(timer); });
   timer->start();
 }
 

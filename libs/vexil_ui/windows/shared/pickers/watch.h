@@ -1,4 +1,4 @@
-// The picker watch: every 32 ms while pickers or a timed shot are up, one tick serves the
+// The picker watch: while pickers or a timed shot are up, each look serves the
 // requests the picker monitors left (cancel, chord, letter, navigation key) and says whether
 // anything is left to watch. The tick is a plain function over `WatchTarget`.
 #pragma once
@@ -53,7 +53,8 @@ void cancel_capture_now(state::AppState& app);
 // cancels at once with one log line naming `command`; answers whether it did.
 bool close_stale_picker(state::AppState& app, std::string_view command);
 
-// Starts the 32 ms watch unless one runs. The watch is a timer the state owns: it ends with the
+// Starts the watch unless one runs (a look as each request comes, as a window of ours hides, and
+// once a second). The watch is a timer the state owns: it ends with the
 // state.
 void start_picker_watch_once(state::AppState& app);
 // Whether the watch of `app` runs.
