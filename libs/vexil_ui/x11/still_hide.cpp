@@ -38,7 +38,7 @@ std::vector<uint32_t> values(xcb_get_property_reply_t* reply) {
 
 }  // namespace
 
-std::vector<uint64_t> hide_for_still(const std::vector<QWidget*>& windows) {
+std::vector<uint64_t> hide_for_still(const std::vector<QWidget*>& windows, bool withdraw) {
   std::vector<uint64_t> held(windows.size(), 0);
   xcb_connection_t* c = main_thread_connection();
   if (c == nullptr || windows.empty()) return held;
@@ -91,7 +91,9 @@ std::vector<uint64_t> hide_for_still(const std::vector<QWidget*>& windows) {
   }
   std::vector<uint64_t> mapped_ids;
   for (size_t i : mapped_at) mapped_ids.push_back(static_cast<uint64_t>(windows[i]->winId()));
-  const std::vector<uint64_t> tops = vexil_capture::x11::redirect_off_screen(c, mapped_ids);
+  const std::vector<uint64_t> tops = withdraw
+                                         ? std::vector<uint64_t>(mapped_ids.size(), 0)
+                                         : vexil_capture::x11::redirect_off_screen(c, mapped_ids);
   std::vector<vexil_capture::x11::ScreenRect> rects;
   std::vector<xcb_window_t> withdrawn;
   auto take_off = [&](size_t i, bool pending) {

@@ -81,7 +81,9 @@ void map_windows(const std::vector<QWidget*>& windows);
 // and their managers' frames are off the screen and what lay under them is drawn again. Answers,
 // for each window, the id held for `end_hide_for_still`, or 0 (nothing done) when it is neither
 // mapped nor waiting.
-std::vector<uint64_t> hide_for_still(const std::vector<QWidget*>& windows);
+// With `withdraw` every window is unmapped, never drawn off the screen: what lies under it then
+// gets the pointer and the wheel too, as a run of frames over its area needs.
+std::vector<uint64_t> hide_for_still(const std::vector<QWidget*>& windows, bool withdraw = false);
 // Whether the window is off the screen for a still though still mapped (`hide_for_still` drew it
 // off the screen rather than unmapping it): its place among the windows never changed.
 bool drawn_off_screen(const QWidget* window);

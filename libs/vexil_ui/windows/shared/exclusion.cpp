@@ -146,8 +146,7 @@ SharingType sharing_for(const QString& name, QSizeF size, int64_t window_id,
   if (t.isEmpty() && (size.width() < kSmallPanel || size.height() < kSmallPanel))
     return shown_if(flags.bar_shareable);
   if (!is_capture_ui_title(t)) return SharingType::ReadOnly;
-  if (kind == Kind::ShotOcr)
-    return shown_if(flags.recording_active || flags.include_own_windows);
+  if (kind == Kind::ShotOcr) return shown_if(flags.recording_active || flags.include_own_windows);
   return shown_if(flags.recording_active);
 }
 
@@ -290,7 +289,8 @@ void StillExclusion::release() {
 StillExclusion hide_excluded_for_still() { return hide_excluded_over(std::nullopt, {}); }
 
 StillExclusion hide_excluded_over(const std::optional<QRect>& area,
-                                  const std::function<bool(const QWidget*)>& stays) {
+                                  const std::function<bool(const QWidget*)>& stays,
+                                  OffScreenFor purpose) {
   StillExclusion guard;
   if (!x11::native_access()) return guard;
   apply_window_sharing();
@@ -314,7 +314,8 @@ StillExclusion hide_excluded_over(const std::optional<QRect>& area,
   // A window shown a moment ago, or mapped again by the release of the last still, may wait for
   // the window manager to map it: it is left to the grab, which takes it off once the manager has
   // mapped it and waits, on its own thread, for the managers' frames to leave the screen.
-  const std::vector<uint64_t> held = x11::hide_for_still(excluded);
+  const std::vector<uint64_t> held =
+      x11::hide_for_still(excluded, /*withdraw=*/purpose == OffScreenFor::Run);
   for (size_t i = 0; i < excluded.size(); ++i) {
     if (held[i] == 0) continue;
     excluded[i]->setProperty(kHiddenForStill, true);

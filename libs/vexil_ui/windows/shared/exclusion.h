@@ -102,9 +102,13 @@ inline constexpr char kHoldsKeyboardGrab[] = "vexil_holds_keyboard_grab";
 // those again, without activating them, and shows the windows opened meanwhile through
 // `show_unless_held`. Guards nest.
 class StillExclusion;
+// A still only needs our windows out of its pixels; a run of frames (a scrolling capture, an area
+// take) also needs the pointer and the wheel to reach what lies under them while it lasts.
+enum class OffScreenFor { Still, Run };
 StillExclusion hide_excluded_for_still();
 StillExclusion hide_excluded_over(const std::optional<QRect>& area,
-                                  const std::function<bool(const QWidget*)>& stays);
+                                  const std::function<bool(const QWidget*)>& stays,
+                                  OffScreenFor purpose);
 
 class StillExclusion {
  public:
@@ -124,7 +128,8 @@ class StillExclusion {
 
  private:
   friend StillExclusion hide_excluded_over(const std::optional<QRect>& area,
-                                           const std::function<bool(const QWidget*)>& stays);
+                                           const std::function<bool(const QWidget*)>& stays,
+                                           OffScreenFor purpose);
   std::unique_ptr<State> state_;
 };
 
@@ -138,7 +143,8 @@ class StillExclusion {
 // The same for the excluded windows over `area` (global coordinates; every one without it) that
 // `stays` does not keep: a scrolling capture holds it over its area for the whole run.
 [[nodiscard]] StillExclusion hide_excluded_over(const std::optional<QRect>& area,
-                                                const std::function<bool(const QWidget*)>& stays);
+                                                const std::function<bool(const QWidget*)>& stays,
+                                                OffScreenFor purpose = OffScreenFor::Still);
 
 // Whether `window` holds a tile of a tiling window manager (i3): the manager would give its room
 // to other programs' windows while it is off the screen, and they would lay themselves out again

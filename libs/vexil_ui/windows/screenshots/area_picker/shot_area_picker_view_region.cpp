@@ -92,10 +92,13 @@ void keep_ours_out_of_frames(QObject* panel, const std::optional<srr::CaptureRec
   if (clip_exclusion()) return;
   const QRect over(area->x, area->y, int(std::min<uint32_t>(area->width, INT_MAX)),
                    int(std::min<uint32_t>(area->height, INT_MAX)));
-  clip_exclusion().emplace(hide_excluded_over(over, [](const QWidget* w) {
-    return dynamic_cast<const ShotAreaPickerView*>(w) != nullptr ||
-           qobject_cast<const PickerWindow*>(w) != nullptr;
-  }));
+  clip_exclusion().emplace(hide_excluded_over(
+      over,
+      [](const QWidget* w) {
+        return dynamic_cast<const ShotAreaPickerView*>(w) != nullptr ||
+               qobject_cast<const PickerWindow*>(w) != nullptr;
+      },
+      OffScreenFor::Run));
   QObject::connect(panel, &QObject::destroyed, [] { clip_exclusion().reset(); });
 }
 

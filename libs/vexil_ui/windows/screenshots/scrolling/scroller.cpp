@@ -75,7 +75,8 @@ void hide_ours_over(state::AppState& app, const Area& area) {
       [bar, preview](const QWidget* w) {
         return qobject_cast<const PickerWindow*>(w) != nullptr || w == bar.data() ||
                w == preview.data();
-      }));
+      },
+      OffScreenFor::Run));
 }
 
 void show_ours_again() { run_exclusion().reset(); }
