@@ -510,6 +510,12 @@ TEST(UserSequencesX11, RoadsThatLeftSomethingBehind) {
        std::vector{link("glimmet://open-settings"), wait_ms(1500)} + clip_recording() +
            std::vector{key(XK_n), link("glimmet://open-settings"), key(XK_Escape), key(XK_Escape),
                        key(XK_Escape), key(XK_Escape)}},
+      // Settings asked for under the area picker, then the picker's save: the file chooser and
+      // Settings both wait for the picker to go, and the chooser stays in front of Settings.
+      {"Settings and the save chooser after the area picker",
+       {area_hotkey(), wait_ms(800), step(UserStep::Kind::Drag, 150, 180, 650, 450, 1300),
+        link("glimmet://open-settings"), step(UserStep::Kind::Click, 759, 480), wait_ms(1500),
+        key(XK_Escape), key(XK_Escape)}},
       // Record again during a take asks above the panel; Cancel, and the take stops as before.
       {"record again asked during a take",
        clip_recording() +

@@ -144,8 +144,7 @@ SharingType sharing_for(const QString& name, QSizeF size, int64_t window_id,
   if (t.isEmpty() && (size.width() < kSmallPanel || size.height() < kSmallPanel))
     return shown_if(flags.bar_shareable);
   if (!is_capture_ui_title(t)) return SharingType::ReadOnly;
-  if (kind == Kind::ShotOcr)
-    return shown_if(flags.recording_active || flags.include_own_windows);
+  if (kind == Kind::ShotOcr) return shown_if(flags.recording_active || flags.include_own_windows);
   return shown_if(flags.recording_active);
 }
 
@@ -280,6 +279,8 @@ void StillExclusion::release() {
   if (!app_alive) return;
   for (const QPointer<QWidget>& w : waiting)
     if (!w.isNull()) w->show();
+  // Mapped last, they would stand over a chooser or a question asked meanwhile.
+  if (!waiting.empty()) widgets::keep_questions_in_front(nullptr);
 }
 
 StillExclusion hide_excluded_for_still() { return hide_excluded_over(std::nullopt, {}); }
