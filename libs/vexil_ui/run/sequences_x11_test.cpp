@@ -500,6 +500,12 @@ TEST(UserSequencesX11, RoadsThatLeftSomethingBehind) {
       {"an area take after the window picker, its pill closed",
        std::vector{shot_hotkey(XK_5), wait_ms(800)} + clip_recording() +
            std::vector{key(XK_Escape), key(XK_Escape), key(XK_Escape), wait_ms(800)}},
+      // The window picker over an open editor, then the area picker in its place and a take
+      // stopped: the editor the window picker hid is back under the clip's playback.
+      {"an area take over the window picker, an editor open",
+       std::vector{link("glimmet://capture-fullscreen?action=annotate"), wait_ms(1500),
+                   shot_hotkey(XK_5), wait_ms(800)} +
+           clip_recording() + std::vector{key(XK_Escape), key(XK_Escape), key(XK_Escape)}},
       // The window picker over an open editor, closed by the window manager: the editor it hid
       // comes back.
       {"the window picker closed by the window manager",
