@@ -6,7 +6,9 @@
 # load average.
 #   bench/sequences.sh [first seed, default 1000] [count, default 500] [openbox|none] [build]
 # SEQUENCE_JOBS=n servers at once (default: a third of the cores), SEQUENCE_STEPS=n steps a
-# sequence (default 30). Needs Xvfb, openbox and xmessage.
+# sequence (default 30), SEQUENCE_DISPLAY=n the first display number to use (the servers take
+# n, n+1, ...; default: a free one picked at random from :300 up). Needs Xvfb, openbox and
+# xmessage.
 set -euo pipefail
 first=${1:-1000}
 count=${2:-500}
@@ -33,6 +35,7 @@ trap cleanup EXIT
 # One server, its window manager and a share of the seeds.
 play_share() {
   local from=$1 to=$2 log=$3 n=$(( 300 + RANDOM % 200 ))
+  [ -n "${SEQUENCE_DISPLAY:-}" ] && n=$(( SEQUENCE_DISPLAY + $4 ))
   while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$(( n + 1 )); done
   Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp +extension RANDR +extension Composite \
     >/dev/null 2>&1 &
@@ -54,7 +57,7 @@ for (( j = 0; j < jobs; j++ )); do
   to=$(( from + per - 1 ))
   [ "$to" -ge $(( first + count )) ] && to=$(( first + count - 1 ))
   [ "$from" -gt "$to" ] && break
-  play_share "$from" "$to" "$work/share$j.log" &
+  play_share "$from" "$to" "$work/share$j.log" "$j" &
   pids+=($!)
 done
 for p in "${pids[@]}"; do wait "$p" || true; done

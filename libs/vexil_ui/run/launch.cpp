@@ -30,6 +30,7 @@
 #include "vexil_ui/windows/screenshots/area_picker/opener.h"
 #include "vexil_ui/windows/screenshots/editor/captures/append_start.h"
 #include "vexil_ui/windows/screenshots/ocr/reading_script.h"
+#include "vexil_ui/windows/shared/focus_return.h"
 #include "vexil_ui/windows/shared/toast/toast.h"
 #include "vexil_ui/windows/shared/window_functions.h"
 
@@ -128,6 +129,7 @@ std::unique_ptr<AppState> launch(UrlReceiver urls, const LaunchHooks& hooks) {
       [](state::AppState& app, uint64_t seq) { roads::start_annotate_append(app, seq); };
   windows::screenshots::area_picker::install();
   roads::install_app_watch_target();
+  windows::give_focus_back_when_windows_go();
 
   if (hooks.url_task) {
     hooks.url_task(s, std::move(urls));

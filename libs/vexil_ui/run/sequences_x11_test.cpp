@@ -88,13 +88,15 @@ bool is_panel(const vt::ShownWindow& w, const vt::DesktopProbe& probe) {
 // One agent in a private home beside another program's window, played step by step.
 class Session {
  public:
-  explicit Session(X11Fixture& fx) : fx_(fx) {
+  // `ask_takeover`: the first capture asks whether to keep the screenshot keys.
+  explicit Session(X11Fixture& fx, bool ask_takeover = false) : fx_(fx) {
     if (const char* other = std::getenv("VEXIL_SEQUENCE_PROGRAM")) program_.set_exe(other);
-    program_.write_settings(
-        "{\"advanced\": {\"verbose_log\": true, \"recordings_folder\": \"" +
-        (program_.root() / "rec").string() + "\"}, \"screenshot\": {\"save_dir\": \"" +
-        (program_.root() / "shots").string() +
-        "\", \"takeover_prompted\": true}, \"recording\": {\"countdown_secs\": 0}}");
+    program_.write_settings("{\"advanced\": {\"verbose_log\": true, \"recordings_folder\": \"" +
+                            (program_.root() / "rec").string() +
+                            "\"}, \"screenshot\": {\"save_dir\": \"" +
+                            (program_.root() / "shots").string() +
+                            "\", \"takeover_prompted\": " + (ask_takeover ? "false" : "true") +
+                            "}, \"recording\": {\"countdown_secs\": 0}}");
     other_ = vt::spawn_program({"xmessage", "-geometry", "+1300+120", "another program"});
     agent_ = program_.start({});
     started_ = agent_ > 0 && program_.wait_for("---- app launched ----", 15s);
@@ -108,6 +110,25 @@ class Session {
     vt::end_process(other_);
   }
   bool started() const { return started_; }
+
+  // The shown window of ours whose title holds `part` gets the keyboard focus: "" once it has
+  // it, else where the focus is.
+  std::string focus_goes_to(const std::string& part) const {
+    std::string where;
+    poll_until(
+        [&] {
+          const auto shown = probe_->windows();
+          const uint32_t focused = probe_->focused_client(shown);
+          where = "nowhere in our windows";
+          for (const auto& w : shown)
+            if (w.client == focused) where = name_of(w);
+          return std::any_of(shown.begin(), shown.end(), [&](const auto& w) {
+            return w.client == focused && w.title.find(part) != std::string::npos;
+          });
+        },
+        3000ms);
+    return where;
+  }
 
   // Plays `step` and checks what must hold after it: the fault found, or "".
   std::string play(const UserStep& step) {
@@ -500,6 +521,12 @@ TEST(UserSequencesX11, RoadsThatLeftSomethingBehind) {
       {"an area take after the window picker, its pill closed",
        std::vector{shot_hotkey(XK_5), wait_ms(800)} + clip_recording() +
            std::vector{key(XK_Escape), key(XK_Escape), key(XK_Escape), wait_ms(800)}},
+      // The window picker over an open editor, then the area picker in its place and a take
+      // stopped: the editor the window picker hid is back under the clip's playback.
+      {"an area take over the window picker, an editor open",
+       std::vector{link("glimmet://capture-fullscreen?action=annotate"), wait_ms(1500),
+                   shot_hotkey(XK_5), wait_ms(800)} +
+           clip_recording() + std::vector{key(XK_Escape), key(XK_Escape), key(XK_Escape)}},
       // The window picker over an open editor, closed by the window manager: the editor it hid
       // comes back.
       {"the window picker closed by the window manager",
@@ -510,6 +537,12 @@ TEST(UserSequencesX11, RoadsThatLeftSomethingBehind) {
        std::vector{link("glimmet://open-settings"), wait_ms(1500)} + clip_recording() +
            std::vector{key(XK_n), link("glimmet://open-settings"), key(XK_Escape), key(XK_Escape),
                        key(XK_Escape), key(XK_Escape)}},
+      // Settings asked for under the area picker, then the picker's save: the file chooser and
+      // Settings both wait for the picker to go, and the chooser stays in front of Settings.
+      {"Settings and the save chooser after the area picker",
+       {area_hotkey(), wait_ms(800), step(UserStep::Kind::Drag, 150, 180, 650, 450, 1300),
+        link("glimmet://open-settings"), step(UserStep::Kind::Click, 759, 480), wait_ms(1500),
+        key(XK_Escape), key(XK_Escape)}},
       // Record again during a take asks above the panel; Cancel, and the take stops as before.
       {"record again asked during a take",
        clip_recording() +
@@ -520,6 +553,38 @@ TEST(UserSequencesX11, RoadsThatLeftSomethingBehind) {
     if (failure)
       ADD_FAILURE() << road.name << ", step " << failure->step << " ("
                     << vt::describe(road.steps[failure->step]) << "): " << failure->fault;
+  }
+}
+
+// The keyboard focus goes back to the window of ours that had it once the one over it goes,
+// also where no window manager hands it on.
+TEST(UserSequencesX11, FocusGoesBackToTheWindowThatHadIt) {
+  auto fx = X11Fixture::open();
+  if (!fx) VEXIL_SERVER_MISSING() << "no X server";
+  struct FocusRoad {
+    const char* name;
+    bool ask_takeover;
+    std::vector<UserStep> steps;
+  };
+  const std::vector<UserStep> editor = {link("glimmet://capture-fullscreen?action=annotate"),
+                                        wait_ms(2000)};
+  const FocusRoad roads[] = {
+      {"Settings over an editor closed by Escape", false,
+       editor + std::vector{link("glimmet://open-settings"), wait_ms(1500), key(XK_Escape)}},
+      // "Leave Shared", left of the question's middle near its foot.
+      {"the screenshot keys' question over the first editor answered", true,
+       editor + std::vector{in_ours("Keep your screenshot keys", 455, 840)}},
+  };
+  for (const FocusRoad& road : roads) {
+    Session session(*fx, road.ask_takeover);
+    ASSERT_TRUE(session.started()) << road.name;
+    std::string fault;
+    for (size_t i = 0; i < road.steps.size() && fault.empty(); ++i)
+      fault = session.play(road.steps[i]);
+    EXPECT_EQ(fault, "") << road.name;
+    const std::string focus = session.focus_goes_to("Annotate");
+    EXPECT_TRUE(focus.find("Annotate") != std::string::npos)
+        << road.name << ": the focus is on " << focus;
   }
 }
 

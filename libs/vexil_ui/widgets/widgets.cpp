@@ -1,5 +1,7 @@
 #include "vexil_ui/widgets/widgets.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QHelpEvent>
@@ -38,7 +40,8 @@ QLabel* text_label(const QString& text, qreal pixel_size, const QColor& colour, 
   label->setPalette(palette);
   // Inside a button with a style sheet the palette alone is overridden (the text came out in
   // the style's dark default); the sheet's own colour holds.
-  label->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(colour.name(QColor::HexArgb)));
+  label->setStyleSheet(
+      QStringLiteral("color:%1;background:transparent;").arg(colour.name(QColor::HexArgb)));
   label->setWordWrap(false);
   return label;
 }
@@ -211,6 +214,14 @@ bool front_waiting_question() {
   waiting_box()->raise();
   waiting_box()->activateWindow();
   return true;
+}
+
+void keep_questions_in_front(const QWidget* raised) {
+  // With no window manager nothing else keeps a chooser above a window mapped after it.
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w != raised && qobject_cast<QDialog*>(w) != nullptr && w->isVisible() && !w->isMinimized())
+      w->raise();
+  if (question_waits() && raised != QApplication::activeModalWidget()) front_waiting_question();
 }
 
 }  // namespace vexil_ui::widgets

@@ -87,5 +87,9 @@ class WaitingQuestion {
 bool question_waits();
 // Raises and activates the waiting question; true when one waits.
 bool front_waiting_question();
+// Puts the questions and file choosers of ours that are open back in front of the windows of ours
+// shown or raised over them (`raised`, the one just brought forward, is left where it is); the
+// question that waits, blocking the others, in front of all.
+void keep_questions_in_front(const QWidget* raised);
 
 }  // namespace vexil_ui::widgets

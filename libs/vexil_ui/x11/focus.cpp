@@ -23,6 +23,17 @@ std::optional<InputFocus> input_focus() {
   return InputFocus{focus, false};
 }
 
+bool placed_by_program(const QWidget* window) {
+  xcb_connection_t* c = main_thread_connection();
+  if (c == nullptr || window == nullptr || !window->testAttribute(Qt::WA_WState_Created))
+    return false;
+  std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> reply(
+      xcb_get_window_attributes_reply(
+          c, xcb_get_window_attributes(c, xcb_window_t(window->winId())), nullptr),
+      &std::free);
+  return reply && reply->override_redirect;
+}
+
 bool take_input_focus(QWidget* window) {
   xcb_connection_t* c = main_thread_connection();
   if (c == nullptr || window == nullptr || !window->isWindow() || !window->isVisible())

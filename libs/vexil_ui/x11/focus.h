@@ -19,6 +19,9 @@ struct InputFocus {
 
 // Asked on the application's connection; none without native access.
 std::optional<InputFocus> input_focus();
+// Whether the server has `window` (shown) as override-redirect: a helper window of ours placed by
+// the program itself, never one to hand the focus to. False without native access.
+bool placed_by_program(const QWidget* window);
 // Sets the focus on the shown top-level `window` of ours through the server alone: a window
 // manager would refuse a window that takes no focus. Should the window go, the focus falls to
 // the pointer's root (nowhere in particular), from where it can be given back. False when the

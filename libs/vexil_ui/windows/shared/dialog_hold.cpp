@@ -181,6 +181,9 @@ void bring_front() {
   for (QWidget* w : QApplication::topLevelWidgets())
     if (w->isVisible() && !is_fronted(w) && is_ordinary(w) && !is_picker(w))
       level = std::max(level, x11::window_level(w));
+  // A chooser the picker's result opened since (after work of its own) is asked of the user too.
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && is_dialog(w) && !listed(h.fronted, w)) h.fronted.emplace_back(w);
   QWidget* focus = nullptr;
   for (const auto& dialog : h.fronted) {
     if (dialog.isNull() || !dialog->isVisible()) continue;

@@ -284,6 +284,8 @@ void StillExclusion::release() {
   if (!app_alive) return;
   for (const QPointer<QWidget>& w : waiting)
     if (!w.isNull()) w->show();
+  // Mapped last, they would stand over a chooser or a question asked meanwhile.
+  if (!waiting.empty()) widgets::keep_questions_in_front(nullptr);
 }
 
 StillExclusion hide_excluded_for_still() { return hide_excluded_over(std::nullopt, {}); }

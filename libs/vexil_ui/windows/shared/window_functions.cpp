@@ -61,22 +61,11 @@ void track_dialog_window(state::AppState& app, QWidget* view) {
   });
 }
 
-namespace {
-
-// A question that waits for its answer blocks every other window of ours: one brought forward
-// meanwhile must not hide it, or the program looks stuck.
-void keep_question_in_front(const QWidget* raised) {
-  if (widgets::question_waits() && raised != QApplication::activeModalWidget())
-    widgets::front_waiting_question();
-}
-
-}  // namespace
-
 void present_dialog_window(QPointer<QWidget> window) {
   // Closed or destroyed from outside before this deferred step: it stays off the screen.
   if (!window.isNull() && !window_gone(window.data())) prepare_app_window(window.data());
   raise_dialog_windows();
-  keep_question_in_front(window.data());
+  widgets::keep_questions_in_front(window.data());
 }
 
 void front_window(QWidget* window) {
@@ -92,7 +81,7 @@ void front_window(QWidget* window) {
   if (!window->isVisible()) show_unless_held(window);
   window->raise();
   x11::force_window_front(window);
-  keep_question_in_front(window);
+  widgets::keep_questions_in_front(window);
 }
 
 bool window_gone(const QWidget* window) {

@@ -30,6 +30,7 @@
 #include "vexil_ui/windows/shared/dialog_hold.h"
 #include "vexil_ui/windows/shared/exclusion.h"
 #include "vexil_ui/windows/shared/pickers/monitors.h"
+#include "vexil_ui/windows/shared/pickers/shot_pickers.h"
 #include "vexil_ui/windows/shared/pickers/watch.h"
 #include "vexil_ui/windows/shared/shot_output/shot_output.h"
 #include "vexil_ui/windows/shared/work_area.h"
@@ -369,6 +370,12 @@ void close_window_pickers(state::AppState& app) {
   app.shot_window_pickers.clear();
   for (const auto& handle : pickers)
     if (QWidget* picker = handle.data()) picker->close();
+  if (pickers.empty()) return;
+  // What the window picker took off the screen comes back as on its cancel, before the stills and
+  // the panels over it: the area picker hides none of it, and its take and playback, which may
+  // last, would keep it hidden until the last of them closed.
+  show_home_after_shot();
+  if (shot_services().restore_desktop) shot_services().restore_desktop();
 }
 
 }  // namespace
