@@ -38,8 +38,10 @@ class EditorCropBar : public ::testing::Test {
     view_ = new ShotAnnotateView(&*app_, new_state(grey(1000, 500), {}, OpeningLook{}, true));
     view_->resize(1100, 700);
     view_->show();
-    view_->activateWindow();
     (void)QTest::qWaitForWindowExposed(view_);
+    // Asked once it is exposed: in some orders of the tests an activation asked before was lost,
+    // and the fields never had the focus.
+    view_->activateWindow();
     (void)QTest::qWaitForWindowActive(view_);
   }
   void TearDown() override {
@@ -231,12 +233,10 @@ TEST_F(EditorCropBar, ClickOnSideStartsItsTypingFromTheShownValue) {
     const char* text;
   };
   const Case cases[] = {
-      {{0, 0, 0.25f, 1}, false, false, "250"},
-      {{0, 0, 0.25f, 1}, true, false, "25"},
+      {{0, 0, 0.25f, 1}, false, false, "250"},        {{0, 0, 0.25f, 1}, true, false, "25"},
       {{0, 0, 0.125f, 1}, true, false, "12"},  // 12.5 %
       {{0, 0, 0.375f, 1}, true, false, "38"},  // 37.5 %
-      {{0.5f, 0.2f, 0.5f, 0.3f}, false, true, "150"},
-      {{0.5f, 0.2f, 0.5f, 0.3f}, true, true, "30"},
+      {{0.5f, 0.2f, 0.5f, 0.3f}, false, true, "150"}, {{0.5f, 0.2f, 0.5f, 0.3f}, true, true, "30"},
   };
   for (const Case& c : cases) {
     st.crop_size_input.reset();
