@@ -6,6 +6,7 @@
 #include <QPalette>
 #include <QTimer>
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <deque>
 
@@ -35,6 +36,9 @@ struct ToastLine {
   int hold_ms = 0;
   std::deque<Waiting> waiting;
   bool timer_armed = false;
+  // Counts the closes: a turn armed before the toast closed (a lasting notice's may be minutes
+  // away) belongs to no toast now, and must not keep the next toast's messages from their turns.
+  uint64_t closes = 0;
 };
 ToastLine& line() {
   static ToastLine l;
@@ -71,7 +75,8 @@ void arm_turn() {
   if (l.timer_armed || l.waiting.empty()) return;
   l.timer_armed = true;
   const qint64 left = l.shown.isValid() ? l.hold_ms - l.shown.elapsed() : 0;
-  QTimer::singleShot(static_cast<int>(std::max<qint64>(0, left)), qApp, [] {
+  QTimer::singleShot(static_cast<int>(std::max<qint64>(0, left)), qApp, [closes = l.closes] {
+    if (line().closes != closes) return;
     line().timer_armed = false;
     if (held()) {
       arm_turn();
@@ -163,7 +168,10 @@ void open_shot_notice(const QString& message) { ask(message, kNoticeMs); }
 void open_shot_lasting_notice(const QString& message) { ask(message, kLastingNoticeMs); }
 
 void close_shot_toast(state::AppState& app) {
-  line().waiting.clear();
+  ToastLine& l = line();
+  l.waiting.clear();
+  l.timer_armed = false;
+  ++l.closes;
   close_slot(app.shot_toast_window);
 }
 

@@ -135,7 +135,8 @@ TEST_F(ShotToast, ToastsTakeTurnsAndNoneIsReplacedBeforeItsTime) {
         watch();
         return seen.size() == 3;
       },
-      windows::kToastHoldMs * 4));
+      windows::kToastHoldMs * 4))
+      << seen.size() << " seen, the last: " << (seen.empty() ? "" : seen.back().toStdString());
   // Two turns went by before the third message showed.
   EXPECT_GE(since.elapsed(), 2 * windows::kToastHoldMs - 50);
   EXPECT_EQ(seen, (std::vector<QString>{QStringLiteral("Saved"),
@@ -166,6 +167,28 @@ TEST_F(ShotToast, ToastsTakeTurnsAndNoneIsReplacedBeforeItsTime) {
   windows::open_shot_toast(QStringLiteral("Screenshot failed"));
   ASSERT_NE(toast(*app_), nullptr);
   EXPECT_EQ(toast(*app_)->message(), QStringLiteral("Screenshot failed"));
+}
+
+// A message waiting behind a lasting notice arms a turn far away; the toast closed, the next
+// toast's messages still take their turns at their own times.
+TEST_F(ShotToast, ATurnArmedBeforeTheToastClosedHoldsUpNoLaterMessage) {
+  windows::open_shot_lasting_notice(QStringLiteral("Interrupted recording found"));
+  windows::open_shot_toast(QStringLiteral("Saved"));
+  windows::close_shot_toast(*app_);
+  run_for(0);
+  std::vector<QString> seen;
+  windows::open_shot_toast(QStringLiteral("Saved"));
+  windows::open_shot_toast(QStringLiteral("Copied to clipboard"));
+  windows::open_shot_toast(QStringLiteral("Pinned"));
+  EXPECT_TRUE(wait_for(
+      [&] {
+        if (ShotToastView* view = toast(*app_);
+            view != nullptr && (seen.empty() || seen.back() != view->message()))
+          seen.push_back(view->message());
+        return seen.size() == 3;
+      },
+      windows::kToastHoldMs * 4))
+      << seen.size() << " seen";
 }
 
 TEST_F(ShotToast, OpeningClosesTheCountdown) {
