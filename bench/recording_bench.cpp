@@ -8,8 +8,15 @@
 // The session's row also carries the CPU time per recorded frame of the grabbing thread and of
 // the encoder's threads. `processors` is what the run may use (`taskset`). Needs $DISPLAY (an
 // Xvfb of 1920 × 1080) and ffmpeg/ffprobe.
+//
+// BM_FirstFrameWithSound: ten short takes of the display with one application's sound (paplay,
+// already well into a tone when each take starts): the recording time of the movie's first frame
+// and of the sound file's first sample after the clock's start (median and worst, ms), and in how
+// many takes the sound file holds the tone from its first 10 ms. Needs the sound server of
+// scripts/test as well.
 #include <benchmark/benchmark.h>
 #include <sched.h>
+#include <sqlite3.h>
 #include <sys/resource.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -23,8 +30,10 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "vexil_app/live/session.h"
+#include "vexil_capture/testing/audio_signal.h"
 #include "vexil_core/process.h"
 
 namespace {
@@ -177,12 +186,35 @@ void BM_FfmpegX11grab(benchmark::State& state) {
     const fs::path out = fs::temp_directory_path() / "vexil-recording-bench-ffmpeg.mov";
     fs::remove(out);
     const double cpu0 = cpu_seconds(RUSAGE_CHILDREN);
-    auto ran = vexil_core::process::system_runner().run(
-        "ffmpeg",
-        {"-loglevel", "error", "-y", "-f", "x11grab", "-framerate", "60", "-video_size",
-         "1920x1080", "-i", display ? display : ":0", "-t", "10", "-fps_mode", "passthrough",
-         "-c:v", "libx265", "-preset", "ultrafast", "-x265-params",
-         "bframes=0:keyint=60:log-level=error", "-b:v", "10M", "-movflags", "frag_keyframe+empty_moov", "-frag_duration", "2000000", out.string()});
+    auto ran =
+        vexil_core::process::system_runner().run("ffmpeg", {"-loglevel",
+                                                            "error",
+                                                            "-y",
+                                                            "-f",
+                                                            "x11grab",
+                                                            "-framerate",
+                                                            "60",
+                                                            "-video_size",
+                                                            "1920x1080",
+                                                            "-i",
+                                                            display ? display : ":0",
+                                                            "-t",
+                                                            "10",
+                                                            "-fps_mode",
+                                                            "passthrough",
+                                                            "-c:v",
+                                                            "libx265",
+                                                            "-preset",
+                                                            "ultrafast",
+                                                            "-x265-params",
+                                                            "bframes=0:keyint=60:log-level=error",
+                                                            "-b:v",
+                                                            "10M",
+                                                            "-movflags",
+                                                            "frag_keyframe+empty_moov",
+                                                            "-frag_duration",
+                                                            "2000000",
+                                                            out.string()});
     const double cpu = cpu_seconds(RUSAGE_CHILDREN) - cpu0;
     if (!ran.ok() || !ran.value().success()) {
       state.SkipWithError("ffmpeg failed");
@@ -212,8 +244,87 @@ void BM_FfmpegX11grab(benchmark::State& state) {
   }
 }
 
+// A recording time of the take's timeline in ms, asked for by `query`; negative without one.
+double timeline_ms(const fs::path& bundle, const char* query) {
+  sqlite3* db = nullptr;
+  double ms = -1;
+  if (sqlite3_open_v2((bundle / "events.sqlite").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+      SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, query, -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW && sqlite3_column_type(st, 0) != SQLITE_NULL)
+      ms = static_cast<double>(sqlite3_column_int64(st, 0)) / 1e6;
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(db);
+  return ms;
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+void BM_FirstFrameWithSound(benchmark::State& state) {
+  namespace vt = vexil_capture::testing;
+  if (!vt::sound_server_up()) {
+    state.SkipWithError("no sound server");
+    return;
+  }
+  const fs::path dir = fs::temp_directory_path() / "vexil-recording-bench-sound";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  vt::write_tone(dir / "tone.wav", 1000, 16384, 120);
+  const int before = vt::playback_streams();
+  vt::Child player({"paplay", (dir / "tone.wav").string()});
+  for (int i = 0; i < 100 && vt::playback_streams() <= before; ++i)
+    std::this_thread::sleep_for(50ms);
+  std::this_thread::sleep_for(300ms);
+  constexpr int kTakes = 10;
+  for (auto _ : state) {
+    std::vector<double> frame_ms, sound_ms;
+    int sound_from_first_frame = 0;
+    for (int take = 0; take < kTakes; ++take) {
+      vexil_app::live::LiveConfig config;
+      config.bundle = dir / ("Take" + std::to_string(take) + ".quorrel");
+      config.target = vexil_capture::CaptureTarget::Display{0};
+      config.system_audio = true;
+      config.audio_app = "paplay";
+      auto started = vexil_app::live::LiveSession::start(config);
+      if (!started.ok()) {
+        state.SkipWithError(started.error().c_str());
+        return;
+      }
+      const fs::path wav_path = config.bundle / "audio_sys.wav";
+      for (int i = 0; i < 200 && vt::wav_bytes_written(wav_path) < 48000 * 4 / 2; ++i)
+        std::this_thread::sleep_for(20ms);
+      auto summary = std::move(started.value()).stop();
+      if (!summary.ok()) {
+        state.SkipWithError(summary.error().c_str());
+        return;
+      }
+      frame_ms.push_back(timeline_ms(
+          config.bundle, "SELECT t_ns FROM video_samples WHERE track = 'screen' AND idx = 0"));
+      sound_ms.push_back(
+          timeline_ms(config.bundle, "SELECT MIN(t_ns) FROM audio_samples WHERE track = 'sys'"));
+      if (auto wav = vt::read_wav(wav_path); wav && wav->samples.size() >= 480 * 2) {
+        const std::vector<int16_t> head(wav->samples.begin(), wav->samples.begin() + 480 * 2);
+        if (vt::rms(vt::channel_of(head, 2, 0)) > 8000) ++sound_from_first_frame;
+      }
+    }
+    state.counters["first_frame_ms_median"] = median(frame_ms);
+    state.counters["first_frame_ms_worst"] = *std::max_element(frame_ms.begin(), frame_ms.end());
+    state.counters["first_sound_ms_median"] = median(sound_ms);
+    state.counters["first_sound_ms_worst"] = *std::max_element(sound_ms.begin(), sound_ms.end());
+    state.counters["takes_with_sound_from_first_frame"] = sound_from_first_frame;
+    state.counters["takes"] = kTakes;
+  }
+  fs::remove_all(dir);
+}
+
 BENCHMARK(BM_LiveSession)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_FfmpegX11grab)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_FirstFrameWithSound)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
 

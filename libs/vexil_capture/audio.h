@@ -1,12 +1,15 @@
 // What the audio capturers hand on: 16-bit chunks of the computer's sound with their time on the
-// recording clock, the shared slot of the sink that takes them, and the timing records every
-// capturer sends to the recording's event database.
+// recording clock, the shared slot of the sink that takes them, the timing records every
+// capturer sends to the recording's event database, and the mark of the moment a take's picture
+// starts.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <variant>
 #include <vector>
 
@@ -37,6 +40,26 @@ using SharedAudioSink = std::shared_ptr<AudioSinkSlot>;
 
 // Hands one chunk to the slot's sink under its mutex; false when it was dropped.
 bool deliver(AudioSinkSlot& slot, AudioChunk chunk);
+
+// The recording time of a take's first movie frame, set once by the picture and read by the
+// sound: an audio file of the take starts at that moment, so its first sample plays with the
+// movie's first frame. Sound from before it is left out; none is made up ahead of it.
+class PictureStart {
+ public:
+  // The first call wins; a time of 0 is kept as 1.
+  void set(uint64_t t_ns) {
+    uint64_t unset = 0;
+    ns_.compare_exchange_strong(unset, t_ns == 0 ? 1 : t_ns, std::memory_order_acq_rel);
+  }
+  std::optional<uint64_t> get() const {
+    const uint64_t t = ns_.load(std::memory_order_acquire);
+    return t == 0 ? std::nullopt : std::optional(t);
+  }
+
+ private:
+  std::atomic<uint64_t> ns_{0};
+};
+using SharedPictureStart = std::shared_ptr<PictureStart>;
 
 // A timing record of the recording's event database. Track 2 is the microphone, track 3 the
 // computer's sound.

@@ -100,13 +100,16 @@ std::optional<std::string> WriteFailure::first_message() {
 vc::FrameSink screen_frame_handler(SampleChannel::Sender samples, SharedWriter cell,
                                    std::shared_ptr<std::atomic<uint64_t>> counter,
                                    SharedFailure failure,
-                                   std::shared_ptr<std::atomic<uint64_t>> dropped) {
+                                   std::shared_ptr<std::atomic<uint64_t>> dropped,
+                                   vc::SharedPictureStart picture_start) {
   return [samples = std::move(samples), cell = std::move(cell), counter = std::move(counter),
-          failure = std::move(failure), dropped = std::move(dropped)](vc::VideoFrame frame) {
+          failure = std::move(failure), dropped = std::move(dropped),
+          picture_start = std::move(picture_start)](vc::VideoFrame frame) {
     bool busy = false;
     auto idx = try_write(*cell, frame, *failure, "screen movie", &busy);
     if (busy && dropped) dropped->fetch_add(1, std::memory_order_relaxed);
     if (idx) {
+      if (*idx == 0 && picture_start) picture_start->set(frame.t_ns);
       counter->store(*idx + 1, std::memory_order_relaxed);
       samples.send(vc::SampleTime{vc::SampleTime::Video{kScreenTrack, *idx, frame.t_ns}});
     }
@@ -173,12 +176,12 @@ void drain_samples(SampleChannel::Receiver& rx, session_store::EventWriter& writ
   for (auto next = rx.try_recv(); next.ok(); next = rx.try_recv()) {
     vexil_core::Result<void, session_store::SessionError> r{};
     if (const auto* v = std::get_if<vc::SampleTime::Video>(&next.value().record)) {
-      r = writer.append_video_sample(static_cast<TrackKind>(std::min<uint8_t>(v->track, 3)),
-                                     v->idx, v->t_ns);
+      r = writer.append_video_sample(static_cast<TrackKind>(std::min<uint8_t>(v->track, 3)), v->idx,
+                                     v->t_ns);
     } else {
       const auto& a = std::get<vc::SampleTime::Audio>(next.value().record);
-      r = writer.append_audio_sample(static_cast<TrackKind>(std::min<uint8_t>(a.track, 3)),
-                                     a.t_ns, a.samples, a.sample_rate, a.channels);
+      r = writer.append_audio_sample(static_cast<TrackKind>(std::min<uint8_t>(a.track, 3)), a.t_ns,
+                                     a.samples, a.sample_rate, a.channels);
     }
     if (!r.ok()) database_failed(failure, "timeline sample write failed: ", r.error().message());
   }

@@ -76,11 +76,13 @@ struct SystemAudioCell {
 };
 
 // A frame that finds the writer busy is dropped and counted in `dropped`; a failing writer is
-// reported to `failure` and takes no frame after that. The newest frame stays in the cell.
-vexil_capture::FrameSink screen_frame_handler(SampleChannel::Sender samples, SharedWriter cell,
-                                              std::shared_ptr<std::atomic<uint64_t>> counter,
-                                              SharedFailure failure,
-                                              std::shared_ptr<std::atomic<uint64_t>> dropped);
+// reported to `failure` and takes no frame after that. The newest frame stays in the cell. The
+// time of the movie's first frame goes to `picture_start` (when given).
+vexil_capture::FrameSink screen_frame_handler(
+    SampleChannel::Sender samples, SharedWriter cell,
+    std::shared_ptr<std::atomic<uint64_t>> counter, SharedFailure failure,
+    std::shared_ptr<std::atomic<uint64_t>> dropped,
+    vexil_capture::SharedPictureStart picture_start = nullptr);
 vexil_capture::FrameSink camera_frame_handler(SampleChannel::Sender samples,
                                               std::shared_ptr<std::atomic<bool>> enabled,
                                               std::shared_ptr<PreviewSlot> preview,

@@ -51,7 +51,8 @@ class PulseMic final : public MicSource {
 class PulseSystemAudio final : public SystemAudioSink {
  public:
   explicit PulseSystemAudio(AudioParams p)
-      : sys_(std::move(p.path), p.clock, std::move(p.muted), std::move(p.timing)) {}
+      : sys_(std::move(p.path), p.clock, std::move(p.muted), std::move(p.timing),
+             std::move(p.picture_start)) {}
   CaptureStatus start() override { return sys_.start(); }
   void submit(vc::AudioChunk chunk) override { sys_.submit(std::move(chunk)); }
   CaptureStatus stop() override { return sys_.stop(); }

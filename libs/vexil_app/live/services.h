@@ -63,6 +63,8 @@ struct AudioParams {
   vexil_capture::clock::SessionClock clock{0};
   std::shared_ptr<std::atomic<bool>> muted;
   std::optional<vexil_capture::TimingSender> timing;
+  // Set with the movie's first frame in a take with a picture, where the sound starts with it.
+  vexil_capture::SharedPictureStart picture_start;
 };
 
 struct CaptureServices {

@@ -28,11 +28,12 @@ using session_store::TrackKind;
 class SessionServers : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!vt::sound_server_up()) VEXIL_SERVER_MISSING() << "no sound server (scripts/test starts one)";
+    if (!vt::sound_server_up())
+      VEXIL_SERVER_MISSING() << "no sound server (scripts/test starts one)";
     if (!std::getenv("DISPLAY")) VEXIL_SERVER_MISSING() << "no X server on $DISPLAY";
     default_source_ = vt::pactl({"get-default-source"}).value_or("");
-    auto index = vt::pactl({"load-module", "module-null-sink", "sink_name=vexil_mic_feed",
-                            "rate=48000"});
+    auto index =
+        vt::pactl({"load-module", "module-null-sink", "sink_name=vexil_mic_feed", "rate=48000"});
     ASSERT_TRUE(index);
     module_ = *index;
     ASSERT_TRUE(vt::pactl({"set-default-source", "vexil_mic_feed.monitor"}));
@@ -100,15 +101,14 @@ TEST_F(SessionServers, FourTracksWithTheMicrophonesTone) {
   EXPECT_EQ(strongest(middle, {440.0, 1000.0}), 1000.0);
 }
 
-// The recording time of the first system sound the take's timeline holds, in ms; none without.
-std::optional<double> first_system_sound_ms(const fs::path& bundle) {
+// A recording time of the take's timeline in ms, asked for by `query`; none without.
+std::optional<double> timeline_ms(const fs::path& bundle, const char* query) {
   sqlite3* db = nullptr;
   std::optional<double> first;
   if (sqlite3_open_v2((bundle / "events.sqlite").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) ==
       SQLITE_OK) {
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT MIN(t_ns) FROM audio_samples WHERE track = 'sys'", -1, &st,
-                           nullptr) == SQLITE_OK &&
+    if (sqlite3_prepare_v2(db, query, -1, &st, nullptr) == SQLITE_OK &&
         sqlite3_step(st) == SQLITE_ROW && sqlite3_column_type(st, 0) != SQLITE_NULL)
       first = double(sqlite3_column_int64(st, 0)) / 1e6;
     sqlite3_finalize(st);
@@ -118,8 +118,8 @@ std::optional<double> first_system_sound_ms(const fs::path& bundle) {
 }
 
 // A player already well into its tone when the take starts (the server renders its sound seconds
-// ahead): the take's system sound holds the tone from its first 100 ms, for every application and
-// for the player alone.
+// ahead): the take's system sound starts with the movie's first frame and holds the tone from its
+// first sample, for every application and for the player alone.
 TEST_F(SessionServers, ASoundPlayingBeforeTheStartOpensTheTakesSystemSound) {
   vexil_core::testing::TempDir tmp("live-sys-early");
   vt::write_tone(tmp / "tone.wav", 1000, 16384, 30);
@@ -147,14 +147,23 @@ TEST_F(SessionServers, ASoundPlayingBeforeTheStartOpensTheTakesSystemSound) {
     auto summary = std::move(session).stop();
     ASSERT_TRUE(summary.ok()) << summary.error();
 
-    const auto first_ms = first_system_sound_ms(config.bundle);
-    ASSERT_TRUE(first_ms);
-    EXPECT_LT(*first_ms, 100.0);
+    const auto first_sound_ms =
+        timeline_ms(config.bundle, "SELECT MIN(t_ns) FROM audio_samples WHERE track = 'sys'");
+    const auto first_frame_ms = timeline_ms(
+        config.bundle, "SELECT t_ns FROM video_samples WHERE track = 'screen' AND idx = 0");
+    ASSERT_TRUE(first_sound_ms);
+    ASSERT_TRUE(first_frame_ms);
+    EXPECT_NEAR(*first_sound_ms, *first_frame_ms, 1.0);
     auto wav = vt::read_wav(wav_path);
     ASSERT_TRUE(wav);
     ASSERT_GE(wav->samples.size(), 4800u * 2);
-    const std::vector<int16_t> head(wav->samples.begin(), wav->samples.begin() + 4800 * 2);
-    EXPECT_GT(vt::rms(vt::channel_of(head, 2, 0)), 8000) << "the first 100 ms are quiet";
+    // The first 10 ms, then the first 100 ms.
+    for (size_t frames : {480u, 4800u}) {
+      const std::vector<int16_t> head(wav->samples.begin(),
+                                      wav->samples.begin() + static_cast<ptrdiff_t>(frames * 2));
+      EXPECT_GT(vt::rms(vt::channel_of(head, 2, 0)), 8000)
+          << "the first " << frames / 48 << " ms are quiet";
+    }
   }
 }
 

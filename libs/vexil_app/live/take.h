@@ -68,6 +68,8 @@ struct Take {
   std::shared_ptr<std::atomic<bool>> camera_on = std::make_shared<std::atomic<bool>>(true);
   std::shared_ptr<std::atomic<bool>> mic_muted = std::make_shared<std::atomic<bool>>(false);
   std::shared_ptr<std::atomic<bool>> sys_muted = std::make_shared<std::atomic<bool>>(false);
+  // The movie's first frame: the computer's sound starts with it.
+  vexil_capture::SharedPictureStart picture_start = std::make_shared<vexil_capture::PictureStart>();
 
   // The capturers.
   std::unique_ptr<CameraSource> camera;

@@ -168,7 +168,7 @@ Step attach_screen(Take& t) {
 Step start_mic(Take& t) {
   if (t.cfg.mic) {
     t.mic = t.services.make_mic(
-        AudioParams{t.bundle / "audio_mic.wav", t.clock, t.mic_muted, *t.sample_tx});
+        AudioParams{t.bundle / "audio_mic.wav", t.clock, t.mic_muted, *t.sample_tx, nullptr});
     auto started = t.mic->start();
     if (!started.ok()) {
       t.mic.reset();
@@ -189,8 +189,9 @@ Step start_system_audio(Take& t) {
   t.sys_running = t.sys;
   if (t.sys) {
     (void)t.writer->events().set_track_meta("sys", std::nullopt, 48000, 2);
-    auto sink = t.services.make_system_audio(
-        AudioParams{t.bundle / "audio_sys.wav", t.clock, t.sys_muted, *t.sample_tx});
+    auto sink = t.services.make_system_audio(AudioParams{t.bundle / "audio_sys.wav", t.clock,
+                                                         t.sys_muted, *t.sample_tx,
+                                                         t.cfg.screen ? t.picture_start : nullptr});
     auto started = sink->start();
     if (!started.ok()) {
       if (!others_record(t)) {
@@ -214,7 +215,7 @@ Step start_capture(Take& t) {
       auto started =
           t.screen->start(t.cfg.target,
                           screen_frame_handler(*t.sample_tx, t.screen_cell, t.screen_frames,
-                                               t.failure, t.dropped_frames),
+                                               t.failure, t.dropped_frames, t.picture_start),
                           [](vc::CaptureEvent) {});
       if (!started.ok()) {
         t.stop_audio();

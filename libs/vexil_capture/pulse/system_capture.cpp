@@ -73,11 +73,13 @@ std::vector<int16_t> stereo_48k(const AudioChunk& chunk) {
 
 SystemAudioCapturer::SystemAudioCapturer(std::filesystem::path path, clock::SessionClock clock,
                                          std::shared_ptr<std::atomic<bool>> muted,
-                                         std::optional<TimingSender> timing_tx)
+                                         std::optional<TimingSender> timing_tx,
+                                         SharedPictureStart picture_start)
     : path_(std::move(path)),
       clock_(clock),
       muted_(std::move(muted)),
-      timing_tx_(std::move(timing_tx)) {}
+      timing_tx_(std::move(timing_tx)),
+      picture_start_(std::move(picture_start)) {}
 
 SystemAudioCapturer::~SystemAudioCapturer() { (void)stop(); }
 
@@ -113,12 +115,45 @@ void SystemAudioCapturer::submit(AudioChunk chunk) {
   if (t == 0) t = recording_time_ns(clock_);
   std::vector<int16_t> stereo = stereo_48k(chunk);
   if (stereo.empty()) return;
-  const uint64_t frames = stereo.size() / 2;
-  if (!base_ns_)
-    base_ns_ = std::max<uint64_t>(t, 1);
-  else
-    pad_to(t);
+  if (base_ns_ || !picture_start_) return take(t, std::move(stereo));
+  hold(t, std::move(stereo));
+  if (auto start = picture_start_->get()) begin_at(*start);
+}
 
+void SystemAudioCapturer::hold(uint64_t t_ns, std::vector<int16_t> stereo) {
+  held_frames_ += stereo.size() / 2;
+  held_.push_back({t_ns, std::move(stereo)});
+  // A picture that does not start for long keeps only the newest sound waiting.
+  while (held_.size() > 1 &&
+         held_frames_ - held_.front().stereo.size() / 2 >= kHeldSeconds * kSystemAudioRate) {
+    held_frames_ -= held_.front().stereo.size() / 2;
+    held_.erase(held_.begin());
+  }
+}
+
+void SystemAudioCapturer::begin_at(uint64_t start_ns) {
+  base_ns_ = std::max<uint64_t>(start_ns, 1);
+  std::vector<Held> held = std::move(held_);
+  held_.clear();
+  held_frames_ = 0;
+  for (Held& h : held) take(h.t_ns, std::move(h.stereo));
+}
+
+void SystemAudioCapturer::take(uint64_t t, std::vector<int16_t> stereo) {
+  if (!base_ns_) {
+    base_ns_ = std::max<uint64_t>(t, 1);
+  } else {
+    if (t < *base_ns_) {
+      // The part from before the file's start is left out; what stays starts at it.
+      const uint64_t early = std::min<uint64_t>(*base_ns_ - t, kMax / kSystemAudioRate);
+      const uint64_t skip = early * kSystemAudioRate / 1'000'000'000ull;
+      if (skip >= stereo.size() / 2) return;
+      stereo.erase(stereo.begin(), stereo.begin() + static_cast<std::ptrdiff_t>(skip * 2));
+      t = *base_ns_;
+    }
+    pad_to(t);
+  }
+  const uint64_t frames = stereo.size() / 2;
   if (wav_tx_) {
     if (muted_ && muted_->load(std::memory_order_relaxed))
       wav_tx_->send(wav::SampleBlock(stereo.size()));
@@ -135,6 +170,8 @@ void SystemAudioCapturer::submit(AudioChunk chunk) {
 }
 
 vexil_core::Result<void, CaptureError> SystemAudioCapturer::stop() {
+  // Sound still held: from the picture's start, or all of it when the take never had a frame.
+  if (!held_.empty()) begin_at(picture_start_->get().value_or(held_.front().t_ns));
   // An application that went quiet (or away) before the end is silence up to the end: the file
   // is as long as the take.
   if (base_ns_ && got_data_ && wav_tx_) pad_to(recording_time_ns(clock_));

@@ -1,8 +1,9 @@
 // SystemAudioCapturer: receives the computer's sound as chunks (any rate, any channel count),
-// makes them 48 kHz stereo, keeps audio_sys.wav in step with the recording clock from its first
-// chunk on by adding silence for gaps and after the last chunk up to the stop (one application's
-// sound comes only while it plays), zeroes them while muted, and reports each chunk as a timing
-// record (track 3).
+// makes them 48 kHz stereo, keeps audio_sys.wav in step with the recording clock by adding
+// silence for gaps and after the last chunk up to the stop (one application's sound comes only
+// while it plays), zeroes them while muted, and reports each chunk as a timing record (track 3).
+// The file starts with the movie's first frame when the take has a picture, else with its first
+// chunk.
 #pragma once
 
 #include <atomic>
@@ -32,11 +33,16 @@ std::vector<int16_t> stereo_48k(const AudioChunk& chunk);
 
 class SystemAudioCapturer {
  public:
+  static constexpr uint64_t kHeldSeconds = 10;
+
   // `muted` is shared with the recording, which sets or clears it at any time; without
-  // `timing_tx` no timing records are sent.
+  // `timing_tx` no timing records are sent. With `picture_start` the file starts when the
+  // movie's first frame was taken: the sound that comes before that moment is known is held (at
+  // most its last kHeldSeconds), the part of it from before the moment is left out.
   SystemAudioCapturer(std::filesystem::path path, clock::SessionClock clock,
                       std::shared_ptr<std::atomic<bool>> muted,
-                      std::optional<TimingSender> timing_tx);
+                      std::optional<TimingSender> timing_tx,
+                      SharedPictureStart picture_start = nullptr);
   ~SystemAudioCapturer();
   SystemAudioCapturer(const SystemAudioCapturer&) = delete;
   SystemAudioCapturer& operator=(const SystemAudioCapturer&) = delete;
@@ -52,14 +58,27 @@ class SystemAudioCapturer {
   vexil_core::Result<void, CaptureError> stop();
 
  private:
-  // Silence up to recording time `t_ns` when less was written since the first chunk.
+  struct Held {
+    uint64_t t_ns = 0;
+    std::vector<int16_t> stereo;
+  };
+  // Sound that came before the picture's start was known.
+  void hold(uint64_t t_ns, std::vector<int16_t> stereo);
+  // The file starts at `start_ns`; the held sound goes in from there.
+  void begin_at(uint64_t start_ns);
+  // One chunk of 48 kHz stereo at recording time `t_ns` into the file and the timing records.
+  void take(uint64_t t_ns, std::vector<int16_t> stereo);
+  // Silence up to recording time `t_ns` when less was written since the file's start.
   void pad_to(uint64_t t_ns);
 
   std::filesystem::path path_;
   clock::SessionClock clock_;
   std::shared_ptr<std::atomic<bool>> muted_;
   std::optional<TimingSender> timing_tx_;
-  std::optional<uint64_t> base_ns_;  // recording time of the first chunk
+  SharedPictureStart picture_start_;
+  std::vector<Held> held_;
+  uint64_t held_frames_ = 0;
+  std::optional<uint64_t> base_ns_;  // recording time of the file's first sample
   std::optional<wav::SampleChannel::Sender> wav_tx_;
   std::optional<wav::WavWriter> writer_;
   uint64_t written_frames_ = 0;  // stereo frames sent to the writer, silence included

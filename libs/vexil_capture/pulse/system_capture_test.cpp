@@ -166,5 +166,93 @@ TEST_F(SystemAudioCapturerTest, ChunksOutsideTheRecordingMoveOnlyTheBookkeeping)
   EXPECT_EQ(timing().size(), 3u);
 }
 
+// With a picture the file starts at the movie's first frame: the sound before it is cut off at
+// the sample (also when it waited for the start to be known), a take that never had a frame keeps
+// its sound from the first chunk, and a sound that only begins after the start keeps its place.
+TEST_F(SystemAudioCapturerTest, TheFileStartsWithThePicture) {
+  struct Submit {
+    uint64_t t_ms;
+    size_t frames;
+    int16_t value;
+  };
+  const struct {
+    const char* name;
+    std::optional<uint64_t> start_ms;
+    std::vector<Submit> before_start_known;  // submitted while the start is unknown
+    std::vector<Submit> after;
+    size_t frames;             // in the file
+    int16_t first, last;       // its first sample after the leading silence, its last
+    size_t leading_silence;    // frames
+    uint64_t first_record_ms;  // time of the first timing record
+  } cases[] = {
+      {"cut at the start", 500, {}, {{400, 9600, 1000}}, 4800, 1000, 1000, 0, 500},
+      {"a chunk wholly before is left out",
+       500,
+       {},
+       {{300, 4800, 7}, {400, 9600, 1000}},
+       4800,
+       1000,
+       1000,
+       0,
+       500},
+      {"held until the start is known",
+       500,
+       {{300, 4800, 7}, {400, 9600, 1000}},
+       {{600, 480, 9}},
+       5280,
+       1000,
+       9,
+       0,
+       500},
+      {"sound that begins later keeps its place",
+       500,
+       {},
+       {{510, 480, 1000}},
+       960,
+       1000,
+       1000,
+       480,
+       510},
+      {"no frame: from the first chunk",
+       std::nullopt,
+       {{400, 480, 5}, {410, 480, 6}},
+       {},
+       960,
+       5,
+       6,
+       0,
+       400},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto start = std::make_shared<PictureStart>();
+    const fs::path path = dir_ / (std::string(c.name) + ".wav");
+    auto [tx, rx] = vexil_core::Channel<SampleTime>::make();
+    SystemAudioCapturer capturer(path, clock::SessionClock::start_now(), muted_, std::move(tx),
+                                 start);
+    ASSERT_TRUE(capturer.start().ok());
+    auto submit = [&](const Submit& s) {
+      capturer.submit(
+          AudioChunk{std::vector<int16_t>(s.frames * 2, s.value), s.t_ms * 1'000'000, 48000, 2});
+    };
+    for (const Submit& s : c.before_start_known) submit(s);
+    if (c.start_ms) start->set(*c.start_ms * 1'000'000);
+    for (const Submit& s : c.after) submit(s);
+    ASSERT_TRUE(capturer.stop().ok());
+
+    auto wav = testing::read_wav(path);
+    ASSERT_TRUE(wav);
+    ASSERT_EQ(wav->samples.size(), c.frames * 2);
+    const size_t sound = c.leading_silence * 2;
+    EXPECT_EQ(std::count(wav->samples.begin(), wav->samples.begin() + sound, int16_t{0}), sound);
+    EXPECT_EQ(wav->samples[sound], c.first);
+    EXPECT_EQ(wav->samples.back(), c.last);
+    auto first_record = rx.try_recv();
+    ASSERT_TRUE(first_record);
+    EXPECT_EQ(std::get<SampleTime::Audio>(first_record->record).t_ns,
+              c.first_record_ms * 1'000'000);
+  }
+}
+
 }  // namespace
 }  // namespace vexil_capture::pulse
