@@ -17,6 +17,8 @@ namespace {
 
 // How often (frames) a window is looked at again: a role may be set after the window appeared.
 constexpr uint64_t kLookAgain = 30;
+// How often (frames) the root's background is read again: a desktop tool may set another.
+constexpr uint64_t kReadRootAgain = 120;
 
 using Part = OwnWindowsPaintOut::Part;
 
@@ -45,10 +47,8 @@ bool left_out_of_recordings(std::string_view role) {
 }
 
 bool streams_paint_own_windows_out() {
-  static const bool answer = [] {
-    auto conn = Connection::open();
-    return conn.ok() && has_composite_0_2(*conn.value());
-  }();
+  // With Composite or without (from the frame before), once there is a screen to stream.
+  static const bool answer = Connection::open().ok();
   return answer;
 }
 
@@ -191,24 +191,29 @@ std::vector<OwnWindowsPaintOut::Part> OwnWindowsPaintOut::covered_by_ours(std::v
 
 void OwnWindowsPaintOut::apply(BgraImage& image, int32_t x, int32_t y) {
   ++frame_;
-  if (!redirected_ || !root_format_) return;
+  if (!root_format_) return;
   std::vector<Child> shown = viewable_children();
   const std::vector<Part> covered =
       covered_by_ours(shown, {x, y, int32_t(image.width), int32_t(image.height)});
-  if (covered.empty()) return;
+  desktop_picture_.reset();
+  if (!covered.empty()) {
+    const std::optional<Property> picture =
+        conn_.property(conn_.root(), conn_.atom("_XROOTPMAP_ID"), 4);
+    if (picture) desktop_picture_ = picture->first_u32();
+  }
+  if (redirected_) {
+    if (!covered.empty()) paint_from_windows(shown, covered, image, x, y);
+  } else {
+    paint_from_frame_before(covered, image, x, y);
+  }
+}
+
+void OwnWindowsPaintOut::paint_from_windows(const std::vector<Child>& shown,
+                                            const std::vector<Part>& covered, BgraImage& image,
+                                            int32_t x, int32_t y) {
   xcb_connection_t* c = conn_.raw();
-  const std::optional<Property> background =
-      conn_.property(conn_.root(), conn_.atom("_XROOTPMAP_ID"), 4);
   for (const Part& r : covered) {
-    // The desktop's picture under everything, else black.
-    if (const auto pixmap = background ? background->first_u32() : std::nullopt) {
-      copy_from(*pixmap, *root_format_, 0, 0, r, image, x, y);
-    } else {
-      for (int32_t row = 0; row < r.h; ++row) {
-        uint8_t* at = &image.pixels[(size_t(r.y - y + row) * image.width + size_t(r.x - x)) * 4];
-        for (int32_t col = 0; col < r.w; ++col, at += 4) at[0] = at[1] = at[2] = 0, at[3] = 0xff;
-      }
-    }
+    paint_root(r, image, x, y);
     // Then every other window over it, bottom to top, from its own picture.
     for (const Child& w : shown) {
       if (w.ours) continue;
@@ -220,6 +225,79 @@ void OwnWindowsPaintOut::apply(BgraImage& image, int32_t x, int32_t y) {
       if (pixmap) xcb_free_pixmap(c, *pixmap);
     }
   }
+}
+
+void OwnWindowsPaintOut::paint_from_frame_before(const std::vector<Part>& covered, BgraImage& image,
+                                                 int32_t x, int32_t y) {
+  const bool before = frame_before_ && frame_before_->image.width == image.width &&
+                      frame_before_->image.height == image.height && frame_before_->at.x == x &&
+                      frame_before_->at.y == y;
+  for (const Part& r : covered) {
+    if (!before) {
+      paint_root(r, image, x, y);
+      continue;
+    }
+    for (int32_t row = 0; row < r.h; ++row) {
+      const size_t at = (size_t(r.y - y + row) * image.width + size_t(r.x - x)) * 4;
+      std::memcpy(&image.pixels[at], &frame_before_->image.pixels[at], size_t(r.w) * 4);
+    }
+  }
+  if (!frame_before_) frame_before_.emplace();
+  frame_before_->image.width = image.width;
+  frame_before_->image.height = image.height;
+  frame_before_->image.pixels.assign(image.pixels.begin(), image.pixels.end());
+  frame_before_->at = {x, y, int32_t(image.width), int32_t(image.height)};
+  frame_before_->frame = frame_;
+}
+
+void OwnWindowsPaintOut::paint_root(const Part& r, BgraImage& image, int32_t x, int32_t y) {
+  if (desktop_picture_) {
+    copy_from(*desktop_picture_, *root_format_, 0, 0, r, image, x, y);
+    return;
+  }
+  const BgraImage* background =
+      root_background({x, y, int32_t(image.width), int32_t(image.height)});
+  for (int32_t row = 0; row < r.h; ++row) {
+    const size_t at = (size_t(r.y - y + row) * image.width + size_t(r.x - x)) * 4;
+    if (background) {
+      std::memcpy(&image.pixels[at], &background->pixels[at], size_t(r.w) * 4);
+      continue;
+    }
+    uint8_t* p = &image.pixels[at];
+    for (int32_t col = 0; col < r.w; ++col, p += 4) p[0] = p[1] = p[2] = 0, p[3] = 0xff;
+  }
+}
+
+const BgraImage* OwnWindowsPaintOut::root_background(const Part& frame) {
+  if (!redirected_) return nullptr;
+  Kept* kept = root_background_ ? &*root_background_ : nullptr;
+  if (kept && kept->at.x == frame.x && kept->at.y == frame.y && kept->at.w == frame.w &&
+      kept->at.h == frame.h && frame_ - kept->frame < kReadRootAgain)
+    return &kept->image;
+  root_background_.reset();
+  xcb_connection_t* c = conn_.raw();
+  const xcb_window_t w = xcb_generate_id(c);
+  const uint32_t values[] = {XCB_BACK_PIXMAP_PARENT_RELATIVE, 1};
+  xcb_create_window(c, XCB_COPY_FROM_PARENT, w, conn_.root(), int16_t(frame.x), int16_t(frame.y),
+                    uint16_t(frame.w), uint16_t(frame.h), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                    XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXMAP | XCB_CW_OVERRIDE_REDIRECT, values);
+  const uint32_t bottom[] = {XCB_STACK_MODE_BELOW};
+  xcb_configure_window(c, w, XCB_CONFIG_WINDOW_STACK_MODE, bottom);
+  // It takes no input: a click in the moment it is there goes to the root.
+  if (shape_)
+    xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, w, 0,
+                         0, 0, nullptr);
+  xcb_map_window(c, w);
+  // Mapped, its picture holds the background the server painted: redirected, all of it.
+  if (const auto pixmap = name_window_pixmap(conn_, w)) {
+    auto grabbed =
+        grabber_.grab(*pixmap, *root_format_, 0, 0, uint32_t(frame.w), uint32_t(frame.h));
+    if (grabbed.ok()) root_background_ = Kept{std::move(grabbed).value(), frame, frame_};
+    xcb_free_pixmap(c, *pixmap);
+  }
+  xcb_destroy_window(c, w);
+  xcb_flush(c);
+  return root_background_ ? &root_background_->image : nullptr;
 }
 
 }  // namespace vexil_capture::x11

@@ -3,10 +3,15 @@
 // records. While a stream runs, its connection redirects the root's children (Composite,
 // automatically: the screen looks the same), so the server keeps every top-level window's picture
 // in a pixmap of its own; in each frame, the rectangles our windows cover are drawn again from the
-// pictures of the other windows, bottom to top, over the desktop's background picture. Our windows
-// are known by their role (WM_WINDOW_ROLE) or as this process's bars, notices and menus (by
-// their window type), looked at once when they appear and again now and then. A frame where none of
-// ours lies costs two round trips.
+// pictures of the other windows, bottom to top, over what the root shows (the desktop's picture,
+// else the root's own background). Our windows are known by their role (WM_WINDOW_ROLE) or as this
+// process's bars, notices and menus (by their window type), looked at once when they appear and
+// again now and then. A frame where none of ours lies costs two round trips.
+//
+// A server without Composite keeps no picture of what lies under a window. There each frame is
+// kept, and what our windows cover is drawn from the frame before: what lay there before they came
+// (a still of it while they stay); where one of ours has stood since the first frame, what the
+// desktop's picture shows, else black.
 #pragma once
 
 #include <cstdint>
@@ -26,8 +31,8 @@ namespace vexil_capture::x11 {
 // on the screen as content, stay.
 bool left_out_of_recordings(std::string_view role);
 
-// Whether the screen streams of the default display paint our windows out: the server has
-// Composite 0.2. Asked of the server once.
+// Whether the screen streams of the default display paint our windows out: an X server answers
+// there (they do with Composite and without). Asked once.
 bool streams_paint_own_windows_out();
 
 class OwnWindowsPaintOut {
@@ -70,6 +75,20 @@ class OwnWindowsPaintOut {
   // `image` (the root from (ox, oy)).
   void copy_from(xcb_drawable_t drawable, const PixelFormat& fmt, int32_t dx, int32_t dy,
                  const Part& part, BgraImage& image, int32_t ox, int32_t oy);
+  // Draws `covered` again from the pictures of the other windows in `shown` (Composite).
+  void paint_from_windows(const std::vector<Child>& shown, const std::vector<Part>& covered,
+                          BgraImage& image, int32_t x, int32_t y);
+  // Draws `covered` again from the frame before, then keeps this frame (no Composite).
+  void paint_from_frame_before(const std::vector<Part>& covered, BgraImage& image, int32_t x,
+                               int32_t y);
+  // Fills `part` with what the root shows there when no window lies over it: the desktop's
+  // picture, else the root's own background (read as root_background does), else black.
+  void paint_root(const Part& part, BgraImage& image, int32_t ox, int32_t oy);
+  // The root's own background (its colour or tile) over `frame`, from a window of ours that shows
+  // its parent's background, made for the read below every other window (where it looks as the
+  // root does, so the screen does not change) and destroyed at once; kept for a while. Needs the
+  // redirection: none without it.
+  const BgraImage* root_background(const Part& frame);
 
   const Connection& conn_;
   ImageGrabber& grabber_;
@@ -80,6 +99,14 @@ class OwnWindowsPaintOut {
   bool shape_ = false;  // the server has SHAPE: our windows' bounding shapes are read
   uint64_t frame_ = 0;
   std::unordered_map<xcb_window_t, Seen> seen_;
+  struct Kept {
+    BgraImage image;
+    Part at;
+    uint64_t frame = 0;  // when it was read or kept
+  };
+  std::optional<xcb_pixmap_t> desktop_picture_;  // _XROOTPMAP_ID in this frame
+  std::optional<Kept> root_background_;
+  std::optional<Kept> frame_before_;  // without Composite
 };
 
 }  // namespace vexil_capture::x11

@@ -35,8 +35,8 @@ void hide_click_through(QWidget* window);      // hidden, then transparent for t
 // Restacked just under the top-level window `sibling` (an X window id), without focus; a window
 // that stays on top must leave that state first.
 void order_below(QWidget* window, uint64_t sibling);
-// Whether display and area recordings paint our windows out of their frames (the X server has
-// Composite); asked of the server once.
+// Whether display and area recordings paint our windows out of their frames (an X server
+// answers); asked once.
 bool recordings_leave_own_windows_out();
 // Levels: 0 normal, 25 bars, 26 panels above them (both: stays on top; panels raised after bars).
 void set_window_level(QWidget* window, int level = kPanelLevel);
