@@ -36,7 +36,8 @@ class V4l2Camera final : public CameraSource {
 class PulseMic final : public MicSource {
  public:
   explicit PulseMic(AudioParams p)
-      : mic_(std::move(p.path), p.clock, std::move(p.muted), std::move(p.timing)) {}
+      : mic_(std::move(p.path), p.clock, std::move(p.muted), std::move(p.timing),
+             vc::pulse::server_backend(), std::move(p.picture_start)) {}
   CaptureStatus start() override { return mic_.start(); }
   CaptureStatus stop() override { return mic_.stop(); }
   std::optional<std::pair<uint32_t, uint16_t>> format() const override {

@@ -167,8 +167,9 @@ Step attach_screen(Take& t) {
 
 Step start_mic(Take& t) {
   if (t.cfg.mic) {
-    t.mic = t.services.make_mic(
-        AudioParams{t.bundle / "audio_mic.wav", t.clock, t.mic_muted, *t.sample_tx, nullptr});
+    t.mic =
+        t.services.make_mic(AudioParams{t.bundle / "audio_mic.wav", t.clock, t.mic_muted,
+                                        *t.sample_tx, t.cfg.screen ? t.picture_start : nullptr});
     auto started = t.mic->start();
     if (!started.ok()) {
       t.mic.reset();

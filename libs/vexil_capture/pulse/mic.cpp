@@ -46,16 +46,39 @@ bool mic_format_supported(SampleFormat format) {
 }
 
 MicRun::MicRun(SampleSpec spec, wav::SampleChannel::Sender wav_tx,
-               std::optional<TimingSender> timing_tx, std::shared_ptr<std::atomic<bool>> muted)
+               std::optional<TimingSender> timing_tx, std::shared_ptr<std::atomic<bool>> muted,
+               SharedPictureStart picture_start)
     : spec_(spec),
+      picture_start_(std::move(picture_start)),
       wav_tx_(std::move(wav_tx)),
       timing_tx_(std::move(timing_tx)),
       muted_(std::move(muted)) {}
 
-void MicRun::on_block(std::span<const uint8_t> bytes, uint64_t now_ns) {
-  const size_t size = sample_bytes(spec_.format);
-  const size_t n = bytes.size() / size;
+wav::SampleBlock MicRun::convert(std::span<const uint8_t> bytes) const {
+  const size_t n = bytes.size() / sample_bytes(spec_.format);
+  wav::SampleBlock block(n);
+  if (muted_ && muted_->load(std::memory_order_relaxed)) return block;
+  const uint8_t* p = bytes.data();
+  switch (spec_.format) {
+    case SampleFormat::I16:
+      for (size_t i = 0; i < n; ++i) block[i] = load_sample<int16_t>(p + 2 * i);
+      break;
+    case SampleFormat::U16:
+      for (size_t i = 0; i < n; ++i)
+        block[i] = mic_sample_from_u16(load_sample<uint16_t>(p + 2 * i));
+      break;
+    case SampleFormat::F32:
+      for (size_t i = 0; i < n; ++i) block[i] = mic_sample_from_f32(load_sample<float>(p + 4 * i));
+      break;
+    default:
+      break;  // refused before the stream starts
+  }
+  return block;
+}
 
+void MicRun::on_block(std::span<const uint8_t> bytes, uint64_t now_ns) {
+  wav::SampleBlock block = convert(bytes);
+  if (picture_start_) return on_block_after_picture(std::move(block), now_ns);
   uint64_t expected = 0;
   const uint64_t first = std::max<uint64_t>(now_ns, 1);
   if (!first_ns_.compare_exchange_strong(expected, first)) {
@@ -63,26 +86,11 @@ void MicRun::on_block(std::span<const uint8_t> bytes, uint64_t now_ns) {
     const uint64_t p = saturating_mul(saturating_mul(since, spec_.rate), spec_.channels);
     pad_silence(p / 1'000'000'000ull);
   }
+  write(std::move(block), now_ns);
+}
 
-  wav::SampleBlock block(n);
-  if (!(muted_ && muted_->load(std::memory_order_relaxed))) {
-    const uint8_t* p = bytes.data();
-    switch (spec_.format) {
-      case SampleFormat::I16:
-        for (size_t i = 0; i < n; ++i) block[i] = load_sample<int16_t>(p + 2 * i);
-        break;
-      case SampleFormat::U16:
-        for (size_t i = 0; i < n; ++i)
-          block[i] = mic_sample_from_u16(load_sample<uint16_t>(p + 2 * i));
-        break;
-      case SampleFormat::F32:
-        for (size_t i = 0; i < n; ++i)
-          block[i] = mic_sample_from_f32(load_sample<float>(p + 4 * i));
-        break;
-      default:
-        break;  // refused before the stream starts
-    }
-  }
+void MicRun::write(wav::SampleBlock block, uint64_t now_ns) {
+  const size_t n = block.size();
   written_.fetch_add(n, std::memory_order_relaxed);
   if (timing_tx_) {
     timing_tx_->send(SampleTime{SampleTime::Audio{
@@ -90,6 +98,57 @@ void MicRun::on_block(std::span<const uint8_t> bytes, uint64_t now_ns) {
         spec_.rate, spec_.channels}});
   }
   if (wav_tx_) wav_tx_->send(std::move(block));
+}
+
+void MicRun::on_block_after_picture(wav::SampleBlock block, uint64_t now_ns) {
+  if (const uint64_t start = first_ns_.load(std::memory_order_relaxed))
+    return write_from(start, std::move(block), now_ns);
+  held_samples_ += block.size();
+  held_.push_back({now_ns, std::move(block)});
+  const uint64_t most = saturating_mul(saturating_mul(kHeldSeconds, spec_.rate), spec_.channels);
+  while (held_.size() > 1 && held_samples_ - held_.front().block.size() >= most) {
+    held_samples_ -= held_.front().block.size();
+    held_.erase(held_.begin());
+  }
+  if (const auto start = picture_start_->get()) begin_at(*start);
+}
+
+void MicRun::finish_held() {
+  if (held_.empty()) return;
+  const Held& first = held_.front();
+  begin_at(picture_start_->get().value_or(block_begins(first.block.size(), first.now_ns)));
+}
+
+void MicRun::begin_at(uint64_t start_ns) {
+  first_ns_.store(std::max<uint64_t>(start_ns, 1), std::memory_order_relaxed);
+  std::vector<Held> held = std::move(held_);
+  held_.clear();
+  held_samples_ = 0;
+  for (Held& h : held) write_from(start_ns, std::move(h.block), h.now_ns);
+}
+
+uint64_t MicRun::block_begins(size_t samples, uint64_t now_ns) const {
+  if (spec_.rate == 0) return now_ns;
+  const uint64_t frames = samples / std::max<uint16_t>(spec_.channels, 1);
+  const uint64_t length_ns = saturating_mul(frames, 1'000'000'000ull) / spec_.rate;
+  return now_ns > length_ns ? now_ns - length_ns : 0;
+}
+
+void MicRun::write_from(uint64_t start_ns, wav::SampleBlock block, uint64_t now_ns) {
+  const uint64_t channels = std::max<uint16_t>(spec_.channels, 1);
+  uint64_t begins = block_begins(block.size(), now_ns);
+  if (begins < start_ns && written_.load(std::memory_order_relaxed) == 0) {
+    // What was heard before the file's start is left out; once the file has begun, a block that
+    // comes early (the server hands blocks on in bursts) goes in whole.
+    const uint64_t skip = saturating_mul(start_ns - begins, spec_.rate) / 1'000'000'000ull;
+    if (skip >= block.size() / channels) return;
+    block.erase(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(skip * channels));
+    begins = start_ns;
+  }
+  if (begins > start_ns)
+    pad_silence(saturating_mul(saturating_mul(begins - start_ns, spec_.rate), channels) /
+                1'000'000'000ull);
+  write(std::move(block), now_ns);
 }
 
 void MicRun::pad_silence(uint64_t target) {
@@ -119,12 +178,13 @@ std::optional<std::string> MicRun::take_fault() {
 MicCapturer::MicCapturer(std::filesystem::path path, clock::SessionClock clock,
                          std::shared_ptr<std::atomic<bool>> muted,
                          std::optional<TimingSender> timing_tx,
-                         std::shared_ptr<AudioBackend> backend)
+                         std::shared_ptr<AudioBackend> backend, SharedPictureStart picture_start)
     : path_(std::move(path)),
       clock_(clock),
       muted_(std::move(muted)),
       timing_tx_(std::move(timing_tx)),
-      backend_(std::move(backend)) {}
+      backend_(std::move(backend)),
+      picture_start_(std::move(picture_start)) {}
 
 MicCapturer::~MicCapturer() { (void)stop(); }
 
@@ -147,7 +207,7 @@ vexil_core::Result<void, CaptureError> MicCapturer::start() {
   }
 
   auto [wav_tx, wav_rx] = wav::SampleChannel::make();
-  auto run = std::make_shared<MicRun>(spec, std::move(wav_tx), timing_tx_, muted_);
+  auto run = std::make_shared<MicRun>(spec, std::move(wav_tx), timing_tx_, muted_, picture_start_);
   RecordCallbacks callbacks;
   callbacks.data = [run, clock = clock_](const void* data, size_t bytes) {
     run->on_block({static_cast<const uint8_t*>(data), bytes}, recording_time_ns(clock));
@@ -177,7 +237,8 @@ vexil_core::Result<void, CaptureError> MicCapturer::start() {
 vexil_core::Result<void, CaptureError> MicCapturer::stop() {
   if (!run_) return {};
   stream_.reset();  // no callback runs after this
-  run_->close();    // the writer drains what is queued and ends
+  run_->finish_held();
+  run_->close();  // the writer drains what is queued and ends
   auto finished = std::move(*writer_).finish();
   writer_.reset();
   auto fault = run_->take_fault();

@@ -1,8 +1,9 @@
 // MicCapturer: records the default microphone into the recording's audio_mic.wav, in the
 // source's own rate and channel count. Blocks are converted to 16 bits, kept in step with the
 // recording clock by inserting silence when they arrive late, zeroed while muted, and reported as
-// timing records (track 2). vexil_default_mic_is_bluetooth answers whether the default input is a
-// Bluetooth device, for a warning before recording.
+// timing records (track 2). In a take with a picture the file starts with the movie's first
+// frame, as the computer's sound does. vexil_default_mic_is_bluetooth answers whether the default
+// input is a Bluetooth device, for a warning before recording.
 #pragma once
 
 #include <atomic>
@@ -35,12 +36,19 @@ bool mic_format_supported(SampleFormat format);
 // 16-bit blocks for the writer, pads late blocks with silence and sends the timing records.
 class MicRun {
  public:
+  // With `picture_start` the file starts at the movie's first frame: blocks that come before that
+  // moment is known wait (at most the last kHeldSeconds of them), and what was heard before it is
+  // left out. Without it the file starts with the first block.
   MicRun(SampleSpec spec, wav::SampleChannel::Sender wav_tx, std::optional<TimingSender> timing_tx,
-         std::shared_ptr<std::atomic<bool>> muted);
+         std::shared_ptr<std::atomic<bool>> muted, SharedPictureStart picture_start = nullptr);
+  static constexpr uint64_t kHeldSeconds = 10;
 
   // One delivered block of interleaved samples in the run's format, at `now_ns` on the recording
-  // clock. Called on one thread at a time; takes no lock of its own.
+  // clock (the block ends then). Called on one thread at a time; takes no lock of its own.
   void on_block(std::span<const uint8_t> bytes, uint64_t now_ns);
+  // At the stop, once no block comes any more: blocks still held go in, from the picture's start
+  // when it came meanwhile, else all of them (a take that never had a frame).
+  void finish_held();
   // Keeps the first fault of the stream.
   void on_fault(const StreamFault& fault);
 
@@ -52,8 +60,26 @@ class MicRun {
 
  private:
   void pad_silence(uint64_t target);
+  wav::SampleBlock convert(std::span<const uint8_t> bytes) const;
+  // Sends a converted block into the file with its timing record.
+  void write(wav::SampleBlock block, uint64_t now_ns);
+  // The path with a picture: holds blocks until the start is known, then cuts them to it.
+  void on_block_after_picture(wav::SampleBlock block, uint64_t now_ns);
+  // The file starts at `start_ns`: the held blocks go in from there.
+  void begin_at(uint64_t start_ns);
+  // When a block of `samples` that ended at `now_ns` began.
+  uint64_t block_begins(size_t samples, uint64_t now_ns) const;
+  // A block ending at `now_ns`, cut to the file's start `start_ns` and padded up to its place.
+  void write_from(uint64_t start_ns, wav::SampleBlock block, uint64_t now_ns);
 
+  struct Held {
+    uint64_t now_ns = 0;
+    wav::SampleBlock block;
+  };
   SampleSpec spec_;
+  SharedPictureStart picture_start_;
+  std::vector<Held> held_;
+  uint64_t held_samples_ = 0;
   std::optional<wav::SampleChannel::Sender> wav_tx_;
   std::optional<TimingSender> timing_tx_;
   std::shared_ptr<std::atomic<bool>> muted_;
@@ -73,9 +99,11 @@ class MicCapturer {
  public:
   // `muted` is shared with the recording, which sets or clears it at any time; without
   // `timing_tx` no timing records are sent.
+  // `picture_start` as MicRun takes it.
   MicCapturer(std::filesystem::path path, clock::SessionClock clock,
               std::shared_ptr<std::atomic<bool>> muted, std::optional<TimingSender> timing_tx,
-              std::shared_ptr<AudioBackend> backend = server_backend());
+              std::shared_ptr<AudioBackend> backend = server_backend(),
+              SharedPictureStart picture_start = nullptr);
   ~MicCapturer();
   MicCapturer(const MicCapturer&) = delete;
   MicCapturer& operator=(const MicCapturer&) = delete;
@@ -95,6 +123,7 @@ class MicCapturer {
   std::shared_ptr<std::atomic<bool>> muted_;
   std::optional<TimingSender> timing_tx_;
   std::shared_ptr<AudioBackend> backend_;
+  SharedPictureStart picture_start_;
   std::optional<MicFormat> format_;
   // The running capture.
   std::unique_ptr<RecordStream> stream_;

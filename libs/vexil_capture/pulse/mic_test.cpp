@@ -26,7 +26,7 @@ TEST(MicConversion, FloatAndUnsignedSamples) {
 
 // A run on a 48 kHz stereo 16-bit source, with the writer's and the timing channel's far ends.
 struct RunFixture {
-  explicit RunFixture(bool with_timing = true) {
+  explicit RunFixture(bool with_timing = true, SharedPictureStart picture_start = nullptr) {
     auto [wav_tx, wav_rx] = wav::SampleChannel::make();
     blocks.emplace(std::move(wav_rx));
     std::optional<TimingSender> timing_tx;
@@ -36,7 +36,7 @@ struct RunFixture {
       timing.emplace(std::move(trx));
     }
     run = std::make_unique<MicRun>(SampleSpec{SampleFormat::I16, 48000, 2}, std::move(wav_tx),
-                                   std::move(timing_tx), muted);
+                                   std::move(timing_tx), muted, std::move(picture_start));
   }
   // Plays a block of `frames` stereo frames of value 1000 at `t_ms` past one second.
   void play(uint64_t frames, uint64_t t_ms) {
@@ -125,6 +125,41 @@ TEST(MicRun, MutedWritesZerosAtFullLengthWithTimingAsUsual) {
   }
   EXPECT_EQ(total, 110u * 96 + 960);
   EXPECT_EQ(f.drain_timing().size(), 2u);
+}
+
+// In a take with a picture the file starts at the movie's first frame: what was heard before it
+// is cut off at the sample (also when the blocks waited for the start to be known), a block that
+// begins later keeps its place, and a take that never had a frame keeps its blocks from the first.
+TEST(MicRun, TheFileStartsWithThePicture) {
+  struct Play {
+    uint64_t frames, end_ms;  // a block of `frames` ending `end_ms` past one second
+  };
+  const struct {
+    const char* name;
+    std::optional<uint64_t> start_ms;  // past one second
+    std::vector<Play> before_start_known, after;
+    size_t leading_silence, frames;  // in the file
+  } cases[] = {
+      {"cut at the start", 100, {}, {{9600, 200}}, 0, 4800},
+      {"held until the start is known", 100, {{9600, 200}}, {{480, 210}}, 0, 5280},
+      {"a block that begins later keeps its place", 100, {}, {{480, 120}}, 480, 960},
+      {"no frame: from the first block", std::nullopt, {{480, 10}, {480, 20}}, {}, 0, 960},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto start = std::make_shared<PictureStart>();
+    RunFixture f(true, start);
+    for (const Play& p : c.before_start_known) f.play(p.frames, p.end_ms);
+    if (c.start_ms) start->set((1000 + *c.start_ms) * 1'000'000);
+    for (const Play& p : c.after) f.play(p.frames, p.end_ms);
+    f.run->finish_held();
+    std::vector<int16_t> file;
+    for (const auto& b : f.drain_blocks()) file.insert(file.end(), b.begin(), b.end());
+    ASSERT_EQ(file.size(), c.frames * 2);
+    const auto sound = std::find_if(file.begin(), file.end(), [](int16_t s) { return s != 0; });
+    EXPECT_EQ(size_t(sound - file.begin()), c.leading_silence * 2);
+    EXPECT_TRUE(std::all_of(sound, file.end(), [](int16_t s) { return s == 1000; }));
+  }
 }
 
 TEST(MicRun, WithoutTimingChannelStillWrites) {

@@ -143,7 +143,7 @@ void SystemAudioCapturer::take(uint64_t t, std::vector<int16_t> stereo) {
   if (!base_ns_) {
     base_ns_ = std::max<uint64_t>(t, 1);
   } else {
-    if (t < *base_ns_) {
+    if (t < *base_ns_ && written_frames_ == 0) {
       // The part from before the file's start is left out; what stays starts at it.
       const uint64_t early = std::min<uint64_t>(*base_ns_ - t, kMax / kSystemAudioRate);
       const uint64_t skip = early * kSystemAudioRate / 1'000'000'000ull;
