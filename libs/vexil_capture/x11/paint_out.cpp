@@ -232,14 +232,16 @@ void OwnWindowsPaintOut::paint_from_frame_before(const std::vector<Part>& covere
   const bool before = frame_before_ && frame_before_->image.width == image.width &&
                       frame_before_->image.height == image.height && frame_before_->at.x == x &&
                       frame_before_->at.y == y;
-  for (const Part& r : covered) {
-    if (!before) {
-      paint_root(r, image, x, y);
-      continue;
-    }
-    for (int32_t row = 0; row < r.h; ++row) {
-      const size_t at = (size_t(r.y - y + row) * image.width + size_t(r.x - x)) * 4;
-      std::memcpy(&image.pixels[at], &frame_before_->image.pixels[at], size_t(r.w) * 4);
+  if (!before && desktop_picture_) {
+    for (const Part& r : covered) paint_root(r, image, x, y);
+  } else if (!before) {
+    extend_around(covered, image, x, y);
+  } else {
+    for (const Part& r : covered) {
+      for (int32_t row = 0; row < r.h; ++row) {
+        const size_t at = (size_t(r.y - y + row) * image.width + size_t(r.x - x)) * 4;
+        std::memcpy(&image.pixels[at], &frame_before_->image.pixels[at], size_t(r.w) * 4);
+      }
     }
   }
   if (!frame_before_) frame_before_.emplace();
@@ -248,6 +250,35 @@ void OwnWindowsPaintOut::paint_from_frame_before(const std::vector<Part>& covere
   frame_before_->image.pixels.assign(image.pixels.begin(), image.pixels.end());
   frame_before_->at = {x, y, int32_t(image.width), int32_t(image.height)};
   frame_before_->frame = frame_;
+}
+
+void OwnWindowsPaintOut::extend_around(std::vector<Part> covered, BgraImage& image, int32_t x,
+                                       int32_t y) {
+  auto inside_ours = [&](int32_t px, int32_t py) {
+    return std::any_of(covered.begin(), covered.end(), [&](const Part& r) {
+      return px >= r.x && px < r.x + r.w && py >= r.y && py < r.y + r.h;
+    });
+  };
+  // Top down, so a part under another one of ours takes the rows already drawn above it.
+  std::sort(covered.begin(), covered.end(), [](const Part& a, const Part& b) { return a.y < b.y; });
+  const int32_t bottom = y + int32_t(image.height);
+  for (const Part& r : covered) {
+    for (int32_t col = r.x; col < r.x + r.w; ++col) {
+      std::optional<int32_t> from;
+      if (r.y > y) {
+        from = r.y - 1;
+      } else {
+        for (int32_t below = r.y + r.h; below < bottom && !from; ++below)
+          if (!inside_ours(col, below)) from = below;
+      }
+      uint8_t pixel[4] = {0, 0, 0, 0xff};
+      if (from)
+        std::memcpy(pixel, &image.pixels[(size_t(*from - y) * image.width + size_t(col - x)) * 4],
+                    4);
+      for (int32_t row = r.y; row < r.y + r.h; ++row)
+        std::memcpy(&image.pixels[(size_t(row - y) * image.width + size_t(col - x)) * 4], pixel, 4);
+    }
+  }
 }
 
 void OwnWindowsPaintOut::paint_root(const Part& r, BgraImage& image, int32_t x, int32_t y) {

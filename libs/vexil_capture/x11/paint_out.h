@@ -11,7 +11,7 @@
 // A server without Composite keeps no picture of what lies under a window. There each frame is
 // kept, and what our windows cover is drawn from the frame before: what lay there before they came
 // (a still of it while they stay); where one of ours has stood since the first frame, what the
-// desktop's picture shows, else black.
+// desktop's picture shows, else the pixels just beside it drawn on over it.
 #pragma once
 
 #include <cstdint>
@@ -78,9 +78,13 @@ class OwnWindowsPaintOut {
   // Draws `covered` again from the pictures of the other windows in `shown` (Composite).
   void paint_from_windows(const std::vector<Child>& shown, const std::vector<Part>& covered,
                           BgraImage& image, int32_t x, int32_t y);
-  // Draws `covered` again from the frame before, then keeps this frame (no Composite).
+  // Draws `covered` again from the frame before, then keeps this frame (no Composite). In the
+  // first frame, from the desktop's picture, else as extend_around does.
   void paint_from_frame_before(const std::vector<Part>& covered, BgraImage& image, int32_t x,
                                int32_t y);
+  // Where nothing was seen under our windows yet: each column of a part takes the pixel just
+  // above it (below it at the frame's top), so a plain desktop stays plain.
+  void extend_around(std::vector<Part> covered, BgraImage& image, int32_t x, int32_t y);
   // Fills `part` with what the root shows there when no window lies over it: the desktop's
   // picture, else the root's own background (read as root_background does), else black.
   void paint_root(const Part& part, BgraImage& image, int32_t ox, int32_t oy);

@@ -166,7 +166,8 @@ class ServerWithoutComposite {
 
 // Without Composite a frame cannot be drawn from the windows under ours: what our bar covers comes
 // from the frame before, so a bar that comes over the user's window during the take leaves that
-// window in every frame, and one there from the first frame shows the desktop's picture.
+// window in every frame; one there from the first frame shows the desktop's picture, or without
+// one what lies just above it, drawn on over it.
 TEST(PaintOutWithoutComposite, OurWindowsAreLeftOutFromTheFrameBefore) {
   ServerWithoutComposite server;
   if (server.display().empty()) VEXIL_SERVER_MISSING() << "Xvfb did not start";
@@ -181,19 +182,24 @@ TEST(PaintOutWithoutComposite, OurWindowsAreLeftOutFromTheFrameBefore) {
   ASSERT_FALSE(has_composite_0_2(fx->conn()));
   constexpr uint32_t kUser = 0x2050c0, kBar = 0xe02020, kPicture = 0x40a060;
   const xcb_pixmap_t picture = filled_pixmap(*fx, 800, 600, kPicture);
-  xcb_change_property(fx->conn().raw(), XCB_PROP_MODE_REPLACE, fx->conn().root(),
-                      fx->conn().atom("_XROOTPMAP_ID"), XCB_ATOM_PIXMAP, 32, 1, &picture);
   fx->window(100, 100, 400, 300, kUser);
   const StreamConfiguration config = stream_configuration(800, 600, false);
 
   struct Case {
     const char* name;
     bool bar_first;  // our bar stands there before the stream's first frame
+    bool picture;    // the desktop has a picture
     uint32_t under;  // what the frames show at the bar's place
-  } cases[] = {{"the bar comes during the take", false, kUser},
-               {"the bar is there from the first frame", true, kPicture}};
+  } cases[] = {{"the bar comes during the take", false, true, kUser},
+               {"the bar is there from the first frame", true, true, kPicture},
+               {"there from the first frame, no desktop picture", true, false, kUser}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    if (c.picture)
+      xcb_change_property(fx->conn().raw(), XCB_PROP_MODE_REPLACE, fx->conn().root(),
+                          fx->conn().atom("_XROOTPMAP_ID"), XCB_ATOM_PIXMAP, 32, 1, &picture);
+    else
+      xcb_delete_property(fx->conn().raw(), fx->conn().root(), fx->conn().atom("_XROOTPMAP_ID"));
     const auto bar = fx->window(200, 150, 200, 60, kBar, false);
     set_role(*fx, bar, "Vexil Record Bar");
     if (c.bar_first) fx->map(bar);
