@@ -262,21 +262,24 @@ void OwnWindowsPaintOut::extend_around(std::vector<Part> covered, BgraImage& ima
   // Top down, so a part under another one of ours takes the rows already drawn above it.
   std::sort(covered.begin(), covered.end(), [](const Part& a, const Part& b) { return a.y < b.y; });
   const int32_t bottom = y + int32_t(image.height);
+  auto at = [&](int32_t col, int32_t row) {
+    return &image.pixels[(size_t(row - y) * image.width + size_t(col - x)) * 4];
+  };
   for (const Part& r : covered) {
     for (int32_t col = r.x; col < r.x + r.w; ++col) {
-      std::optional<int32_t> from;
-      if (r.y > y) {
-        from = r.y - 1;
-      } else {
-        for (int32_t below = r.y + r.h; below < bottom && !from; ++below)
-          if (!inside_ours(col, below)) from = below;
+      // The rows just above and below the part, -1 where there is none of the frame's.
+      const int32_t above = r.y > y ? r.y - 1 : -1;
+      int32_t below = -1;
+      for (int32_t row = r.y + r.h; row < bottom && below < 0; ++row)
+        if (!inside_ours(col, row)) below = row;
+      uint8_t up[4] = {0, 0, 0, 0xff}, down[4] = {0, 0, 0, 0xff};
+      if (above >= 0) std::memcpy(up, at(col, above), 4);
+      if (below >= 0) std::memcpy(down, at(col, below), 4);
+      // Each pixel as the nearer edge shows it.
+      for (int32_t row = r.y; row < r.y + r.h; ++row) {
+        const bool from_above = above >= 0 && (below < 0 || row - above <= below - row);
+        std::memcpy(at(col, row), from_above ? up : down, 4);
       }
-      uint8_t pixel[4] = {0, 0, 0, 0xff};
-      if (from)
-        std::memcpy(pixel, &image.pixels[(size_t(*from - y) * image.width + size_t(col - x)) * 4],
-                    4);
-      for (int32_t row = r.y; row < r.y + r.h; ++row)
-        std::memcpy(&image.pixels[(size_t(row - y) * image.width + size_t(col - x)) * 4], pixel, 4);
     }
   }
 }

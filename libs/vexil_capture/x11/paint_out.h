@@ -11,7 +11,7 @@
 // A server without Composite keeps no picture of what lies under a window. There each frame is
 // kept, and what our windows cover is drawn from the frame before: what lay there before they came
 // (a still of it while they stay); where one of ours has stood since the first frame, what the
-// desktop's picture shows, else the pixels just beside it drawn on over it.
+// desktop's picture shows, else the pixels just above and below it drawn on over it.
 #pragma once
 
 #include <cstdint>
@@ -82,8 +82,9 @@ class OwnWindowsPaintOut {
   // first frame, from the desktop's picture, else as extend_around does.
   void paint_from_frame_before(const std::vector<Part>& covered, BgraImage& image, int32_t x,
                                int32_t y);
-  // Where nothing was seen under our windows yet: each column of a part takes the pixel just
-  // above it (below it at the frame's top), so a plain desktop stays plain.
+  // Where nothing was seen under our windows yet: each pixel of a part takes the pixel of its
+  // column just above or just below the part, the nearer one, so a plain desktop stays plain and
+  // an edge across the part stays about where it was.
   void extend_around(std::vector<Part> covered, BgraImage& image, int32_t x, int32_t y);
   // Fills `part` with what the root shows there when no window lies over it: the desktop's
   // picture, else the root's own background (read as root_background does), else black.
