@@ -98,8 +98,7 @@ struct MicFormat {
 class MicCapturer {
  public:
   // `muted` is shared with the recording, which sets or clears it at any time; without
-  // `timing_tx` no timing records are sent.
-  // `picture_start` as MicRun takes it.
+  // `timing_tx` no timing records are sent; `picture_start` as MicRun takes it.
   MicCapturer(std::filesystem::path path, clock::SessionClock clock,
               std::shared_ptr<std::atomic<bool>> muted, std::optional<TimingSender> timing_tx,
               std::shared_ptr<AudioBackend> backend = server_backend(),
