@@ -131,15 +131,28 @@ OpenServices& open_services() {
   return services;
 }
 
-Shot shot_from_package(const LoadedPackage& package) {
+namespace {
+
+Shot shot_around(const LoadedPackage& package, std::shared_ptr<const std::vector<uint8_t>> pixels) {
   Shot shot;
-  shot.pixels = std::make_shared<const std::vector<uint8_t>>(package.background);
+  shot.pixels = std::move(pixels);
   shot.width = package.width;
   shot.height = package.height;
   if (package.project.meta.capture_rect) shot.rect = *package.project.meta.capture_rect;
   shot.mode = package.project.meta.mode;
   shot.path = package.path;
   return shot;
+}
+
+}  // namespace
+
+Shot shot_from_package(const LoadedPackage& package) {
+  return shot_around(package, std::make_shared<const std::vector<uint8_t>>(package.background));
+}
+
+Shot take_shot_from_package(LoadedPackage& package) {
+  return shot_around(package,
+                     std::make_shared<const std::vector<uint8_t>>(std::move(package.background)));
 }
 
 void restore_package(AnnotateState& state, const LoadedPackage& package) {
