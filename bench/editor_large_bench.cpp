@@ -10,7 +10,8 @@
 // runs each; the counters give the median and the slowest.
 //
 // Then the keep of the work on disk (BM_LargePictureKeep) and a restore of kept work
-// (BM_LargeRestore), described at each.
+// (BM_LargeRestore, and BM_LargeRestoreManyLayers for a 6000×4000 picture with 120 layers),
+// described at each.
 //
 // Needs an X11 display of 1920×1080 or more, e.g.
 //   Xvfb :N -screen 0 1920x1080x24 -nolisten tcp +extension RANDR +extension Composite
@@ -34,6 +35,7 @@
 
 #include "vexil_app/kept_work.h"
 #include "vexil_app/shot_image_overlay/decode_budget.h"
+#include "vexil_app/shot_package/shot_package.h"
 #include "vexil_capture/testing/x11_input.h"
 #include "vexil_ui/actions/quit.h"
 #include "vexil_ui/flow/flow.h"
@@ -58,12 +60,12 @@ using windows::screenshots::editor::ShotAnnotateView;
 constexpr uint32_t kSide = 8000;
 
 // A screenshot-like picture: light bands, dark "text" runs and a few coloured panels.
-windows::FinishedShot large_shot() {
-  auto pixels = std::make_shared<std::vector<uint8_t>>(size_t(kSide) * kSide * 4);
-  for (uint32_t y = 0; y < kSide; ++y) {
-    uint8_t* row = pixels->data() + size_t(y) * kSide * 4;
+windows::FinishedShot large_shot(uint32_t width = kSide, uint32_t height = kSide) {
+  auto pixels = std::make_shared<std::vector<uint8_t>>(size_t(width) * height * 4);
+  for (uint32_t y = 0; y < height; ++y) {
+    uint8_t* row = pixels->data() + size_t(y) * width * 4;
     const bool text_row = (y % 40) >= 12 && (y % 40) < 26;
-    for (uint32_t x = 0; x < kSide; ++x) {
+    for (uint32_t x = 0; x < width; ++x) {
       uint8_t* p = row + size_t(x) * 4;
       const bool ink = text_row && ((x / 9) % 7) < 5 && ((x * 7 + y * 3) % 11) < 6;
       const uint8_t v = ink ? 40 : uint8_t(235 + (y / 400) % 10);
@@ -74,8 +76,8 @@ windows::FinishedShot large_shot() {
     }
   }
   windows::FinishedShot shot;
-  shot.width = kSide;
-  shot.height = kSide;
+  shot.width = width;
+  shot.height = height;
   shot.pixels = std::move(pixels);
   shot.path = std::filesystem::path("/tmp/large.png");
   return shot;
@@ -364,10 +366,70 @@ void BM_LargePictureKeep(benchmark::State& st) {
 }
 BENCHMARK(BM_LargePictureKeep)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// Restoring kept work of an 8000×8000 picture with an arrow (a copy another session left open):
-// the time from asking to the first window on screen (the editor's place, saying the picture is
-// opening, or the editor) and to the editor showing the composed picture with its arrow, and the
-// longest block of the event loop meanwhile. Targets: first window ≤ 300 ms, no block over 50 ms.
+// Restores `model` (a kept copy) as a copy of a session that ended, run after run: the time from
+// asking to the first window on screen (the editor's place, saying the picture is opening, or the
+// editor) and to the editor showing the composed picture with its `layers` layers, and the longest
+// block of the event loop meanwhile. Targets: first window ≤ 300 ms, no block over 50 ms.
+void restore_runs(benchmark::State& st, state::AppState& app, const std::filesystem::path& model,
+                  std::size_t layers) {
+  namespace kept = vexil_app::kept_work;
+  namespace editor = windows::screenshots::editor;
+  BlockWatch watch;
+  std::vector<double> window_ms, shown_ms, block_ms;
+  int run = 0;
+  for (auto _ : st) {
+    // A copy of a session that ended, under a name of its own: each is restored once.
+    const std::filesystem::path left =
+        kept::open_copy(kept::folder(), "ended-" + std::to_string(++run), 1);
+    std::error_code ec;
+    std::filesystem::create_directories(left.parent_path(), ec);
+    std::filesystem::copy_file(model, left, std::filesystem::copy_options::overwrite_existing, ec);
+    if (ec) return st.SkipWithError(("the kept copy could not be placed: " + ec.message()).c_str());
+    // The pictures of the editor closed before are let go: the restore is not refused for want
+    // of room.
+    wait_for([] { return vexil_app::shot_image_overlay::picture_budget().held_bytes() == 0; },
+             60000);
+    wait_for([] { return false; }, 300);
+    watch.start();
+    const auto start = Clock::now();
+    if (!editor::restore_kept_work(app)) return st.SkipWithError("nothing to restore");
+    const bool shown = wait_for(editor_place_shown, 60000);
+    window_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    ShotAnnotateView* view = nullptr;
+    const bool composed = wait_for(
+        [&] {
+          auto list = editor::editor_windows(app);
+          view = list.empty() ? nullptr : list.back();
+          return view != nullptr && view->isVisible() && view->picture_composed() &&
+                 view->record().doc.layers().size() == layers;
+        },
+        120000);
+    shown_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    block_ms.push_back(watch.stop());
+    if (!shown) return st.SkipWithError("no window came for the restored work");
+    if (!composed)
+      return st.SkipWithError(view == nullptr ? "no editor came for the restored work"
+                                              : "the restored editor did not show its picture");
+    view->record().closed = true;
+    view->close();
+    // The editor goes now, with what its package holds of the picture budget: the waits of the
+    // run are event loops of their own, which leave the deletion of windows closed outside them.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    app.annotate_windows.clear();
+    std::filesystem::remove(left, ec);
+    wait_for([] { return false; }, 300);
+  }
+  st.counters["restore_window_ms"] = median(window_ms);
+  st.counters["restore_shown_ms"] = median(shown_ms);
+  st.counters["restore_block_ms"] = *std::max_element(block_ms.begin(), block_ms.end());
+}
+
+std::filesystem::path model_path() {
+  return std::filesystem::temp_directory_path() /
+         ("editor-large-bench-" + std::to_string(getpid()) + ".kept");
+}
+
+// Restoring kept work of an 8000×8000 picture with an arrow: the editor's own copy, drawn in it.
 void BM_LargeRestore(benchmark::State& st) {
   vexil_capture::testing::XTestInput input;
   if (!input.ok()) return st.SkipWithError("no XTest on $DISPLAY");
@@ -375,9 +437,7 @@ void BM_LargeRestore(benchmark::State& st) {
   testing::EditorDriver driver(*app, input);
   namespace kept = vexil_app::kept_work;
   namespace editor = windows::screenshots::editor;
-  // The work to restore: the editor's own copy of the picture with an arrow.
-  const std::filesystem::path model = std::filesystem::temp_directory_path() /
-                                      ("editor-large-bench-" + std::to_string(getpid()) + ".kept");
+  const std::filesystem::path model = model_path();
   {
     editor::open_for_image(*app, large_shot());
     ShotAnnotateView* view = nullptr;
@@ -404,57 +464,43 @@ void BM_LargeRestore(benchmark::State& st) {
     view->close();
     app->annotate_windows.clear();
   }
-  BlockWatch watch;
-  std::vector<double> window_ms, shown_ms, block_ms;
-  int run = 0;
-  for (auto _ : st) {
-    // A copy of a session that ended, under a name of its own: each is restored once.
-    const std::filesystem::path left =
-        kept::open_copy(kept::folder(), "ended-" + std::to_string(++run), 1);
-    std::error_code ec;
-    std::filesystem::copy_file(model, left, std::filesystem::copy_options::overwrite_existing, ec);
-    if (ec) return st.SkipWithError("the kept copy could not be placed");
-    // The pictures of the editor closed before are let go: the restore is not refused for want
-    // of room.
-    wait_for([] { return vexil_app::shot_image_overlay::picture_budget().held_bytes() == 0; },
-             60000);
-    wait_for([] { return false; }, 300);
-    watch.start();
-    const auto start = Clock::now();
-    if (!editor::restore_kept_work(*app)) return st.SkipWithError("nothing to restore");
-    const bool shown = wait_for(editor_place_shown, 60000);
-    window_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-    ShotAnnotateView* view = nullptr;
-    const bool composed = wait_for(
-        [&] {
-          auto list = editor::editor_windows(*app);
-          view = list.empty() ? nullptr : list.back();
-          return view != nullptr && view->isVisible() && view->picture_composed() &&
-                 view->record().doc.layers().size() == 1;
-        },
-        120000);
-    shown_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-    block_ms.push_back(watch.stop());
-    if (!shown) return st.SkipWithError("no window came for the restored work");
-    if (!composed)
-      return st.SkipWithError(view == nullptr ? "no editor came for the restored work"
-                                              : "the restored editor did not show its picture");
-    view->record().closed = true;
-    view->close();
-    // The editor goes now, with what its package holds of the picture budget: the waits of the
-    // run are event loops of their own, which leave the deletion of windows closed outside them.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    app->annotate_windows.clear();
-    std::filesystem::remove(left, ec);
-    wait_for([] { return false; }, 300);
-  }
+  restore_runs(st, *app, model, 1);
   std::error_code ec;
   std::filesystem::remove(model, ec);
-  st.counters["restore_window_ms"] = median(window_ms);
-  st.counters["restore_shown_ms"] = median(shown_ms);
-  st.counters["restore_block_ms"] = *std::max_element(block_ms.begin(), block_ms.end());
 }
 BENCHMARK(BM_LargeRestore)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same for a 6000×4000 picture kept with 120 layers (arrows, outlines, ellipses and texts).
+void BM_LargeRestoreManyLayers(benchmark::State& st) {
+  using vexil_app::overlay::OverlayLayer;
+  using vexil_app::overlay::OverlayMode;
+  constexpr std::size_t kLayers = 120;
+  testing::ScopedAppState app;
+  namespace package = vexil_app::shot_package;
+  const windows::FinishedShot shot = large_shot(6000, 4000);
+  package::ShotPackageInput input;
+  input.background = shot.pixels;
+  input.width = shot.width;
+  input.height = shot.height;
+  input.kept = package::KeptOrigin{};
+  const OverlayMode modes[] = {OverlayMode::arrow, OverlayMode::outline, OverlayMode::circle,
+                               OverlayMode::text};
+  for (std::size_t i = 0; i < kLayers; ++i) {
+    vexil_app::shot_annotate::ShotLayer l;
+    l.mode = modes[i % 4];
+    l.layer = OverlayLayer::for_mode(l.mode);
+    l.layer.center = {0.05f + 0.9f * float(i % 12) / 11, 0.05f + 0.9f * float(i / 12) / 9};
+    if (l.mode == OverlayMode::text) l.layer.content_mut().text = "Note " + std::to_string(i);
+    input.layers.push_back(std::move(l));
+  }
+  const auto saved = package::save_shot_package_at(model_path(), input, true, 1);
+  if (!saved.ok()) return st.SkipWithError("the kept copy could not be written");
+  const std::filesystem::path model = saved.value();
+  restore_runs(st, *app, model, kLayers);
+  std::error_code ec;
+  std::filesystem::remove(model, ec);
+}
+BENCHMARK(BM_LargeRestoreManyLayers)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -477,4 +477,20 @@ std::vector<ShotLayer> erase_mosaic_layers(std::span<const ShotLayer> layers,
   return out;
 }
 
+void move_arrow_grip(overlay::OverlayLayer& arrow, const ArrowGripHit& held,
+                     overlay::OverlayPoint at) {
+  if (!std::isfinite(at.x) || !std::isfinite(at.y)) return;
+  switch (held.grip) {
+    case ArrowGrip::start:
+      arrow.content_mut().from = at;
+      break;
+    case ArrowGrip::end:
+      arrow.content_mut().to = at;
+      break;
+    case ArrowGrip::knot:
+      arrow.set_curve_control(held.knot, at.x, at.y);
+      break;
+  }
+}
+
 }  // namespace vexil_app::shot_annotate

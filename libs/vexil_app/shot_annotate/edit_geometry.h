@@ -16,8 +16,8 @@
 #include <span>
 #include <vector>
 
-#include "vexil_app/overlay/overlay.h"
 #include "vexil_app/overlay/geometry.h"
+#include "vexil_app/overlay/overlay.h"
 #include "vexil_app/shot_annotate/shot_annotate.h"
 
 namespace vexil_app::shot_annotate {
@@ -132,6 +132,29 @@ std::vector<ShotLayer> remap_layers_to_canvas(std::span<const ShotLayer> layers,
                                 static_cast<bool>(transform.flip_h),
                                 static_cast<bool>(transform.flip_v), old_width, new_width);
 }
+
+// The point of an arrow a drag holds: its start, its end or one of its curve knots.
+enum class ArrowGrip : std::uint8_t { start, end, knot };
+struct ArrowGripHit {
+  ArrowGrip grip = ArrowGrip::start;
+  std::size_t knot = 0;
+};
+// The point of the arrow within `reach` of the pointer, `distance` telling how far a point
+// (fractions) lies from it: the start before the end, the knots of a curved arrow last.
+template <class Distance>
+std::optional<ArrowGripHit> arrow_grip_at(const overlay::OverlayLayer& arrow, Distance distance,
+                                          float reach) {
+  const auto& c = arrow.content();
+  if (distance(c.from) <= reach) return ArrowGripHit{ArrowGrip::start, 0};
+  if (distance(c.to) <= reach) return ArrowGripHit{ArrowGrip::end, 0};
+  if (arrow.path_kind == overlay::OverlayPathKind::curved)
+    for (std::size_t i = 0; i < c.points.size(); ++i)
+      if (distance(c.points[i]) <= reach) return ArrowGripHit{ArrowGrip::knot, i};
+  return std::nullopt;
+}
+// Puts the held point of the arrow at `at` (fractions, clamped by the caller).
+void move_arrow_grip(overlay::OverlayLayer& arrow, const ArrowGripHit& held,
+                     overlay::OverlayPoint at);
 
 // a minus b: at most four rectangles (above, below, left, right of b).
 std::vector<overlay::OverlayRect> rect_subtract(const overlay::OverlayRect& a,

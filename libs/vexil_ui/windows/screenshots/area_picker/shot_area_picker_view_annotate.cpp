@@ -191,6 +191,19 @@ void ShotAreaPickerView::refresh_annotation_image() {
 
 void ShotAreaPickerView::paint_annotation_image(QPainter& painter) {
   drawing_.paint(painter, state_);
+  const auto rect = selection_rect(state_);
+  if (!rect || state_.closing) return;
+  // The selected arrow's handles: its ends in the accent, ringed white; its knots hollow.
+  const PickerTheme& t = picker_theme(app_.data());
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  for (const annotate::ArrowHandle& h : annotate::arrow_handles(state_.annotate, *rect)) {
+    const qreal d = h.knot ? 10 : 12;
+    painter.setPen(QPen(h.knot ? t.accent : QColor(Qt::white), 2));
+    painter.setBrush(h.knot ? t.surface : t.accent);
+    painter.drawEllipse(QRectF(h.at.x - d / 2 + 1, h.at.y - d / 2 + 1, d - 2, d - 2));
+  }
+  painter.restore();
 }
 
 void ShotAreaPickerView::paint_annotate_bar(QPainter& painter) {

@@ -164,14 +164,22 @@ bool restore_kept_work(state::AppState& app) {
           // with the picture file it came from (saving asks where when there was none).
           const auto origin = loaded.value().project.meta.kept.value_or(package::KeptOrigin{});
           loaded.value().path = origin.package;
+          // The picture is moved out here: copied on the main thread it held the window still.
+          auto shot = std::make_shared<Shot>(take_shot_from_package(loaded.value()));
+          if (!origin.picture.empty()) shot->path = stdfs::path(origin.picture);
           auto kept_package = std::make_shared<const LoadedPackage>(std::move(loaded.value()));
-          return [weak, file, kept_package, origin, opening] {
+          return [weak, file, kept_package, shot, opening] {
             if (weak.isNull()) return end_opening(opening);
+            // Read after a quit began: the copy stays on disk for the next start.
+            if (vexil_core::quitting()) {
+              shell::dlog::log_line("shot annotate: restore " + file.filename().string() +
+                                    ": left for the next start");
+              reopened().erase(file);
+              return end_opening(opening);
+            }
             hand_opening_to_next_editor(opening);
-            Shot shot = shot_from_package(*kept_package);
-            if (!origin.picture.empty()) shot.path = stdfs::path(origin.picture);
             ShotAnnotateView* view =
-                present_annotate_window(*weak, std::move(shot), kept_package, std::nullopt);
+                present_annotate_window(*weak, std::move(*shot), kept_package, std::nullopt);
             if (view != nullptr) view->keep_restored_from(file);
             shell::dlog::log_line("shot annotate: restored " + file.filename().string() + " with " +
                                   std::to_string(kept_package->project.elements.size()) +

@@ -14,7 +14,9 @@
 
 #include "vexil_app/kept_work.h"
 #include "vexil_app/shot_annotate/text_layout.h"
+#include "vexil_core/quit.h"
 #include "vexil_ui/actions/quit.h"
+#include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/editor_opening.h"
 #include "vexil_ui/testing/qt_app.h"
@@ -166,6 +168,113 @@ TEST_F(EditorKeepTest, RestoredWorkKeepsItsTitleFileAndFolder) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return layers_in(saved) == 2; }, 10000));
   EXPECT_FALSE(stdfs::exists(home / "screenshot.glim"));
   for (auto* view : {from_package, from_picture, capture}) view->close();
+}
+
+// A picture whose every pixel differs from its neighbours, kept with two layers by a session that
+// ended; `left_copy` reads what a later start would find of it.
+class RestoreTest : public EditorKeepTest {
+ protected:
+  void SetUp() override {
+    EditorKeepTest::SetUp();
+    picture_.width = 97;
+    picture_.height = 61;
+    auto pixels = std::make_shared<std::vector<uint8_t>>(size_t(97) * 61 * 4);
+    for (size_t i = 0; i < pixels->size(); ++i) (*pixels)[i] = uint8_t(i % 4 == 3 ? 255 : i * 7);
+    picture_.pixels = pixels;
+    vexil_app::shot_package::ShotPackageInput input;
+    input.background = picture_.pixels;
+    input.width = picture_.width;
+    input.height = picture_.height;
+    input.layers = {box_at(0.25f), box_at(0.7f)};
+    ASSERT_TRUE(vexil_app::shot_package::save_shot_package_at(kept_, input, true, 1).ok());
+  }
+  void TearDown() override {
+    vexil_core::reset_quitting_for_tests();
+    EditorKeepTest::TearDown();
+  }
+  ShotAnnotateView* restored() {
+    ShotAnnotateView* view = nullptr;
+    (void)QTest::qWaitFor(
+        [&] {
+          if (!app_->annotate_windows.empty())
+            view = qobject_cast<ShotAnnotateView*>(app_->annotate_windows.back().data());
+          return view != nullptr && view->isVisible();
+        },
+        10000);
+    return view;
+  }
+  // What another start would restore: one copy, with the picture and both layers.
+  ::testing::AssertionResult left_for_next_start() {
+    const auto files = kept::to_restore(kept::folder(), "next-start");
+    if (files.size() != 1) return ::testing::AssertionFailure() << files.size() << " copies";
+    auto loaded = vexil_app::shot_package::load_shot_package(files[0]);
+    if (!loaded) return ::testing::AssertionFailure() << loaded.error().text;
+    if (loaded.value().background != *picture_.pixels)
+      return ::testing::AssertionFailure() << "another picture";
+    if (loaded.value().project.elements.size() != 2)
+      return ::testing::AssertionFailure() << loaded.value().project.elements.size() << " layers";
+    return ::testing::AssertionSuccess();
+  }
+
+  Shot picture_;
+  // Named after the test: the log's lines of one test's restore are told from another's.
+  const std::string session_ =
+      std::string("ended-") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  const stdfs::path kept_ = kept::open_copy(kept::folder(), session_, 7);
+};
+
+TEST_F(RestoreTest, TheRestoredEditorHoldsTheKeptPictureAndLayers) {
+  ASSERT_TRUE(restore_kept_work(*app_));
+  ShotAnnotateView* view = restored();
+  ASSERT_NE(view, nullptr);
+  const AnnotateState& s = view->record();
+  EXPECT_EQ(s.image.width, picture_.width);
+  EXPECT_EQ(s.image.height, picture_.height);
+  ASSERT_NE(s.image.pixels, nullptr);
+  EXPECT_TRUE(*s.image.pixels == *picture_.pixels);
+  ASSERT_EQ(s.captures.size(), 1u);
+  EXPECT_EQ(s.captures[0].image, s.image.pixels);
+  ASSERT_EQ(s.doc.layers().size(), 2u);
+  EXPECT_FLOAT_EQ(s.doc.layers()[0].layer.center.x, 0.25f);
+  EXPECT_FLOAT_EQ(s.doc.layers()[1].layer.center.x, 0.7f);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return view->picture_composed(); }, 10000));
+}
+
+// A quit while the copy is read opens no editor and leaves the copy for the next start; a quit
+// once the editor shows keeps its work in place of the copy. Either way one copy is left with the
+// picture and the layers.
+TEST_F(RestoreTest, AQuitDuringARestoreLosesNothing) {
+  const auto quit = [] {
+    ASSERT_FALSE(vexil_core::begin_quitting());
+    keep_all_for_quit();
+    ASSERT_TRUE(actions::kept_work_barrier().wait_clear(std::chrono::seconds(10)));
+  };
+  // The read ended: the copy was restored or left.
+  const auto read_ended = [&] {
+    for (const std::string& line : shell::dlog::breadcrumbs())
+      if (line.find("shot annotate: restore") != std::string::npos &&
+          line.find(session_) != std::string::npos)
+        return true;
+    return false;
+  };
+  // While the copy is read: the quit comes before the read ends.
+  ASSERT_TRUE(restore_kept_work(*app_));
+  quit();
+  ASSERT_TRUE(QTest::qWaitFor(read_ended, 10000));
+  for (QWidget* w : QApplication::topLevelWidgets())
+    EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString();
+  EXPECT_TRUE(app_->annotate_windows.empty());
+  EXPECT_TRUE(left_for_next_start());
+
+  // Once the editor shows: the next run of the same process restores it and quits again.
+  vexil_core::reset_quitting_for_tests();
+  ASSERT_TRUE(restore_kept_work(*app_));
+  ShotAnnotateView* view = restored();
+  ASSERT_NE(view, nullptr);
+  quit();
+  EXPECT_FALSE(view->isVisible());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !stdfs::exists(kept_) || view->work_kept(); }, 10000));
+  EXPECT_TRUE(left_for_next_start());
 }
 
 // What is on screen reaches the kept copy: the words of a text layer still being typed, a moment

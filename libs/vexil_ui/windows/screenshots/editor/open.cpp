@@ -131,15 +131,28 @@ OpenServices& open_services() {
   return services;
 }
 
-Shot shot_from_package(const LoadedPackage& package) {
+namespace {
+
+Shot shot_around(const LoadedPackage& package, std::shared_ptr<const std::vector<uint8_t>> pixels) {
   Shot shot;
-  shot.pixels = std::make_shared<const std::vector<uint8_t>>(package.background);
+  shot.pixels = std::move(pixels);
   shot.width = package.width;
   shot.height = package.height;
   if (package.project.meta.capture_rect) shot.rect = *package.project.meta.capture_rect;
   shot.mode = package.project.meta.mode;
   shot.path = package.path;
   return shot;
+}
+
+}  // namespace
+
+Shot shot_from_package(const LoadedPackage& package) {
+  return shot_around(package, std::make_shared<const std::vector<uint8_t>>(package.background));
+}
+
+Shot take_shot_from_package(LoadedPackage& package) {
+  return shot_around(package,
+                     std::make_shared<const std::vector<uint8_t>>(std::move(package.background)));
 }
 
 void restore_package(AnnotateState& state, const LoadedPackage& package) {
@@ -369,10 +382,13 @@ void open_chosen_file(state::AppState& app, const std::filesystem::path& path) {
     std::string error;
     if (vexil_app::shot_package::is_shot_package_path(path)) {
       auto loaded = vexil_app::shot_package::load_shot_package(path);
-      if (loaded.ok())
+      if (loaded.ok()) {
+        // Moved out here: a large picture copied on the main thread holds the window still.
+        image = take_shot_from_package(loaded.value());
         package = std::make_shared<const LoadedPackage>(std::move(loaded.value()));
-      else
+      } else {
         error = loaded.error().text;
+      }
     } else {
       image = vexil_app::shot_delivery::load_shot_image(
           path, vexil_app::screenshot::ShotCaptureMode::Area, std::nullopt, false);
@@ -380,8 +396,7 @@ void open_chosen_file(state::AppState& app, const std::filesystem::path& path) {
     }
     return [weak, path, package, image = std::move(image), error]() mutable {
       if (weak.isNull()) return;
-      if (package) return open_package(*weak, package);
-      if (image) return open_for_image(*weak, std::move(*image));
+      if (image) return open_for_image(*weak, std::move(*image), package);
       shell::dlog::warn("shot annotate: open " + path.string() + ": err=" + error);
       open_shot_toast(i18n::manager::t("shot-failed"));
     };

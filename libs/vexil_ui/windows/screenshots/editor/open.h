@@ -76,6 +76,9 @@ void show_built_window(ShotAnnotateView* view);
 
 // The shot a package opens as: its base image, capture rectangle, mode and path.
 Shot shot_from_package(const LoadedPackage& package);
+// The same, the base image moved out of the package rather than copied (hundreds of megabytes
+// for a large picture): for a package just read on a worker, whose base nothing else reads.
+Shot take_shot_from_package(LoadedPackage& package);
 // A package's document, look, captures and overlays put into a new record.
 void restore_package(AnnotateState& state, const LoadedPackage& package);
 // The picker's layers (when there are any) and tool put into a new record.

@@ -99,7 +99,7 @@ struct TextEdit {
 using BoxHandle = vexil_app::shot_annotate::BoxHandle;
 
 // The point of the selected arrow an arrow drag holds: its start, its end or one of its knots.
-enum class ArrowPoint : uint8_t { start, end, knot };
+using ArrowPoint = vexil_app::shot_annotate::ArrowGrip;
 
 // The popovers of the editor, at most one open at a time: the dropdowns of the properties panel
 // (line style, arrow head, mosaic, step, highlighter brush, font, path), the crop size and the

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "vexil_app/settings/annotate.h"
+#include "vexil_app/shot_annotate/edit_geometry.h"
 #include "vexil_app/shot_annotate/shot_annotate.h"
 #include "vexil_ui/windows/shared/picker_tools.h"
 
@@ -79,7 +80,7 @@ enum AnnotateDrag : uint8_t {
   kNewShape = 0,
   kFreehand = 1,
   kMoveLayer = 2,
-  kMoveKnot = 3,  // a curve knot of an arrow (`drag_knot` of `drag_layer`)
+  kMoveKnot = 3,  // a point of an arrow: an end or a curve knot (`drag_grip` of `drag_layer`)
   kNoDrag = 4
 };
 
@@ -126,6 +127,7 @@ struct PickerAnnotateState {
   vexil_app::overlay::OverlayPoint drag_now;
   std::size_t drag_layer = 0;
   std::size_t drag_knot = 0;
+  vexil_app::shot_annotate::ArrowGrip drag_grip = vexil_app::shot_annotate::ArrowGrip::knot;
   std::vector<vexil_app::overlay::OverlayPoint> freehand_points;
   // The selection's capture in pixels: drawing thresholds and text sizes are measured in it.
   float canvas_width = 1;

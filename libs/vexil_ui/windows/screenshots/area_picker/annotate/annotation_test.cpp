@@ -2,6 +2,7 @@
 // gestures of the tools turned into layers with their undo steps.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 
 #include "vexil_ui/windows/screenshots/area_picker/actions.h"
@@ -837,6 +838,68 @@ TEST(AnnotatePointer, DoubleClickOnAnArrowInsertsAKnotAndDragsIt) {
   // Each gesture is one step back.
   EXPECT_TRUE(undo(s.annotate));
   EXPECT_NEAR(s.annotate.doc.layers().front().layer.content().points[0].y, 80.f / 300, 1e-3);
+}
+
+// The selected arrow shows a handle on each end; Select on a handle drags that end alone, in one
+// undo step, and the handles follow it. A rectangle shows none, and neither does an arrow being
+// drawn.
+TEST(AnnotatePointer, TheSelectedArrowsEndsAreDraggedByTheirHandles) {
+  struct Case {
+    const char* name;
+    PointF grab;  // where the handle is pressed
+    bool start;   // the start moves (else the end)
+  };
+  const Case cases[] = {{"start", {150, 150}, true}, {"end", {450, 350}, false}};
+  const auto near = [](PointF p, PointF q) {
+    return std::fabs(p.x - q.x) < 0.01f && std::fabs(p.y - q.y) < 0.01f;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PickerState s = annotating({100, 100, 400, 300});
+    s.annotate.tool = Tool::arrow;
+    drag(s, {150, 150}, {450, 350});
+    ASSERT_EQ(s.annotate.doc.layers().size(), 1u);
+    const RectF r = *selection_rect(s);
+    auto handles = arrow_handles(s.annotate, r);
+    ASSERT_EQ(handles.size(), 2u);
+    EXPECT_TRUE(near(handles[0].at, {150, 150}));
+    EXPECT_TRUE(near(handles[1].at, {450, 350}));
+    const auto before = s.annotate.doc.layers().front().layer.content();
+    const std::size_t history = s.annotate.doc.undo_history().size();
+
+    s.annotate.tool = Tool::select;
+    // A press a few points off the handle still holds it.
+    drag(s, {c.grab.x + 4, c.grab.y - 3}, {300, 120});
+    const auto& after = s.annotate.doc.layers().front().layer.content();
+    const auto moved = c.start ? after.from : after.to;
+    const auto kept = c.start ? after.to : after.from;
+    // The held end goes where the pointer let go.
+    EXPECT_NEAR(moved.x, 200.f / 400, 1e-3);
+    EXPECT_NEAR(moved.y, 20.f / 300, 1e-3);
+    EXPECT_FLOAT_EQ(kept.x, (c.start ? before.to : before.from).x);
+    EXPECT_FLOAT_EQ(kept.y, (c.start ? before.to : before.from).y);
+    EXPECT_EQ(s.annotate.doc.undo_history().size(), history + 1);
+    handles = arrow_handles(s.annotate, r);
+    ASSERT_EQ(handles.size(), 2u);
+    EXPECT_TRUE(
+        near(handles[c.start ? 0 : 1].at, {r.x + moved.x * r.width, r.y + moved.y * r.height}));
+    EXPECT_TRUE(undo(s.annotate));
+    EXPECT_FLOAT_EQ((c.start ? s.annotate.doc.layers().front().layer.content().from
+                             : s.annotate.doc.layers().front().layer.content().to)
+                        .x,
+                    (c.start ? before.from : before.to).x);
+  }
+
+  PickerState s = annotating({100, 100, 400, 300});
+  const RectF r = *selection_rect(s);
+  s.annotate.tool = Tool::rectangle;
+  drag(s, {150, 150}, {300, 250});
+  EXPECT_TRUE(arrow_handles(s.annotate, r).empty());
+  s.annotate.tool = Tool::arrow;
+  drag(s, {150, 150}, {450, 350});
+  ASSERT_FALSE(arrow_handles(s.annotate, r).empty());
+  ASSERT_TRUE(begin_annotate_drag(s.annotate, r, {200, 200}, kW, kH));
+  EXPECT_TRUE(arrow_handles(s.annotate, r).empty());
 }
 
 }  // namespace annotate_test

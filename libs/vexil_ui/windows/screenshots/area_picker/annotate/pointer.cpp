@@ -20,6 +20,8 @@ using vexil_app::shot_annotate::ShotLayer;
 constexpr float kHitSlop = 0.03f;
 constexpr float kBoundsSlop = 0.012f;
 constexpr float kFreehandStep = 0.004f;
+// How near (view points) a press must come to a point of the selected arrow to hold it.
+constexpr float kGripReach = 10;
 
 float canvas_w(const PickerAnnotateState& a) { return std::max(a.canvas_width, 1.0f); }
 float canvas_h(const PickerAnnotateState& a) { return std::max(a.canvas_height, 1.0f); }
@@ -99,6 +101,29 @@ OverlayShape shape_of(const PickerAnnotateState& a, Tool tool) {
     default:
       return OverlayShape::polygon;
   }
+}
+
+// The start, end or knot of the selected arrow under the pointer.
+std::optional<vexil_app::shot_annotate::ArrowGripHit> selected_arrow_grip(
+    const PickerAnnotateState& a, const RectF& r, PointF at) {
+  if (!a.selected || *a.selected >= a.doc.layers().size()) return std::nullopt;
+  const ShotLayer& entry = a.doc.layers()[*a.selected];
+  if (entry.mode != OverlayMode::arrow) return std::nullopt;
+  const auto distance = [&](OverlayPoint q) {
+    return std::hypot(r.x + q.x * r.width - at.x, r.y + q.y * r.height - at.y);
+  };
+  return vexil_app::shot_annotate::arrow_grip_at(entry.layer, distance, kGripReach);
+}
+
+void hold_arrow_point(PickerAnnotateState& a, std::size_t layer,
+                      vexil_app::shot_annotate::ArrowGripHit grip) {
+  a.doc.checkpoint();
+  a.selected = layer;
+  a.drag = kMoveKnot;
+  a.drag_layer = layer;
+  a.drag_grip = grip.grip;
+  a.drag_knot = grip.knot;
+  ++a.revision;
 }
 
 bool clicks_draw(Tool tool) { return tool == Tool::step || tool == Tool::magnifier; }
@@ -214,18 +239,17 @@ bool begin_annotate_drag(PickerAnnotateState& a, const RectF& r, PointF at, floa
       return true;
     case Tool::select: {
       const auto& layers = a.doc.layers();
-      // A knot of an arrow under the pointer moves before the arrow does.
+      // The handles of the selected arrow, then a knot of any arrow, move before an arrow does.
+      if (const auto grip = selected_arrow_grip(a, r, at)) {
+        hold_arrow_point(a, *a.selected, *grip);
+        return true;
+      }
       for (std::size_t i = layers.size(); i-- > 0;) {
         if (layers[i].mode != OverlayMode::arrow) continue;
         const auto& knots = layers[i].layer.content().points;
         for (std::size_t k = 0; k < knots.size(); ++k) {
           if (std::hypot(knots[k].x - p.x, knots[k].y - p.y) >= kHitSlop) continue;
-          a.doc.checkpoint();
-          a.selected = i;
-          a.drag = kMoveKnot;
-          a.drag_layer = i;
-          a.drag_knot = k;
-          ++a.revision;
+          hold_arrow_point(a, i, {vexil_app::shot_annotate::ArrowGrip::knot, k});
           return true;
         }
       }
@@ -262,7 +286,8 @@ bool move_annotate_drag(PickerAnnotateState& a, const RectF& r, PointF at) {
     }
     case kMoveKnot: {
       if (a.drag_layer >= a.doc.layers().size()) return false;
-      a.doc.layers_mut()[a.drag_layer].layer.set_curve_control(a.drag_knot, p.x, p.y);
+      vexil_app::shot_annotate::move_arrow_grip(a.doc.layers_mut()[a.drag_layer].layer,
+                                                {a.drag_grip, a.drag_knot}, p);
       ++a.revision;
       return true;
     }
@@ -327,12 +352,31 @@ bool insert_knot_at(PickerAnnotateState& a, const RectF& r, PointF at) {
     a.selected = i;
     a.drag = kMoveKnot;
     a.drag_layer = i;
+    a.drag_grip = vexil_app::shot_annotate::ArrowGrip::knot;
     a.drag_knot = *knot;
     a.drag_now = p;
     ++a.revision;
     return true;
   }
   return false;
+}
+
+std::vector<ArrowHandle> arrow_handles(const PickerAnnotateState& a, const RectF& r) {
+  if (a.drag == kNewShape || a.drag == kFreehand || !a.selected ||
+      *a.selected >= a.doc.layers().size())
+    return {};
+  const ShotLayer& entry = a.doc.layers()[*a.selected];
+  if (entry.mode != OverlayMode::arrow) return {};
+  const auto& c = entry.layer.content();
+  const auto in_view = [&](OverlayPoint q, bool clamped) {
+    if (clamped) q = {std::clamp(q.x, 0.0f, 1.0f), std::clamp(q.y, 0.0f, 1.0f)};
+    return PointF{r.x + q.x * r.width, r.y + q.y * r.height};
+  };
+  std::vector<ArrowHandle> handles = {{in_view(c.from, true), false}};
+  if (entry.layer.path_kind == vexil_app::overlay::OverlayPathKind::curved)
+    for (const OverlayPoint& q : c.points) handles.push_back({in_view(q, false), true});
+  handles.push_back({in_view(c.to, true), false});
+  return handles;
 }
 
 std::optional<ShotLayer> drag_preview_layer(const PickerAnnotateState& a) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
 #include "vexil_ui/windows/screenshots/area_picker/state.h"
 
@@ -33,6 +34,14 @@ bool remap_layers_to_selection(PickerAnnotateState& a, const RectF& selection);
 // A double click on an arrow puts a curve knot on it there and starts dragging the knot (one undo
 // step); false, with the history untouched, when no arrow lies under `at` or none takes a knot.
 bool insert_knot_at(PickerAnnotateState& a, const RectF& selection, PointF at);
+
+// The handles drawn on the selected arrow while no shape is being drawn: its start, the knots of
+// a curved arrow (`knot` set) and its end, in view points.
+struct ArrowHandle {
+  PointF at;
+  bool knot = false;
+};
+std::vector<ArrowHandle> arrow_handles(const PickerAnnotateState& a, const RectF& selection);
 
 // The layer the gesture in progress would make, or none (too short, no gesture).
 std::optional<vexil_app::shot_annotate::ShotLayer> drag_preview_layer(const PickerAnnotateState& a);

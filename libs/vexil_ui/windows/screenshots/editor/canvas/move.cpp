@@ -130,19 +130,9 @@ void apply_editing_drag(AnnotateState& state, AnnotateDrag& drag, uint32_t W, ui
     case kArrowHandle: {
       state.doc.replace_layers(*drag.layers_at_press);
       if (drag.index >= state.doc.layers().size()) break;
-      auto& layer = state.doc.layers_mut()[drag.index].layer;
-      const OverlayPoint p{edit_clamp(now.x), edit_clamp(now.y)};
-      switch (drag.arrow_point) {
-        case ArrowPoint::start:
-          layer.content_mut().from = p;
-          break;
-        case ArrowPoint::end:
-          layer.content_mut().to = p;
-          break;
-        case ArrowPoint::knot:
-          layer.set_curve_control(drag.knot, p.x, p.y);
-          break;
-      }
+      vexil_app::shot_annotate::move_arrow_grip(state.doc.layers_mut()[drag.index].layer,
+                                                {drag.arrow_point, drag.knot},
+                                                {edit_clamp(now.x), edit_clamp(now.y)});
       break;
     }
     case kArrowBody:

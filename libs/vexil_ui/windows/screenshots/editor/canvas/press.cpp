@@ -210,7 +210,7 @@ PointerOutcome select_press(AnnotateState& state, const PointerInput& in) {
   if (state.selected_layer) {
     if (auto h = hit_arrow_handle(state, in.image)) {
       start_drag(state, kArrowHandle, in.image, *state.selected_layer);
-      state.drag->arrow_point = h->point;
+      state.drag->arrow_point = h->grip;
       state.drag->knot = uint8_t(std::min<std::size_t>(h->knot, 255));
       return out;
     }
@@ -343,23 +343,20 @@ PointerOutcome tool_press(AnnotateState& state, const PointerInput& in) {
 
 }  // namespace
 
-std::optional<ArrowHandleHit> hit_arrow_handle(const AnnotateState& state, Point image) {
+std::optional<vexil_app::shot_annotate::ArrowGripHit> hit_arrow_handle(const AnnotateState& state,
+                                                                       Point image) {
   if (!state.selected_layer) return std::nullopt;
   const auto& layers = state.doc.layers();
   if (*state.selected_layer >= layers.size()) return std::nullopt;
   const auto& entry = layers[*state.selected_layer];
   if (entry.mode != OverlayMode::arrow) return std::nullopt;
-  const auto& c = entry.layer.content();
   constexpr float kReach = 10;
-  if (view_distance(state, {c.from.x, c.from.y}, image) <= kReach)
-    return ArrowHandleHit{ArrowPoint::start, 0};
-  if (view_distance(state, {c.to.x, c.to.y}, image) <= kReach)
-    return ArrowHandleHit{ArrowPoint::end, 0};
-  if (entry.layer.path_kind == OverlayPathKind::curved)
-    for (std::size_t i = 0; i < c.points.size(); ++i)
-      if (view_distance(state, {c.points[i].x, c.points[i].y}, image) <= kReach)
-        return ArrowHandleHit{ArrowPoint::knot, i};
-  return std::nullopt;
+  return vexil_app::shot_annotate::arrow_grip_at(
+      entry.layer,
+      [&](vexil_app::overlay::OverlayPoint p) {
+        return view_distance(state, {p.x, p.y}, image);
+      },
+      kReach);
 }
 
 void detect_text_band_at(AnnotateState& state, Point image) {

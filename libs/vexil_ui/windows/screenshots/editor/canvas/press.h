@@ -33,11 +33,8 @@ struct PointerOutcome {
 PointerOutcome press(AnnotateState& state, const PointerInput& in);
 
 // The selected arrow's start, end or knot (with its index) within 10 view px.
-struct ArrowHandleHit {
-  ArrowPoint point = ArrowPoint::start;
-  std::size_t knot = 0;
-};
-std::optional<ArrowHandleHit> hit_arrow_handle(const AnnotateState& state, Point image);
+std::optional<vexil_app::shot_annotate::ArrowGripHit> hit_arrow_handle(const AnnotateState& state,
+                                                                       Point image);
 
 // Finds the text line at a point of the working copy (`text_band`).
 void detect_text_band_at(AnnotateState& state, Point image);

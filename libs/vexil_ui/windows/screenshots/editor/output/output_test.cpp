@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "vexil_app/shot_package/shot_package.h"
 #include "vexil_core/testing/temp_dir.h"
 #include "vexil_ui/flow/flow.h"
 #include "vexil_ui/testing/app_state.h"
@@ -303,7 +304,7 @@ TEST_F(EditorFileCommands, ChosenNamesAndCancel) {
   EXPECT_FALSE(fs::exists(dir_ / "report.png"));
 }
 
-TEST_F(EditorFileCommands, OpeningABrokenPackageFails) {
+TEST_F(EditorFileCommands, OpeningABrokenPackageFailsAndAWholeOneOpensAsItWasSaved) {
   ShotAnnotateView* view = make_view(grey_shot(16, 16));
   view->on_open_file([this](const fs::path& path) { open_chosen_file(*app_, path); });
   // A PNG under the package extension is not a package and is not read as a picture.
@@ -324,6 +325,32 @@ TEST_F(EditorFileCommands, OpeningABrokenPackageFails) {
   answer_ = dir_ / "fine.png";
   key(view, Qt::Key_O);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !app_->annotate_windows.empty(); }, 5000));
+
+  // A package opens with its own picture, layers and file.
+  auto pixels = std::make_shared<std::vector<uint8_t>>(size_t(37) * 23 * 4);
+  for (size_t i = 0; i < pixels->size(); ++i) (*pixels)[i] = uint8_t(i % 4 == 3 ? 255 : i * 5);
+  vexil_app::shot_package::ShotPackageInput input;
+  input.background = pixels;
+  input.width = 37;
+  input.height = 23;
+  input.layers = {arrow(), arrow()};
+  ASSERT_TRUE(vexil_app::shot_package::save_shot_package_at(dir_ / "work.glim", input, true, 1));
+  answer_ = dir_ / "work.glim";
+  key(view, Qt::Key_O);
+  ShotAnnotateView* opened = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        for (const auto& w : app_->annotate_windows)
+          if (auto* e = qobject_cast<ShotAnnotateView*>(w.data());
+              e != nullptr && e->record().package_path == dir_ / "work.glim")
+            opened = e;
+        return opened != nullptr;
+      },
+      5000));
+  EXPECT_EQ(opened->record().doc.layers().size(), 2u);
+  ASSERT_EQ(opened->record().image.width, 37u);
+  ASSERT_NE(opened->record().image.pixels, nullptr);
+  EXPECT_TRUE(*opened->record().image.pixels == *pixels);
 }
 
 TEST_F(EditorFileCommands, CloseCopiesOnlyWhatWasChanged) {
@@ -385,7 +412,7 @@ TEST_F(EditorFileCommands, PinOpensThePictureAndClosesWithoutCopying) {
   EXPECT_EQ(pins[0].width, 80u);
   EXPECT_TRUE(pins[0].baked);
   ASSERT_TRUE(pins[0].rect);
-  EXPECT_EQ(pins[0].rect->width, 40u);  // 80 px over 40 points
+  EXPECT_EQ(pins[0].rect->width, 40u);       // 80 px over 40 points
   EXPECT_TRUE(vexil_ui::testing::settle());  // a copy made on closing would be in by now
   EXPECT_FALSE(QGuiApplication::clipboard()->mimeData()->hasFormat("image/png"));
   flow::install_capture_flow(std::move(previous));
