@@ -132,6 +132,51 @@ TEST(FailureToasts, EachOpenCauseShowsItsOwnSentenceInBothLanguages) {
   }
 }
 
+// An annotation file that does not open (gone, a folder or a named pipe under its name, text that
+// is no archive) names the file and says why, in the user's language; the program answers the next
+// link.
+TEST(FailureToasts, EachAnnotationFileThatDoesNotOpenIsNamedWithItsCauseInBothLanguages) {
+  for (const char* locale : kLocales) {
+    SCOPED_TRACE(locale);
+    ToastHome home(locale);
+    const std::string folder = (home.root() / "folder.glim").string();
+    stdfs::create_directories(folder);
+    const std::string pipe = (home.root() / "pipe.glim").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::string text = home.file("notes.glim", "these are notes, not an annotation\n");
+
+    const pid_t agent = home.start({});
+    ASSERT_GT(agent, 0);
+    KillOnExit stop{agent};
+    ASSERT_TRUE(home.wait_for("---- app launched ----"));
+    struct Case {
+      std::string file;
+      const char* id;
+    } cases[] = {
+        {(home.root() / "missing.glim").string(), "shot-package-open-failed-missing"},
+        {folder, "shot-package-open-failed-not-a-file"},
+        {pipe, "shot-package-open-failed-not-a-file"},
+        {text, "shot-package-open-failed"},
+    };
+    std::set<std::string> told;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.file);
+      const std::string name = stdfs::path(c.file).filename().string();
+      const std::string said = sentence(locale, c.id, {{"name", name}});
+      ASSERT_NE(said.find(name), std::string::npos) << "the file not named: " << said;
+      EXPECT_TRUE(home.hand_over({"glimmet://open-annotate?filepath=" + c.file}));
+      EXPECT_TRUE(home.wait_toast(said, 0)) << "never told: " << said << "\n" << home.shot_lines();
+      told.insert(sentence(locale, c.id, {{"name", "x"}}));
+    }
+    // Three causes, each its own sentence.
+    EXPECT_EQ(told.size(), 3u);
+    EXPECT_TRUE(home.hand_over({"glimmet://show-desktop-icons"}));
+    ::kill(agent, SIGTERM);
+    EXPECT_TRUE(wait_exit(agent, 10s));
+    stop.pid = 0;
+  }
+}
+
 // A save into a folder that cannot be made (a place of the system where nothing can be made, one
 // that does not exist) or a named pipe where the folder goes: each shot that is not saved says
 // why.
