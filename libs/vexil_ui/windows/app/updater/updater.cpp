@@ -538,7 +538,8 @@ void report_last_update(state::AppState& app) {
   }
   if (auto stuck = vexil_updater::health::stuck_switch()) {
     shell::dlog::warn("update: a pending update cannot be settled; in the way: " + stuck->string());
-    open_shot_notice(notice_naming("updater-switch-stuck", *stuck));
+    // The user has to act: the notice stays long enough to read the path and what to do.
+    open_shot_lasting_notice(notice_naming("updater-switch-stuck", *stuck));
   }
   if (!last) return;
   shell::dlog::log_line("update: last attempt " + last->previous_version + " -> " +
