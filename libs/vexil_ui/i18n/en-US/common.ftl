@@ -96,3 +96,6 @@ updater-title = Software Update
 updater-up-to-date = Glimmet is up to date
 updater-update-now = Update Now
 updater-verifying = Verifying…
+instance-no-answer = Glimmet is already running but does not answer
+instance-no-answer-hint = It did not take this start within { $secs } seconds. Wait a moment and try again, or quit Glimmet and start it again.
+instance-no-answer-hint-pid = Its process { $n } did not take this start within { $secs } seconds. Wait a moment and try again, or end that process and start Glimmet again.

@@ -115,3 +115,6 @@ updater-title = 软件更新
 updater-up-to-date = Glimmet 已是最新版本
 updater-update-now = 立即更新
 updater-verifying = 正在校验…
+instance-no-answer = Glimmet 已在运行，但没有响应
+instance-no-answer-hint = 它在 { $secs } 秒内没有接收这次启动。请稍候再试，或退出 Glimmet 后重新启动。
+instance-no-answer-hint-pid = 它的进程 { $n } 在 { $secs } 秒内没有接收这次启动。请稍候再试，或结束该进程后重新启动 Glimmet。

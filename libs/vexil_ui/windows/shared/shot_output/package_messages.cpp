@@ -2,10 +2,12 @@
 
 #include <cerrno>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 #include "vexil_core/log_text.h"
 #include "vexil_ui/i18n/i18n.h"
+#include "vexil_ui/windows/shared/shot_output/shot_output.h"
 
 namespace vexil_ui::windows {
 
@@ -42,29 +44,13 @@ const char* open_failure_id(std::error_code io) {
   }
 }
 
-// Empty for a fault the catalogues have no words of their own for.
-const char* save_failure_id(std::error_code io) {
-  switch (io.value()) {
-    case ENOSPC:
-    case EFBIG:
-    case EDQUOT:
-      return "shot-package-save-failed-disk-full";
-    case EROFS:
-    case EACCES:
-    case EPERM:
-      return "shot-package-save-failed-read-only";
-    case ENOENT:
-      return "shot-package-save-failed-no-folder";
-    case ENOTDIR:
-    case EISDIR:
-    case EINVAL:
-    case EEXIST:
-    case ENXIO:
-    case ELOOP:
-      return "shot-package-save-failed-not-a-file";
-    default:
-      return "";
-  }
+// The sentence of a screenshot's save for the same cause, in the annotation's words; empty for a
+// cause they have no sentence of their own for.
+std::string save_failure_id(std::error_code io) {
+  const std::string_view shot = save_failure_message(io);
+  constexpr std::string_view kShot = "shot-save-failed-";
+  if (!shot.starts_with(kShot) || shot == "shot-save-failed-locked") return {};
+  return "shot-package-save-failed-" + std::string(shot.substr(kShot.size()));
 }
 
 }  // namespace
