@@ -12,6 +12,8 @@
 #include "vexil_ui/run/run.h"
 #include "vexil_ui/run/shell_hooks.h"
 #include "vexil_ui/shell/relaunch.h"
+#include "vexil_ui/shell/single_instance.h"
+#include "vexil_ui/windows/app/instance_notice/instance_notice.h"
 #include "vexil_ui/windows/app/updater/notice.h"
 
 namespace {
@@ -31,7 +33,12 @@ int main(int argc, char** argv) {
   // Started by the watcher after an update: only the notice that the update is under way.
   if (argc == 4 && std::strcmp(argv[1], vexil_ui::shell::kUpdateNoticeArgument) == 0)
     return vexil_ui::windows::app::updater::run_update_notice(argc, argv, argv[2],
-                                                               std::atoi(argv[3]));
+                                                              std::atoi(argv[3]));
+  // Started by a start whose running instance did not answer: only the notice that says so.
+  if (argc == 3 &&
+      std::strcmp(argv[1], vexil_ui::shell::single_instance::kNoAnswerNoticeArgument) == 0)
+    return vexil_ui::windows::app::instance_notice::run_no_answer_notice(argc, argv,
+                                                                         std::atoi(argv[2]));
   // Pictures of hundreds of megabytes come and go. glibc would raise its mapping threshold to
   // the size of the largest block freed, after which every buffer below 32 MB (stills, thumbnails,
   // PNG rows) lands in heaps that stay resident once freed. A fixed threshold keeps blocks of a

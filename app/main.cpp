@@ -10,8 +10,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "vexil_core/process.h"
 #include "vexil_ui/run/arguments.h"
@@ -25,6 +27,31 @@ namespace {
 
 // Must match vexil_ui::run::kInstanceFdVariable.
 constexpr const char* kInstanceFdVariable = "VEXIL_INSTANCE_FD";
+
+// This program's own path; empty (and said why) when it cannot be read.
+std::filesystem::path own_path() {
+  std::error_code ec;
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec)
+    std::fprintf(stderr, "glimmet: cannot find the program's own path: %s\n", ec.message().c_str());
+  return exe;
+}
+
+std::string agent_beside(const std::filesystem::path& exe) {
+  return (exe.parent_path() / "glimmet-agent").string();
+}
+
+// Replaces this process with the agent run with `args`; back only when it cannot start.
+void exec_agent(std::initializer_list<const char*> args) {
+  const std::filesystem::path exe = own_path();
+  if (exe.empty()) return;
+  const std::string agent = agent_beside(exe);
+  std::vector<char*> argv{const_cast<char*>(agent.c_str())};
+  for (const char* arg : args) argv.push_back(const_cast<char*>(arg));
+  argv.push_back(nullptr);
+  ::execv(agent.c_str(), argv.data());
+  std::fprintf(stderr, "glimmet: cannot start %s: %s\n", agent.c_str(), std::strerror(errno));
+}
 
 }  // namespace
 
@@ -47,7 +74,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "glimmet: %s\n", si::describe(refused).c_str());
   if (claim.kind == Claim::Kind::HandedOff) return claim.refused.empty() ? 0 : 1;
   if (claim.kind == Claim::Kind::NoAnswer) {
-    std::fputs("glimmet: a running instance did not answer\n", stderr);
+    // A second instance would start beside one that is stuck: the user is told, on the screen.
+    const std::string line = si::describe_no_answer(claim.peer_pid);
+    std::fprintf(stderr, "glimmet: %s\n", line.c_str());
+    vexil_ui::shell::dlog::warn("single-instance: " + line);
+    const std::string pid = std::to_string(claim.peer_pid);
+    exec_agent({si::kNoAnswerNoticeArgument, pid.c_str()});
     return 1;
   }
   if (claim.kind == Claim::Kind::Alone && !claim.why.empty())
@@ -70,14 +102,10 @@ int main(int argc, char** argv) {
     ::setenv(kInstanceFdVariable, std::to_string(claim.listen_fd).c_str(), 1);
   }
 
-  std::error_code ec;
-  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) {
-    std::fprintf(stderr, "glimmet: cannot find the program's own path: %s\n", ec.message().c_str());
-    return 1;
-  }
+  const std::filesystem::path exe = own_path();
+  if (exe.empty()) return 1;
   vexil_ui::shell::desktop_entry::install(exe, vexil_core::process::system_runner());
-  const std::string agent = (exe.parent_path() / "glimmet-agent").string();
+  const std::string agent = agent_beside(exe);
   ::execv(agent.c_str(), argv);
   std::fprintf(stderr, "glimmet: cannot start %s: %s\n", agent.c_str(), std::strerror(errno));
   return 1;

@@ -60,7 +60,7 @@ const stdfs::path& saved_package() {
 void BM_SavePackage(benchmark::State& state) {
   for (auto _ : state) {
     auto saved = shot_package::save_shot_package_at(bench_dir() / "ours.glim", input(), true, 1);
-    if (!saved.ok()) state.SkipWithError(saved.error().c_str());
+    if (!saved.ok()) state.SkipWithError(saved.error().text.c_str());
   }
 }
 BENCHMARK(BM_SavePackage)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);

@@ -28,9 +28,9 @@
 namespace vexil_app::shot_package {
 
 namespace stdfs = std::filesystem;
+using shot_image_overlay::PictureError;
 using vexil_core::Err;
 using vexil_core::Result;
-using shot_image_overlay::PictureError;
 
 namespace {
 
@@ -234,9 +234,7 @@ Result<bgra::Image, PictureError> decode_bgra(std::span<const uint8_t> bytes) {
   return shot_image_overlay::decode_image_bgra(bytes);
 }
 
-stdfs::path wallpaper_dir() {
-  return vexil_core::app_dirs::cache() / "wallpapers";
-}
+stdfs::path wallpaper_dir() { return vexil_core::app_dirs::cache() / "wallpapers"; }
 
 void release_extracted_wallpaper(const stdfs::path& file) {
   std::error_code ec;
@@ -394,9 +392,11 @@ Result<void, std::string> add_overlays(const ShotPackageProject& project, Pictur
 
 }  // namespace load_steps
 
-// `busy` is set when the budget refused room for now, not for good.
+// `busy` is set when the budget refused room for now, not for good; `io` when the file itself
+// could not be opened.
 Result<LoadedShotPackage, std::string> load(const stdfs::path& path, uint64_t pixel_budget,
-                                            shot_image_overlay::DecodeBudget* budget, bool& busy) {
+                                            shot_image_overlay::DecodeBudget* budget, bool& busy,
+                                            std::error_code& io) {
   using namespace load_steps;
   auto use = std::make_shared<PackageUse>();
   if (budget) {
@@ -417,7 +417,7 @@ Result<LoadedShotPackage, std::string> load(const stdfs::path& path, uint64_t pi
     return Err{room.error().text};
   };
   // 1-3. The archive and its document.
-  VEXIL_TRY_ASSIGN(ZipArchiveReader zip, ZipArchiveReader::open(path));
+  VEXIL_TRY_ASSIGN(ZipArchiveReader zip, ZipArchiveReader::open(path, &io));
   VEXIL_TRY_ASSIGN(std::vector<uint8_t> text, zip.read("project.json", kMaxProjectBytes));
   VEXIL_TRY_ASSIGN(
       ShotPackageProject project,
@@ -451,20 +451,20 @@ Result<LoadedShotPackage, std::string> load(const stdfs::path& path, uint64_t pi
 
 }  // namespace
 
-Result<LoadedShotPackage, PackageError> load_shot_package(const stdfs::path& path,
-                                                          uint64_t pixel_budget,
-                                                          shot_image_overlay::DecodeBudget* budget) {
+Result<LoadedShotPackage, PackageError> load_shot_package(
+    const stdfs::path& path, uint64_t pixel_budget, shot_image_overlay::DecodeBudget* budget) {
   // Every picture buffer is allocated with its failure reported; this catches the rest (lists,
   // copies, an entry that cannot be inflated), so running out of memory refuses the package
   // instead of ending the program.
   bool busy = false;
+  std::error_code io;
   try {
-    auto loaded = load(path, pixel_budget, budget, busy);
+    auto loaded = load(path, pixel_budget, budget, busy, io);
     if (loaded.ok()) return std::move(*loaded);
     return Err{PackageError{busy ? PackageFault::Busy : PackageFault::Refused,
-                            std::move(loaded).error()}};
+                            std::move(loaded).error(), io}};
   } catch (const std::bad_alloc&) {
-    return Err{PackageError{PackageFault::Refused, "out of memory"}};
+    return Err{PackageError{PackageFault::Refused, "out of memory", {}}};
   }
 }
 

@@ -177,12 +177,17 @@ class PictureEntries {
   EncodedPictures used_;
 };
 
-// Writes the archive under the target, or under the first free numbered name beside it.
+// Writes the archive under the target, or under the first free numbered name beside it; a
+// failure of the file system leaves its error in `io`.
 Result<stdfs::path, std::string> write_archive(const stdfs::path& target, bool replace,
-                                               std::span<const uint8_t> bytes) {
+                                               std::span<const uint8_t> bytes,
+                                               std::error_code& io) {
   if (replace) {
     auto written = vexil_core::fs::write_file_atomic(target, bytes);
-    if (!written.ok()) return Err{written.error().message()};
+    if (!written.ok()) {
+      io = written.error();
+      return Err{written.error().message()};
+    }
     return target;
   }
   const stdfs::path folder = target.parent_path();
@@ -192,8 +197,12 @@ Result<stdfs::path, std::string> write_archive(const stdfs::path& target, bool r
     const stdfs::path candidate = n == 1 ? target : folder / (stem + "-" + std::to_string(n) + ext);
     auto written = vexil_core::fs::write_new_file(candidate, bytes);
     if (written.ok()) return candidate;
-    if (written.error() != std::errc::file_exists) return Err{written.error().message()};
+    if (written.error() != std::errc::file_exists) {
+      io = written.error();
+      return Err{written.error().message()};
+    }
   }
+  io = std::make_error_code(std::errc::file_exists);
   return Err{std::string("no free file name beside ") + target.string()};
 }
 
@@ -228,21 +237,12 @@ Result<std::vector<uint8_t>, std::string> encode_png(std::span<const uint8_t> pi
   return std::move(*png);
 }
 
-Result<stdfs::path, std::string> save_shot_package(const stdfs::path& path,
-                                                   const ShotPackageInput& input, bool replace) {
-  return save_shot_package_at(path, input, replace, screenshot::unix_now());
-}
+namespace {
 
-Result<stdfs::path, std::string> save_shot_package_at(const stdfs::path& path,
-                                                      const ShotPackageInput& input, bool replace,
-                                                      uint64_t now_seconds) {
-  return save_shot_package_at(path, input, replace, now_seconds, nullptr);
-}
-
-Result<stdfs::path, std::string> save_shot_package_at(const stdfs::path& path,
-                                                      const ShotPackageInput& input, bool replace,
-                                                      uint64_t now_seconds,
-                                                      EncodedPictures* cache) {
+Result<stdfs::path, std::string> save_package(const stdfs::path& path,
+                                              const ShotPackageInput& input, bool replace,
+                                              uint64_t now_seconds, EncodedPictures* cache,
+                                              std::error_code& io) {
   // 1-2. The target and its folder.
   stdfs::path target = path;
   bool renamed = false;
@@ -253,7 +253,10 @@ Result<stdfs::path, std::string> save_shot_package_at(const stdfs::path& path,
   if (target.has_parent_path()) {
     std::error_code ec;
     stdfs::create_directories(target.parent_path(), ec);
-    if (ec) return Err{ec.message()};
+    if (ec) {
+      io = ec;
+      return Err{ec.message()};
+    }
   }
   // 3-6. The document.
   const std::optional<Wallpaper> wallpaper = wallpaper_to_embed(input.style);
@@ -279,9 +282,32 @@ Result<stdfs::path, std::string> save_shot_package_at(const stdfs::path& path,
   if (wallpaper && input.style) VEXIL_TRY(zip.add(wallpaper->entry, wallpaper->bytes));
   VEXIL_TRY_ASSIGN(std::vector<uint8_t> archive, zip.finish());
   // 9-11. The file.
-  VEXIL_TRY_ASSIGN(stdfs::path written, write_archive(target, replace && !renamed, archive));
+  VEXIL_TRY_ASSIGN(stdfs::path written, write_archive(target, replace && !renamed, archive, io));
   pictures.finish();
   return written;
+}
+
+}  // namespace
+
+Result<stdfs::path, PackageError> save_shot_package(const stdfs::path& path,
+                                                    const ShotPackageInput& input, bool replace) {
+  return save_shot_package_at(path, input, replace, screenshot::unix_now());
+}
+
+Result<stdfs::path, PackageError> save_shot_package_at(const stdfs::path& path,
+                                                       const ShotPackageInput& input, bool replace,
+                                                       uint64_t now_seconds) {
+  return save_shot_package_at(path, input, replace, now_seconds, nullptr);
+}
+
+Result<stdfs::path, PackageError> save_shot_package_at(const stdfs::path& path,
+                                                       const ShotPackageInput& input, bool replace,
+                                                       uint64_t now_seconds,
+                                                       EncodedPictures* cache) {
+  std::error_code io;
+  auto saved = save_package(path, input, replace, now_seconds, cache, io);
+  if (saved.ok()) return std::move(*saved);
+  return Err{PackageError{PackageFault::Refused, std::move(saved).error(), io}};
 }
 
 }  // namespace vexil_app::shot_package

@@ -82,7 +82,7 @@ std::string saved_project(const stdfs::path& file) {
 TEST(SavePackage, MinimalLayoutAndDocument) {
   TempDir dir;
   const auto saved = save_shot_package_at(dir / "shot.glim", minimal_input(), false, kNow);
-  ASSERT_TRUE(saved.ok()) << saved.error();
+  ASSERT_TRUE(saved.ok()) << saved.error().text;
   EXPECT_EQ(*saved, dir / "shot.glim");
   const std::string zip = read_text(*saved);
   const auto entries = central_directory(zip);
@@ -129,7 +129,7 @@ TEST(SavePackage, APictureIsStoredOnceAndNotEncodedAgain) {
     SCOPED_TRACE(save);
     const auto before = pictures.entries;
     const auto saved = save_shot_package_at(dir / "kept.glim", in, true, kNow, &pictures);
-    ASSERT_TRUE(saved.ok()) << saved.error();
+    ASSERT_TRUE(saved.ok()) << saved.error().text;
     std::vector<std::string> names;
     for (const auto& e : central_directory(read_text(*saved))) {
       names.push_back(e.name);
@@ -163,7 +163,7 @@ TEST(SavePackage, TargetNames) {
                {"plain", "plain.glim"}};
   for (const auto& c : cases) {
     const auto saved = save_shot_package_at(dir / c.given, minimal_input(), false, kNow);
-    ASSERT_TRUE(saved.ok()) << saved.error();
+    ASSERT_TRUE(saved.ok()) << saved.error().text;
     EXPECT_EQ(saved->filename(), c.written);
   }
   const struct {
@@ -187,7 +187,7 @@ TEST(SavePackage, NeverTouchesAFileItWasNotToldToReplace) {
   write_text(dir / "x.glim", "someone else's package");
   // A save of x.png lands beside x.glim.
   auto saved = save_shot_package_at(dir / "x.png", minimal_input(), true, kNow);
-  ASSERT_TRUE(saved.ok()) << saved.error();
+  ASSERT_TRUE(saved.ok()) << saved.error().text;
   EXPECT_EQ(*saved, dir / "x-2.glim");
   EXPECT_EQ(read_text(dir / "x.glim"), "someone else's package");
   // Without replace, the package name itself is not replaced either.
@@ -205,7 +205,7 @@ TEST(SavePackage, NeverTouchesAFileItWasNotToldToReplace) {
   shorty.height = 3;
   const auto refused = save_shot_package_at(dir / "old.glim", shorty, true, kNow);
   ASSERT_FALSE(refused.ok());
-  EXPECT_EQ(refused.error(), "png encode");
+  EXPECT_EQ(refused.error().text, "png encode");
   EXPECT_EQ(read_text(dir / "old.glim"), "old");
   EXPECT_FALSE(save_shot_package_at(dir / "new.glim", shorty, false, kNow).ok());
   EXPECT_FALSE(stdfs::exists(dir / "new.glim"));
@@ -284,7 +284,7 @@ TEST(SavePackage, ImagesOverTheDecoderLimitAreRefused) {
   in.captures.push_back(huge);
   const auto saved = save_shot_package_at(dir / "h.glim", in, false, kNow);
   ASSERT_FALSE(saved.ok());
-  EXPECT_EQ(saved.error(), "capture-0.png: image too large: 20000 x 20000 pixels");
+  EXPECT_EQ(saved.error().text, "capture-0.png: image too large: 20000 x 20000 pixels");
   EXPECT_FALSE(stdfs::exists(dir / "h.glim"));
 }
 

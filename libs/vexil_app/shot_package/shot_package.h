@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "vexil_app/bgra.h"
@@ -141,6 +142,17 @@ inline constexpr uint64_t kMaxImageEntryBytes = shot_image_overlay::kMaxDecodeFi
 // picture entry its captures and overlays name.
 inline constexpr uint64_t kMaxPackagePixelBytes = uint64_t{2} << 30;
 
+// Why a package was not saved or opened. Busy: the pictures being opened fill the memory kept for
+// them for now (opening only). `io` holds the file system's error when the file itself (or, when
+// saving, its folder) could not be opened or written; empty when the archive, its document or its
+// pictures were at fault.
+enum class PackageFault { Busy, Refused };
+struct PackageError {
+  PackageFault fault = PackageFault::Refused;
+  std::string text;  // for the log
+  std::error_code io;
+};
+
 // Saves the package and returns the path written. A path without the extension glim or annot
 // (any case) gets ".glim" in place of its extension. With `replace` (the package that was opened,
 // or a name the user chose in a dialog) an existing file at that path is replaced atomically;
@@ -148,11 +160,11 @@ inline constexpr uint64_t kMaxPackagePixelBytes = uint64_t{2} << 30;
 // free name "<stem>-2", "-3", ... is created. Everything is encoded in memory first; a failure
 // leaves no file and no temporary file behind. Errors: "png encode" (a buffer shorter than its
 // size), "<entry>: image too large: W x H pixels", or the text of the JSON writer, archive or
-// file system.
-vexil_core::Result<std::filesystem::path, std::string> save_shot_package(
+// file system, with the file system's error in `io` when the file or its folder failed.
+vexil_core::Result<std::filesystem::path, PackageError> save_shot_package(
     const std::filesystem::path& path, const ShotPackageInput& input, bool replace);
 // The same with the clock given (seconds since 1970).
-vexil_core::Result<std::filesystem::path, std::string> save_shot_package_at(
+vexil_core::Result<std::filesystem::path, PackageError> save_shot_package_at(
     const std::filesystem::path& path, const ShotPackageInput& input, bool replace,
     uint64_t now_seconds);
 
@@ -169,7 +181,7 @@ struct EncodedPictures {
   std::vector<Entry> entries;
 };
 // The same, taking and leaving the pictures in `cache` when one is given.
-vexil_core::Result<std::filesystem::path, std::string> save_shot_package_at(
+vexil_core::Result<std::filesystem::path, PackageError> save_shot_package_at(
     const std::filesystem::path& path, const ShotPackageInput& input, bool replace,
     uint64_t now_seconds, EncodedPictures* cache);
 
@@ -211,11 +223,6 @@ struct LoadedShotPackage {
 // allocated, is refused whole: "package too large: ..." or the allocation's text. With a
 // `budget`, the package is one request of it and each picture's decoded bytes are reserved
 // before it decodes (waiting for room); a budget that stays full refuses it as Busy.
-enum class PackageFault { Busy, Refused };
-struct PackageError {
-  PackageFault fault = PackageFault::Refused;
-  std::string text;  // for the log
-};
 vexil_core::Result<LoadedShotPackage, PackageError> load_shot_package(
     const std::filesystem::path& path, uint64_t pixel_budget = kMaxPackagePixelBytes,
     shot_image_overlay::DecodeBudget* budget = &shot_image_overlay::picture_budget());

@@ -125,10 +125,14 @@ Result<std::vector<uint8_t>, std::string> ZipArchiveWriter::finish() {
   return out;
 }
 
-Result<ZipArchiveReader, std::string> ZipArchiveReader::open(const std::filesystem::path& path) {
+Result<ZipArchiveReader, std::string> ZipArchiveReader::open(const std::filesystem::path& path,
+                                                             std::error_code* io) {
   // Only a regular file: a pipe or device under a package's name would hold the reader.
   auto fd = vexil_core::fs::open_regular(path);
-  if (!fd.ok()) return Err{fd.error().message()};
+  if (!fd.ok()) {
+    if (io != nullptr) *io = fd.error();
+    return Err{fd.error().message()};
+  }
   int code = 0;
   zip_t* archive = zip_fdopen(*fd, ZIP_RDONLY, &code);  // owns the descriptor from here on
   if (!archive) {

@@ -51,8 +51,10 @@ class ZipArchiveWriter {
 class ZipArchiveReader {
  public:
   // Opens the archive and reads its directory; an archive with two entries of one name is
-  // refused ("package has two entries named `NAME`").
-  static vexil_core::Result<ZipArchiveReader, std::string> open(const std::filesystem::path& path);
+  // refused ("package has two entries named `NAME`"). When the file itself cannot be opened, `io`
+  // (when given) gets the file system's error.
+  static vexil_core::Result<ZipArchiveReader, std::string> open(const std::filesystem::path& path,
+                                                                std::error_code* io = nullptr);
   ~ZipArchiveReader();
   ZipArchiveReader(ZipArchiveReader&& other) noexcept;
   ZipArchiveReader& operator=(ZipArchiveReader&&) = delete;

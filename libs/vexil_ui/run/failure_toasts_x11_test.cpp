@@ -76,6 +76,45 @@ std::string sentence(const char* locale, const char* id, const vexil_ui::i18n::A
 
 constexpr const char* kLocales[] = {"en-US", "zh-CN"};
 
+// A file handed to the running program and the sentence the toast must tell of it.
+struct OpenCase {
+  std::string file;
+  const char* id;
+};
+
+// Starts the agent in `home`, hands each case's file to it along each of `roads` (link commands
+// taking a filepath), and checks that the toast tells that case's sentence in `locale`, naming the
+// file; then ends the agent. Answers the sentences told, each formatted for one name, so that
+// causes that share a sentence count once.
+std::set<std::string> tell_each(const ToastHome& home, const char* locale,
+                                const std::vector<OpenCase>& cases,
+                                const std::vector<std::string>& roads) {
+  std::set<std::string> told;
+  const pid_t agent = home.start({});
+  EXPECT_GT(agent, 0);
+  if (agent <= 0) return told;
+  KillOnExit stop{agent};
+  EXPECT_TRUE(home.wait_for("---- app launched ----"));
+  for (const OpenCase& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string name = stdfs::path(c.file).filename().string();
+    const std::string said = sentence(locale, c.id, {{"name", name}});
+    EXPECT_NE(said.find(name), std::string::npos) << "the file not named: " << said;
+    for (const std::string& road : roads) {
+      const size_t before = home.toasts(said);
+      EXPECT_TRUE(home.hand_over({"glimmet://" + road + "?filepath=" + c.file}));
+      EXPECT_TRUE(home.wait_toast(said, before)) << road << " never told: " << said << "\n"
+                                                 << home.shot_lines();
+    }
+    told.insert(sentence(locale, c.id, {{"name", "x"}}));
+  }
+  EXPECT_TRUE(home.hand_over({"glimmet://show-desktop-icons"}));
+  ::kill(agent, SIGTERM);
+  EXPECT_TRUE(wait_exit(agent, 10s));
+  stop.pid = 0;
+  return told;
+}
+
 TEST(FailureToasts, EachOpenCauseShowsItsOwnSentenceInBothLanguages) {
   namespace hf = vexil_ui::testing::hostile;
   for (const char* locale : kLocales) {
@@ -91,44 +130,46 @@ TEST(FailureToasts, EachOpenCauseShowsItsOwnSentenceInBothLanguages) {
         home.file("damaged.png", hf::png_header(64, 64) + std::string(512, '\x5a'));
     const std::string huge =
         home.file("huge.png", hf::png_header(16384, 16384) + std::string(40 << 10, '\0'));
-
-    const pid_t agent = home.start({});
-    ASSERT_GT(agent, 0);
-    KillOnExit stop{agent};
-    ASSERT_TRUE(home.wait_for("---- app launched ----"));
-
-    struct Case {
-      std::string file;
-      const char* id;
-    } cases[] = {
-        {(home.root() / "missing.png").string(), "shot-open-failed-missing"},
-        {folder, "shot-open-failed-not-a-file"},
-        {text, "shot-open-failed-not-a-picture"},
-        {pipe, "shot-open-failed-not-a-file"},
-        {damaged, "shot-open-failed-damaged"},
-        {huge, "shot-picture-too-large"},
-    };
-    std::set<std::string> told;
-    for (const Case& c : cases) {
-      SCOPED_TRACE(c.file);
-      // Each sentence names the picture by its file name.
-      const std::string name = stdfs::path(c.file).filename().string();
-      const std::string said = sentence(locale, c.id, {{"name", name}});
-      ASSERT_NE(said.find(name), std::string::npos) << "the picture not named: " << said;
-      for (const char* road : {"open-annotate", "pin"}) {
-        const size_t before = home.toasts(said);
-        EXPECT_TRUE(home.hand_over({std::string("glimmet://") + road + "?filepath=" + c.file}));
-        EXPECT_TRUE(home.wait_toast(said, before)) << road << " never told: " << said;
-      }
-      told.insert(said);
-    }
-    // Six pictures, six sentences (two of them one cause); none is the general failure.
-    EXPECT_EQ(told.size(), 6u);
+    const std::set<std::string> told =
+        tell_each(home, locale,
+                  {
+                      {(home.root() / "missing.png").string(), "shot-open-failed-missing"},
+                      {folder, "shot-open-failed-not-a-file"},
+                      {text, "shot-open-failed-not-a-picture"},
+                      {pipe, "shot-open-failed-not-a-file"},
+                      {damaged, "shot-open-failed-damaged"},
+                      {huge, "shot-picture-too-large"},
+                  },
+                  {"open-annotate", "pin"});
+    // Six pictures, five sentences (two of them one cause); none is the general failure.
+    EXPECT_EQ(told.size(), 5u);
     EXPECT_FALSE(told.contains(sentence(locale, "shot-failed")));
-    EXPECT_TRUE(home.hand_over({"glimmet://show-desktop-icons"}));
-    ::kill(agent, SIGTERM);
-    EXPECT_TRUE(wait_exit(agent, 10s));
-    stop.pid = 0;
+  }
+}
+
+// An annotation file that does not open (gone, a folder or a named pipe under its name, text that
+// is no archive) names the file and says why, in the user's language; the program answers the next
+// link.
+TEST(FailureToasts, EachAnnotationFileThatDoesNotOpenIsNamedWithItsCauseInBothLanguages) {
+  for (const char* locale : kLocales) {
+    SCOPED_TRACE(locale);
+    ToastHome home(locale);
+    const std::string folder = (home.root() / "folder.glim").string();
+    stdfs::create_directories(folder);
+    const std::string pipe = (home.root() / "pipe.glim").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::string text = home.file("notes.glim", "these are notes, not an annotation\n");
+    const std::set<std::string> told =
+        tell_each(home, locale,
+                  {
+                      {(home.root() / "missing.glim").string(), "shot-package-open-failed-missing"},
+                      {folder, "shot-package-open-failed-not-a-file"},
+                      {pipe, "shot-package-open-failed-not-a-file"},
+                      {text, "shot-package-open-failed"},
+                  },
+                  {"open-annotate"});
+    // Four files, three causes, each its own sentence.
+    EXPECT_EQ(told.size(), 3u);
   }
 }
 

@@ -24,6 +24,7 @@
 #include "vexil_ui/shell/single_instance.h"
 #include "vexil_ui/shell/single_instance_server.h"
 #include "vexil_ui/state/dock.h"
+#include "vexil_ui/windows/app/instance_notice/instance_notice.h"
 #include "vexil_ui/windows/shared/toast/toast.h"
 #include "vexil_ui/x11/desktop.h"
 #include "vexil_ui/x11/screens.h"
@@ -98,8 +99,10 @@ int run(int argc, char** argv, LaunchHooks hooks) {
   if (claim.kind == shell::single_instance::Claim::Kind::HandedOff)
     return claim.refused.empty() ? 0 : 1;
   if (claim.kind == shell::single_instance::Claim::Kind::NoAnswer) {
-    std::fputs("glimmet: a running instance did not answer\n", stderr);
-    return 1;
+    const std::string line = shell::single_instance::describe_no_answer(claim.peer_pid);
+    std::fprintf(stderr, "glimmet: %s\n", line.c_str());
+    shell::dlog::warn("single-instance: " + line);
+    return windows::app::instance_notice::run_no_answer_notice(argc, argv, claim.peer_pid);
   }
   if (claim.kind == shell::single_instance::Claim::Kind::Alone && !claim.why.empty())
     std::fprintf(stderr, "glimmet: running without the single-instance guard: %s\n",

@@ -27,15 +27,16 @@
 #include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/windows/screenshots/editor/opening.h"
+#include "vexil_ui/windows/shared/shot_output/package_messages.h"
 
 namespace vexil_ui::run::url_commands {
 
 namespace {
 
 using state::AppState;
+using vexil_app::shot_image_overlay::picture_error;
 using vexil_app::shot_image_overlay::PictureError;
 using vexil_app::shot_image_overlay::PictureFault;
-using vexil_app::shot_image_overlay::picture_error;
 namespace editor = windows::screenshots::editor;
 
 constexpr uint64_t kMaxPixels = 256ull * 1000 * 1000;
@@ -64,8 +65,8 @@ bool too_many_pixels(int width, int height) {
 uint64_t bgra_bytes(uint32_t width, uint32_t height) { return uint64_t{width} * height * 4; }
 
 PictureError too_large(uint64_t width, uint64_t height) {
-  return picture_error(PictureFault::TooLarge, "image too large: " + std::to_string(width) +
-                                                   " x " + std::to_string(height) + " pixels");
+  return picture_error(PictureFault::TooLarge, "image too large: " + std::to_string(width) + " x " +
+                                                   std::to_string(height) + " pixels");
 }
 
 // A task of the pool that ended without its answer (it threw something other than an
@@ -88,7 +89,7 @@ uint64_t recognition_bytes(uint32_t width, uint32_t height) {
 // One log line with the path (escaped) and the reason, and the toast that tells it.
 void refuse_picture(const std::string& file, const PictureError& error) {
   shell::dlog::warn("url scheme: picture refused: " + escape_controls(file) + ": " +
-                        escape_controls(error.text));
+                    escape_controls(error.text));
   // Named as stored, with what could turn or hide the text around it left out.
   const std::string name =
       vexil_core::without_reordering(std::filesystem::path(file).filename().string());
@@ -253,21 +254,20 @@ void package_flow(const std::filesystem::path& path) {
       [path, opening]() -> std::function<void()> {
         auto loaded = vexil_app::shot_package::load_shot_package(path);
         std::shared_ptr<const flow::ShotPackage> package;
-        std::string error;
-        bool busy = false;
-        if (loaded.ok()) {
+        vexil_app::shot_package::PackageError error;
+        if (loaded.ok())
           package = std::make_shared<const flow::ShotPackage>(std::move(loaded.value()));
-        } else {
-          error = loaded.error().text;
-          busy = loaded.error().fault == vexil_app::shot_package::PackageFault::Busy;
-        }
-        return [package, error, busy, path, opening] {
+        else
+          error = loaded.error();
+        return [package, error, path, opening] {
           if (!state::has_app_state() || !package) editor::end_opening(opening);
           if (!state::has_app_state()) return;
           if (!package) {
             shell::dlog::warn("url scheme: shot-package-open-failed " +
-                              escape_controls(path.string()) + ": err=" + escape_controls(error));
-            toast(busy ? "shot-picture-busy" : "shot-package-open-failed");
+                              escape_controls(path.string()) +
+                              ": err=" + escape_controls(error.text));
+            const auto message = windows::package_open_failure(error, path);
+            toast(message.id.c_str(), message.args);
             return;
           }
           editor::hand_opening_to_next_editor(opening);
@@ -368,8 +368,8 @@ vexil_core::Result<flow::ShotImage, PictureError> load_image_file(
     if (image.isNull())
       return Err{picture_error(PictureFault::Damaged, reader.errorString().toStdString())};
     if (too_many_pixels(image.width(), image.height()))
-      return Err{too_large(static_cast<uint64_t>(image.width()),
-                           static_cast<uint64_t>(image.height()))};
+      return Err{
+          too_large(static_cast<uint64_t>(image.width()), static_cast<uint64_t>(image.height()))};
     shot = to_shot(image);
     shot.path = path;
   } else {

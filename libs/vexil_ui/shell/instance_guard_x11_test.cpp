@@ -16,10 +16,13 @@
 #include <string>
 #include <thread>
 
+#include "vexil_capture/x11/connection.h"
 #include "vexil_core/fs.h"
 #include "vexil_core/testing/poll.h"
 #include "vexil_ui/shell/single_instance.h"
 #include "vexil_ui/testing/program_home.h"
+#include "vexil_ui/testing/silent_listener.h"
+#include "vexil_ui/testing/x11_windows.h"
 
 namespace {
 namespace instance_guard_x11_test {
@@ -233,6 +236,43 @@ TEST(InstanceGuard, WhateverTheRuntimeFolderHoldsThereIsOneAgent) {
     EXPECT_TRUE(wait_exit(first, 10s));
     stop_first.pid = 0;
   }
+}
+
+// A start whose agent holds the socket but never answers (stopped, or stuck) is told on the
+// screen once the hand-off's wait has passed: a notice in the user's language, a warning in the
+// log, and the start ends with a failure. No second agent starts beside the first, and the first
+// one's socket stays where it is.
+TEST(InstanceGuard, AStartWhoseAgentNeverAnswersIsToldOnTheScreen) {
+  auto conn = vexil_capture::x11::Connection::open();
+  if (!conn.ok()) GTEST_SKIP() << "no X server";
+  vexil_ui::testing::ProgramHome home(VEXIL_GLIMMET_EXE);
+  const stdfs::path socket = home.socket();
+  stdfs::create_directories(socket.parent_path());
+  // The agent that never answers: a socket that listens and never takes a connection.
+  vexil_ui::testing::SilentListener listener(socket, 16);
+  ASSERT_TRUE(listener.ok());
+  struct stat before {};
+  ASSERT_EQ(::stat(socket.c_str(), &before), 0);
+
+  const pid_t start = home.start({"glimmet://capture-area"});
+  KillOnExit stop{start};
+  const std::string heading = "Glimmet is already running but does not answer";
+  EXPECT_TRUE(
+      poll_until([&] { return !vexil_ui::testing::find_titled(*conn.value(), heading).empty(); },
+                 kAnswerWithin + 15s))
+      << "the start was never told on the screen";
+  EXPECT_TRUE(home.logged("warning: single-instance: the running instance (pid=" +
+                          std::to_string(::getpid()) + ") did not answer within 5 s"));
+  // The notice goes by itself, and the start fails.
+  const auto status = wait_exit(start, 60s);
+  ASSERT_TRUE(status.has_value()) << "the notice never ended";
+  stop.pid = 0;
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << *status;
+  EXPECT_TRUE(vexil_ui::testing::find_titled(*conn.value(), heading).empty());
+  struct stat after {};
+  ASSERT_EQ(::stat(socket.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino) << "the socket was replaced";
+  EXPECT_FALSE(home.logged("---- app launched ----")) << "a second agent started";
 }
 
 }  // namespace instance_guard_x11_test

@@ -5,9 +5,11 @@
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -36,7 +38,9 @@ bool wrong_kind(std::error_code ec) {
          ec == std::errc::not_a_socket || ec == std::errc::too_many_symbolic_link_levels;
 }
 
-constexpr int kAckTimeoutMs = 5000;
+// The longest a start waits for a running instance to take its texts, from the connection to the
+// answer: one that is stopped, or busy past it, does not keep the start waiting.
+constexpr auto kAnswerWait = std::chrono::milliseconds(kAnswerWaitMs);
 // How long a start waits for another holder of the instance lock (a start checking at the same
 // moment holds it for milliseconds); past it an instance is still asked, and else the start is
 // refused with the reason.
@@ -88,6 +92,23 @@ bool fill_address(const stdfs::path& path, sockaddr_un& addr) {
   addr.sun_family = AF_UNIX;
   std::memcpy(addr.sun_path, p.data(), p.size());
   return true;
+}
+
+// Bounds connect (a full backlog) and send (a peer that does not read) on `fd`.
+void bound_sends(int fd, std::chrono::milliseconds limit) {
+  const auto us = std::chrono::duration_cast<std::chrono::microseconds>(limit).count();
+  timeval tv{static_cast<time_t>(us / 1000000), static_cast<suseconds_t>(us % 1000000)};
+  ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+}
+
+// Whether the running instance at the other end of `fd` answered kAck before `deadline`.
+bool acknowledged(int fd, std::chrono::steady_clock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+      deadline - std::chrono::steady_clock::now());
+  pollfd p{fd, POLLIN, 0};
+  char ack = 0;
+  return ::poll(&p, 1, static_cast<int>(std::max<int64_t>(left.count(), 0))) == 1 &&
+         ::recv(fd, &ack, 1, 0) == 1 && ack == kAck;
 }
 
 bool send_all(int fd, const std::string& bytes) {
@@ -205,6 +226,28 @@ std::string encode_frames(const std::vector<std::string>& texts) {
   return out;
 }
 
+namespace {
+
+// Hands `texts` to the instance connected on `fd`: HandedOff once it answered before `deadline`,
+// else NoAnswer (Alone when the peer is not this user's).
+void hand_off(int fd, const std::vector<std::string>& texts,
+              std::chrono::steady_clock::time_point deadline, Claim& out) {
+  int pid = 0;
+  if (!peer_is_own_user(fd, &pid)) return;
+  out.kind = Claim::Kind::NoAnswer;
+  out.peer_pid = pid;
+  SortedTexts sorted = sort_texts(texts);
+  out.refused = std::move(sorted.refused);
+  // The instance logs what this start refused, at most one notice per link it may take.
+  for (size_t i = 0; i < out.refused.size() && i < kMaxTexts; ++i)
+    sorted.accepted.push_back(kNotice + describe(out.refused[i]));
+  if (!send_all(fd, encode_frames(sorted.accepted)) || !acknowledged(fd, deadline)) return;
+  shell::dlog::log_line("single-instance: handoff to pid=" + std::to_string(pid));
+  out.kind = Claim::Kind::HandedOff;
+}
+
+}  // namespace
+
 Claim claim(const std::vector<std::string>& texts, const stdfs::path& socket) {
   Claim out;
   sockaddr_un addr{};
@@ -238,24 +281,17 @@ Claim claim(const std::vector<std::string>& texts, const stdfs::path& socket) {
 
   Fd client(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (client.fd < 0) return out;
+  const auto deadline = std::chrono::steady_clock::now() + kAnswerWait;
+  bound_sends(client.fd, kAnswerWait);
   if (::connect(client.fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
     if (locked) ::flock(lock.fd, LOCK_UN);
-    int pid = 0;
-    if (!peer_is_own_user(client.fd, &pid)) return out;
+    hand_off(client.fd, texts, deadline, out);
+    return out;
+  }
+  if (errno == EAGAIN || errno == ETIMEDOUT) {
+    // Listening, with every place of its queue taken for the whole wait: an instance that does not
+    // take starts, never a socket to remove.
     out.kind = Claim::Kind::NoAnswer;
-    SortedTexts sorted = sort_texts(texts);
-    out.refused = std::move(sorted.refused);
-    // The instance logs what this start refused, at most one notice per link it may take.
-    for (size_t i = 0; i < out.refused.size() && i < kMaxTexts; ++i)
-      sorted.accepted.push_back(kNotice + describe(out.refused[i]));
-    if (!send_all(client.fd, encode_frames(sorted.accepted))) return out;
-    pollfd p{client.fd, POLLIN, 0};
-    char ack = 0;
-    if (::poll(&p, 1, kAckTimeoutMs) == 1 && ::recv(client.fd, &ack, 1, 0) == 1 && ack == kAck) {
-      shell::dlog::log_line("single-instance: handoff to pid=" + std::to_string(pid));
-      out.kind = Claim::Kind::HandedOff;
-      out.peer_pid = pid;
-    }
     return out;
   }
 
@@ -288,20 +324,23 @@ Claim claim(const std::vector<std::string>& texts, const stdfs::path& socket) {
   return out;
 }
 
+std::string describe_no_answer(int pid) {
+  return "the running instance (pid=" + std::to_string(pid) + ") did not answer within " +
+         std::to_string(kAnswerWaitMs / 1000) + " s";
+}
+
 int ping(const stdfs::path& socket) {
   sockaddr_un addr{};
   if (!fill_address(socket, addr)) return 0;
   Fd client(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (client.fd < 0) return 0;
+  const auto deadline = std::chrono::steady_clock::now() + kAnswerWait;
+  bound_sends(client.fd, kAnswerWait);
   if (::connect(client.fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) return 0;
   int pid = 0;
   if (!peer_is_own_user(client.fd, &pid)) return 0;
-  if (!send_all(client.fd, encode_frames({}))) return 0;
-  pollfd p{client.fd, POLLIN, 0};
-  char ack = 0;
-  if (::poll(&p, 1, kAckTimeoutMs) == 1 && ::recv(client.fd, &ack, 1, 0) == 1 && ack == kAck)
-    return pid;
-  return 0;
+  if (!send_all(client.fd, encode_frames({})) || !acknowledged(client.fd, deadline)) return 0;
+  return pid;
 }
 
 }  // namespace vexil_ui::shell::single_instance

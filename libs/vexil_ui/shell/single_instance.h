@@ -53,12 +53,12 @@ struct Claim {
     HandedOff,  // another instance took the texts: end this process
     Listening,  // this process is the instance; `listen_fd` is its listening socket
     Alone,      // no socket could be set up: run without the single-instance guard
-    NoAnswer,   // an instance holds the socket but did not acknowledge the hand-off
+    NoAnswer,   // an instance holds the socket but did not take the hand-off within kAnswerWaitMs
     Blocked,    // something that is not a socket stands at the path (or its lock): `why` says
   };
   Kind kind = Kind::Alone;
   int listen_fd = -1;
-  int peer_pid = 0;  // the instance that took the texts
+  int peer_pid = 0;  // the instance that took the texts (NoAnswer: that did not, when known)
   // Texts that were not handed over (sort_texts); a start that handed off the others reports
   // them and ends with a non-zero status.
   std::vector<RefusedText> refused;
@@ -86,6 +86,16 @@ std::string encode_frames(const std::vector<std::string>& texts);
 
 // Whether the peer of a connected local socket runs as this user; its pid into `pid`.
 bool peer_is_own_user(int fd, int* pid);
+
+// The longest a start waits for the running instance, from connecting to its answer.
+inline constexpr int kAnswerWaitMs = 5000;
+
+// "the running instance (pid=N) did not answer within 5 s", for standard error and the log.
+std::string describe_no_answer(int pid);
+
+// The agent's run as the notice that the running instance did not answer
+// (`glimmet-agent --instance-no-answer PID`, PID 0 when unknown).
+inline constexpr const char* kNoAnswerNoticeArgument = "--instance-no-answer";
 
 // The byte the instance answers once it has handled a hand-off.
 inline constexpr char kAck = 0x06;

@@ -25,6 +25,7 @@
 #include "vexil_ui/shell/single_instance_server.h"
 #include "vexil_ui/testing/log.h"
 #include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/testing/silent_listener.h"
 
 namespace {
 
@@ -300,6 +301,43 @@ TEST(SingleInstanceTest, AnEntryOfTheWrongKindIsSetAsideAndTheStartListens) {
   si::Claim again = si::claim({}, socket);
   EXPECT_EQ(again.kind, si::Claim::Kind::Listening);
   ::close(again.listen_fd);
+}
+
+// Something listens at the socket but never takes a start (an instance that is stopped, or one
+// whose queue is full): the start is told NoAnswer once the hand-off's wait has passed, without
+// removing that socket or listening beside it.
+TEST(SingleInstanceTest, AListenerThatNeverAnswersIsToldWithoutBeingReplaced) {
+  struct Case {
+    const char* name;
+    bool fill_queue;
+    int peer_pid;
+  } cases[] = {
+      {"never accepts", false, ::getpid()},
+      {"queue full", true, 0},  // no connection is made, so nobody is known
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const auto socket = dir.path() / "glim.tarnell.app";
+    vexil_ui::testing::SilentListener listener(socket, c.fill_queue ? 0 : 16);
+    ASSERT_TRUE(listener.ok());
+    while (c.fill_queue && listener.take_place()) {
+    }
+    struct stat before {};
+    ASSERT_EQ(::stat(socket.c_str(), &before), 0);
+
+    auto start = std::async(std::launch::async,
+                            [&] { return si::claim({"glimmet://capture-area"}, socket); });
+    ASSERT_EQ(start.wait_for(std::chrono::seconds(60)), std::future_status::ready)
+        << "the start waits without end";
+    const si::Claim claim = start.get();
+    EXPECT_EQ(claim.kind, si::Claim::Kind::NoAnswer);
+    EXPECT_EQ(claim.peer_pid, c.peer_pid);
+    EXPECT_EQ(claim.listen_fd, -1);
+    struct stat after {};
+    ASSERT_EQ(::stat(socket.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the socket was replaced";
+  }
 }
 
 TEST(SingleInstanceTest, FramesAreLengthPrefixed) {

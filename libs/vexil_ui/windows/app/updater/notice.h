@@ -4,21 +4,19 @@
 // verdict; the window ends by itself when the watcher is gone or after the longest watch.
 #pragma once
 
-#include <QString>
 #include <QWidget>
 #include <string>
+
+#include "vexil_ui/windows/shared/notice_window.h"
 
 namespace vexil_ui::windows::app::updater {
 
 // The notice's window, in the current language.
-class UpdateNotice : public QWidget {
+class UpdateNotice : public NoticeWindow {
   Q_OBJECT
 
  public:
   explicit UpdateNotice(const std::string& version, QWidget* parent = nullptr);
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
 };
 
 // The agent's run as the notice (`glimmet-agent --update-notice VERSION WATCHER-PID`): the

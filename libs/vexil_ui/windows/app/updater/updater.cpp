@@ -516,18 +516,30 @@ UpdaterView* open(state::AppState& app, std::optional<UpdateOffer> offer) {
   });
 }
 
+namespace {
+
+// The notice `id` about the file at `path`, its name (and the time stamp in it) whole.
+QString notice_naming(const char* id, const std::filesystem::path& path) {
+  return shot_toast_text_with_path(
+      [id](const QString& shown) {
+        return QString::fromStdString(
+            i18n::manager::lookup_message(id, {i18n::Arg("path", shown.toStdString())}));
+      },
+      path);
+}
+
+}  // namespace
+
 void report_last_update(state::AppState& app) {
   auto last = vexil_updater::update_state::read();
   if (auto refused = vexil_updater::update_state::take_refused()) {
-    shell::dlog::log_line("update: the update state was not used; kept at " +
-                          refused->string());
-    open_shot_notice(QString::fromStdString(i18n::manager::lookup_message(
-        "updater-state-refused", {i18n::Arg("path", refused->string())})));
+    shell::dlog::log_line("update: the update state was not used; kept at " + refused->string());
+    open_shot_notice(notice_naming("updater-state-refused", *refused));
   }
   if (auto stuck = vexil_updater::health::stuck_switch()) {
     shell::dlog::warn("update: a pending update cannot be settled; in the way: " + stuck->string());
-    open_shot_notice(QString::fromStdString(i18n::manager::lookup_message(
-        "updater-switch-stuck", {i18n::Arg("path", stuck->string())})));
+    // The user has to act: the notice stays long enough to read the path and what to do.
+    open_shot_lasting_notice(notice_naming("updater-switch-stuck", *stuck));
   }
   if (!last) return;
   shell::dlog::log_line("update: last attempt " + last->previous_version + " -> " +

@@ -23,6 +23,8 @@
 #include "vexil_ui/testing/qt_app.h"
 #include "vexil_ui/testing/wait.h"
 #include "vexil_ui/text/selectable.h"
+#include "vexil_ui/windows/shared/toast/shot_toast_view.h"
+#include "vexil_ui/windows/shared/toast/toast.h"
 #include "vexil_updater/download.h"
 #include "vexil_updater/testing/feed.h"
 #include "vexil_updater/update_state.h"
@@ -385,6 +387,59 @@ TEST_F(UpdaterWindow, RolledBackUpdateIsToldOnce) {
   EXPECT_TRUE(app_->updater_window.isNull());
   EXPECT_TRUE(vexil_ui::testing::logged(told));
   EXPECT_TRUE(vexil_updater::update_state::read()->reported);
+}
+
+// A state that is refused, and a pending switch no start can settle (a state not this
+// installation's that cannot be moved aside), are each told by a notice that names the file
+// whole; the one the user must act on stays long enough to be read and acted on.
+TEST_F(UpdaterWindow, ARefusedStateAndAStrandedSwitchAreToldNamingTheirFile) {
+  struct Case {
+    const char* name;
+    const char* target;
+    bool blocked;  // something stands where a refused state is set aside
+    const char* id;
+    bool lasting;
+  } cases[] = {
+      {"names that are paths", "../../victim", false, "updater-state-refused", false},
+      {"older target, not movable", "0.2.9", true, "updater-switch-stuck", true},
+  };
+  const stdfs::path updates = dir_ / "updates";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    stdfs::remove_all(updates);
+    write(root() / "versions/0.2.9/bin/glimmet", "#!/bin/sh\n");
+    vexil_updater::update_state::UpdateState st;
+    st.previous_version = "0.3.0";
+    st.target_version = c.target;
+    write(updates / "update-state.json", vexil_updater::update_state::to_text(st));
+    if (c.blocked) stdfs::create_directories(updates / "update-state.json.refused/earlier");
+
+    up::report_last_update(*app_);
+    auto* toast =
+        qobject_cast<vexil_ui::windows::toast::ShotToastView*>(app_->shot_toast_window.data());
+    ASSERT_NE(toast, nullptr);
+    // The file it names: the refused state under its kept name, or the state in the way.
+    stdfs::path named = updates / "update-state.json";
+    if (!c.blocked) {
+      for (const auto& e : stdfs::directory_iterator(updates))
+        if (e.path().filename().string().starts_with("update-state.json.refused-"))
+          named = e.path();
+      ASSERT_NE(named, updates / "update-state.json") << "the refused state was not kept";
+    }
+    // Its sentence, the path last (its folder shortened where the lines would cut it).
+    const QString sentence =
+        QString::fromStdString(i18n::manager::lookup_message(c.id, {i18n::Arg("path", "")}));
+    EXPECT_TRUE(toast->message().startsWith(sentence)) << toast->message().toStdString();
+    EXPECT_TRUE(
+        toast->lines().join(QString()).endsWith(QString::fromStdString(named.filename().string())));
+    EXPECT_EQ(toast->remaining_ms() > vexil_ui::windows::toast::ShotToastView::kLifetimeMs,
+              c.lasting)
+        << toast->remaining_ms();
+    // Nothing was deleted: the state is where it was or under its kept name.
+    EXPECT_TRUE(stdfs::is_regular_file(named));
+    EXPECT_TRUE(stdfs::is_directory(root() / "versions/0.2.9"));
+    vexil_ui::windows::close_shot_toast(*app_);
+  }
 }
 
 TEST_F(UpdaterWindow, LaunchCheckOpensTheWindowOnlyOnAnOffer) {

@@ -15,6 +15,7 @@
 #include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/windows/recordings/capture_bar/state.h"
+#include "vexil_ui/windows/shared/shot_output/package_messages.h"
 #include "vexil_ui/windows/shared/toast/toast.h"
 
 namespace vexil_ui::windows::recordings::capture_bar {
@@ -48,16 +49,11 @@ void load_one(std::shared_ptr<const std::vector<std::string>> paths, std::size_t
   shell::in_background(
       [path, go_on]() -> std::function<void()> {
         if (vexil_app::shot_package::is_shot_package_path(path)) {
-          std::error_code ec;
-          if (!stdfs::is_regular_file(path, ec))
-            return [go_on] {
-              failed();
-              go_on();
-            };
+          // Only a regular file is read: anything else is refused, named, like a damaged one.
           auto loaded = vexil_app::shot_package::load_shot_package(path);
           if (!loaded)
-            return [go_on] {
-              failed();
+            return [go_on, refused = package_open_failure(loaded.error(), path)] {
+              open_shot_toast(refused.text());
               go_on();
             };
           auto package = std::make_shared<const flow::ShotPackage>(std::move(loaded).value());

@@ -241,7 +241,7 @@ TEST_F(EditorX11, PackagesOpenWithTheirLayersOrGiveTheToast) {
   box.layer = vexil_app::overlay::OverlayLayer::for_mode(box.mode);
   input.layers = {box};
   auto saved = vexil_app::shot_package::save_shot_package(dir / "two.glim", input, true);
-  ASSERT_TRUE(saved.ok()) << saved.error();
+  ASSERT_TRUE(saved.ok()) << saved.error().text;
 
   run::url_commands::handle("glimmet://open-annotate?filepath=" + saved.value().string());
   ShotAnnotateView* editor = wait_editor();
@@ -258,7 +258,9 @@ TEST_F(EditorX11, PackagesOpenWithTheirLayersOrGiveTheToast) {
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
         auto* toast = qobject_cast<toast::ShotToastView*>(app_->shot_toast_window.data());
-        return toast != nullptr && toast->message() == "Couldn’t open this annotation file";
+        return toast != nullptr && toast->message() ==
+                                       "Annotation file not opened: broken.glim is damaged or "
+                                       "is not an annotation file Glimmet can read";
       },
       5000));
   EXPECT_EQ(app_->annotate_windows.size(), before);

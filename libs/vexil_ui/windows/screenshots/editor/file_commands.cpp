@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "vexil_app/screenshot/pipeline.h"
+#include "vexil_core/log_text.h"
 #include "vexil_ui/flow/flow.h"
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/shell/defer.h"
@@ -27,6 +28,7 @@
 #include "vexil_ui/windows/screenshots/editor/work_keeper.h"
 #include "vexil_ui/windows/screenshots/ocr/opener.h"
 #include "vexil_ui/windows/shared/choosers.h"
+#include "vexil_ui/windows/shared/shot_output/package_messages.h"
 #include "vexil_ui/windows/shared/shot_output/shot_output.h"
 #include "vexil_ui/windows/shared/toast/toast.h"
 
@@ -133,7 +135,7 @@ void FileCommands::save_package_to(const std::filesystem::path& path, bool repla
       [input = output::package_input(state_), path, replace, now, settings = std::move(settings),
        self, edits]() -> std::function<void()> {
         auto saved = vexil_app::shot_package::save_shot_package_at(path, input, replace, now);
-        std::string error;
+        vexil_app::shot_package::PackageError error;
         std::optional<std::filesystem::path> written;
         if (saved) {
           written = saved.value();
@@ -145,13 +147,15 @@ void FileCommands::save_package_to(const std::filesystem::path& path, bool repla
         } else {
           error = saved.error();
         }
-        return [self, written, error, now, edits] {
+        return [self, path, written, error, now, edits] {
           if (self.isNull()) return;
           auto& st = self->state_;
           st.saving = false;
           if (!written) {
-            shell::dlog::warn("shot annotate: save package: err=" + error);
-            open_shot_toast(i18n::manager::t("shot-failed"));
+            shell::dlog::warn("shot annotate: save package " +
+                              vexil_core::escape_controls(path.string()) +
+                              ": err=" + vexil_core::escape_controls(error.text));
+            open_shot_toast(package_save_failure(error, path).text());
             return self->sync();
           }
           // The saved package holds the work: no copy of it needs keeping until it changes.

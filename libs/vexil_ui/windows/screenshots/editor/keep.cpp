@@ -21,6 +21,7 @@
 #include "vexil_ui/windows/screenshots/editor/open.h"
 #include "vexil_ui/windows/screenshots/editor/opening.h"
 #include "vexil_ui/windows/screenshots/editor/shot_annotate_view.h"
+#include "vexil_ui/windows/shared/shot_output/package_messages.h"
 #include "vexil_ui/windows/shared/toast/toast.h"
 
 namespace vexil_ui::windows::screenshots::editor {
@@ -46,7 +47,7 @@ bool write_copy(const stdfs::path& path, const package::ShotPackageInput& input,
     return false;
   }
   auto saved = package::save_shot_package_at(path, input, true, now_s(), pictures);
-  if (!saved) shell::dlog::warn("shot annotate: keep: err=" + saved.error());
+  if (!saved) shell::dlog::warn("shot annotate: keep: err=" + saved.error().text);
   return saved.ok();
 }
 
@@ -61,10 +62,11 @@ stdfs::path offered_marker(const stdfs::path& folder) { return folder / "offered
 
 // A kept copy that could not be reopened: the user is told, and one refused while too many
 // pictures were being opened may be restored again once they are.
-void restore_refused(const stdfs::path& file, uint64_t opening, bool busy) {
+void restore_refused(const stdfs::path& file, uint64_t opening,
+                     const package::PackageError& error) {
   end_opening(opening);
-  if (busy) reopened().erase(file);
-  open_shot_toast(i18n::manager::t(busy ? "shot-picture-busy" : "shot-package-open-failed"));
+  if (error.fault == package::PackageFault::Busy) reopened().erase(file);
+  open_shot_toast(package_open_failure(error, file).text());
 }
 
 void drop_restored_source(KeepSlot& slot) {
@@ -157,8 +159,8 @@ bool restore_kept_work(state::AppState& app) {
           if (!loaded) {
             shell::dlog::warn("shot annotate: restore " + file.string() +
                               ": err=" + loaded.error().text);
-            const bool busy = loaded.error().fault == package::PackageFault::Busy;
-            return [file, opening, busy] { restore_refused(file, opening, busy); };
+            return
+                [file, opening, error = loaded.error()] { restore_refused(file, opening, error); };
           }
           // The copy is the editor's, not a file of the user's: the work goes on in the package and
           // with the picture file it came from (saving asks where when there was none).
@@ -186,7 +188,10 @@ bool restore_kept_work(state::AppState& app) {
                                   " layers");
           };
         },
-        [file, opening](const std::string&) { restore_refused(file, opening, false); });
+        [file, opening](const std::string& error) {
+          restore_refused(file, opening,
+                          package::PackageError{package::PackageFault::Refused, error, {}});
+        });
   }
   return true;
 }

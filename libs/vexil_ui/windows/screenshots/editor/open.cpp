@@ -30,6 +30,7 @@
 #include "vexil_ui/windows/screenshots/takeover/shot_takeover_view.h"
 #include "vexil_ui/windows/shared/dialog_hold.h"
 #include "vexil_ui/windows/shared/screen_fit.h"
+#include "vexil_ui/windows/shared/shot_output/package_messages.h"
 #include "vexil_ui/windows/shared/toast/toast.h"
 #include "vexil_ui/windows/shared/window_functions.h"
 #include "vexil_ui/x11/win.h"
@@ -380,6 +381,7 @@ void open_chosen_file(state::AppState& app, const std::filesystem::path& path) {
     std::shared_ptr<const LoadedPackage> package;
     std::optional<Shot> image;
     std::string error;
+    std::optional<PackageMessage> refused;
     if (vexil_app::shot_package::is_shot_package_path(path)) {
       auto loaded = vexil_app::shot_package::load_shot_package(path);
       if (loaded.ok()) {
@@ -388,17 +390,18 @@ void open_chosen_file(state::AppState& app, const std::filesystem::path& path) {
         package = std::make_shared<const LoadedPackage>(std::move(loaded.value()));
       } else {
         error = loaded.error().text;
+        refused = package_open_failure(loaded.error(), path);
       }
     } else {
       image = vexil_app::shot_delivery::load_shot_image(
           path, vexil_app::screenshot::ShotCaptureMode::Area, std::nullopt, false);
       if (!image) error = "not a readable image";
     }
-    return [weak, path, package, image = std::move(image), error]() mutable {
+    return [weak, path, package, image = std::move(image), error, refused]() mutable {
       if (weak.isNull()) return;
       if (image) return open_for_image(*weak, std::move(*image), package);
       shell::dlog::warn("shot annotate: open " + path.string() + ": err=" + error);
-      open_shot_toast(i18n::manager::t("shot-failed"));
+      open_shot_toast(refused ? refused->text() : i18n::manager::t("shot-failed"));
     };
   });
 }

@@ -453,7 +453,7 @@ TEST_F(ShotHistory, ReopenFailuresSayWhy) {
   close_shot_toast(*app_);
   click(view, "annotate-bad.glim");
   ASSERT_TRUE(wait_for([&] { return !toast().isEmpty(); }));
-  EXPECT_EQ(toast(), i18n::manager::t("shot-package-open-failed"));
+  EXPECT_EQ(toast(), i18n::manager::t_arg("shot-package-open-failed", "name", "bad.glim"));
   EXPECT_TRUE(flow_.calls().empty());
 }
 

@@ -21,6 +21,7 @@
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/windows/shared/relative_time.h"
 #include "vexil_ui/windows/shared/reveal/reveal.h"
+#include "vexil_ui/windows/shared/shot_output/package_messages.h"
 #include "vexil_ui/windows/shared/shot_output/shot_output.h"
 #include "vexil_ui/windows/shared/toast/toast.h"
 
@@ -153,14 +154,17 @@ void open_entry(state::AppState& app, OpenRequest request, OpenTarget target,
                           loaded = std::move(loaded)]() -> std::function<void()> {
       auto result = vexil_app::shot_package::load_shot_package(path);
       std::shared_ptr<const flow::ShotPackage> pkg;
-      if (result)
+      std::optional<PackageMessage> refused;
+      if (result) {
         pkg = std::make_shared<const flow::ShotPackage>(std::move(result.value()));
-      else
+      } else {
         shell::dlog::warn("shot history open package: err=" + result.error().text);
-      return [app, pkg, loaded] {
+        refused = package_open_failure(result.error(), path);
+      }
+      return [app, pkg, refused, loaded] {
         if (loaded) loaded();
         if (app.isNull()) return;
-        if (!pkg) return open_shot_toast(i18n::manager::t("shot-package-open-failed"));
+        if (!pkg) return open_shot_toast(refused->text());
         flow::open_shot_annotate_package(*app, pkg);
       };
     });

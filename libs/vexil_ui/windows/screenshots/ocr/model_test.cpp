@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace model_test {
 
 using namespace vexil_ui::windows::screenshots::ocr;
 using vexil_capture::OcrLine;
@@ -47,9 +48,8 @@ TEST(ShotOcrModel, LinesAreFittedToTheShotScale) {
 
 // A QR payload wrapped to be drawn is copied as it was decoded: its own breaks only.
 TEST(ShotOcrModel, SelectionOfAWrappedPayloadCopiesThePayload) {
-  const std::vector<OcrLine> lines = {{"https://example.com/", 0, 0, 1, 1, ""},
-                                      {"glimmet?q=ab", 0, 0, 1, 1, "\n"},
-                                      {"next line"}};
+  const std::vector<OcrLine> lines = {
+      {"https://example.com/", 0, 0, 1, 1, ""}, {"glimmet?q=ab", 0, 0, 1, 1, "\n"}, {"next line"}};
   EXPECT_EQ(selection_text(kAll, lines), "https://example.com/glimmet?q=ab\nnext line");
   EXPECT_EQ(selection_text(range(0, 8, 1, 7), lines), "example.com/glimmet");
 }
@@ -143,4 +143,5 @@ TEST(ShotOcrModel, DisplayPixelsNeverPartial) {
   EXPECT_EQ(h, 1u);
 }
 
+}  // namespace model_test
 }  // namespace

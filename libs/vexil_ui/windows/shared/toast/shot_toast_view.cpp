@@ -24,6 +24,7 @@ namespace {
 constexpr int kAlpha = 230;
 constexpr int kWidth = static_cast<int>(placement::kToastWidth);
 constexpr int kHeight = static_cast<int>(placement::kToastHeight);
+static_assert(ShotToastView::kTextWidth == kWidth - 2 * ShotToastView::kPadding);
 
 // Room above and below the lines of a taller pill.
 constexpr int kLinesMargin = 12;
@@ -82,15 +83,15 @@ void ShotToastView::set_message(const QString& message, int least_ms) {
   update();
 }
 
-QFont ShotToastView::text_font() const {
-  QFont f = font();
+QFont ShotToastView::text_font() {
+  QFont f = QGuiApplication::font();
   f.setPixelSize(kFontPixels);
   return f;
 }
 
 void ShotToastView::lay_out() {
   const QFont f = text_font();
-  lines_ = toast_lines(message_, f, kWidth - 2 * kPadding, kMaxLines);
+  lines_ = toast_lines(message_, f, kTextWidth, kMaxLines);
   const int text_height = static_cast<int>(lines_.size()) * QFontMetrics(f).lineSpacing();
   setFixedSize(kWidth, std::max(kHeight, text_height + 2 * kLinesMargin));
   if (!translucent_) setMask(QRegion(pill_path(QRectF(rect())).toFillPolygon().toPolygon()));
@@ -134,7 +135,7 @@ void ShotToastView::paintEvent(QPaintEvent* /*event*/) {
   // The lines as one block, centred upright in the pill.
   const int line_height = p.fontMetrics().lineSpacing();
   const int block = static_cast<int>(lines_.size()) * line_height;
-  QRect line_box(kPadding, (height() - block) / 2, width() - 2 * kPadding, line_height);
+  QRect line_box(kPadding, (height() - block) / 2, kTextWidth, line_height);
   for (const QString& line : lines_) {
     p.drawText(line_box, Qt::AlignLeft | Qt::AlignVCenter, line);
     line_box.translate(0, line_height);

@@ -42,6 +42,9 @@ class ShotToastView : public QWidget {
   static QColor pill_colour(bool dark);
   // The first position: centred on the screen under the pointer (see placement::toast_origin).
   static QPoint first_position();
+  // The font of the lines, and the width they are laid out in.
+  static QFont text_font();
+  static constexpr int kTextWidth = 360 - 2 * kPadding;
 
  signals:
   // The lifetime ran out; the opener closes the toast.
@@ -54,7 +57,6 @@ class ShotToastView : public QWidget {
  private:
   // Lays the message out and sizes the pill (360 wide, 44 high for one line) to hold it.
   void lay_out();
-  QFont text_font() const;
 
   QString message_;
   QStringList lines_;

@@ -13,6 +13,7 @@
 #include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/theme/theme.h"
+#include "vexil_ui/windows/shared/toast/lines.h"
 #include "vexil_ui/windows/shared/toast/shot_toast_view.h"
 #include "vexil_ui/windows/shared/window_functions.h"
 
@@ -164,6 +165,13 @@ void ask(const QString& message, int hold_ms) {
 void open_shot_toast(const QString& message) { ask(message, kToastHoldMs); }
 
 void open_shot_notice(const QString& message) { ask(message, kNoticeMs); }
+
+QString shot_toast_text_with_path(const std::function<QString(const QString& shown)>& compose,
+                                  const std::filesystem::path& path) {
+  return toast::with_fitting_path(
+      compose, QString::fromStdString(path.string()), toast::ShotToastView::text_font(),
+      toast::ShotToastView::kTextWidth, toast::ShotToastView::kMaxLines);
+}
 
 void open_shot_lasting_notice(const QString& message) { ask(message, kLastingNoticeMs); }
 

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <QString>
+#include <filesystem>
+#include <functional>
 
 namespace vexil_ui::state {
 class AppState;
@@ -30,6 +32,11 @@ void open_shot_notice(const QString& message);
 // enough to read and act on.
 inline constexpr int kLastingNoticeMs = 8000;
 void open_shot_lasting_notice(const QString& message);
+
+// The message `compose(shown)` tells about the file at `path`, as the toast can show it with the
+// file's name whole: the path whole when it fits, else with the middle of its folder left out.
+QString shot_toast_text_with_path(const std::function<QString(const QString& shown)>& compose,
+                                  const std::filesystem::path& path);
 
 // Most messages waiting at once; past it the latest takes the place of the last one waiting
 // (a flood of outcomes tells the latest).

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QImage>
 #include <QTest>
 #include <QTimer>
@@ -16,6 +17,7 @@
 #include "vexil_ui/testing/qt_app.h"
 #include "vexil_ui/testing/wait.h"
 #include "vexil_ui/windows/shared/exclusion.h"
+#include "vexil_ui/windows/shared/toast/lines.h"
 #include "vexil_ui/windows/shared/toast/shot_toast_view.h"
 
 namespace {
@@ -313,6 +315,55 @@ TEST(ShotToastFailure, WithoutTheStateOneLineOnStandardErrorAndNoWindow) {
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(err, "open screenshot toast failed: no application state\n");
   EXPECT_EQ(open_toasts(), 0);
+}
+
+// A notice about a file kept aside names it whole, its time stamp last: a folder too long for the
+// notice's lines loses its middle, never the file's name, in either language and at any width.
+TEST_F(ShotToast, AKeptFilesNameIsShownWholeWhateverItsFolder) {
+  const QString name = QStringLiteral("update-state.json.refused-20261219-203012");
+  const QString short_folder = QStringLiteral("/home/ann/.config/Glimmet/updates");
+  const QString long_folder = QStringLiteral("/home/") + QString(120, QChar('a')) +
+                              QStringLiteral("/.config/Glimmet/updates");
+  const QString spaced_folder =
+      QStringLiteral("/media/ann/Backup Disk/old home/a long folder of many words/") +
+      QStringLiteral("and another one with spaces in it/.config/Glimmet/updates");
+  const QString deep_folder = QStringLiteral("/home/ann") + QStringLiteral("/deeper").repeated(40);
+  QFont font = QGuiApplication::font();
+  font.setPixelSize(ShotToastView::kFontPixels);
+  const QFontMetrics metrics(font);
+  for (const char* locale : {"en-US", "zh-CN"}) {
+    i18n::manager::init(std::string(locale));
+    const auto compose = [](const QString& shown) {
+      return i18n::manager::t_arg("updater-state-refused", "path", shown);
+    };
+    for (const QString& folder : {short_folder, long_folder, spaced_folder, deep_folder}) {
+      const QString path = folder + QChar('/') + name;
+      const auto trace = std::string(locale) + ": " + path.toStdString();
+      SCOPED_TRACE(trace);
+      // The notice as the toast shows it.
+      windows::open_shot_notice(windows::shot_toast_text_with_path(compose, path.toStdString()));
+      ASSERT_TRUE(wait_for([&] { return toast(*app_) != nullptr; }));
+      const QStringList lines = toast(*app_)->lines();
+      ASSERT_LE(lines.size(), ShotToastView::kMaxLines);
+      EXPECT_TRUE(lines.join(QString()).endsWith(name)) << lines.join(QChar('|')).toStdString();
+      for (const QString& line : lines)
+        EXPECT_LE(metrics.horizontalAdvance(line), ShotToastView::kTextWidth);
+      EXPECT_GE(toast(*app_)->height(), lines.size() * metrics.lineSpacing());
+      // A folder that fits is shown whole.
+      if (folder == short_folder) {
+        EXPECT_EQ(toast(*app_)->message(), compose(path));
+      }
+      windows::close_shot_toast(*app_);
+      // Other widths lay it out the same way.
+      for (int width : {300, 480, 800}) {
+        const QString text = windows::toast::with_fitting_path(compose, path, font, width, 3);
+        const QStringList at_width = windows::toast::toast_lines(text, font, width, 3);
+        EXPECT_TRUE(at_width.join(QString()).endsWith(name))
+            << width << ": " << at_width.join(QChar('|')).toStdString();
+      }
+    }
+  }
+  i18n::manager::init(std::string("en-US"));
 }
 
 }  // namespace

@@ -317,7 +317,10 @@ TEST_F(EditorFileCommands, OpeningABrokenPackageFailsAndAWholeOneOpensAsItWasSav
   answer_ = dir_ / "broken.glim";
   key(view, Qt::Key_O);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !toast().isEmpty(); }, 5000));
-  EXPECT_EQ(toast(), "Screenshot failed");
+  // The toast names the file and why it did not open.
+  EXPECT_EQ(toast(),
+            "Annotation file not opened: broken.glim is damaged or is not an annotation file "
+            "Glimmet can read");
   EXPECT_TRUE(app_->annotate_windows.empty());
 
   // The same bytes as a .png open an editor.
