@@ -150,6 +150,10 @@ class ScrollCaptureSession {
   // Captures the area until two captures in a row agree, at most `captures` times; with
   // `stop_cuts` a stop flag set meanwhile ends it without a frame.
   Settled settle(int captures, bool stop_cuts);
+  // After a step that showed nothing new: looks at the area until it differs from `shown` (the
+  // page answering the wheel late), then takes it once it stops moving. No frame when it did
+  // not change.
+  Settled await_answer(const std::vector<uint8_t>& shown);
   // One wheel step of `clicks` on the page; a button held by the user makes it wait (ButtonHeld
   // only when the run was stopped meanwhile), a page the wheel cannot reach twice running is
   // OffPage.

@@ -351,16 +351,27 @@ const vexil_app::testing::LinesPage& look_alike_page() {
   return page;
 }
 
+// What the run said of its steps that did not add rows, and how it ended: why a run stopped short.
+std::string run_story() {
+  std::string story;
+  for (const std::string& line : vexil_core::testing::captured_log())
+    if (line.find("no progress") != std::string::npos || line.find("stop ") != std::string::npos ||
+        line.find("done") != std::string::npos)
+      story += "\n  " + line;
+  return story;
+}
+
 // Captures the look-alike page with and without _NET_WM_PID; each stitched image must be the page.
 void expect_every_look_alike_line(ScrollMode mode) {
   const auto& lines = look_alike_page();
   for (const bool with_pid : {true, false}) {
     SCOPED_TRACE(with_pid ? "with _NET_WM_PID" : "no _NET_WM_PID");
+    vexil_core::testing::start_log_capture();
     ScrollingClient client(lines.pixels, kViewW, lines.height, false, {}, 0, with_pid, 48);
     ASSERT_TRUE(client.ok());
     const ScrollResult r = mode == ScrollMode::Auto ? capture_auto(false) : capture_manual(client);
     EXPECT_EQ(r.width, kViewW);
-    EXPECT_EQ(r.height, lines.height);
+    EXPECT_EQ(r.height, lines.height) << run_story();
     EXPECT_TRUE(r.grew);
     if (r.pixels == lines.pixels) continue;
     // A wrong join: name the lines lost or repeated, as the recogniser reads them. Glyphs 9 pixels
