@@ -181,6 +181,25 @@ ScrollCaptureSession::Settled ScrollCaptureSession::settle(int captures, bool st
   return Frame{};
 }
 
+vexil_core::Result<ScrollCaptureSession::SureFrame, ScrollError> ScrollCaptureSession::sure_frame(
+    std::vector<uint8_t> frame, uint32_t standing) {
+  const uint32_t now = stitcher_->rows_standing_at_bottom(frame);
+  SureFrame sure{std::move(frame), now};
+  if (sure.standing <= standing) return sure;
+  // More rows stood still at the bottom than in the frames joined before: a band fixed there
+  // that came into view, or a window held up halfway through drawing, its old rows still
+  // below the new. Looked at once more, a window that has finished shows its whole page.
+  log("rows stood at the bottom: looking again");
+  services_.sleep(kLookAgainWait);
+  auto again = settle(kSettleCaptures, true);
+  if (!again) return Err{std::move(again).error()};
+  if (again->pixels) {
+    sure.pixels = oriented(std::move(*again->pixels));
+    sure.standing = stitcher_->rows_standing_at_bottom(sure.pixels);
+  }
+  return sure;
+}
+
 ScrollCaptureSession::Settled ScrollCaptureSession::await_answer(
     const std::vector<uint8_t>& shown) {
   for (int i = 0; i < kAnswerLooks; ++i) {
@@ -229,6 +248,8 @@ vexil_core::Result<ScrollResult, ScrollError> ScrollCaptureSession::run_auto() {
   const uint32_t step_limit = horizontal_ ? kSidewaysStepLimit : kVerticalStepLimit;
   services_.sleep(300ms);
   uint32_t steps = 0, misses = 0, rows_per_click = 0;
+  // Rows at the bottom that stood still in the frames joined so far (a band fixed there).
+  uint32_t standing = 0;
   const char* reason = "max_frames";
   bool pointer_left = false;
   while (true) {
@@ -256,7 +277,11 @@ vexil_core::Result<ScrollResult, ScrollError> ScrollCaptureSession::run_auto() {
       // together may carry it past any overlap with the last frame.
       std::optional<std::vector<uint8_t>> shown;
       if (misses == 0) shown = *frame->pixels;
-      PushOutcome outcome = stitcher_->push(oriented(std::move(*frame->pixels)));
+      auto next = sure_frame(oriented(std::move(*frame->pixels)), standing);
+      if (!next) return Err{std::move(next).error()};
+      PushOutcome outcome = stitcher_->push(next->pixels);
+      if (outcome.kind == PushOutcome::Kind::Appended)
+        standing = std::max(standing, next->standing);
       if (outcome.kind == PushOutcome::Kind::Identical && shown) {
         auto answer = await_answer(*shown);
         if (!answer) return Err{std::move(answer).error()};

@@ -341,6 +341,38 @@ TEST_F(ScrollSession, APageThatAnswersAStepLateIsWaitedForAndComesBackWhole) {
   }
 }
 
+// A window held up halfway through drawing a step (a loaded machine) stands still long enough
+// to look settled: its new rows above, its old ones still below, where the last frame showed
+// them, as a band fixed at the bottom would stand. Joined, its old rows came into the result
+// and the next step could not join it; looked at once more, the whole page comes back.
+TEST_F(ScrollSession, AWindowHeldUpHalfwayThroughDrawingIsNotJoinedHalfDrawn) {
+  for (const uint32_t quarters : {1u, 2u, 3u}) {  // of the window drawn when it was held up
+    SCOPED_TRACE(quarters);
+    vexil_core::testing::start_log_capture();
+    FakeDesk desk(3000, 800);
+    auto held = std::make_shared<int>(0);
+    desk.on_wheel = [held](FakeDesk& d) {
+      if (d.wheels.size() == 3) *held = 2;  // the step's settling captures
+    };
+    ScrollServices services = desk.services();
+    services.capture = [&desk, held, capture = services.capture,
+                        quarters](const Area& area) -> StillResult {
+      if (*held == 0) return capture(area);
+      --*held;
+      ++desk.captures;
+      return desk.half_drawn(area, quarters);
+    };
+    auto s = ScrollCaptureSession::begin(desk.params(), std::move(services));
+    ASSERT_TRUE(s);
+    auto r = std::move(*s).run();
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->height, 3000u);
+    EXPECT_EQ(r->lost_at, std::nullopt);
+    EXPECT_TRUE(r->pixels == desk.expected(3000));
+    EXPECT_EQ(lines_with("looking again").size(), 1u);
+  }
+}
+
 TEST_F(ScrollSession, ATargetWithoutAProcessIdScrollsAndNoEarlierTargetIsBroughtForward) {
   // An earlier capture recorded another program; this window carries no _NET_WM_PID.
   scroll_target_pid().store(999);
