@@ -16,6 +16,9 @@ inline constexpr uint32_t kMaxPictureHeight = 16384;
 // with one of its rows a row of the picture, so that at its own size it is as sharp as the file
 // it saves. The canvas draws only what it exposes of it (no texture holds it whole).
 inline constexpr uint32_t kMaxShownHeight = 32768;
+// The most pixels that picture holds (2048 x 32768, as many as a picture 4096 px wide and 16,384
+// tall): a shot both wide and long is shown a little smaller rather than in half a gigabyte.
+inline constexpr uint64_t kMaxShownPixels = uint64_t{2048} * 32768;
 
 struct FitSize {
   uint32_t width = 0;

@@ -106,7 +106,9 @@ PictureResult compose_picture(const PictureJob& job) {
                                 : kPreviewMaxWidth;
     // The picture keeps every row of a shot as long as a scrolling capture: at its own size the
     // canvas shows it as sharp as it saves.
-    const Shrunk small = shrunk_copy(job.pixels, job.width, job.height, widest, kMaxShownHeight);
+    const uint64_t across = std::max<uint32_t>(std::min(job.width, widest), 1);
+    const auto tallest = uint32_t(std::min<uint64_t>(kMaxShownHeight, kMaxShownPixels / across));
+    const Shrunk small = shrunk_copy(job.pixels, job.width, job.height, widest, tallest);
     // The shared copy stays as it is: the layers are drawn on a copy of it.
     const std::span<const uint8_t> base(small.pixels->data(),
                                         size_t(small.size.width) * small.size.height * 4);
