@@ -79,6 +79,14 @@ class EditorOpenTest : public testing::EditorOpeningTest {
     return qobject_cast<ShotAnnotateView*>(app_->annotate_windows.back().data());
   }
 
+  // Opens, and waits until the composed picture is shown; null when either does not come.
+  ShotAnnotateView* open_composed(Shot s) {
+    ShotAnnotateView* editor = open(std::move(s));
+    if (editor == nullptr) return nullptr;
+    (void)QTest::qWaitFor([&] { return editor->picture_composed(); }, 20000);
+    return editor->picture_composed() ? editor : nullptr;
+  }
+
   toast::ShotToastView* toast() {
     return qobject_cast<toast::ShotToastView*>(app_->shot_toast_window.data());
   }
@@ -280,27 +288,34 @@ TEST_F(EditorOpenTest, TheComposedPictureArrives) {
   EXPECT_EQ(a->record().preview_size, (Size{4000, 3000}));
 }
 
-// A scrolling capture's whole length opens: the editor works on it at half its size (the
-// tallest picture it keeps), and what it puts out is the shot at its own size, every row its own.
-TEST_F(EditorOpenTest, AResultAsLongAsTheScrollingCapOpensAndPutsOutEveryRow) {
-  constexpr uint32_t kW = 600, kH = 32768;
-  Shot tall = shot(kW, kH);
-  std::vector<uint8_t> px(size_t(kW) * kH * 4);
-  for (uint32_t y = 0; y < kH; ++y)
-    for (uint32_t x = 0; x < kW; ++x) {
-      uint8_t* p = px.data() + (size_t(y) * kW + x) * 4;
+// A long shot whose every pixel names its row (blue and green) and its column (red), or, with
+// `checkered`, every other pixel of a row white: unlike its neighbours.
+Shot long_shot(uint32_t w, uint32_t h, bool checkered) {
+  Shot s = shot(w, h);
+  std::vector<uint8_t> px(size_t(w) * h * 4);
+  for (uint32_t y = 0; y < h; ++y)
+    for (uint32_t x = 0; x < w; ++x) {
+      uint8_t* p = px.data() + (size_t(y) * w + x) * 4;
       p[0] = uint8_t(y);
       p[1] = uint8_t(y >> 8);
-      p[2] = uint8_t(x);
+      p[2] = checkered && ((x ^ y) & 1) ? 255 : uint8_t(x);
       p[3] = 255;
     }
-  tall.pixels = std::make_shared<const std::vector<uint8_t>>(px);
-  tall.rect = {0, 0, double(kW), double(kH)};
-  ShotAnnotateView* editor = open(tall);
+  s.pixels = std::make_shared<const std::vector<uint8_t>>(std::move(px));
+  s.rect = {0, 0, double(w), double(h)};
+  return s;
+}
+
+// A scrolling capture's whole length opens: the editor's tools work on a copy of half its size
+// (the tallest working copy it keeps), the canvas shows it whole, and what it puts out is the shot
+// at its own size, every row its own.
+TEST_F(EditorOpenTest, AResultAsLongAsTheScrollingCapOpensAndPutsOutEveryRow) {
+  constexpr uint32_t kW = 600, kH = 32768;
+  const Shot tall = long_shot(kW, kH, false);
+  const std::vector<uint8_t>& px = *tall.pixels;
+  ShotAnnotateView* editor = open_composed(tall);
   ASSERT_NE(editor, nullptr);
   EXPECT_EQ(toast(), nullptr);
-  (void)QTest::qWaitFor([&] { return editor->picture_composed(); }, 20000);
-  ASSERT_TRUE(editor->picture_composed());
   EXPECT_EQ(editor->record().working_size, (Size{300, 16384}));
   EXPECT_EQ(editor->record().preview_size, (Size{kW, kH}));
   EXPECT_EQ(editor->record().image.height, kH);
@@ -315,23 +330,10 @@ TEST_F(EditorOpenTest, AResultAsLongAsTheScrollingCapOpensAndPutsOutEveryRow) {
 // its top, its middle and its end: not its working copy (less than half as tall) stretched.
 TEST_F(EditorOpenTest, ATallShotAtItsOwnSizeIsDrawnPixelForPixel) {
   constexpr uint32_t kW = 1200, kH = 30000;
-  Shot tall = shot(kW, kH);
-  std::vector<uint8_t> px(size_t(kW) * kH * 4);
-  for (uint32_t y = 0; y < kH; ++y)
-    for (uint32_t x = 0; x < kW; ++x) {
-      // Every pixel unlike its neighbours, and its row written in it.
-      uint8_t* p = px.data() + (size_t(y) * kW + x) * 4;
-      p[0] = uint8_t(y);
-      p[1] = uint8_t(y >> 8);
-      p[2] = ((x ^ y) & 1) ? 255 : uint8_t(x);
-      p[3] = 255;
-    }
-  tall.pixels = std::make_shared<const std::vector<uint8_t>>(px);
-  tall.rect = {0, 0, double(kW), double(kH)};
-  ShotAnnotateView* editor = open(tall);
+  const Shot tall = long_shot(kW, kH, true);
+  const std::vector<uint8_t>& px = *tall.pixels;
+  ShotAnnotateView* editor = open_composed(tall);
   ASSERT_NE(editor, nullptr);
-  (void)QTest::qWaitFor([&] { return editor->picture_composed(); }, 20000);
-  ASSERT_TRUE(editor->picture_composed());
   canvas::CanvasView* view = editor->canvas();
   ASSERT_NE(view, nullptr);
   AnnotateState& state = editor->record();
