@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "vexil_app/scrolling/scrolling.h"
+#include "vexil_app/scrolling/side_parts.h"
 
 namespace vexil_app::scrolling {
 
@@ -92,15 +93,32 @@ void publish_preview(const Stitcher& stitcher, ScrollPreview* slot) {
   if (!slot) return;
   const std::span<const uint8_t> rows = stitcher.result_rows();
   const uint32_t width = stitcher.width(), total = stitcher.total_height();
+  // The thumbnail shows what the run would save now: the parts kept beside the page as well.
+  const Columns page = stitcher.columns();
+  const Columns kept = kept_columns(page, stitcher.frame_width(), kSidePartColumns);
+  const std::span<const uint8_t> first = stitcher.first_frame();
+  std::optional<SideRun> side;
+  if (kept != page)
+    side = side_run(rows, total, first, stitcher.frame_width(), stitcher.height(), page, kept);
+  const uint32_t across = side ? kept.count() : width;
+  // Pixel (col, row) of the stitched image with the kept parts beside it.
+  const auto saved = [&](uint64_t col, uint64_t row) -> const uint8_t* {
+    if (!side) return pixel_at(rows, row, col, width);
+    const uint64_t x = col + kept.lo;
+    if (x >= page.lo && x < page.hi) return pixel_at(rows, row, x - page.lo, width);
+    return side_pixel(*side, first, stitcher.frame_width(), stitcher.height(), uint32_t(x),
+                      uint32_t(row));
+  };
   Thumbnail t;
-  if (!stitcher.transposed()) {
+  if (!stitcher.transposed() && !side) {
     t = preview_thumbnail(rows, width, total, 200, UINT32_MAX, 0);
+  } else if (!stitcher.transposed()) {
+    t = thumbnail_of(across, total, 200, UINT32_MAX, 0, saved, std::span<const uint8_t>{});
   } else {
-    // The image is the result transposed back (total × width); its pixel (x, y) is the result's
-    // pixel at row x, column y, read in place instead of transposing the whole result.
+    // The image is the result transposed back (total × across); its pixel (x, y) is the
+    // result's pixel at row x, column y, read in place instead of transposing the whole result.
     t = thumbnail_of(
-        total, width, 400, 160, 0,
-        [&](uint64_t x, uint64_t y) { return pixel_at(rows, x, y, width); },
+        total, across, 400, 160, 0, [&](uint64_t x, uint64_t y) { return saved(y, x); },
         std::span<const uint8_t>{});
   }
   std::lock_guard lock(slot->mu);

@@ -77,6 +77,11 @@ class Stitcher {
   // Compares the frame (frame_width × height pixels, stitching orientation) with the last one
   // and appends its new rows. A frame of another byte size is Unmatched and read no further.
   PushOutcome push(std::span<const uint8_t> frame);
+  // How many of the frame's bottom rows stand where the last frame showed them while rows above
+  // them changed, when they hold more than a plain ground: a band fixed at the bottom, or a
+  // window caught halfway through drawing the page. 0 for a frame of another size or one that
+  // equals the last.
+  uint32_t rows_standing_at_bottom(std::span<const uint8_t> frame) const;
 
   const std::vector<uint8_t>& result_rows() const { return result_rows_; }
   std::vector<uint8_t> take_result_rows() { return std::move(result_rows_); }

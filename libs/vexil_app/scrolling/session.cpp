@@ -29,6 +29,10 @@ constexpr int kManualSettleCaptures = 6;
 constexpr std::chrono::milliseconds kFirstSettleWait{12}, kMaxSettleWait{80};
 // How long a frame that moved but did not join waits before it is taken again.
 constexpr std::chrono::milliseconds kLookAgainWait{250};
+// How often, and how far apart, a page that shows nothing new after a step is looked at for its
+// answer to the wheel before the step counts as one that did not move it.
+constexpr int kAnswerLooks = 6;
+constexpr std::chrono::milliseconds kAnswerLookWait{40};
 // How long the pointer is given before it is put on the page once more, and how often a held
 // button is looked at again.
 constexpr std::chrono::milliseconds kPointerRetryWait{50};
@@ -39,9 +43,6 @@ constexpr std::chrono::milliseconds kPointerRetryWait{50};
 constexpr uint32_t kFirstStepClicks = 3;
 constexpr uint32_t kMostStepClicks = 40;
 constexpr uint32_t kStepPercentOfFrame = 50;
-// Columns set aside beside the page past this many are more than a scroll bar (a side list, a
-// panel): they are kept beside the page.
-constexpr uint32_t kSidePartColumns = 32;
 
 void log(const std::string& line) { vexil_core::diag::SINK.log("scroll.session: " + line); }
 
@@ -180,6 +181,39 @@ ScrollCaptureSession::Settled ScrollCaptureSession::settle(int captures, bool st
   return Frame{};
 }
 
+vexil_core::Result<ScrollCaptureSession::SureFrame, ScrollError> ScrollCaptureSession::sure_frame(
+    std::vector<uint8_t> frame, uint32_t standing) {
+  const uint32_t now = stitcher_->rows_standing_at_bottom(frame);
+  SureFrame sure{std::move(frame), now};
+  if (sure.standing <= standing) return sure;
+  // More rows stood still at the bottom than in the frames joined before: a band fixed there
+  // that came into view, or a window held up halfway through drawing, its old rows still
+  // below the new. Looked at once more, a window that has finished shows its whole page.
+  log("rows stood at the bottom: looking again");
+  services_.sleep(kLookAgainWait);
+  auto again = settle(kSettleCaptures, true);
+  if (!again) return Err{std::move(again).error()};
+  if (again->pixels) {
+    sure.pixels = oriented(std::move(*again->pixels));
+    sure.standing = stitcher_->rows_standing_at_bottom(sure.pixels);
+  }
+  return sure;
+}
+
+ScrollCaptureSession::Settled ScrollCaptureSession::await_answer(
+    const std::vector<uint8_t>& shown) {
+  for (int i = 0; i < kAnswerLooks; ++i) {
+    if (stop_requested()) return Frame{};
+    services_.sleep(kAnswerLookWait);
+    auto still = services_.capture(area_);
+    if (!still) return Err{ScrollError::capture(std::move(still).error())};
+    if (still->width != frame_width_ || still->height != frame_height_)
+      return Frame{std::nullopt, true};
+    if (still->pixels != shown) return settle(kSettleCaptures, true);
+  }
+  return Frame{};
+}
+
 vexil_core::Result<ScrollResult, ScrollError> ScrollCaptureSession::run() && {
   auto result = mode_ == ScrollMode::Auto ? run_auto() : run_manual();
   // The user's clicks reach the area again when the capture ends, whichever way it ends.
@@ -214,6 +248,8 @@ vexil_core::Result<ScrollResult, ScrollError> ScrollCaptureSession::run_auto() {
   const uint32_t step_limit = horizontal_ ? kSidewaysStepLimit : kVerticalStepLimit;
   services_.sleep(300ms);
   uint32_t steps = 0, misses = 0, rows_per_click = 0;
+  // Rows at the bottom that stood still in the frames joined so far (a band fixed there).
+  uint32_t standing = 0;
   const char* reason = "max_frames";
   bool pointer_left = false;
   while (true) {
@@ -237,7 +273,23 @@ vexil_core::Result<ScrollResult, ScrollError> ScrollCaptureSession::run_auto() {
 
     bool miss = true;
     if (frame->pixels) {
-      PushOutcome outcome = stitcher_->push(oriented(std::move(*frame->pixels)));
+      // A page that has not answered yet must not be sent a second step before it does: the two
+      // together may carry it past any overlap with the last frame.
+      std::optional<std::vector<uint8_t>> shown;
+      if (misses == 0) shown = *frame->pixels;
+      auto next = sure_frame(oriented(std::move(*frame->pixels)), standing);
+      if (!next) return Err{std::move(next).error()};
+      PushOutcome outcome = stitcher_->push(next->pixels);
+      if (outcome.kind == PushOutcome::Kind::Appended)
+        standing = std::max(standing, next->standing);
+      if (outcome.kind == PushOutcome::Kind::Identical && shown) {
+        auto answer = await_answer(*shown);
+        if (!answer) return Err{std::move(answer).error()};
+        if (answer->pixels) {
+          log("page answered late");
+          outcome = stitcher_->push(oriented(std::move(*answer->pixels)));
+        }
+      }
       if (outcome.kind == PushOutcome::Kind::Unmatched && stitcher_->lost()) {
         // The page moved and the frame does not join: look again at a frame taken once the
         // window has surely finished drawing before deciding.

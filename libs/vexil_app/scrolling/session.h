@@ -150,6 +150,19 @@ class ScrollCaptureSession {
   // Captures the area until two captures in a row agree, at most `captures` times; with
   // `stop_cuts` a stop flag set meanwhile ends it without a frame.
   Settled settle(int captures, bool stop_cuts);
+  // After a step that showed nothing new: looks at the area until it differs from `shown` (the
+  // page answering the wheel late), then takes it once it stops moving. No frame when it did
+  // not change.
+  Settled await_answer(const std::vector<uint8_t>& shown);
+  // A settled frame (stitching orientation) and the rows at its bottom that stood still.
+  struct SureFrame {
+    std::vector<uint8_t> pixels;
+    uint32_t standing = 0;
+  };
+  // The frame to join: `frame`, or, where more rows stood still at its bottom than the
+  // `standing` of the frames joined so far, the frame taken once more a moment later.
+  vexil_core::Result<SureFrame, ScrollError> sure_frame(std::vector<uint8_t> frame,
+                                                        uint32_t standing);
   // One wheel step of `clicks` on the page; a button held by the user makes it wait (ButtonHeld
   // only when the run was stopped meanwhile), a page the wheel cannot reach twice running is
   // OffPage.

@@ -50,6 +50,11 @@ struct FakeDesk {
   uint32_t repaint = 0;
   uint32_t repainting = 0;
   uint32_t drawn = 0;  // the offset the window showed before the scroll
+  // Captures after the wheel step numbered by its argument (1-based) that still show the page
+  // where it was before it (a program too busy to answer at once); none when unset.
+  std::function<uint32_t(std::size_t)> answer_late;
+  uint32_t late_left = 0;
+  uint32_t late_at = 0;
 
   bool injection = true;
   int captures = 0;
@@ -125,6 +130,10 @@ struct FakeDesk {
         return vexil_core::Err{CaptureError::target_unavailable("gone")};
       if (on_capture) on_capture(*this);
       if (captures == 1 && first_frame) return *first_frame;
+      if (late_left > 0) {
+        --late_left;
+        return shot(late_at, area);
+      }
       uint32_t top = offset;
       if (moving > 0) top -= 40 * moving--;
       if (repainting > 0) return half_drawn(area, repaint - --repainting);
@@ -151,6 +160,10 @@ struct FakeDesk {
       offset = std::min(offset + repeat * rows_per_click, length - view);
       moving = std::min(animation, (offset - before) / 40);
       repainting = repaint;
+      if (answer_late) {
+        late_left = answer_late(wheels.size());
+        late_at = before;
+      }
       if (on_wheel) on_wheel(*this);
       return WheelStep::Scrolled;
     };
@@ -300,6 +313,64 @@ TEST_F(ScrollSession, APageThatStopsEndsAfterEightMissesWithTheWholePage) {
   EXPECT_EQ(preview->thumbnail->generation, 11u);  // the first frame, then every append
   EXPECT_EQ(preview->thumbnail->width, 200u);
   EXPECT_EQ(preview->thumbnail->height, 750u);
+}
+
+// A page that answers a step late (a busy program, a loaded machine) is waited for: the step
+// that found it unchanged is not followed by the next one at once, which with it would carry the
+// page past any overlap with the last frame and end the run there. Answered within the wait, the
+// run gives the whole page; at its true end the page is still told by the steps that move nothing.
+TEST_F(ScrollSession, APageThatAnswersAStepLateIsWaitedForAndComesBackWhole) {
+  // Captures the page still shows its old place after the third step: two of them are the
+  // step's own settling, the rest the wait's looks (the last of six at 7).
+  for (const uint32_t late : {3u, 5u, 7u}) {
+    SCOPED_TRACE(late);
+    vexil_core::testing::start_log_capture();
+    FakeDesk desk(3000, 800);
+    desk.answer_late = [late](std::size_t step) { return step == 3 ? late : 0u; };
+    auto s = ScrollCaptureSession::begin(desk.params(), desk.services());
+    ASSERT_TRUE(s);
+    auto r = std::move(*s).run();
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->height, 3000u);
+    EXPECT_EQ(r->lost_at, std::nullopt);
+    EXPECT_EQ(r->pixels, desk.expected(3000));
+    EXPECT_EQ(lines_with("answered late").size(), 1u);
+    EXPECT_EQ(lines_with("auto done"),
+              std::vector<std::string>{
+                  "scroll.session: auto done reason=match_not_found size=800x3000 grew=true"});
+  }
+}
+
+// A window held up halfway through drawing a step (a loaded machine) stands still long enough
+// to look settled: its new rows above, its old ones still below, where the last frame showed
+// them, as a band fixed at the bottom would stand. Joined, its old rows came into the result
+// and the next step could not join it; looked at once more, the whole page comes back.
+TEST_F(ScrollSession, AWindowHeldUpHalfwayThroughDrawingIsNotJoinedHalfDrawn) {
+  for (const uint32_t quarters : {1u, 2u, 3u}) {  // of the window drawn when it was held up
+    SCOPED_TRACE(quarters);
+    vexil_core::testing::start_log_capture();
+    FakeDesk desk(3000, 800);
+    auto held = std::make_shared<int>(0);
+    desk.on_wheel = [held](FakeDesk& d) {
+      if (d.wheels.size() == 3) *held = 2;  // the step's settling captures
+    };
+    ScrollServices services = desk.services();
+    services.capture = [&desk, held, capture = services.capture,
+                        quarters](const Area& area) -> StillResult {
+      if (*held == 0) return capture(area);
+      --*held;
+      ++desk.captures;
+      return desk.half_drawn(area, quarters);
+    };
+    auto s = ScrollCaptureSession::begin(desk.params(), std::move(services));
+    ASSERT_TRUE(s);
+    auto r = std::move(*s).run();
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->height, 3000u);
+    EXPECT_EQ(r->lost_at, std::nullopt);
+    EXPECT_TRUE(r->pixels == desk.expected(3000));
+    EXPECT_EQ(lines_with("looking again").size(), 1u);
+  }
 }
 
 TEST_F(ScrollSession, ATargetWithoutAProcessIdScrollsAndNoEarlierTargetIsBroughtForward) {
@@ -562,11 +633,23 @@ TEST_F(ScrollSession, ASidePanelIsKeptOnceBesideThePage) {
     FakeDesk desk(3000, 400);
     desk.side_columns = columns;
     desk.side = noise_page(columns, desk.view, 5);
-    auto s = ScrollCaptureSession::begin(desk.params(), desk.services());
+    auto preview = std::make_shared<ScrollPreview>();
+    auto params = desk.params();
+    params.preview = preview;
+    auto s = ScrollCaptureSession::begin(std::move(params), desk.services());
     ASSERT_TRUE(s);
     auto r = std::move(*s).run();
     ASSERT_TRUE(r);
     EXPECT_FALSE(r->side_left_out);
+    {
+      // The live preview showed what the run saves: the kept list beside the page.
+      std::lock_guard lock(preview->mu);
+      ASSERT_TRUE(preview->thumbnail);
+      const Thumbnail saved = preview_thumbnail(r->pixels, r->width, r->height, 200, UINT32_MAX, 0);
+      EXPECT_EQ(preview->thumbnail->width, saved.width);
+      EXPECT_EQ(preview->thumbnail->height, saved.height);
+      EXPECT_TRUE(preview->thumbnail->pixels == saved.pixels);
+    }
     EXPECT_EQ(r->height, 3000u);
     const uint32_t kept = columns > 32 ? columns : 0;
     ASSERT_EQ(r->width, 400u - columns + kept);

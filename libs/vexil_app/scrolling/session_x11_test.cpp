@@ -58,6 +58,8 @@ class ScrollingClient {
     if (with_pid) fx_->set_pid(window_, kOtherPid);  // Tk and Xt windows carry none
     gc_ = xcb_generate_id(c);
     xcb_create_gc(c, gc_, window_, 0, nullptr);
+    back_ = xcb_generate_id(c);
+    xcb_create_pixmap(c, fx_->conn().screen().root_depth, back_, window_, kViewW, kViewH);
     fx_->map(window_);
     draw();
     fx_->sync();
@@ -84,8 +86,13 @@ class ScrollingClient {
   uint32_t max_offset() const {
     return sideways_ ? page_w_ - kViewW : page_h_ - (kViewH - toolbar_rows_);
   }
+  // Draws the view. A window that draws slowly shows each band as it is drawn; otherwise the
+  // view is drawn off the screen and shown at once, as a toolkit's double buffer does: a client
+  // thread held up halfway (a loaded machine) would leave the window half drawn.
   void draw() {
     xcb_connection_t* c = fx_->conn().raw();
+    const bool slowly = strip_pause_ms_ > 0;
+    const xcb_drawable_t target = slowly ? window_ : back_;
     constexpr uint32_t kStrip = 40;  // rows per request, well below the request size limit
     std::vector<uint8_t> strip(size_t{kViewW} * kStrip * 4);
     for (uint32_t y0 = 0; y0 < kViewH; y0 += kStrip) {
@@ -103,7 +110,7 @@ class ScrollingClient {
         if (blink_on_ && y >= blink_top_ && y < blink_top_ + blink_rows_)
           for (uint32_t x = 0; x < kViewW; ++x) out[size_t{x} * 4] = out[size_t{x} * 4 + 1] = 0;
       }
-      xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window_, gc_, kViewW, kStrip, 0,
+      xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, target, gc_, kViewW, kStrip, 0,
                     static_cast<int16_t>(y0), 0, fx_->conn().screen().root_depth,
                     static_cast<uint32_t>(strip.size()), strip.data());
       if (const uint32_t pause = strip_pause_ms_) {
@@ -111,6 +118,7 @@ class ScrollingClient {
         std::this_thread::sleep_for(std::chrono::milliseconds(pause));
       }
     }
+    if (!slowly) xcb_copy_area(c, back_, window_, gc_, 0, 0, 0, 0, kViewW, kViewH);
     xcb_flush(c);
   }
   void loop() {
@@ -152,6 +160,7 @@ class ScrollingClient {
   bool sideways_;
   xcb_window_t window_ = 0;
   xcb_gcontext_t gc_ = 0;
+  xcb_pixmap_t back_ = 0;  // where a window that draws at once draws its view first
   std::atomic<uint32_t> offset_{0};
   std::atomic<uint32_t> clicks_{0};
   std::atomic<uint32_t> strip_pause_ms_{0};
@@ -351,16 +360,27 @@ const vexil_app::testing::LinesPage& look_alike_page() {
   return page;
 }
 
+// What the run said of its steps that did not add rows, and how it ended: why a run stopped short.
+std::string run_story() {
+  std::string story;
+  for (const std::string& line : vexil_core::testing::captured_log())
+    if (line.find("no progress") != std::string::npos || line.find("stop ") != std::string::npos ||
+        line.find("done") != std::string::npos)
+      story += "\n  " + line;
+  return story;
+}
+
 // Captures the look-alike page with and without _NET_WM_PID; each stitched image must be the page.
 void expect_every_look_alike_line(ScrollMode mode) {
   const auto& lines = look_alike_page();
   for (const bool with_pid : {true, false}) {
     SCOPED_TRACE(with_pid ? "with _NET_WM_PID" : "no _NET_WM_PID");
+    vexil_core::testing::start_log_capture();
     ScrollingClient client(lines.pixels, kViewW, lines.height, false, {}, 0, with_pid, 48);
     ASSERT_TRUE(client.ok());
     const ScrollResult r = mode == ScrollMode::Auto ? capture_auto(false) : capture_manual(client);
     EXPECT_EQ(r.width, kViewW);
-    EXPECT_EQ(r.height, lines.height);
+    EXPECT_EQ(r.height, lines.height) << run_story();
     EXPECT_TRUE(r.grew);
     if (r.pixels == lines.pixels) continue;
     // A wrong join: name the lines lost or repeated, as the recogniser reads them. Glyphs 9 pixels

@@ -42,14 +42,14 @@ Columns kept_columns(Columns page, uint32_t frame_width, uint32_t widest_left_ou
   return kept;
 }
 
-std::vector<uint8_t> with_side_parts(std::span<const uint8_t> page_rows, uint32_t rows,
-                                     std::span<const uint8_t> first, uint32_t frame_width,
-                                     uint32_t frame_height, Columns page, Columns kept) {
-  const uint32_t pw = page.count(), kw = kept.count();
+std::optional<SideRun> side_run(std::span<const uint8_t> page_rows, uint32_t rows,
+                                std::span<const uint8_t> first, uint32_t frame_width,
+                                uint32_t frame_height, Columns page, Columns kept) {
+  const uint32_t pw = page.count();
   if (pw == 0 || rows == 0 || frame_height == 0 || kept.lo > page.lo || kept.hi < page.hi ||
       kept.hi > frame_width || !bgra::holds(page_rows.size(), pw, rows) ||
       !bgra::holds(first.size(), frame_width, frame_height))
-    return {};
+    return std::nullopt;
   const auto first_row = [&](uint32_t y) { return first.data() + size_t{y} * frame_width * 4; };
   const auto image_row = [&](uint32_t y) { return page_rows.data() + size_t{y} * pw * 4; };
   // A band fixed at the bottom closes the image as it closed the first frame.
@@ -65,8 +65,28 @@ std::vector<uint8_t> with_side_parts(std::span<const uint8_t> page_rows, uint32_
     for (uint32_t x = 1; x < pw && plain; ++x)
       plain = std::memcmp(image_row(y), image_row(y) + size_t{x} * 4, 3) == 0;
   if (plain) band = 0;
-  const uint32_t from_first = std::min(rows, frame_height) - (rows > frame_height ? band : 0);
-  const auto ground = ground_of(first, frame_width, frame_height - 1 - band, page, kept);
+  SideRun run;
+  run.rows = rows;
+  run.band = band;
+  run.from_first = std::min(rows, frame_height) - (rows > frame_height ? band : 0);
+  run.ground = ground_of(first, frame_width, frame_height - 1 - band, page, kept);
+  return run;
+}
+
+const uint8_t* side_pixel(const SideRun& run, std::span<const uint8_t> first, uint32_t frame_width,
+                          uint32_t frame_height, uint32_t x, uint32_t y) {
+  const auto at = [&](uint32_t row) { return first.data() + (size_t{row} * frame_width + x) * 4; };
+  if (y < run.from_first) return at(y);
+  if (y >= run.rows - run.band) return at(frame_height - (run.rows - y));
+  return run.ground.data();
+}
+
+std::vector<uint8_t> with_side_parts(std::span<const uint8_t> page_rows, uint32_t rows,
+                                     std::span<const uint8_t> first, uint32_t frame_width,
+                                     uint32_t frame_height, Columns page, Columns kept) {
+  const auto run = side_run(page_rows, rows, first, frame_width, frame_height, page, kept);
+  if (!run) return {};
+  const uint32_t pw = page.count(), kw = kept.count();
   std::vector<uint8_t> out;
   try {
     out.resize(size_t{kw} * rows * 4);
@@ -75,17 +95,14 @@ std::vector<uint8_t> with_side_parts(std::span<const uint8_t> page_rows, uint32_
   }
   for (uint32_t y = 0; y < rows; ++y) {
     uint8_t* to = out.data() + size_t{y} * kw * 4;
-    const uint8_t* side = nullptr;
-    if (y < from_first)
-      side = first_row(y);
-    else if (y >= rows - band)
-      side = first_row(frame_height - (rows - y));
-    if (side != nullptr) {
-      std::memcpy(to, side + size_t{kept.lo} * 4, size_t{kw} * 4);
+    if (y < run->from_first || y >= rows - run->band) {
+      std::memcpy(to, side_pixel(*run, first, frame_width, frame_height, kept.lo, y),
+                  size_t{kw} * 4);
     } else {
-      for (uint32_t x = 0; x < kw; ++x) std::memcpy(to + size_t{x} * 4, ground.data(), 4);
+      for (uint32_t x = 0; x < kw; ++x) std::memcpy(to + size_t{x} * 4, run->ground.data(), 4);
     }
-    std::memcpy(to + size_t{page.lo - kept.lo} * 4, image_row(y), size_t{pw} * 4);
+    std::memcpy(to + size_t{page.lo - kept.lo} * 4, page_rows.data() + size_t{y} * pw * 4,
+                size_t{pw} * 4);
   }
   return out;
 }

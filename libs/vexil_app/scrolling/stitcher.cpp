@@ -81,6 +81,24 @@ PushOutcome Stitcher::push(std::span<const uint8_t> frame) {
   }
 }
 
+uint32_t Stitcher::rows_standing_at_bottom(std::span<const uint8_t> frame) const {
+  const auto len = bgra::byte_len(frame_width_, height_);
+  if (!len || frame.size() != *len) return 0;
+  std::vector<uint64_t> hashes;
+  try {
+    hashes = cols_.count() == frame_width_
+                 ? row_hashes(frame, width_, height_)
+                 : row_hashes(cut_columns(frame, frame_width_, height_, cols_), width_, height_);
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
+  if (hashes == last_hashes_) return 0;
+  const uint32_t standing = same_rows_at_bottom(last_hashes_, hashes, height_);
+  for (uint32_t r = height_ - standing; r < height_; ++r)
+    if (!plain_row(last_frame_.data() + size_t{r} * width_ * 4, width_)) return standing;
+  return 0;
+}
+
 bool Stitcher::narrow_to(Columns page) {
   try {
     std::vector<uint8_t> rows;

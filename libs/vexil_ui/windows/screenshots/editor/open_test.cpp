@@ -17,12 +17,15 @@
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/editor_opening.h"
 #include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/windows/screenshots/editor/canvas/canvas_view.h"
+#include "vexil_ui/windows/screenshots/editor/canvas/geometry.h"
+#include "vexil_ui/windows/screenshots/editor/canvas/navigation.h"
 #include "vexil_ui/windows/screenshots/editor/opening.h"
 #include "vexil_ui/windows/screenshots/editor/output/output.h"
 #include "vexil_ui/windows/screenshots/editor/registry.h"
 #include "vexil_ui/windows/screenshots/editor/shot_annotate_view.h"
-#include "vexil_ui/windows/shared/toast/toast.h"
 #include "vexil_ui/windows/shared/toast/shot_toast_view.h"
+#include "vexil_ui/windows/shared/toast/toast.h"
 
 namespace vexil_ui::windows::screenshots::editor {
 namespace {
@@ -76,6 +79,14 @@ class EditorOpenTest : public testing::EditorOpeningTest {
     return qobject_cast<ShotAnnotateView*>(app_->annotate_windows.back().data());
   }
 
+  // Opens, and waits until the composed picture is shown; null when either does not come.
+  ShotAnnotateView* open_composed(Shot s) {
+    ShotAnnotateView* editor = open(std::move(s));
+    if (editor == nullptr) return nullptr;
+    (void)QTest::qWaitFor([&] { return editor->picture_composed(); }, 20000);
+    return editor->picture_composed() ? editor : nullptr;
+  }
+
   toast::ShotToastView* toast() {
     return qobject_cast<toast::ShotToastView*>(app_->shot_toast_window.data());
   }
@@ -84,7 +95,8 @@ class EditorOpenTest : public testing::EditorOpeningTest {
 TEST_F(EditorOpenTest, HeightLimitAndCascade) {
   ShotAnnotateView* first = open(shot(4, 32768));
   ASSERT_NE(first, nullptr);
-  EXPECT_TRUE(first->windowTitle().endsWith(QString::fromUtf8(" – Annotate"))) << first->windowTitle().toStdString();
+  EXPECT_TRUE(first->windowTitle().endsWith(QString::fromUtf8(" – Annotate")))
+      << first->windowTitle().toStdString();
   EXPECT_EQ(first->geometry(), QRect(244, 140, 1432, 800));
   EXPECT_EQ(first->annotate_seq(), 1u);
 
@@ -276,35 +288,79 @@ TEST_F(EditorOpenTest, TheComposedPictureArrives) {
   EXPECT_EQ(a->record().preview_size, (Size{4000, 3000}));
 }
 
-// A scrolling capture's whole length opens: the editor works on it at half its size (the
-// tallest picture it keeps), and what it puts out is the shot at its own size, every row its own.
-TEST_F(EditorOpenTest, AResultAsLongAsTheScrollingCapOpensAndPutsOutEveryRow) {
-  constexpr uint32_t kW = 600, kH = 32768;
-  Shot tall = shot(kW, kH);
-  std::vector<uint8_t> px(size_t(kW) * kH * 4);
-  for (uint32_t y = 0; y < kH; ++y)
-    for (uint32_t x = 0; x < kW; ++x) {
-      uint8_t* p = px.data() + (size_t(y) * kW + x) * 4;
+// A long shot whose every pixel names its row (blue and green) and its column (red), or, with
+// `checkered`, every other pixel of a row white: unlike its neighbours.
+Shot long_shot(uint32_t w, uint32_t h, bool checkered) {
+  Shot s = shot(w, h);
+  std::vector<uint8_t> px(size_t(w) * h * 4);
+  for (uint32_t y = 0; y < h; ++y)
+    for (uint32_t x = 0; x < w; ++x) {
+      uint8_t* p = px.data() + (size_t(y) * w + x) * 4;
       p[0] = uint8_t(y);
       p[1] = uint8_t(y >> 8);
-      p[2] = uint8_t(x);
+      p[2] = checkered && ((x ^ y) & 1) ? 255 : uint8_t(x);
       p[3] = 255;
     }
-  tall.pixels = std::make_shared<const std::vector<uint8_t>>(px);
-  tall.rect = {0, 0, double(kW), double(kH)};
-  ShotAnnotateView* editor = open(tall);
+  s.pixels = std::make_shared<const std::vector<uint8_t>>(std::move(px));
+  s.rect = {0, 0, double(w), double(h)};
+  return s;
+}
+
+// A scrolling capture's whole length opens: the editor's tools work on a copy of half its size
+// (the tallest working copy it keeps), the canvas shows it whole, and what it puts out is the shot
+// at its own size, every row its own.
+TEST_F(EditorOpenTest, AResultAsLongAsTheScrollingCapOpensAndPutsOutEveryRow) {
+  constexpr uint32_t kW = 600, kH = 32768;
+  const Shot tall = long_shot(kW, kH, false);
+  const std::vector<uint8_t>& px = *tall.pixels;
+  ShotAnnotateView* editor = open_composed(tall);
   ASSERT_NE(editor, nullptr);
   EXPECT_EQ(toast(), nullptr);
-  (void)QTest::qWaitFor([&] { return editor->picture_composed(); }, 20000);
-  ASSERT_TRUE(editor->picture_composed());
   EXPECT_EQ(editor->record().working_size, (Size{300, 16384}));
-  EXPECT_EQ(editor->record().preview_size, (Size{300, 16384}));
+  EXPECT_EQ(editor->record().preview_size, (Size{kW, kH}));
   EXPECT_EQ(editor->record().image.height, kH);
   const auto out = output::compose_output(output::output_job(editor->record()));
   ASSERT_TRUE(out);
   EXPECT_EQ(out->width, kW);
   EXPECT_EQ(out->height, kH);
   EXPECT_TRUE(out->pixels == px) << "the output lost rows of the shot";
+}
+
+// A long scrolling shot at its own size is drawn one of its pixels to a pixel of the canvas, at
+// its top, its middle and its end: not its working copy (less than half as tall) stretched.
+TEST_F(EditorOpenTest, ATallShotAtItsOwnSizeIsDrawnPixelForPixel) {
+  constexpr uint32_t kW = 1200, kH = 30000;
+  const Shot tall = long_shot(kW, kH, true);
+  const std::vector<uint8_t>& px = *tall.pixels;
+  ShotAnnotateView* editor = open_composed(tall);
+  ASSERT_NE(editor, nullptr);
+  canvas::CanvasView* view = editor->canvas();
+  ASSERT_NE(view, nullptr);
+  AnnotateState& state = editor->record();
+  ASSERT_TRUE(canvas::zoom_by_key(state, canvas::ZoomKey::Actual));
+  const QPoint origin = view->mapTo(view->window(), QPoint(0, 0));
+  for (const uint32_t top : {0u, kH / 2 - 77, kH - 200}) {
+    SCOPED_TRACE(top);
+    // The canvas shows rows from `top` down, 20 px below its top edge.
+    const auto rect = canvas::image_rect(state);
+    ASSERT_TRUE(rect);
+    state.pan.y += float(origin.y() + 20) - float(top) - rect->y;
+    const QImage drawn = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect picture = view->picture_rect();
+    ASSERT_EQ(picture.size(), QSize(int(kW), int(kH)));
+    ASSERT_EQ(picture.y(), 20 - int(top));
+    const QRect seen = picture.intersected(QRect(0, 20, drawn.width(), 150));
+    ASSERT_FALSE(seen.isEmpty());
+    int wrong = 0;
+    for (int y = seen.top(); y <= seen.bottom(); ++y)
+      for (int x = seen.left(); x <= seen.right(); ++x) {
+        const uint8_t* want =
+            px.data() + (size_t(y - picture.y()) * kW + size_t(x - picture.x())) * 4;
+        const QRgb got = drawn.pixel(x, y);
+        wrong += qBlue(got) != want[0] || qGreen(got) != want[1] || qRed(got) != want[2];
+      }
+    EXPECT_EQ(wrong, 0) << "of " << seen.width() * seen.height() << " pixels";
+  }
 }
 
 // The GL device a background style is composed on starts before the window is built (its first

@@ -11,8 +11,9 @@ namespace vexil_ui::windows::screenshots::editor {
 namespace {
 
 // The fitted size with each side at least 1 (`fitted_size` leaves a zero side at 0).
-Size fit_within(uint32_t width, uint32_t height, uint32_t max_width) {
-  const picture::FitSize fit = picture::fitted_size(width, height, max_width);
+Size fit_within(uint32_t width, uint32_t height, uint32_t max_width,
+                uint32_t max_height = picture::kMaxPictureHeight) {
+  const picture::FitSize fit = picture::fitted_size(width, height, max_width, max_height);
   return {std::max<uint32_t>(fit.width, 1), std::max<uint32_t>(fit.height, 1)};
 }
 
@@ -34,7 +35,7 @@ Size working_size_for(uint32_t width, uint32_t height, uint32_t max_width) {
 }
 
 Size preview_size_for(uint32_t width, uint32_t height) {
-  return fit_within(width, height, kPreviewMaxWidth);
+  return fit_within(width, height, kPreviewMaxWidth, picture::kMaxShownHeight);
 }
 
 std::string first_palette_color(const std::vector<std::string>& palette) {

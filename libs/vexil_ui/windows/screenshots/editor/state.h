@@ -81,7 +81,7 @@ inline constexpr const char* kFallbackColor = "#EF4444";
 Size working_size_for(uint32_t width, uint32_t height, uint32_t max_width = 1600);
 // Widest first picture.
 inline constexpr uint32_t kPreviewMaxWidth = 2048;
-// The first picture: at most 2048 x 16384, never enlarged, each side at least 1.
+// The first picture: at most 2048 x 32768, never enlarged, each side at least 1.
 Size preview_size_for(uint32_t width, uint32_t height);
 // The first palette colour, or the fallback.
 std::string first_palette_color(const std::vector<std::string>& palette);

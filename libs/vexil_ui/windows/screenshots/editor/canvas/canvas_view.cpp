@@ -240,8 +240,13 @@ QRect CanvasView::picture_rect_local() const {
   const auto rect = image_rect(state_);
   if (!rect) return {};
   const QPoint origin = mapTo(window(), QPoint(0, 0));
-  return QRectF(rect->x - origin.x(), rect->y - origin.y(), rect->width, rect->height)
-      .toAlignedRect();
+  const QRectF at(rect->x - origin.x(), rect->y - origin.y(), rect->width, rect->height);
+  // Shown at its own size, the picture lies on whole pixels with its own size: one of its pixels
+  // a pixel of the canvas, not stretched over one more by the rounding of a fractional place.
+  if (!image_.isNull() && std::abs(at.width() - image_.width()) < 0.5 &&
+      std::abs(at.height() - image_.height()) < 0.5)
+    return QRect(QPoint(int(std::lround(at.x())), int(std::lround(at.y()))), image_.size());
+  return at.toAlignedRect();
 }
 
 void CanvasView::ensure_scaled(const QSize& target) {

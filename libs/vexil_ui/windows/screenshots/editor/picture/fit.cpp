@@ -35,18 +35,18 @@ vexil_app::bgra::Image nearest(std::span<const uint8_t> pixels, uint32_t width, 
 
 }  // namespace
 
-FitSize fitted_size(uint32_t width, uint32_t height, uint32_t max_width) {
+FitSize fitted_size(uint32_t width, uint32_t height, uint32_t max_width, uint32_t max_height) {
   if (width == 0 || height == 0) return {width, height};
   const uint32_t widest = std::max<uint32_t>(max_width, 1);
-  if (height <= kMaxPictureHeight && width <= widest) return {width, height};
-  const float scale =
-      std::min(float(widest) / float(width), float(kMaxPictureHeight) / float(height));
+  const uint32_t tallest = std::max<uint32_t>(max_height, 1);
+  if (height <= tallest && width <= widest) return {width, height};
+  const float scale = std::min(float(widest) / float(width), float(tallest) / float(height));
   return {scaled_side(width, scale), scaled_side(height, scale)};
 }
 
 vexil_app::bgra::Image fit_bgra_within(std::span<const uint8_t> pixels, uint32_t width,
-                                       uint32_t height, uint32_t max_width) {
-  const FitSize to = fitted_size(width, height, max_width);
+                                       uint32_t height, uint32_t max_width, uint32_t max_height) {
+  const FitSize to = fitted_size(width, height, max_width, max_height);
   if (to.width == width && to.height == height)
     return {std::vector<uint8_t>(pixels.begin(), pixels.end()), width, height};
   if (pixels.size() < uint64_t{width} * height * 4) return nearest(pixels, width, height, to);

@@ -28,6 +28,7 @@ struct ShrunkCopy {
   uint32_t width = 0;
   uint32_t height = 0;
   uint32_t max_width = 0;
+  uint32_t max_height = 0;
   Pixels pixels;
   FitSize size;
 };
@@ -38,26 +39,27 @@ struct Shrunk {
   FitSize size;
 };
 
-// `source` (width x height) fitted within `max_width`: shared with an earlier compose of the same
-// pixels when there was one. `source` holds at least width x height x 4 bytes.
-Shrunk shrunk_copy(const Pixels& source, uint32_t width, uint32_t height, uint32_t max_width) {
+// `source` (width x height) fitted within `max_width` x `max_height`: shared with an earlier
+// compose of the same pixels when there was one. `source` holds at least width x height x 4 bytes.
+Shrunk shrunk_copy(const Pixels& source, uint32_t width, uint32_t height, uint32_t max_width,
+                   uint32_t max_height) {
   static std::mutex mu;
   static std::deque<ShrunkCopy> copies;
-  const FitSize fitted = fitted_size(width, height, max_width);
+  const FitSize fitted = fitted_size(width, height, max_width, max_height);
   if (fitted.width == width && fitted.height == height) return {source, fitted};
   {
     std::lock_guard lock(mu);
     std::erase_if(copies, [](const ShrunkCopy& c) { return c.source.expired(); });
     for (const ShrunkCopy& c : copies)
       if (c.source.lock() == source && c.width == width && c.height == height &&
-          c.max_width == max_width)
+          c.max_width == max_width && c.max_height == max_height)
         return {c.pixels, c.size};
   }
   auto fit = fit_bgra_within(std::span<const uint8_t>(source->data(), size_t(width) * height * 4),
-                             width, height, max_width);
+                             width, height, max_width, max_height);
   Shrunk out{share(std::move(fit.pixels)), {fit.width, fit.height}};
   std::lock_guard lock(mu);
-  copies.push_back({source, width, height, max_width, out.pixels, out.size});
+  copies.push_back({source, width, height, max_width, max_height, out.pixels, out.size});
   while (copies.size() > kShrunkCopiesKept) copies.pop_front();
   return out;
 }
@@ -93,14 +95,20 @@ PictureResult compose_picture(const PictureJob& job) {
     if (working.width == job.width && working.height == job.height)
       result.working = job.pixels;
     else
-      result.working = shrunk_copy(job.pixels, job.width, job.height, job.working_max_width).pixels;
+      result.working =
+          shrunk_copy(job.pixels, job.width, job.height, job.working_max_width, kMaxPictureHeight)
+              .pixels;
 
     // Zoomed past twice the fitted size the picture follows the wider working copy.
     const Size preview = preview_size_for(job.width, job.height);
     const uint32_t widest = job.working_max_width > preview.width && job.width > preview.width
                                 ? job.working_max_width
                                 : kPreviewMaxWidth;
-    const Shrunk small = shrunk_copy(job.pixels, job.width, job.height, widest);
+    // The picture keeps every row of a shot as long as a scrolling capture: at its own size the
+    // canvas shows it as sharp as it saves.
+    const uint64_t across = std::max<uint32_t>(std::min(job.width, widest), 1);
+    const auto tallest = uint32_t(std::min<uint64_t>(kMaxShownHeight, kMaxShownPixels / across));
+    const Shrunk small = shrunk_copy(job.pixels, job.width, job.height, widest, tallest);
     // The shared copy stays as it is: the layers are drawn on a copy of it.
     const std::span<const uint8_t> base(small.pixels->data(),
                                         size_t(small.size.width) * small.size.height * 4);
