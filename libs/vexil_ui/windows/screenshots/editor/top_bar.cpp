@@ -202,10 +202,15 @@ void TopBar::set_palette(const theme::ThemePalette& palette) {
 
 void TopBar::fit_to(int width) {
   fitted_width_ = width;
-  // Everything on one row needs room for the tools at their narrowest and the rest whole.
-  int one_row = 24 + 4 * 2 + leading_minimum() + actions_->sizeHint().width();
-  if (arrange_bar_->isVisibleTo(this)) one_row += 4 + arrange_bar_->sizeHint().width();
-  lay_out(width, width >= one_row);
+  fitted_for_ = one_row_width();
+  lay_out(width, width >= fitted_for_);
+}
+
+int TopBar::one_row_width() const {
+  // Room for the tools at their narrowest and the rest whole.
+  int width = 24 + 4 * 2 + leading_minimum() + actions_->sizeHint().width();
+  if (arrange_bar_->isVisibleTo(this)) width += 4 + arrange_bar_->sizeHint().width();
+  return width;
 }
 
 int TopBar::leading_minimum() const { return row_->itemAt(0)->widget()->minimumSizeHint().width(); }
@@ -232,10 +237,7 @@ void TopBar::lay_out(int width, bool one_row) {
 void TopBar::sync() {
   color_readout_->show_readout(state_);
   tool_bar_->sync();
-  const bool arranging = arrange_bar_->isVisibleTo(this);
   arrange_bar_->sync();
-  // The arrange buttons shown or hidden change what one row needs.
-  if (arrange_bar_->isVisibleTo(this) != arranging && fitted_width_ > 0) fit_to(fitted_width_);
   const BarButtons buttons = bar_buttons(state_);
   pin_->set_on(buttons.pin);
   ocr_->set_on(buttons.ocr);
@@ -268,6 +270,9 @@ void TopBar::sync() {
                   " border-radius: 6px; }")
               .arg(bar_css(bar_colour(palette_, Role::FillSubtle)),
                    bar_css(bar_colour(palette_, chip.accent ? Role::Accent : Role::Border))));
+  // The arrange buttons shown or hidden and the readout's and the zoom chip's words change what
+  // one row needs.
+  if (fitted_width_ > 0 && one_row_width() != fitted_for_) fit_to(fitted_width_);
 }
 
 }  // namespace vexil_ui::windows::screenshots::editor

@@ -71,6 +71,8 @@ class TopBar : public QWidget {
   QWidget* build_zoom_chip();
   // The narrowest the pin, the File menu and the tools (wrapped) can be.
   int leading_minimum() const;
+  // The narrowest the bar holds everything on one row.
+  int one_row_width() const;
   // Lays the bar out `width` wide: on one row, or the actions below the tools.
   void lay_out(int width, bool one_row = true);
 
@@ -96,6 +98,7 @@ class TopBar : public QWidget {
   QBoxLayout* row_ = nullptr;
   QWidget* actions_ = nullptr;
   int fitted_width_ = 0;
+  int fitted_for_ = 0;  // what one row needed at the last fit
 };
 
 }  // namespace vexil_ui::windows::screenshots::editor
