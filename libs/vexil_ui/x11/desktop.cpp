@@ -92,12 +92,22 @@ std::string window_manager_name() {
 bool window_manager_tiles() {
   // Managers that lay their windows out in tiles by default.
   static constexpr std::array<std::string_view, 11> kTiling = {
-      "i3",      "bspwm", "awesome",   "dwm",     "herbstluftwm", "qtile",
-      "xmonad",  "spectrwm", "leftwm", "notion",  "ratpoison"};
+      "i3",     "bspwm",    "awesome", "dwm",    "herbstluftwm", "qtile",
+      "xmonad", "spectrwm", "leftwm",  "notion", "ratpoison"};
   std::string name = window_manager_name();
   std::transform(name.begin(), name.end(), name.begin(),
                  [](unsigned char ch) { return char(std::tolower(ch)); });
   return std::find(kTiling.begin(), kTiling.end(), name) != kTiling.end();
+}
+
+std::optional<bool> manager_floats(uint64_t window) {
+  if (window_manager_name() != "i3") return std::nullopt;
+  xcb_connection_t* c = main_thread_connection();
+  if (c == nullptr) return std::nullopt;
+  // i3 marks each window it floats, and takes the mark off when the window is tiled again.
+  auto mark =
+      property(c, xcb_window_t(window), atom(c, "I3_FLOATING_WINDOW"), XCB_ATOM_CARDINAL, 1);
+  return mark && mark->format == 32 && xcb_get_property_value_length(mark.get()) >= 4;
 }
 
 namespace {

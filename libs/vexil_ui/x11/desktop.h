@@ -37,6 +37,11 @@ std::string window_manager_name();
 // manager gives a window's room to the others when it is unmapped.
 bool window_manager_tiles();
 
+// Whether the window manager floats `window` (a client window of ours) over its tiles rather
+// than laying it out in one, as the manager tells it (i3 marks the windows it floats); none when
+// the manager does not tell. Main thread.
+std::optional<bool> manager_floats(uint64_t window);
+
 // A rectangle of root pixels.
 struct RootRect {
   int x = 0, y = 0, width = 0, height = 0;

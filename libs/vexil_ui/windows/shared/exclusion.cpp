@@ -61,10 +61,14 @@ class LeavingWatch : public QObject {
   }
 };
 
-// A normal window a tiling manager lays out in a tile (one of one fixed size floats).
+// A normal window a tiling manager lays out in a tile: as the manager tells, else by its kind
+// (a normal window of a fixed size floats). A floating one gives no room back when it goes.
 bool holds_a_tile(const QWidget* w) {
   if (w->windowType() != Qt::Window || w->windowFlags().testFlag(Qt::X11BypassWindowManagerHint))
     return false;
+  if (w->testAttribute(Qt::WA_WState_Created))
+    if (const std::optional<bool> floats = x11::manager_floats(uint64_t(w->winId())))
+      return !*floats;
   return w->minimumSize() != w->maximumSize();
 }
 

@@ -9,6 +9,7 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -162,10 +163,11 @@ class TilingX11 : public ::testing::Test {
       fx_->set_net_wm_name(others_.back(), "Other " + std::to_string(rgb));
     }
     fx_->sync_with_manager();
-    program_.write_settings("{\"advanced\": {\"verbose_log\": true}, \"screenshot\": {"
-                            "\"save_dir\": \"" +
-                            (program_.root() / "shots").string() +
-                            "\", \"takeover_prompted\": true, \"include_cursor\": false}}");
+    program_.write_settings(
+        "{\"advanced\": {\"verbose_log\": true}, \"screenshot\": {"
+        "\"save_dir\": \"" +
+        (program_.root() / "shots").string() +
+        "\", \"takeover_prompted\": true, \"include_cursor\": false}}");
     app_ = program_.start({});
     ASSERT_GT(app_, 0);
     ASSERT_TRUE(program_.wait_for("---- app launched ----", 10s));
@@ -179,10 +181,10 @@ class TilingX11 : public ::testing::Test {
     // i3 leaves its marks on the root when it ends: later tests would take them for a running
     // window manager and start none of their own.
     if (fx_)
-      for (const char* name : {"_NET_SUPPORTING_WM_CHECK", "_NET_SUPPORTED", "_NET_ACTIVE_WINDOW",
-                               "_NET_CLIENT_LIST", "_NET_CLIENT_LIST_STACKING",
-                               "_NET_NUMBER_OF_DESKTOPS", "_NET_CURRENT_DESKTOP",
-                               "_NET_DESKTOP_NAMES", "_NET_DESKTOP_VIEWPORT", "_NET_WORKAREA"})
+      for (const char* name :
+           {"_NET_SUPPORTING_WM_CHECK", "_NET_SUPPORTED", "_NET_ACTIVE_WINDOW", "_NET_CLIENT_LIST",
+            "_NET_CLIENT_LIST_STACKING", "_NET_NUMBER_OF_DESKTOPS", "_NET_CURRENT_DESKTOP",
+            "_NET_DESKTOP_NAMES", "_NET_DESKTOP_VIEWPORT", "_NET_WORKAREA"})
         fx_->delete_property(fx_->conn().root(), name);
     if (fx_) fx_->sync();
   }
@@ -221,8 +223,7 @@ class TilingX11 : public ::testing::Test {
     std::vector<Box> out = tray_icons(*fx_, app_);
     vexil_capture::x11::X11ContentProvider provider;
     for (const auto& w : provider.on_screen_windows())
-      if (w.owner_pid == app_)
-        out.push_back({int(w.x), int(w.y), int(w.width), int(w.height)});
+      if (w.owner_pid == app_) out.push_back({int(w.x), int(w.y), int(w.width), int(w.height)});
     return out;
   }
 
@@ -261,6 +262,32 @@ class TilingX11 : public ::testing::Test {
              img.bgra[i + 2] != before[j + 2];
       }
     return n;
+  }
+
+  // Where the editor is, once its title names the picture it opened.
+  std::optional<Box> editor_box() {
+    std::optional<Box> editor;
+    eventually([&] {
+      vexil_capture::x11::X11ContentProvider windows;
+      for (const auto& w : windows.on_screen_windows())
+        if (w.owner_pid == app_ && vt::title_matches(w.title, "Annotate"))
+          editor = Box{int(w.x), int(w.y), int(w.width), int(w.height)};
+      return editor.has_value();
+    });
+    return editor;
+  }
+
+  // The other programs' windows once two looks a moment apart find them where they were.
+  std::vector<Box> settled_tiles(const std::function<bool(const std::vector<Box>&)>& laid_out) {
+    std::vector<Box> tiles;
+    eventually([&] {
+      std::vector<Box> now;
+      for (xcb_window_t w : others_) now.push_back(box_of(*fx_, w));
+      const bool settled = now == tiles && laid_out(now);
+      tiles = now;
+      return settled;
+    });
+    return tiles;
   }
 
   std::unique_ptr<X11Fixture> fx_;
@@ -385,7 +412,69 @@ TEST_F(TilingX11, TheCaptureBarStandsWhereItWasPlaced) {
         bar = Box{int(w.x), int(w.y), int(w.width), int(w.height)};
     bottom = room_bottom(*fx_);
     return bar && bar->y + bar->h == bottom - 28;
-  })) << (bar ? bar->y + bar->h : -1) << " for a room down to " << bottom;
+  })) << (bar ? bar->y + bar->h : -1)
+      << " for a room down to " << bottom;
+}
+
+// A window the user made floating lies over the tiles without holding one: like any other
+// window of ours it stays out of a full-screen shot, while a tiled editor stays in it (taking it
+// off would lay the other tiles out again).
+TEST_F(TilingX11, AFloatingEditorIsLeftOutOfAFullScreenShotATiledOneStaysIn) {
+  const stdfs::path picture = vexil_core::testing::testdata_dir() / "overlay_images/small.png";
+  hand_off("glimmet://open-annotate?filepath=" + picture.string());
+  ASSERT_TRUE(editor_box().has_value()) << "the editor did not open the picture";
+  ASSERT_TRUE(eventually([&] { return !tray_icons(*fx_, app_).empty(); })) << "no tray icon";
+  vexil_capture::x11::X11ContentProvider provider;
+  vexil_capture::ContentDisplay whole;
+  whole.pixel_width = 1920;
+  whole.pixel_height = 1080;
+  const std::array<uint32_t, 2> fills = {0x3060c0u, 0xc08030u};
+  for (const bool floating : {false, true}) {
+    SCOPED_TRACE(floating ? "floating" : "tiled");
+    if (floating) {
+      const pid_t msg = vt::spawn_program({"i3-msg", "[title=\"Annotate\"] floating enable"});
+      ASSERT_GT(msg, 0);
+      ASSERT_EQ(vt::wait_exit(msg, 10s), std::optional<int>(0));
+    }
+    // Tiled, the editor takes a third of the screen; floating, the others share it.
+    const std::vector<Box> tiles = settled_tiles([&](const std::vector<Box>& now) {
+      return floating ? now[0].w > 1920 / 2 - 20 : now[0].w < 1920 / 3 + 20;
+    });
+    ASSERT_EQ(tiles.size(), 2u);
+    const std::optional<Box> editor = editor_box();
+    ASSERT_TRUE(editor.has_value());
+    ASSERT_TRUE(at_rest(provider, whole)) << "the screen keeps changing";
+    auto before = provider.grab_display(whole, {0, 0, 1920, 1080}, {});
+    ASSERT_TRUE(before.ok());
+    const size_t count = shots().size();
+    hand_off("glimmet://capture-fullscreen?action=save");
+    const auto img = newest_shot(count);
+    ASSERT_TRUE(img.has_value());
+    ASSERT_EQ(img->width, 1920u);
+    ASSERT_EQ(img->height, 1080u);
+    // Over the editor's place the shot shows the editor as the screen did, or, floating, the
+    // other windows' own colours where they lie under it.
+    size_t as_on_screen = 0, of_the_tiles = 0, under = 0;
+    for (int y = std::max(editor->y, 0); y < std::min(editor->y + editor->h, 1080); ++y)
+      for (int x = std::max(editor->x, 0); x < std::min(editor->x + editor->w, 1920); ++x) {
+        const size_t i = (size_t(y) * 1920 + size_t(x)) * 4;
+        const uint8_t* shot = &img->bgra[i];
+        as_on_screen += std::equal(shot, shot + 3, &before->pixels[i]);
+        for (size_t t = 0; t < tiles.size(); ++t)
+          if (tiles[t].contains(x, y)) {
+            ++under;
+            of_the_tiles += shot[0] == (fills[t] & 0xff) && shot[1] == ((fills[t] >> 8) & 0xff) &&
+                            shot[2] == (fills[t] >> 16);
+          }
+      }
+    const size_t area = size_t(editor->w) * size_t(editor->h);
+    if (floating) {
+      ASSERT_GT(under, 0u) << "the floating editor lies over the tiles";
+      EXPECT_EQ(of_the_tiles, under) << "the editor is in the shot";
+    } else {
+      EXPECT_EQ(as_on_screen, area) << "the tiled editor is not in the shot as it was";
+    }
+  }
 }
 
 }  // namespace

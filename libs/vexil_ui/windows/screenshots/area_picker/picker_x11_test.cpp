@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <chrono>
 #include <set>
 #include <utility>
 #include <vector>
@@ -28,6 +29,7 @@
 #include "vexil_ui/testing/desktop_probe.h"
 #include "vexil_ui/testing/x11_app.h"
 #include "vexil_ui/windows/screenshots/area_picker/annotate/bar.h"
+#include "vexil_ui/windows/screenshots/area_picker/look/layout.h"
 #include "vexil_ui/windows/screenshots/area_picker/look/loupe.h"
 #include "vexil_ui/windows/screenshots/area_picker/opener.h"
 #include "vexil_ui/windows/screenshots/area_picker/shot_area_picker_view.h"
@@ -284,6 +286,43 @@ TEST_F(AreaPickerX11, ADragAcrossTheMonitorsIsTakenWhole) {
   ASSERT_EQ(flow_->last_still->width, 400u);
   ASSERT_EQ(flow_->last_still->height, 300u);
   EXPECT_TRUE(flow_->last_still->bgra == expected->pixels);
+}
+
+// Once a drag begins, no monitor's panel tells how to begin one: within the left monitor and on
+// across into the right, neither panel shows its hint.
+TEST_F(AreaPickerX11, ADragTakesTheHintOffEveryPanel) {
+  TwoMonitors monitors;
+  ASSERT_TRUE(monitors.ok());
+  relist_displays();
+  const auto views = open_pickers(2);
+  ASSERT_EQ(views.size(), 2u);
+  const auto [left, right] = left_and_right(views);
+  const auto hinted = [](const ShotAreaPickerView* view) {
+    for (const look::Item& item :
+         look::layout(view->picker(), float(view->width()), float(view->height()),
+                      std::chrono::steady_clock::now()))
+      if (item.id == look::ItemId::ModeHint) return true;
+    return false;
+  };
+  input_.move_pointer(400, 300);
+  input_.sync();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return hinted(left) && hinted(right); }, 3000))
+      << "the hints before the drag";
+  input_.button_down(1);
+  input_.sync();
+  for (const QPoint at : {QPoint(600, 500), QPoint(1200, 600)}) {
+    SCOPED_TRACE(at.x());
+    QTest::qWait(30);
+    input_.move_pointer(at.x(), at.y());
+    input_.sync();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return left->picker().dragging; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !hinted(left) && !hinted(right); }, 3000))
+        << "left " << hinted(left) << ", right " << hinted(right);
+  }
+  EXPECT_TRUE(QTest::qWaitFor([&] { return right->picker().span_mirror; }, 3000));
+  input_.button_up(1);
+  input_.sync();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return called("run_shot_capture_from"); }, 3000));
 }
 
 // The loupe follows the pointer from one monitor to the other: the panel it left shows none.

@@ -284,6 +284,7 @@ void ShotAreaPickerView::relayout() {
   // The layers stay where they were drawn when the selection moves or is resized.
   if (const auto rect = selection_rect(state_))
     annotate::remap_layers_to_selection(state_.annotate, *rect);
+  state_.drag_elsewhere = another_panel_drags();
   std::vector<look::Item> next = screenshots::area_picker::look::layout(
       state_, float(width()), float(height()), std::chrono::steady_clock::now());
   QRegion dirty = relayout_dwell_menu();
@@ -294,6 +295,7 @@ void ShotAreaPickerView::relayout() {
   if (!dirty.isEmpty()) update(dirty);
   refresh_annotation();
   share_selection();
+  tell_drag();
 }
 
 void ShotAreaPickerView::paintEvent(QPaintEvent* event) {

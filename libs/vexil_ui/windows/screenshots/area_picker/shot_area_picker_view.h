@@ -202,6 +202,10 @@ class ShotAreaPickerView : public QWidget {
   // this panel's part of it unless the panel has a selection of its own; true when it does.
   bool offer_span(ShotAreaPickerView& owner, const std::optional<Area>& pixels);
   void end_span();
+  // Whether another display's panel has a drag of its own in progress.
+  bool another_panel_drags() const;
+  // Tells the other panels when this one's drag begins or ends: their hints go and come back.
+  void tell_drag();
   // The dwell menu just opened where the pointer rests on another panel showing this one's
   // selection: that panel takes the selection over and shows the menu on its own monitor.
   void hand_menu_to_pointer_panel();
@@ -210,6 +214,7 @@ class ShotAreaPickerView : public QWidget {
 
   QPointer<state::AppState> app_;
   QPointer<ShotAreaPickerView> span_owner_;  // the panel whose selection this one shows
+  bool told_dragging_ = false;               // the drag the other panels last heard of
   PickerState state_;
   QImage still_;  // borrows the bytes of state_.still
   annotate::ShownDrawing drawing_;

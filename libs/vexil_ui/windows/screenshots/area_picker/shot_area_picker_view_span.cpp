@@ -96,6 +96,28 @@ void ShotAreaPickerView::end_span() {
   relayout();
 }
 
+bool ShotAreaPickerView::another_panel_drags() const {
+  if (app_.isNull()) return false;
+  for (const auto& handle : app_->shot_area_pickers) {
+    const auto* other = dynamic_cast<const ShotAreaPickerView*>(handle.data());
+    // A panel showing a part of another's selection copies its drag: the owner tells.
+    if (other != nullptr && other != this && !other->state_.span_mirror && !other->state_.closing &&
+        other->state_.dragging)
+      return true;
+  }
+  return false;
+}
+
+void ShotAreaPickerView::tell_drag() {
+  const bool dragging = state_.dragging && !state_.span_mirror;
+  if (app_.isNull() || dragging == told_dragging_) return;
+  told_dragging_ = dragging;
+  for (const auto& handle : app_->shot_area_pickers) {
+    auto* other = dynamic_cast<ShotAreaPickerView*>(handle.data());
+    if (other != nullptr && other != this) other->relayout();
+  }
+}
+
 void ShotAreaPickerView::hand_menu_to_pointer_panel() {
   if (app_.isNull() || !state_.span_shared || !state_.dwell_menu_at ||
       !state_.annotate.doc.layers().empty())

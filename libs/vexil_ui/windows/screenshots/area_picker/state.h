@@ -148,6 +148,8 @@ struct PickerState {
   bool span_mirror = false;
   // On the panel that owns the selection: another display's panel shows a part of it.
   bool span_shared = false;
+  // Another display's panel has a drag in progress: the hint is gone from this panel too.
+  bool drag_elsewhere = false;
 };
 
 // The normalised selection in view points.

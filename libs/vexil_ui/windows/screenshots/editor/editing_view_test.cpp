@@ -6,22 +6,25 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QInputMethodEvent>
+#include <QLabel>
 #include <QMimeData>
 #include <QTest>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "vexil_app/shot_annotate/edit_geometry.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/windows/screenshots/editor/canvas/canvas_view.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/geometry.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/live.h"
-#include "vexil_ui/windows/screenshots/editor/canvas/canvas_view.h"
 #include "vexil_ui/windows/screenshots/editor/kit/bar_button.h"
 #include "vexil_ui/windows/screenshots/editor/layers/selection.h"
 #include "vexil_ui/windows/screenshots/editor/layers/text_edit.h"
 #include "vexil_ui/windows/screenshots/editor/picture/picture.h"
-#include "vexil_ui/windows/screenshots/editor/tools/bar.h"
 #include "vexil_ui/windows/screenshots/editor/shot_annotate_view.h"
+#include "vexil_ui/windows/screenshots/editor/tools/bar.h"
 
 namespace vexil_ui::windows::screenshots::editor {
 namespace {
@@ -129,6 +132,56 @@ TEST_F(EditorEditingView, AtNarrowWidthsTheToolsWrapWithoutOverlapping) {
   }
 }
 
+// Down to the narrowest tile a tiling manager gives (320 px), every control of the top bar lies
+// wholly inside it, no two overlap, and the zoom chip's word is not cut: with the arrange
+// buttons of two selected shapes too.
+TEST_F(EditorEditingView, InANarrowTileNoControlOfTheTopBarOverlapsAnotherOrIsCut) {
+  view_->setMinimumSize(0, 0);
+  for (const bool arranging : {false, true})
+    for (int width : {320, 380, 1400}) {
+      SCOPED_TRACE(std::to_string(width) + (arranging ? " arranging" : ""));
+      if (arranging && rec().doc.layers().empty()) {
+        ShotLayer rect;
+        rect.mode = OverlayMode::outline;
+        rect.layer = OverlayLayer::for_mode(rect.mode);
+        rec().doc.layers_mut() = {rect, rect};
+        rec().selected_layer = 0;
+        rec().extra_selected = {1};
+        view_->sync();
+        ASSERT_TRUE(view_->findChild<QWidget*>("shot-arrange-bar")->isVisibleTo(view_));
+      }
+      view_->resize(width, 600);
+      QTest::qWait(0);
+      QCoreApplication::processEvents();
+      auto* top = view_->findChild<QWidget*>("shot-annotate-top-bar");
+      ASSERT_EQ(view_->width(), width) << "the window is as narrow as asked";
+      ASSERT_NE(top, nullptr);
+      EXPECT_TRUE(view_->rect().contains(QRect(top->mapTo(view_, QPoint(0, 0)), top->size())));
+      std::vector<QWidget*> controls;
+      // BarButton has no meta-object of its own: findChildren would take any widget for one.
+      for (QWidget* w : top->findChildren<QWidget*>())
+        if (dynamic_cast<kit::BarButton*>(w) != nullptr) controls.push_back(w);
+      for (const char* name : {"shot-bg-preset", "shot-zoom-chip", "shot-hover-color"})
+        if (auto* w = top->findChild<QWidget*>(name)) controls.push_back(w);
+      std::vector<std::pair<QRect, std::string>> placed;
+      for (QWidget* w : controls) {
+        if (!w->isVisibleTo(top)) continue;
+        const QRect r(w->mapTo(top, QPoint(0, 0)), w->size());
+        const std::string name = w->objectName().toStdString();
+        EXPECT_TRUE(top->rect().contains(r))
+            << name << " at " << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+        for (const auto& [other, other_name] : placed)
+          EXPECT_FALSE(r.intersects(other)) << name << " over " << other_name;
+        placed.emplace_back(r, name);
+      }
+      EXPECT_GE(placed.size(), arranging ? 30u : 20u);
+      auto* zoom = top->findChild<QLabel*>("shot-zoom-label");
+      ASSERT_NE(zoom, nullptr);
+      EXPECT_LE(zoom->fontMetrics().horizontalAdvance(zoom->text()), zoom->contentsRect().width())
+          << zoom->text().toStdString();
+    }
+}
+
 TEST_F(EditorEditingView, VariantsMarkTheCurrentOneAndChangeOnlyMosaics) {
   view_->choose_tool(AnnotateTool::rectangle);
   rec().style.corner_radius = 0.1f;
@@ -168,13 +221,12 @@ TEST_F(EditorEditingView, EachToolIsChosenByItsButtonAndItsLetter) {
     const char* tool;
     Qt::Key key;  // Qt::Key_unknown: no letter
     const char* text;
-  } tools[] = {{"arrow", Qt::Key_A, "a"},       {"rectangle", Qt::Key_R, "r"},
-               {"ellipse", Qt::Key_E, "e"},     {"polygon", Qt::Key_P, "p"},
-               {"highlighter", Qt::Key_H, "h"}, {"spotlight", Qt::Key_O, "o"},
-               {"magnifier", Qt::Key_M, "m"},   {"mosaic", Qt::Key_G, "g"},
-               {"text", Qt::Key_T, "t"},        {"step", Qt::Key_B, "b"},
-               {"pen", Qt::Key_D, "d"},         {"crop", Qt::Key_unknown, ""},
-               {"select", Qt::Key_V, "v"}};
+  } tools[] = {
+      {"arrow", Qt::Key_A, "a"},     {"rectangle", Qt::Key_R, "r"},   {"ellipse", Qt::Key_E, "e"},
+      {"polygon", Qt::Key_P, "p"},   {"highlighter", Qt::Key_H, "h"}, {"spotlight", Qt::Key_O, "o"},
+      {"magnifier", Qt::Key_M, "m"}, {"mosaic", Qt::Key_G, "g"},      {"text", Qt::Key_T, "t"},
+      {"step", Qt::Key_B, "b"},      {"pen", Qt::Key_D, "d"},         {"crop", Qt::Key_unknown, ""},
+      {"select", Qt::Key_V, "v"}};
   for (const auto& c : tools) {
     key(Qt::Key_Escape);  // an open variant row closes first
     key(Qt::Key_Escape);
@@ -213,8 +265,7 @@ TEST_F(EditorEditingView, ShiftOrAltSquaresARectangleDrawnOnTheCanvas) {
     const QPointF a = canvas_px(0.2f, 0.2f), b = canvas_px(0.6f, 0.35f);
     QTest::mousePress(c, Qt::LeftButton, held, a.toPoint());
     for (const QPointF p : {(a + b) / 2, b}) {
-      QMouseEvent move(QEvent::MouseMove, p, c->mapToGlobal(p), Qt::NoButton, Qt::LeftButton,
-                       held);
+      QMouseEvent move(QEvent::MouseMove, p, c->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, held);
       QApplication::sendEvent(c, &move);
     }
     QTest::mouseRelease(c, Qt::LeftButton, held, b.toPoint());

@@ -256,6 +256,9 @@ struct AnnotateState {
   std::optional<Rect> preview_card;
   std::optional<std::array<Point, 4>> preview_quad;
   Rect canvas_bounds_slot;
+  // The device pixels of a canvas px on the canvas's screen (1.5, 2 on HiDPI monitors): a picture
+  // at its own size shows one of its pixels per device pixel.
+  float pixel_ratio = 1;
   // Menus and notices: the open popover, none when empty.
   std::optional<Popover> popover;
   uint8_t props_tab = 1;

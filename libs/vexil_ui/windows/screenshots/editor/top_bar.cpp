@@ -1,15 +1,18 @@
 // The editor's top bar: its widgets built once in a row and synced from the record.
 #include "vexil_ui/windows/screenshots/editor/top_bar.h"
 
+#include <QBoxLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
 #include <QMouseEvent>
+#include <QVBoxLayout>
 #include <algorithm>
 
 #include "vexil_app/shot_bg_preset/shot_bg_preset.h"
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/icons/icons.h"
+#include "vexil_ui/widgets/flow_layout.h"
 #include "vexil_ui/widgets/widgets.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/color_readout_chip.h"
 #include "vexil_ui/windows/screenshots/editor/frame.h"
@@ -39,6 +42,16 @@ QWidget* divider(const theme::ThemePalette& p, int margin, QWidget* parent) {
                           .arg(bar_css(bar_colour(p, Role::Border)))
                           .arg(margin));
   return line;
+}
+
+// A divider as tall as the buttons beside it, for rows that lay their items out from the top.
+QWidget* divider_cell(const theme::ThemePalette& p, QWidget* parent) {
+  auto* cell = new QWidget(parent);
+  cell->setFixedSize(1, 28);
+  auto* column = new QVBoxLayout(cell);
+  column->setContentsMargins(0, 4, 0, 4);
+  column->addWidget(divider(p, 0, cell));
+  return cell;
 }
 
 // A sheet set again restyles the widget and repaints it: only a changed one is set.
@@ -73,55 +86,69 @@ TopBar::TopBar(AnnotateState& state, const theme::ThemePalette& palette, TopBarC
     : QWidget(parent), state_(state), palette_(palette), commands_(std::move(commands)) {
   setObjectName("shot-annotate-top-bar");
   setFixedHeight(kTopBarHeight);
-  auto* row = new QHBoxLayout(this);
-  // The window manager draws the title bar; the bar starts at the window's edge.
-  row->setContentsMargins(12, 0, 12, 0);
-  row->setSpacing(4);
+  // One row: the tools at the left, the actions at the right. Too narrow for that (a tiling
+  // manager's tile), the actions go below the tools and both wrap onto further rows.
+  row_ = new QBoxLayout(QBoxLayout::LeftToRight, this);
+  row_->setSpacing(4);
+  auto* leading = new QWidget(this);
+  auto* tools_row = new QHBoxLayout(leading);
+  tools_row->setContentsMargins(0, 0, 0, 0);
+  tools_row->setSpacing(4);
   pin_ = new kit::BarButton(
       "shot-annotate-pin", Icon::PushPin, "shot-pin", palette_, [this] { commands_.pin(); }, this);
-  row->addWidget(pin_);
+  tools_row->addWidget(pin_);
   menu_ = new kit::BarButton(
       "shot-annotate-file-menu", Icon::List, "shot-annotate-menu", palette_,
       [this] { commands_.file_menu(); }, this);
-  row->addWidget(menu_);
-  row->addWidget(divider(palette_, 6, this));
+  tools_row->addWidget(menu_);
+  tools_row->addWidget(divider(palette_, 6, this));
   tool_bar_ = new tools::ToolBar(
       state_, palette_, [this](AnnotateTool tool) { commands_.choose_tool(tool); },
       [this](tools::VariantChoice choice) { commands_.choose_variant(choice); }, popup_root, this);
-  row->addWidget(tool_bar_);
+  tools_row->addWidget(tool_bar_, 1);
+  row_->addWidget(leading);
   arrange_bar_ = new layers::ArrangeBar(
       state_, palette_, [this] { commands_.arranged(); }, this);
-  row->addWidget(arrange_bar_);
-  row->addStretch(1);
+  row_->addWidget(arrange_bar_);
+  row_->addStretch(1);
+  build_actions();
+  row_->addWidget(actions_);
+  lay_out(QWIDGETSIZE_MAX);
+}
+
+void TopBar::build_actions() {
+  actions_ = new QWidget(this);
+  auto* flow = new widgets::FlowLayout(4, actions_);
+  flow->setContentsMargins(0, 0, 0, 0);
   color_readout_ = new canvas::ColorReadoutChip(palette_, this);
-  row->addWidget(color_readout_);
-  row->addWidget(divider(palette_, 0, this));
+  flow->addWidget(color_readout_);
+  flow->addWidget(divider_cell(palette_, this));
   ocr_ = new kit::BarButton(
       "shot-annotate-ocr", Icon::Scan, "shot-menu-ocr", palette_,
       [this] { commands_.recognize_text(); }, this);
-  row->addWidget(ocr_);
+  flow->addWidget(ocr_);
   add_overlay_ = new kit::BarButton(
       "shot-annotate-add-overlay", Icon::Image, "shot-overlay-add-tip", palette_,
       [this] { commands_.add_overlay(); }, this);
-  row->addWidget(add_overlay_);
+  flow->addWidget(add_overlay_);
   add_capture_ = new kit::BarButton(
       "shot-annotate-add-capture", Icon::SelectionPlus, "shot-add-capture", palette_,
       [this] { commands_.add_capture(); }, this);
-  row->addWidget(add_capture_);
-  build_presets_chip();
+  flow->addWidget(add_capture_);
+  flow->addWidget(build_presets_chip());
   undo_ = new kit::BarButton(
       "shot-undo", Icon::ArrowUUpLeft, "common-undo", palette_, [this] { commands_.undo(false); },
       this);
-  row->addWidget(undo_);
+  flow->addWidget(undo_);
   redo_ = new kit::BarButton(
       "shot-redo", Icon::ArrowUUpRight, "common-redo", palette_, [this] { commands_.undo(true); },
       this);
-  row->addWidget(redo_);
-  build_zoom_chip();
+  flow->addWidget(redo_);
+  flow->addWidget(build_zoom_chip());
 }
 
 // The chip of the background presets: its name and a caret; a press opens the preset menu.
-void TopBar::build_presets_chip() {
+QWidget* TopBar::build_presets_chip() {
   presets_ = new ChipButton([this] { commands_.open_presets(presets_); }, this);
   presets_->setObjectName("shot-bg-preset");
   presets_->setFixedSize(128, 28);
@@ -140,10 +167,10 @@ void TopBar::build_presets_chip() {
       icons::icon(Icon::CaretDown, bar_colour(palette_, Role::TextMuted), 12, presets_));
   widgets::install_chip_tip(
       presets_, [] { return i18n::manager::t("shot-bg-preset-empty"); }, std::nullopt, palette_);
-  layout()->addWidget(presets_);
+  return presets_;
 }
 
-void TopBar::build_zoom_chip() {
+QWidget* TopBar::build_zoom_chip() {
   zoom_chip_ = new ChipButton([this] { commands_.reset_zoom(); }, this);
   zoom_chip_->setObjectName("shot-zoom-chip");
   zoom_chip_->setFixedHeight(28);
@@ -158,7 +185,7 @@ void TopBar::build_zoom_chip() {
   widgets::install_chip_tip(
       zoom_chip_, [] { return i18n::manager::t("shot-annotate-zoom-reset"); }, std::nullopt,
       palette_);
-  layout()->addWidget(zoom_chip_);
+  return zoom_chip_;
 }
 
 QWidget* TopBar::menu_button() const { return menu_; }
@@ -174,7 +201,37 @@ void TopBar::set_palette(const theme::ThemePalette& palette) {
 }
 
 void TopBar::fit_to(int width) {
-  setFixedHeight(std::max(kTopBarHeight, layout()->totalHeightForWidth(width) + 12));
+  fitted_width_ = width;
+  fitted_for_ = one_row_width();
+  lay_out(width, width >= fitted_for_);
+}
+
+int TopBar::one_row_width() const {
+  // Room for the tools at their narrowest and the rest whole.
+  int width = 24 + 4 * 2 + leading_minimum() + actions_->sizeHint().width();
+  if (arrange_bar_->isVisibleTo(this)) width += 4 + arrange_bar_->sizeHint().width();
+  return width;
+}
+
+int TopBar::leading_minimum() const { return row_->itemAt(0)->widget()->minimumSizeHint().width(); }
+
+void TopBar::lay_out(int width, bool one_row) {
+  row_->setDirection(one_row ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+  row_->setContentsMargins(12, one_row ? 0 : 8, 12, one_row ? 0 : 8);
+  // On one row the actions keep their row and the arrange buttons theirs; below the tools they
+  // wrap in the bar's width.
+  for (QWidget* part : {static_cast<QWidget*>(arrange_bar_), actions_})
+    part->setMinimumWidth(one_row ? part->sizeHint().width() : 0);
+  // On one row each part stands in the middle of the bar's height, as its buttons did.
+  for (int i = 0; i < row_->count(); ++i)
+    if (QWidget* part = row_->itemAt(i)->widget())
+      row_->setAlignment(part, one_row ? Qt::AlignVCenter : Qt::Alignment());
+  // As narrow as the parts below one another: the window may be that narrow whichever way the
+  // bar stands now.
+  setMinimumWidth(24 + std::max({leading_minimum(), arrange_bar_->minimumSizeHint().width(),
+                                 actions_->minimumSizeHint().width()}));
+  const int rows = row_->totalHeightForWidth(width);
+  setFixedHeight(one_row ? std::max(kTopBarHeight, rows + 12) : rows);
 }
 
 void TopBar::sync() {
@@ -213,6 +270,9 @@ void TopBar::sync() {
                   " border-radius: 6px; }")
               .arg(bar_css(bar_colour(palette_, Role::FillSubtle)),
                    bar_css(bar_colour(palette_, chip.accent ? Role::Accent : Role::Border))));
+  // The arrange buttons shown or hidden and the readout's and the zoom chip's words change what
+  // one row needs.
+  if (fitted_width_ > 0 && one_row_width() != fitted_for_) fit_to(fitted_width_);
 }
 
 }  // namespace vexil_ui::windows::screenshots::editor

@@ -11,6 +11,7 @@
 #include "vexil_ui/windows/screenshots/editor/state.h"
 #include "vexil_ui/windows/screenshots/editor/tools/variants.h"
 
+class QBoxLayout;
 class QLabel;
 
 namespace vexil_ui::windows::screenshots::editor {
@@ -56,7 +57,7 @@ class TopBar : public QWidget {
 
   void sync();
   void set_palette(const theme::ThemePalette& palette);
-  // Grows by the rows its tools wrap onto in a window `width` wide.
+  // Grows by the rows its tools and actions wrap onto in a window `width` wide.
   void fit_to(int width);
 
   canvas::ColorReadoutChip* color_readout() const { return color_readout_; }
@@ -64,8 +65,16 @@ class TopBar : public QWidget {
   QWidget* menu_button() const;
 
  private:
-  void build_presets_chip();
-  void build_zoom_chip();
+  // The actions at the bar's right: readout, recognition, add, presets, undo, redo, zoom.
+  void build_actions();
+  QWidget* build_presets_chip();
+  QWidget* build_zoom_chip();
+  // The narrowest the pin, the File menu and the tools (wrapped) can be.
+  int leading_minimum() const;
+  // The narrowest the bar holds everything on one row.
+  int one_row_width() const;
+  // Lays the bar out `width` wide: on one row, or the actions below the tools.
+  void lay_out(int width, bool one_row = true);
 
   AnnotateState& state_;
   theme::ThemePalette palette_;
@@ -86,6 +95,10 @@ class TopBar : public QWidget {
   std::string preset_name_read_for_;
   QWidget* zoom_chip_ = nullptr;
   QLabel* zoom_label_ = nullptr;
+  QBoxLayout* row_ = nullptr;
+  QWidget* actions_ = nullptr;
+  int fitted_width_ = 0;
+  int fitted_for_ = 0;  // what one row needed at the last fit
 };
 
 }  // namespace vexil_ui::windows::screenshots::editor

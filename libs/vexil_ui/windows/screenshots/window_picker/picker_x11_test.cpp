@@ -7,6 +7,8 @@
 #include <QTest>
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "vexil_capture/testing/x11_fixture.h"
@@ -17,7 +19,9 @@
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/capture_flow_fake.h"
 #include "vexil_ui/testing/compositor.h"
+#include "vexil_ui/testing/program_home.h"
 #include "vexil_ui/testing/x11_app.h"
+#include "vexil_ui/testing/x11_windows.h"
 #include "vexil_ui/windows/screenshots/area_picker/opener.h"
 #include "vexil_ui/windows/screenshots/area_picker/shot_area_picker_view.h"
 #include "vexil_ui/windows/screenshots/window_picker/shot_window_picker_view.h"
@@ -359,6 +363,196 @@ TEST_F(WindowPickerX11, TheDesktopShowsUnderTheMaskWithAndWithoutCompositing) {
     close_shot_pickers(*app);
     EXPECT_TRUE(QTest::qWaitFor([&] { return screen_color(centre) == shown; }, 5000));
   }
+}
+
+// Under fluxbox, which keeps the windows it maps clear of its toolbar: the panel still shows the
+// desktop where it was, and the highlight lies on the window under the pointer. Every pixel of the
+// screen is what the still under the mask, the tint and the frame make of the desktop as a grab
+// found it before the picker opened.
+class WindowPickerFluxboxX11 : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fx_ = X11Fixture::open();
+    if (!fx_) VEXIL_SERVER_MISSING() << "no X server on $DISPLAY";
+    if (fx_->window_manager_running()) GTEST_SKIP() << "another window manager runs";
+    testing::x11_qt_app();
+    // A home of its own: fluxbox writes its defaults there. Its toolbar, which it keeps its
+    // windows clear of, with the workspace's name only (a clock would change the screen between
+    // two pictures); focus on a click only (the pointer's moves change no title bar); no
+    // wallpaper (its setter pops up a message without an image viewer).
+    std::string dir = (std::filesystem::temp_directory_path() / "vexil-fluxbox.XXXXXX").string();
+    ASSERT_NE(::mkdtemp(dir.data()), nullptr);
+    home_ = dir;
+    std::filesystem::create_directory(home_ / ".fluxbox");
+    std::ofstream(home_ / ".fluxbox/overlay") << "background: none\n";
+    std::ofstream(home_ / ".fluxbox/init")
+        << "session.configVersion: 13\nsession.screen0.focusModel: ClickFocus\n"
+           "session.screen0.toolbar.tools: workspacename\n"
+           "session.styleOverlay: "
+        << (home_ / ".fluxbox/overlay").string() << "\n";
+    wm_ = testing::spawn_program({"env", "HOME=" + home_.string(), "fluxbox"});
+    if (wm_ <= 0) VEXIL_SERVER_MISSING() << "no fluxbox (package fluxbox)";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fluxbox_running(); }, 10000))
+        << "fluxbox did not start";
+  }
+  void TearDown() override {
+    if (fx_) fx_->destroy_all();
+    if (wm_ > 0) {
+      testing::end_process(wm_);
+      // Killed, it would leave its marks on the root for later tests to take for a manager.
+      for (const char* name : {"_NET_SUPPORTING_WM_CHECK", "_NET_SUPPORTED", "_NET_ACTIVE_WINDOW",
+                               "_NET_CLIENT_LIST", "_NET_CLIENT_LIST_STACKING"})
+        fx_->delete_property(fx_->conn().root(), name);
+      fx_->sync();
+    }
+    std::error_code ec;
+    if (!home_.empty()) std::filesystem::remove_all(home_, ec);
+  }
+
+  // fluxbox announces itself through _NET_SUPPORTING_WM_CHECK only (it takes no WM_S0).
+  bool fluxbox_running() const {
+    const auto& c = fx_->conn();
+    const std::vector<uint32_t> check = c.u32_list(c.root(), "_NET_SUPPORTING_WM_CHECK");
+    return check.size() == 1 && c.window_title(check[0]) == "Fluxbox";
+  }
+
+  // Asks fluxbox to focus `w` and waits until it says it has: the title bars it draws then stay
+  // as they are.
+  bool focus(xcb_window_t w) {
+    const auto& c = fx_->conn();
+    xcb_client_message_event_t ev = {};
+    ev.response_type = XCB_CLIENT_MESSAGE;
+    ev.format = 32;
+    ev.window = w;
+    ev.type = c.atom("_NET_ACTIVE_WINDOW");
+    ev.data.data32[0] = 2;  // asked for by a pager
+    xcb_send_event(c.raw(), 0, c.root(),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&ev));
+    fx_->sync();
+    return QTest::qWaitFor(
+        [&] { return c.u32_list(c.root(), "_NET_ACTIVE_WINDOW") == std::vector<uint32_t>{w}; },
+        5000);
+  }
+
+  static QImage screen_image() {
+    return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(
+        QImage::Format_RGB32);
+  }
+  // The screen once two pictures of it a fifth of a second apart are the same.
+  static QImage screen_at_rest() {
+    QImage last = screen_image();
+    QImage now;
+    (void)QTest::qWaitFor(
+        [&] {
+          QTest::qWait(200);
+          now = screen_image();
+          const bool same = now == last;
+          last = now;
+          return same;
+        },
+        10000);
+    return now;
+  }
+
+  std::unique_ptr<X11Fixture> fx_;
+  std::filesystem::path home_;
+  pid_t wm_ = -1;
+};
+
+TEST_F(WindowPickerFluxboxX11, TheStillAndTheHighlightLieWhereTheDesktopIs) {
+  // Two windows with edges of four colours: a still drawn off its place shows another colour.
+  const xcb_window_t target =
+      fx_->quadrants(500, 300, 400, 300, 0xc03030, 0x30c030, 0x3030c0, 0xc0c030);
+  const xcb_window_t other =
+      fx_->quadrants(1100, 500, 500, 400, 0x30c0c0, 0xc030c0, 0x808080, 0xe0e0e0);
+  fx_->set_net_wm_name(target, "Target");
+  fx_->set_net_wm_name(other, "Other");
+  fx_->sync();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        for (xcb_window_t w : {target, other})
+          if (fx_->frame_of(w) == w || !testing::viewable(fx_->conn(), fx_->frame_of(w)))
+            return false;
+        return true;
+      },
+      10000))
+      << "fluxbox frames the windows";
+  xcb_translate_coordinates_reply_t* at = xcb_translate_coordinates_reply(
+      fx_->conn().raw(),
+      xcb_translate_coordinates(fx_->conn().raw(), target, fx_->conn().root(), 0, 0), nullptr);
+  ASSERT_NE(at, nullptr);
+  const QRect inside(at->dst_x, at->dst_y, 400, 300);
+  std::free(at);
+
+  XTestInput input;
+  ASSERT_TRUE(input.ok());
+  input.move_pointer(inside.center().x(), inside.center().y());
+  input.sync();
+  ASSERT_TRUE(focus(target)) << "fluxbox focuses the window";
+  const QImage before = screen_at_rest();
+  testing::ScopedAppState app;
+  app->settings.screenshot.picker_dwell_ms = 600000;  // no menu over the pointer meanwhile
+  open_window_picker_panels(*app, [] {
+    pickers::WindowPickerServices s = pickers::default_window_picker_services();
+    s.accessibility_trusted = nullptr;
+    s.cancel = [] {};
+    return s;
+  });
+  ASSERT_FALSE(app->shot_window_pickers.empty());
+  auto* view = qobject_cast<ShotWindowPickerView*>(app->shot_window_pickers.front().data());
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view->model().hovered == target; }, 10000));
+  const WindowSource* hovered = view->model().find(target);
+  ASSERT_NE(hovered, nullptr);
+  const QRect window(int(std::round(hovered->x)), int(std::round(hovered->y)), int(hovered->width),
+                     int(hovered->height));
+  EXPECT_TRUE(window.contains(inside)) << "the highlight covers the window";
+
+  // The mask keeps 119/255 of each channel; the tint lays (91, 140, 255) at 24/255 over the
+  // window; the frame's two pixels around it are the accent.
+  const auto expected = [&](QPoint p) {
+    const QColor c = before.pixelColor(p);
+    if (window.contains(p)) {
+      const auto tint = [](int v, int t) { return (v * 231 + t * 24) / 255; };
+      return QColor(tint(c.red(), 91), tint(c.green(), 140), tint(c.blue(), 255));
+    }
+    return QColor(c.red() * 119 / 255, c.green() * 119 / 255, c.blue() * 119 / 255);
+  };
+  const QRect ring = window.adjusted(-2, -2, 2, 2);
+  const QRect hint(0, 0, 700, 100);  // the pill with the hint, top left
+  const auto near = [](const QColor& a, const QColor& b) {
+    return std::abs(a.red() - b.red()) <= 3 && std::abs(a.green() - b.green()) <= 3 &&
+           std::abs(a.blue() - b.blue()) <= 3;
+  };
+  const auto mismatches = [&](const QImage& shown, QPoint* first) {
+    int n = 0;
+    for (int y = 0; y < shown.height(); ++y)
+      for (int x = 0; x < shown.width(); ++x) {
+        const QPoint p(x, y);
+        if (hint.contains(p) || (ring.contains(p) && !window.contains(p))) continue;
+        if (near(shown.pixelColor(p), expected(p))) continue;
+        if (n++ == 0) *first = p;
+      }
+    return n;
+  };
+  QImage shown;
+  QPoint first;
+  (void)QTest::qWaitFor(
+      [&] {
+        shown = screen_image();
+        return mismatches(shown, &first) == 0;
+      },
+      10000);
+  ASSERT_EQ(shown.size(), before.size());
+  EXPECT_EQ(mismatches(shown, &first), 0)
+      << "first at " << first.x() << "," << first.y() << ": shown "
+      << shown.pixelColor(first).name().toStdString() << ", the desktop "
+      << before.pixelColor(first).name().toStdString() << "; the panel at "
+      << view->window_origin().x() << "," << view->window_origin().y();
+  if (const char* shot = std::getenv("VEXIL_PICKER_SHOT"))
+    shown.save(QString::fromUtf8(shot) + "_fluxbox.png");
+  close_shot_pickers(*app);
 }
 
 }  // namespace

@@ -68,7 +68,11 @@ ShotWindowPickerView::ShotWindowPickerView(state::AppState& app, QPointF display
       display_origin_(display_origin),
       window_origin_(display_origin) {
   setAttribute(Qt::WA_DeleteOnClose);
-  setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool);
+  // Out of the window manager's hands, like the area picker's panels: a manager keeping its
+  // windows clear of its own bars (fluxbox, i3) would move the panel off its display, and the
+  // desktop under it would be drawn that far from where it is.
+  setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool |
+                 Qt::X11BypassWindowManagerHint);
   windows::set_window_kind(this, vexil_capture::own_windows::Kind::Overlay);
   // An overlay over the whole screen: out of the task bar.
   x11::keep_out_of_taskbar(this);

@@ -113,8 +113,10 @@ RectF edge_bar(uint8_t edge, const RectF& r, float t) {
 
 namespace {
 
-// The hint pill at the top left (the append banner centred at the top).
+// The hint pill at the top left (the append banner centred at the top), but during a drag.
 void add_hint(std::vector<Item>& items, const PickerState& s, float W) {
+  // Once a drag has begun on any display, no panel tells how to start one.
+  if (s.dragging || s.drag_elsewhere) return;
   // Without a target set, the text read decides it: the hint names none.
   std::optional<dwell_menu::TranslateLang> chosen;
   if (state::has_app_state()) chosen = state::app_state().settings.screenshot.translate_target_lang;

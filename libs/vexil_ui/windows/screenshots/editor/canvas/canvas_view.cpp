@@ -228,25 +228,40 @@ bool CanvasView::record_bounds() {
   const Rect now{float(origin.x()), float(origin.y()), float(std::max(width(), 1)),
                  float(std::max(height(), 1))};
   Rect& slot = state_.canvas_bounds_slot;
+  const auto ratio = float(devicePixelRatioF());
+  bool changed = false;
+  if (ratio != state_.pixel_ratio) {
+    state_.pixel_ratio = ratio;
+    changed = true;
+  }
   if (std::abs(now.x - slot.x) > 0.5f || std::abs(now.y - slot.y) > 0.5f ||
       std::abs(now.width - slot.width) > 1 || std::abs(now.height - slot.height) > 1) {
     slot = now;
     return true;
   }
-  return false;
+  return changed;
 }
 
-QRect CanvasView::picture_rect_local() const {
+QRectF CanvasView::picture_rect_exact() const {
   const auto rect = image_rect(state_);
   if (!rect) return {};
   const QPoint origin = mapTo(window(), QPoint(0, 0));
   const QRectF at(rect->x - origin.x(), rect->y - origin.y(), rect->width, rect->height);
-  // Shown at its own size, the picture lies on whole pixels with its own size: one of its pixels
-  // a pixel of the canvas, not stretched over one more by the rounding of a fractional place.
-  if (!image_.isNull() && std::abs(at.width() - image_.width()) < 0.5 &&
-      std::abs(at.height() - image_.height()) < 0.5)
-    return QRect(QPoint(int(std::lround(at.x())), int(std::lround(at.y()))), image_.size());
-  return at.toAlignedRect();
+  // Shown at its own size, the picture lies on whole device pixels with its own size: one of its
+  // pixels a pixel of the screen, not stretched over one more by the rounding of a fractional
+  // place.
+  const qreal ratio = devicePixelRatioF();
+  if (!image_.isNull() && std::abs(at.width() * ratio - image_.width()) < 0.5 &&
+      std::abs(at.height() * ratio - image_.height()) < 0.5)
+    return QRectF(QPointF(std::round(at.x() * ratio) / ratio, std::round(at.y() * ratio) / ratio),
+                  QSizeF(image_.width() / ratio, image_.height() / ratio));
+  return at;
+}
+
+QRect CanvasView::picture_rect_local() const { return picture_rect_exact().toAlignedRect(); }
+
+QSize CanvasView::picture_pixels() const {
+  return (picture_rect_exact().size() * devicePixelRatioF()).toSize();
 }
 
 void CanvasView::ensure_scaled(const QSize& target) {
@@ -287,7 +302,7 @@ void CanvasView::scale_in_background(const QSize& target) {
           self->scaling_ = false;
           self->scaled_valid_ = true;
           self->scaled_ = std::move(*scaled);
-          if (self->picture_rect_local().size() == target) self->update();
+          if (self->picture_pixels() == target) self->update();
         };
       },
       [self, job](const std::string&) {
@@ -306,9 +321,12 @@ void CanvasView::paintEvent(QPaintEvent* event) {
   // with transparency); without one yet, only where the output itself can show transparency.
   if (!image_.isNull() || shows_checkerboard(state_)) paint_checkerboard(painter, picture, exposed);
   if (image_.isNull()) return;
-  if (!live_) ensure_scaled(picture.size());
-  if (!live_ && !scaled_.isNull() && scaled_.size() == picture.size()) {
-    painter.drawImage(exposed, scaled_, exposed.translated(-picture.topLeft()));
+  // The copy is scaled to the device pixels the picture covers: at its own size that is the
+  // picture itself, one of its pixels per device pixel, at any scale of the screen.
+  const QSize pixels = picture_pixels();
+  if (!live_) ensure_scaled(pixels);
+  if (!live_ && !scaled_.isNull() && scaled_.size() == pixels) {
+    painter.drawImage(picture_rect_exact(), scaled_);
   } else {
     // Zoomed far in, a live picture, or a large picture whose scaled copy is on its way: only
     // the exposed part of the source is scaled.

@@ -61,6 +61,10 @@ class CanvasView : public QWidget {
 
  private:
   QRect picture_rect_local() const;
+  // Where the picture lies in the canvas, unrounded.
+  QRectF picture_rect_exact() const;
+  // The device pixels the picture covers on the canvas now.
+  QSize picture_pixels() const;
   // Repaints where the text-band marker was and is.
   void show_band_marker();
   void ensure_scaled(const QSize& target);

@@ -215,8 +215,10 @@ std::optional<Rect> image_rect(const AnnotateState& state) {
   const bool fits = pw <= bounds->width && ph <= bounds->height;
   const float margin =
       fits ? 0.0f : std::min(kFitMargin, std::min(bounds->width, bounds->height) / 8);
+  // Never enlarged past one picture pixel per device pixel.
+  const float own = 1.0f / std::max(state.pixel_ratio, 0.01f);
   const float s =
-      std::min({(bounds->width - 2 * margin) / pw, (bounds->height - 2 * margin) / ph, 1.0f});
+      std::min({(bounds->width - 2 * margin) / pw, (bounds->height - 2 * margin) / ph, own});
   const float fw = pw * s, fh = ph * s;
   const Rect fitted{bounds->x + (bounds->width - fw) / 2, bounds->y + (bounds->height - fh) / 2, fw,
                     fh};

@@ -15,8 +15,9 @@ namespace vexil_ui::windows::screenshots::editor::canvas {
 
 // The recorded bounds when both sides exceed 10 px; none before the canvas was laid out.
 std::optional<Rect> canvas_bounds(const AnnotateState& state);
-// The picture's rectangle in window px: fitted and centred (never enlarged; a picture larger
-// than the canvas inside a margin of `kFitMargin` px), then zoomed about the canvas centre and
+// The picture's rectangle in window px: fitted and centred (never enlarged past one picture
+// pixel per device pixel; a picture larger than the canvas inside a margin of `kFitMargin` px),
+// then zoomed about the canvas centre and
 // panned. Within 0.001 of zoom 1 and 0.5 px of no pan it is the fitted one.
 inline constexpr float kFitMargin = 24.0f;
 std::optional<Rect> image_rect(const AnnotateState& state);

@@ -76,11 +76,13 @@ bool zoom_by_key(AnnotateState& state, ZoomKey key) {
     case ZoomKey::Out:
       return zoom_about(state, zoom / kKeyStep, centre);
     case ZoomKey::Actual: {
-      const float scale = shown_scale(state);
+      // One shot pixel per device pixel.
+      const float scale = shown_scale(state) * std::max(state.pixel_ratio, 0.01f);
       if (!(scale > 0) || !bounds) return false;
       if (!zoom_about(state, zoom / scale, centre)) return false;
       // Near the fitted size the snap back to the fitted view must not win over one to one.
-      if (state.zoom == 1 && std::abs(shown_scale(state) - 1) > 0.001f) state.zoom = zoom / scale;
+      if (state.zoom == 1 && std::abs(shown_scale(state) * state.pixel_ratio - 1) > 0.001f)
+        state.zoom = zoom / scale;
       return true;
     }
     case ZoomKey::Fit:

@@ -55,6 +55,35 @@ TEST(CanvasNavigation, ATallShotZoomsInToItsOwnSizeAndTwice) {
   EXPECT_FLOAT_EQ(s.zoom, 0.5f);
 }
 
+// On a HiDPI screen a picture's own size is one of its pixels per device pixel: a shot that fits
+// the canvas opens at that size, not larger, and the own-size key comes back to it.
+TEST(CanvasNavigation, AtEveryScaleTheOwnSizeIsOnePixelPerDevicePixel) {
+  for (const float ratio : {1.0f, 1.5f, 2.0f}) {
+    SCOPED_TRACE(ratio);
+    AnnotateState s = canvas(800, 600);
+    s.pixel_ratio = ratio;
+    EXPECT_NEAR(shown(s) * ratio, 1, 1e-4) << "the fitted view";
+    const auto fitted = image_rect(s);
+    ASSERT_TRUE(fitted);
+    EXPECT_NEAR(fitted->width, 800 / ratio, 1e-3);
+    EXPECT_NEAR(fitted->height, 600 / ratio, 1e-3);
+    ASSERT_TRUE(zoom_by_key(s, ZoomKey::In));
+    ASSERT_TRUE(zoom_by_key(s, ZoomKey::In));
+    ASSERT_TRUE(zoom_by_key(s, ZoomKey::Actual));
+    EXPECT_NEAR(shown(s) * ratio, 1, 1e-3) << "the own size again";
+  }
+  // A shot larger than the canvas fits it whatever the scale.
+  for (const float ratio : {1.0f, 2.0f}) {
+    AnnotateState s = canvas(1920, 1080);
+    s.pixel_ratio = ratio;
+    const auto fitted = image_rect(s);
+    ASSERT_TRUE(fitted);
+    EXPECT_NEAR(fitted->width, 1000 - 2 * kFitMargin, 1e-3) << ratio;
+    ASSERT_TRUE(zoom_by_key(s, ZoomKey::Actual));
+    EXPECT_NEAR(shown(s) * ratio, 1, 1e-3) << ratio;
+  }
+}
+
 TEST(CanvasNavigation, NearOneSnapsToTheFittedView) {
   AnnotateState s = canvas();
   s.zoom = 0.98f;

@@ -1,9 +1,9 @@
 #include "vexil_ui/windows/screenshots/editor/layers/arrange_bar.h"
 
-#include <QHBoxLayout>
 #include <QPainter>
 
 #include "vexil_ui/icons/icons.h"
+#include "vexil_ui/widgets/flow_layout.h"
 #include "vexil_ui/windows/screenshots/editor/kit/bar_button.h"
 #include "vexil_ui/windows/screenshots/editor/layers/arrange.h"
 #include "vexil_ui/windows/screenshots/editor/layers/selection.h"
@@ -14,12 +14,13 @@ namespace {
 
 using icons::Icon;
 
-// The line between the grouping and the arranging buttons: 1 x 16 px with 2 px either side.
+// The line between the grouping and the arranging buttons: 1 x 16 px with 2 px either side, in
+// the middle of the buttons' height.
 class Separator : public QWidget {
  public:
   Separator(const theme::ThemePalette& palette, QWidget* parent)
       : QWidget(parent), palette_(palette) {
-    setFixedSize(5, 16);
+    setFixedSize(5, 28);
   }
   void set_palette(const theme::ThemePalette& palette) {
     palette_ = palette;
@@ -29,7 +30,7 @@ class Separator : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
-    p.fillRect(QRect(2, 0, 1, 16), theme::to_qcolor(palette_[theme::Role::Border]));
+    p.fillRect(QRect(2, 6, 1, 16), theme::to_qcolor(palette_[theme::Role::Border]));
   }
 
  private:
@@ -67,19 +68,19 @@ ArrangeBar::ArrangeBar(AnnotateState& state, const theme::ThemePalette& palette,
                        std::function<void()> changed, QWidget* parent)
     : QWidget(parent), state_(state), palette_(palette), changed_(std::move(changed)) {
   setObjectName("shot-arrange-bar");
-  auto* row = new QHBoxLayout(this);
+  // One row, wrapping in a window too narrow for it.
+  auto* row = new widgets::FlowLayout(2, this);
   row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(2);
   auto add = [&](const ArrangeButton& b, std::function<bool(AnnotateState&)> op) {
     auto* button = new kit::BarButton(
         b.id, b.icon, b.tip_key, palette_, [this, op = std::move(op)] { run(op); }, this, 28, 15);
-    row->addWidget(button, 0, Qt::AlignVCenter);
+    row->addWidget(button);
     buttons_.push_back(button);
   };
   add(kGroup, group_selection);
   add(kUngroup, ungroup_selection);
   separator_ = new Separator(palette_, this);
-  row->addWidget(separator_, 0, Qt::AlignVCenter);
+  row->addWidget(separator_);
   for (const AlignButton& b : kAlign)
     add(b.look, [mode = b.mode](AnnotateState& s) { return arrange_layers(s, mode); });
   hide();
