@@ -8,7 +8,8 @@
 # count in turn, pins opened from a small file by `glimmet glimmet://pin?filepath=...`): a capture
 # should cost about the same with a hundred pins as with none; with each count it also times the
 # area picker from `glimmet glimmet://capture-area` until its panel is on the screen (viewable,
-# seen by xwininfo), then ends it by Escape (xdotool).
+# seen by xwininfo), then ends it by Escape (xdotool). DISPLAY_NUMBER=N runs the server on :N
+# rather than on the first free display.
 #   bench/capture_latency.sh [build dir] [runs]        (default: build 6)
 set -uo pipefail
 build=${1:-build}
@@ -25,7 +26,7 @@ cleanup() {
 trap cleanup EXIT
 
 fifo="$work/displayfd"; mkfifo "$fifo"
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp +extension RANDR +extension Composite \
+Xvfb ${DISPLAY_NUMBER:+":$DISPLAY_NUMBER"} -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp +extension RANDR +extension Composite \
   3>"$fifo" >/dev/null 2>&1 &
 pids+=($!)
 read -r number <"$fifo"

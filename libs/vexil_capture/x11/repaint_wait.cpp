@@ -30,12 +30,20 @@ struct Noted {
 std::mutex g_mu;
 std::vector<Noted> g_noted;
 
-bool noted_over(const ScreenRect& area, std::chrono::milliseconds recent) {
+// The parts of `area` uncovered lately by windows of ours taken off the screen.
+std::vector<ScreenRect> noted_over(const ScreenRect& area, std::chrono::milliseconds recent) {
   std::lock_guard lock(g_mu);
   const auto now = Clock::now();
   std::erase_if(g_noted, [&](const Noted& n) { return now - n.at > recent; });
-  return std::any_of(g_noted.begin(), g_noted.end(),
-                     [&](const Noted& n) { return n.rect.intersects(area); });
+  std::vector<ScreenRect> over;
+  for (const Noted& n : g_noted)
+    if (n.rect.intersects(area)) over.push_back(n.rect.intersected(area));
+  return over;
+}
+
+bool intersects_any(const ScreenRect& r, const std::vector<ScreenRect>& rects) {
+  return std::any_of(rects.begin(), rects.end(),
+                     [&](const ScreenRect& o) { return o.intersects(r); });
 }
 
 bool drawn_off_screen(xcb_window_t w);
@@ -76,7 +84,8 @@ struct Held {
   bool pending = false;
   bool taken_by_grab = false;  // was pending: its manager may map its frame a moment later
   bool gone = false;
-  bool redirected = false;  // off the screen though mapped: nothing to wait for
+  bool redirected = false;             // off the screen though mapped: nothing to wait for
+  xcb_window_t top = XCB_WINDOW_NONE;  // the top-level window drawn off the screen
 };
 std::mutex g_held_mu;
 std::map<xcb_window_t, Held> g_held;
@@ -139,6 +148,43 @@ bool still_pending(const Connection& conn, xcb_window_t id, std::optional<uint8_
   withdraw(conn, id);
   state = map_states(conn, {id})[0];
   return false;
+}
+
+// The held windows and the top-level windows drawn off the screen for them.
+std::set<xcb_window_t> held_and_tops() {
+  std::lock_guard lock(g_held_mu);
+  std::set<xcb_window_t> out;
+  for (const auto& [id, held] : g_held) {
+    out.insert(id);
+    if (held.top != XCB_WINDOW_NONE) out.insert(held.top);
+  }
+  return out;
+}
+
+// Whether a window of another client (or one of ours left on the screen) lies over one of `rects`:
+// it draws what our windows uncovered there when it gets to its Expose events. Where none does,
+// the root lay under them, and the server painted its background while it took our windows off.
+// Every question goes out before the first answer is read.
+bool others_drawn_under(const Connection& conn, const std::vector<ScreenRect>& rects) {
+  xcb_connection_t* c = conn.raw();
+  auto tree = reply(xcb_query_tree_reply, c, xcb_query_tree(c, conn.root()));
+  if (!tree) return true;
+  const xcb_window_t* kids = xcb_query_tree_children(tree.get());
+  const int count = xcb_query_tree_children_length(tree.get());
+  const std::set<xcb_window_t> ours = held_and_tops();
+  std::vector<std::pair<xcb_get_window_attributes_cookie_t, xcb_get_geometry_cookie_t>> asked;
+  for (int i = 0; i < count; ++i)
+    asked.emplace_back(xcb_get_window_attributes(c, kids[i]), xcb_get_geometry(c, kids[i]));
+  bool found = false;
+  for (int i = 0; i < count; ++i) {
+    auto attr = reply(xcb_get_window_attributes_reply, c, asked[size_t(i)].first);
+    auto geo = reply(xcb_get_geometry_reply, c, asked[size_t(i)].second);
+    if (found || !attr || !geo || attr->map_state != XCB_MAP_STATE_VIEWABLE) continue;
+    if (attr->_class == XCB_WINDOW_CLASS_INPUT_ONLY || ours.count(kids[i]) > 0) continue;
+    const int64_t border = 2 * int64_t(geo->border_width);
+    found = intersects_any({geo->x, geo->y, geo->width + border, geo->height + border}, rects);
+  }
+  return found;
 }
 
 // Of the held windows `ids`, those still on the screen (the window or its manager's frame
@@ -247,7 +293,7 @@ std::vector<uint64_t> redirect_off_screen(xcb_connection_t* c, std::span<const u
     if (error) continue;
     tops[i] = top[i];
     std::lock_guard lock(g_held_mu);
-    g_held[ids[i]] = Held{false, false, true, true};
+    g_held[ids[i]] = Held{false, false, true, true, top[i]};
   }
   return tops;
 }
@@ -269,11 +315,56 @@ void note_windows_hidden(std::span<const ScreenRect> rects) {
   for (const ScreenRect& r : rects) g_noted.push_back({r, now});
 }
 
+namespace {
+
+// What one batch of events told a wait: the windows the structure events name (the same field in
+// each of the four), whether one of `showing` left the screen, whether anything was drawn over
+// `watched`.
+struct Seen {
+  std::set<xcb_window_t> touched;
+  bool left = false;
+  bool drawn = false;
+};
+
+// The drawing a Damage object watches over a window starts with a report of the whole window at
+// its creation, drawn or not: `creation_reported` tells whether it came yet.
+Seen read_events(xcb_connection_t* c, std::optional<uint8_t> damage_event,
+                 const std::vector<ScreenRect>& watched, std::set<xcb_window_t>& showing,
+                 bool& creation_reported) {
+  Seen seen;
+  while (xcb_generic_event_t* ev = xcb_poll_for_event(c)) {
+    const uint8_t type = ev->response_type & 0x7f;
+    if (type == XCB_UNMAP_NOTIFY || type == XCB_DESTROY_NOTIFY) {
+      const auto* u = reinterpret_cast<xcb_unmap_notify_event_t*>(ev);
+      seen.left = showing.erase(u->window) > 0 || seen.left;
+    }
+    if (type == XCB_MAP_NOTIFY || type == XCB_UNMAP_NOTIFY || type == XCB_DESTROY_NOTIFY ||
+        type == XCB_REPARENT_NOTIFY) {
+      seen.touched.insert(reinterpret_cast<xcb_unmap_notify_event_t*>(ev)->window);
+    } else if (damage_event && type == *damage_event) {
+      const auto* d = reinterpret_cast<xcb_damage_notify_event_t*>(ev);
+      const bool whole = d->area.x == 0 && d->area.y == 0 && d->area.width == d->geometry.width &&
+                         d->area.height == d->geometry.height;
+      const ScreenRect r{d->geometry.x + d->area.x, d->geometry.y + d->area.y, d->area.width,
+                         d->area.height};
+      if (!creation_reported && whole)
+        creation_reported = true;
+      else if (intersects_any(r, watched))
+        seen.drawn = true;
+    }
+    std::free(ev);
+  }
+  return seen;
+}
+
+}  // namespace
+
 RepaintWait wait_for_repaint(const std::string& display_name, const ScreenRect& area,
                              std::span<const uint64_t> excluded, RepaintLimits limits) {
   // Only a window of ours taken off the screen lately is waited for: one that stays mapped (a
   // pin beside a scrolling capture) is nobody's to hide, and every frame would wait for it.
-  const bool noted = noted_over(area, limits.recent);
+  const std::vector<ScreenRect> uncovered = noted_over(area, limits.recent);
+  const bool noted = !uncovered.empty();
   const std::vector<xcb_window_t> held = held_not_gone();
   if (!noted && held.empty()) return RepaintWait::NotNeeded;
   auto opened = Connection::open(display_name);
@@ -310,46 +401,33 @@ RepaintWait wait_for_repaint(const std::string& display_name, const ScreenRect& 
   }
   std::map<xcb_window_t, xcb_window_t> frames;
   std::set<xcb_window_t> held_shown = held_showing(conn, held, frames);
-  // Where a held window was still on the screen, what lay under it is drawn again first.
-  const bool quiet_needed = noted || !held_shown.empty();
+  // What lay under our windows is drawn again first where another window has to draw it, or
+  // where a held window still shows; drawing elsewhere in the area does not matter.
+  const bool quiet_needed = (noted && others_drawn_under(conn, uncovered)) || !held_shown.empty();
+  const std::vector<ScreenRect> watched = noted ? uncovered : std::vector<ScreenRect>{area};
 
   // Held windows on the screen have the longer bound; what lay under them, the usual one after.
   auto deadline = start + (held_shown.empty() ? limits.total : std::max(limits.total, limits.held));
-  auto last_drawing = Clock::now();
+  auto last_drawing = start;
+  bool creation_reported = false;
   RepaintWait outcome = RepaintWait::TimedOut;
   while (true) {
     const auto now = Clock::now();
     const bool ours_gone = showing.empty() && held_shown.empty();
     if (ours_gone && (!quiet_needed || now - last_drawing >= limits.quiet)) {
-      outcome = quiet_needed ? RepaintWait::Quiet : RepaintWait::NotNeeded;
+      outcome = quiet_needed || noted ? RepaintWait::Quiet : RepaintWait::NotNeeded;
       break;
     }
     if (now >= deadline || conn.broken()) break;
     const auto until = ours_gone ? std::min(deadline, last_drawing + limits.quiet) : deadline;
     const auto wait = std::chrono::ceil<std::chrono::milliseconds>(until - now).count();
+    xcb_flush(c);
     pollfd pfd{xcb_get_file_descriptor(c), POLLIN, 0};
     ::poll(&pfd, 1, static_cast<int>(std::max<int64_t>(wait, 1)));
-    // The windows the structure events name (the same field in each of the four): only the held
-    // windows they concern are looked at again, once for all the events at hand.
-    std::set<xcb_window_t> touched;
-    while (xcb_generic_event_t* ev = xcb_poll_for_event(c)) {
-      const uint8_t type = ev->response_type & 0x7f;
-      if (type == XCB_UNMAP_NOTIFY || type == XCB_DESTROY_NOTIFY) {
-        const auto* u = reinterpret_cast<xcb_unmap_notify_event_t*>(ev);
-        if (showing.erase(u->window) > 0) last_drawing = Clock::now();
-      }
-      if (type == XCB_MAP_NOTIFY || type == XCB_UNMAP_NOTIFY || type == XCB_DESTROY_NOTIFY ||
-          type == XCB_REPARENT_NOTIFY) {
-        touched.insert(reinterpret_cast<xcb_unmap_notify_event_t*>(ev)->window);
-      } else if (damage_event && type == *damage_event) {
-        const auto* d = reinterpret_cast<xcb_damage_notify_event_t*>(ev);
-        const ScreenRect r{d->geometry.x + d->area.x, d->geometry.y + d->area.y, d->area.width,
-                           d->area.height};
-        if (r.intersects(area)) last_drawing = Clock::now();
-      }
-      std::free(ev);
-    }
-    const std::vector<xcb_window_t> again = concerned(held_shown, touched, frames);
+    const Seen seen = read_events(c, damage_event, watched, showing, creation_reported);
+    if (seen.left || seen.drawn) last_drawing = Clock::now();
+    // Only the held windows the events concern are looked at again, once for all at hand.
+    const std::vector<xcb_window_t> again = concerned(held_shown, seen.touched, frames);
     if (!again.empty()) {
       for (xcb_window_t w : again) held_shown.erase(w);
       for (xcb_window_t w : held_showing(conn, again, frames)) held_shown.insert(w);

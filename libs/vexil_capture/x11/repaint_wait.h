@@ -5,15 +5,17 @@
 //
 // The exclusion notes the rectangles it takes off the screen; a grab over one of them waits,
 // on the grabbing thread, until the Damage extension reports no drawing there for a short quiet
-// time, within a bound. It also holds the ids of the windows it takes off: a grab first waits,
-// within a longer bound, until they and the frames their window manager holds them in are off
-// the screen (a manager takes a frame off only when it gets to the window's withdrawal, and the
-// frame shows the window's last pixels till then). A window whose map still waits for the
-// manager cannot be unmapped before the manager maps it, and the manager would map it over the
-// still: the grab unmaps it once the manager has mapped it. So the exclusion never waits for the
-// manager on the interface thread.
+// time, within a bound, where another window lay under them (over the bare root, the server
+// painted its background as it took our windows off: nothing is left to wait for). It also holds
+// the ids of the windows it takes off: a grab first waits, within a longer bound, until they and
+// the frames their window manager holds them in are off the screen (a manager takes a frame off
+// only when it gets to the window's withdrawal, and the frame shows the window's last pixels till
+// then). A window whose map still waits for the manager cannot be unmapped before the manager maps
+// it, and the manager would map it over the still: the grab unmaps it once the manager has mapped
+// it. So the exclusion never waits for the manager on the interface thread.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <span>
@@ -28,6 +30,12 @@ struct ScreenRect {
   int64_t x = 0, y = 0, width = 0, height = 0;
   bool intersects(const ScreenRect& o) const {
     return x < o.x + o.width && o.x < x + width && y < o.y + height && o.y < y + height;
+  }
+  // The part of this rectangle inside `o` (call only when they intersect).
+  ScreenRect intersected(const ScreenRect& o) const {
+    const int64_t left = std::max(x, o.x), top = std::max(y, o.y);
+    return {left, top, std::min(x + width, o.x + o.width) - left,
+            std::min(y + height, o.y + o.height) - top};
   }
 };
 
@@ -73,7 +81,8 @@ enum class RepaintWait : uint8_t {
 // Before grabbing `area` (root coordinates) on `display_name`: waits until the held windows and
 // their frames are off the screen, taking off those the manager has mapped since; when a rectangle
 // noted lately lies over the area, also for the windows of `excluded` over it to be unmapped and
-// for the drawing there to stop. Blocks the calling thread (not the interface's).
+// for the drawing in the noted parts of the area to stop (drawing elsewhere does not count).
+// Blocks the calling thread (not the interface's).
 RepaintWait wait_for_repaint(const std::string& display_name, const ScreenRect& area,
                              std::span<const uint64_t> excluded, RepaintLimits limits = {});
 

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -61,6 +62,8 @@ struct Hold {
   std::vector<QPointer<QWidget>> standing;
   QObject* front_filter = nullptr;
   TimePoint released_at{};
+  // When the last of the windows asked for or shown since showed (or the dialogs came back).
+  TimePoint last_shown_at{};
   bool front_queued = false;
   Clock clock = nullptr;
 };
@@ -160,11 +163,18 @@ void bring_front() {
   Hold& h = hold();
   h.front_queued = false;
   // Raised or activated before its manager mapped it, a window would stay where the manager
-  // puts it (under the active window of another program when it holds the focus back).
-  const bool unmapped = std::any_of(h.asked.begin(), h.asked.end(), [](const QPointer<QWidget>& w) {
-    return showing(w) && x11::map_pending(w.data());
-  });
-  if (unmapped && now() - h.released_at < kMapWait) return queue_front(kMapPoll);
+  // puts it (under the active window of another program when it holds the focus back). And a
+  // window that showed since goes over the dialogs raised before it is on the screen (on a busy
+  // machine that takes longer than the fronting's delay): a manager stacks a window it maps on
+  // top, and the window's own activation waits until it is mapped and then raises it.
+  const auto map_waits = [](const QPointer<QWidget>& w) {
+    if (!showing(w)) return false;
+    const QWindow* handle = w->windowHandle();
+    return x11::map_pending(w.data()) || handle == nullptr || !handle->isExposed();
+  };
+  const bool unmapped = std::any_of(h.asked.begin(), h.asked.end(), map_waits) ||
+                        std::any_of(h.newcomers.begin(), h.newcomers.end(), map_waits);
+  if (unmapped && now() - h.last_shown_at < kMapWait) return queue_front(kMapPoll);
   QWidget* asked_last = nullptr;
   for (const auto& window : h.asked) {
     if (!showing(window) || x11::native_window_lost(window)) continue;
@@ -226,6 +236,7 @@ class FrontFilter : public QObject {
       // A dialog of its own shows on top by itself.
       if (widget->isWindow() && is_ordinary(widget) && !is_picker(widget) && !is_dialog(widget)) {
         if (!listed(hold().newcomers, widget)) hold().newcomers.emplace_back(widget);
+        hold().last_shown_at = now();
         queue_front();
       }
     } else if (is_ordinary(window) && !is_picker(window)) {
@@ -265,7 +276,7 @@ void keep_in_front(std::vector<QPointer<QWidget>> asked) {
           !listed(h.asked, w) && !listed(h.standing, w))
         h.newcomers.emplace_back(w);
   if ((h.fronted.empty() && h.asked.empty()) || qApp == nullptr) return end_front();
-  h.released_at = now();
+  h.released_at = h.last_shown_at = now();
   if (h.front_filter == nullptr) {
     h.front_filter = new FrontFilter;
     qApp->installEventFilter(h.front_filter);

@@ -24,6 +24,7 @@
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/x11_app.h"
+#include "vexil_ui/testing/x11_still.h"
 #include "vexil_ui/windows/recordings/capture_bar/capture_bar_view.h"
 #include "vexil_ui/windows/recordings/capture_bar/opener.h"
 #include "vexil_ui/windows/screenshots/pin/layout.h"
@@ -381,6 +382,82 @@ TEST_F(PinOnX11, APinStaysAboveAWindowMappedOrRaisedOverIt) {
   turn_until([] { return false; }, 100);
   EXPECT_TRUE(turn_until([&] { return server_pixel(blue.x(), blue.y()) == 0x0028FFu; }, 5000))
       << "raised over";
+}
+
+// Twelve pins, over the bare desktop or over another program's window: a still taken under the
+// guard holds no pixel of any pin, and once the guard lets go every pin is back where it stood,
+// showing its picture.
+TEST_F(PinOnX11, PinsStayOutOfAStillAndComeBackWhereTheyStood) {
+  constexpr uint32_t kLeft = 0x0028FF, kRight = 0xFF2800, kGrey = 0x808080;
+  constexpr size_t kPins = 12;
+  for (size_t i = 0; i < kPins; ++i) {
+    windows::screenshots::pin::open_shot_pin(*app_, halves(320, 180));
+    ASSERT_TRUE(turn_until([&] { return app_->shot_pins.size() == i + 1; }));
+  }
+  std::vector<QWidget*> pins;
+  for (auto& pin : app_->shot_pins) pins.push_back(pin.data());
+  const auto all_up = [&] {
+    return std::all_of(pins.begin(), pins.end(), [](QWidget* w) {
+      auto* view = qobject_cast<ShotPinView*>(w);
+      return view != nullptr && view->painted() && x11::window_is_visible(w);
+    });
+  };
+  ASSERT_TRUE(turn_until(all_up, 10000));
+  QRect spread;
+  std::vector<QRect> stood;
+  for (QWidget* w : pins) {
+    spread |= w->frameGeometry();
+    stood.push_back(w->frameGeometry());
+  }
+  for (const bool over_a_window : {false, true}) {
+    SCOPED_TRACE(over_a_window ? "over another program's window" : "over the desktop");
+    xcb_connection_t* c = connection();
+    const xcb_window_t under = xcb_generate_id(c);
+    if (over_a_window) {
+      // Another program's window below the pins, painted by the server on each exposure.
+      const uint32_t values[] = {kGrey, 1};
+      const QRect r = spread.adjusted(-20, -20, 20, 20);
+      xcb_create_window(c, XCB_COPY_FROM_PARENT, under,
+                        xcb_setup_roots_iterator(xcb_get_setup(c)).data->root, int16_t(r.x()),
+                        int16_t(r.y()), uint16_t(r.width()), uint16_t(r.height()), 0,
+                        XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
+                        XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+      const uint32_t below = XCB_STACK_MODE_BELOW;
+      xcb_map_window(c, under);
+      xcb_configure_window(c, under, XCB_CONFIG_WINDOW_STACK_MODE, &below);
+      xcb_flush(c);
+      ASSERT_TRUE(
+          turn_until([&] { return server_pixel(spread.x() - 10, spread.y()) == kGrey; }, 10000));
+    }
+    std::vector<uint32_t> still;
+    {
+      windows::StillExclusion guard = windows::hide_excluded_for_still();
+      EXPECT_EQ(guard.hidden_count(), int(kPins));
+      still = vexil_ui::testing::grab_still(spread);
+    }
+    ASSERT_EQ(still.size(), size_t(spread.width()) * size_t(spread.height()));
+    EXPECT_EQ(std::count(still.begin(), still.end(), kLeft), 0);
+    EXPECT_EQ(std::count(still.begin(), still.end(), kRight), 0);
+    if (over_a_window) {
+      EXPECT_EQ(std::count(still.begin(), still.end(), kGrey), std::ptrdiff_t(still.size()));
+    }
+    EXPECT_TRUE(turn_until(all_up, 10000)) << "the pins are back";
+    for (size_t i = 0; i < kPins; ++i) {
+      EXPECT_EQ(pins[i]->frameGeometry(), stood[i]) << "pin " << i;
+    }
+    // The topmost pin shows its picture where it stands.
+    const QRect top = stood.back();
+    EXPECT_TRUE(turn_until(
+        [&] {
+          return server_pixel(top.x() + 40, top.center().y()) == kLeft &&
+                 server_pixel(top.right() - 40, top.center().y()) == kRight;
+        },
+        10000));
+    if (over_a_window) {
+      xcb_destroy_window(c, under);
+      xcb_flush(c);
+    }
+  }
 }
 
 namespace taskbar_test {

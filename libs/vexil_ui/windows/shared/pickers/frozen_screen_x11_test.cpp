@@ -305,9 +305,9 @@ TEST_F(FrozenScreenX11, AChooserThatWaitedComesBackInFrontOfTheWindowThePickerOp
   input.sync();
   EXPECT_TRUE(eventually([&] { return showing(kTextWindow); }, 15s)) << "the text was read";
   EXPECT_TRUE(eventually([&] { return showing(kChooser); })) << "the chooser came up after";
-  EXPECT_TRUE(eventually([&] { return stacked(kChooser) > stacked(kTextWindow); }, 2s))
+  EXPECT_TRUE(eventually([&] { return stacked(kChooser) > stacked(kTextWindow); }, 10s))
       << "the chooser is in front of the text window";
-  EXPECT_TRUE(eventually([&] { return active() == kChooser; }, 2s)) << "the chooser has the focus";
+  EXPECT_TRUE(eventually([&] { return active() == kChooser; }, 10s)) << "the chooser has the focus";
   shot("chooser_in_front_of_result");
   vt::end_process(text);
 }
