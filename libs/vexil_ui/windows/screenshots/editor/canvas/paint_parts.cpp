@@ -11,13 +11,49 @@
 #include <algorithm>
 #include <cmath>
 
+#include "vexil_ui/windows/screenshots/editor/canvas/crop_drag.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/geometry.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/live.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/marquee.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/text_bands.h"
 #include "vexil_ui/windows/screenshots/editor/frame.h"
+#include "vexil_ui/windows/screenshots/editor/tools/switching.h"
 
 namespace vexil_ui::windows::screenshots::editor::canvas {
+
+namespace {
+
+// The frame over the crop area and the slice band: outline, thirds, corner brackets and edge
+// ticks in white.
+void paint_crop_frame(QPainter& painter, const QRectF& r) {
+  const double x = r.x(), y = r.y(), w = std::max(r.width(), 1.0), h = std::max(r.height(), 1.0);
+  const QColor white(255, 255, 255, 240);
+  painter.setBrush(Qt::NoBrush);
+  painter.setPen(QPen(white, 1.5));
+  painter.drawRect(QRectF(x, y, w, h));
+  painter.setPen(QPen(QColor(255, 255, 255, 153), 1));
+  for (int k = 1; k <= 2; ++k) {
+    painter.drawLine(QPointF(x + w * k / 3, y), QPointF(x + w * k / 3, y + h));
+    painter.drawLine(QPointF(x, y + h * k / 3), QPointF(x + w, y + h * k / 3));
+  }
+  const double arm = std::max(std::min({0.18 * w, 0.18 * h, 18.0}), 10.0);
+  const double tick = std::max(std::min({0.12 * w, 0.12 * h, 12.0}), 8.0);
+  painter.setPen(QPen(white, 3, Qt::SolidLine, Qt::FlatCap));
+  const auto bracket = [&](QPointF corner, double dx, double dy) {
+    painter.drawPolyline(
+        QPolygonF{corner + QPointF(0, dy * arm), corner, corner + QPointF(dx * arm, 0)});
+  };
+  bracket({x, y}, 1, 1);
+  bracket({x + w, y}, -1, 1);
+  bracket({x, y + h}, 1, -1);
+  bracket({x + w, y + h}, -1, -1);
+  painter.drawLine(QPointF(x + w / 2 - tick / 2, y), QPointF(x + w / 2 + tick / 2, y));
+  painter.drawLine(QPointF(x + w / 2 - tick / 2, y + h), QPointF(x + w / 2 + tick / 2, y + h));
+  painter.drawLine(QPointF(x, y + h / 2 - tick / 2), QPointF(x, y + h / 2 + tick / 2));
+  painter.drawLine(QPointF(x + w, y + h / 2 - tick / 2), QPointF(x + w, y + h / 2 + tick / 2));
+}
+
+}  // namespace
 
 void paint_checkerboard(QPainter& painter, const QRect& picture, const QRect& exposed) {
   const Checkerboard board = checkerboard(float(picture.width()), float(picture.height()));
@@ -112,6 +148,29 @@ void paint_rotate_knob(QPainter& painter, const QPointF& corner, const QPointF& 
   painter.drawPolygon(
       QPolygonF{tip + QPointF(-2.5, 1), tip + QPointF(2.5, 1), tip + QPointF(0, -2)});
   painter.restore();
+}
+
+// The crop area dims what it leaves out; the band of rows to cut is tinted red.
+void paint_crop_and_band(QPainter& painter, const AnnotateState& state, const QSize& canvas) {
+  if (tools::current_tool(state) == AnnotateTool::crop) {
+    if (const auto box = crop_rect_in_view(state)) {
+      const QRectF r(box->x, box->y, box->width, box->height);
+      const QColor dim(0, 0, 0, 166);
+      const double W = canvas.width(), H = canvas.height();
+      const QRectF parts[] = {{0, 0, W, r.y()},
+                              {0, r.y(), r.x(), r.height()},
+                              {r.right(), r.y(), W - r.right(), r.height()},
+                              {0, r.bottom(), W, H - r.bottom()}};
+      for (const QRectF& part : parts)
+        if (part.width() > 0.5 && part.height() > 0.5) painter.fillRect(part, dim);
+      paint_crop_frame(painter, r);
+    }
+  }
+  if (const auto band = slice_band_in_view(state)) {
+    const QRectF r(band->x, band->y, band->width, band->height);
+    if (r.width() > 0.5 && r.height() > 0.5) painter.fillRect(r, QColor(0xE1, 0x1D, 0x48, 77));
+    paint_crop_frame(painter, r);
+  }
 }
 
 }  // namespace vexil_ui::windows::screenshots::editor::canvas

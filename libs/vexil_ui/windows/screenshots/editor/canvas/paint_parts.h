@@ -1,11 +1,12 @@
 // Pieces of the canvas's painting: the checkerboard under the picture, the text-band marker, a
-// stacked capture being dragged, the marquee and the rotate knob.
+// stacked capture being dragged, the marquee, the rotate knob, the crop frame and the slice band.
 #pragma once
 
 class QColor;
 class QPainter;
 class QPointF;
 class QRect;
+class QSize;
 
 #include "vexil_ui/windows/screenshots/editor/state.h"
 
@@ -32,5 +33,9 @@ void paint_marquee(QPainter& painter, const AnnotateState& state, const QColor& 
 // `corner` by a line, a turning arrow in it.
 void paint_rotate_knob(QPainter& painter, const QPointF& corner, const QPointF& knob,
                        const QColor& accent);
+
+// The crop area dims what it leaves out and the band of rows to cut is tinted red, each under a
+// white frame with thirds, corner brackets and edge ticks; `canvas` is the canvas's size.
+void paint_crop_and_band(QPainter& painter, const AnnotateState& state, const QSize& canvas);
 
 }  // namespace vexil_ui::windows::screenshots::editor::canvas
