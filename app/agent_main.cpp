@@ -39,6 +39,12 @@ int main(int argc, char** argv) {
       std::strcmp(argv[1], vexil_ui::shell::single_instance::kNoAnswerNoticeArgument) == 0)
     return vexil_ui::windows::app::instance_notice::run_no_answer_notice(argc, argv,
                                                                          std::atoi(argv[2]));
+  // Started by a start whose way to the instance socket is held: only the notice that says so.
+  if (argc == 4 &&
+      std::strcmp(argv[1], vexil_ui::shell::single_instance::kBlockedNoticeArgument) == 0)
+    return vexil_ui::windows::app::instance_notice::run_blocked_notice(
+        argc, argv, std::strcmp(argv[2], vexil_ui::shell::single_instance::kBlockedHeld) == 0,
+        argv[3]);
   // Pictures of hundreds of megabytes come and go. glibc would raise its mapping threshold to
   // the size of the largest block freed, after which every buffer below 32 MB (stills, thumbnails,
   // PNG rows) lands in heaps that stay resident once freed. A fixed threshold keeps blocks of a

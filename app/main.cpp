@@ -89,6 +89,10 @@ int main(int argc, char** argv) {
     // A second instance would start unseen beside the first: refused, and said why.
     std::fprintf(stderr, "glimmet: cannot set up the instance socket: %s\n", claim.why.c_str());
     vexil_ui::shell::dlog::warn("single-instance: cannot set up the instance socket: " + claim.why);
+    // And on the screen, for the start from a launcher that shows no standard error.
+    exec_agent({si::kBlockedNoticeArgument,
+                claim.blocked_held ? si::kBlockedHeld : si::kBlockedInTheWay,
+                claim.blocked_at.c_str()});
     return 1;
   }
   if (!claim.set_aside.empty()) {

@@ -1,8 +1,9 @@
 // One agent per session whatever the runtime folder holds: XDG_RUNTIME_DIR a dangling link, a
 // pipe or a file (the socket goes to the private fallback folder), something else than a socket
 // at the socket's name (kept aside under a name beside it), the instance lock held by another
-// process for long (waited for a bounded time, then the instance asked or the start told). Each
-// time one agent answers, links started after it are handed to it, and nothing is removed.
+// process for long (waited for a bounded time, then the instance asked or the start told, on the
+// screen too). Each time one agent answers, links started after it are handed to it, and nothing
+// is removed.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -23,6 +24,7 @@
 #include "vexil_ui/testing/program_home.h"
 #include "vexil_ui/testing/silent_listener.h"
 #include "vexil_ui/testing/x11_windows.h"
+#include "vexil_ui/windows/app/instance_notice/instance_notice.h"
 
 namespace {
 namespace instance_guard_x11_test {
@@ -40,6 +42,10 @@ constexpr auto kAnswerWithin = 30s;
 #else
 constexpr auto kAnswerWithin = 15s;
 #endif
+
+// The notice of a start whose way is held, and how long it stays at most unless clicked away.
+const std::string kBlockedHeading = "Glimmet could not start";
+constexpr std::chrono::milliseconds kNoticeShown{vexil_ui::windows::app::instance_notice::kShownMs};
 
 enum class Entry { Nothing, DanglingLink, Pipe, File, Folder };
 
@@ -133,6 +139,8 @@ bool holds_lock(pid_t pid, const stdfs::path& path) {
 }
 
 TEST(InstanceGuard, WhateverTheRuntimeFolderHoldsThereIsOneAgent) {
+  auto conn = vexil_capture::x11::Connection::open();
+  if (!conn.ok()) GTEST_SKIP() << "no X server";
   struct Case {
     const char* name;
     Entry runtime;         // what stands at XDG_RUNTIME_DIR
@@ -167,15 +175,24 @@ TEST(InstanceGuard, WhateverTheRuntimeFolderHoldsThereIsOneAgent) {
     if (c.lock_held_first) {
       holder = hold_lock(lock, 20s);
       ASSERT_TRUE(poll_until([&] { return holds_lock(holder, lock); }, 10s));
-      // No instance runs: the start is told why, within a bound, and no agent comes up.
+      // No instance runs: the start is told why, on the screen too, within a bound, and no agent
+      // comes up.
       const pid_t start = home.start({}, true, errors.string());
       KillOnExit stop_start{start};
-      const auto ended = wait_exit(start, kAnswerWithin);
+      EXPECT_TRUE(poll_until(
+          [&] { return !vexil_ui::testing::find_titled(*conn.value(), kBlockedHeading).empty(); },
+          kAnswerWithin))
+          << "the start was not told on the screen";
+      const auto ended = wait_exit(start, kAnswerWithin + kNoticeShown);
       ASSERT_TRUE(ended.has_value()) << "the start waits on the held lock without end";
       stop_start.pid = 0;
       EXPECT_TRUE(WIFEXITED(*ended) && WEXITSTATUS(*ended) == 1);
+      EXPECT_TRUE(vexil_ui::testing::find_titled(*conn.value(), kBlockedHeading).empty());
       const std::string said = vexil_core::fs::read_file(errors).value_or("");
       EXPECT_NE(said.find(lock.string() + ": held by another process"), std::string::npos) << said;
+      EXPECT_TRUE(home.logged(
+          "warning: single-instance: cannot set up the instance socket: " + lock.string() +
+          ": held by another process for 3 s, and no instance answers"));
       EXPECT_EQ(vexil_ui::shell::single_instance::ping(socket), 0);
       ::kill(holder, SIGKILL);
       ::waitpid(holder, nullptr, 0);

@@ -259,6 +259,7 @@ Claim claim(const std::vector<std::string>& texts, const stdfs::path& socket) {
   const auto blocked = [&out](const stdfs::path& path, std::error_code ec) {
     out.kind = Claim::Kind::Blocked;
     out.why = vexil_core::fs::refusal(path, ec);
+    out.blocked_at = path;
     return out;
   };
   const vexil_core::fs::OpenRule lock_rule{vexil_core::fs::Expect::Regular, O_RDWR | O_CREAT, 0600,
@@ -301,6 +302,8 @@ Claim claim(const std::vector<std::string>& texts, const stdfs::path& socket) {
     out.kind = Claim::Kind::Blocked;
     out.why = lock_path + ": held by another process for " + std::to_string(kLockWait.count()) +
               " s, and no instance answers";
+    out.blocked_at = lock_path;
+    out.blocked_held = true;
     return out;
   }
   // Nobody answers: a socket left by an instance that ended is removed; anything else there is

@@ -64,6 +64,10 @@ struct Claim {
   std::vector<RefusedText> refused;
   // Blocked: the file and what stands there; Alone: why no guard could be set up, when known.
   std::string why;
+  // Blocked: the lock's or the socket's path, and whether another process holds it (the lock)
+  // rather than an entry standing there that could not be moved aside.
+  std::filesystem::path blocked_at;
+  bool blocked_held = false;
   // Where entries of the wrong kind at the socket's or the lock's name were moved (kept, never
   // removed), for the user to be told.
   std::vector<std::filesystem::path> set_aside;
@@ -96,6 +100,12 @@ std::string describe_no_answer(int pid);
 // The agent's run as the notice that the running instance did not answer
 // (`glimmet-agent --instance-no-answer PID`, PID 0 when unknown).
 inline constexpr const char* kNoAnswerNoticeArgument = "--instance-no-answer";
+
+// The agent's run as the notice that no instance could be reached or set up, what holds the way
+// named (`glimmet-agent --instance-blocked held|in-the-way PATH`).
+inline constexpr const char* kBlockedNoticeArgument = "--instance-blocked";
+inline constexpr const char* kBlockedHeld = "held";
+inline constexpr const char* kBlockedInTheWay = "in-the-way";
 
 // The byte the instance answers once it has handled a hand-off.
 inline constexpr char kAck = 0x06;

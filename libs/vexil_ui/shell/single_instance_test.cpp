@@ -286,6 +286,9 @@ TEST(SingleInstanceTest, AnEntryOfTheWrongKindIsSetAsideAndTheStartListens) {
     const si::Claim claim = si::claim({}, socket);
     EXPECT_EQ(claim.kind, si::Claim::Kind::Blocked);
     EXPECT_EQ(claim.why.rfind(lock.string() + ": held by another process", 0), 0u) << claim.why;
+    // What holds the way, for the notice the start shows.
+    EXPECT_EQ(claim.blocked_at, lock);
+    EXPECT_TRUE(claim.blocked_held);
     ::close(held);
     stdfs::remove(lock);
   }

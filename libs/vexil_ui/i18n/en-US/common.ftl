@@ -99,3 +99,6 @@ updater-verifying = Verifying…
 instance-no-answer = Glimmet is already running but does not answer
 instance-no-answer-hint = It did not take this start within { $secs } seconds. Wait a moment and try again, or quit Glimmet and start it again.
 instance-no-answer-hint-pid = Its process { $n } did not take this start within { $secs } seconds. Wait a moment and try again, or end that process and start Glimmet again.
+instance-blocked = Glimmet could not start
+instance-blocked-held = Another process holds { $path }, and no running Glimmet answers. End that process and start Glimmet again.
+instance-blocked-in-the-way = { $path } stands in Glimmet's way and could not be moved aside. Move it away and start Glimmet again.

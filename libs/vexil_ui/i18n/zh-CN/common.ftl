@@ -118,3 +118,6 @@ updater-verifying = 正在校验…
 instance-no-answer = Glimmet 已在运行，但没有响应
 instance-no-answer-hint = 它在 { $secs } 秒内没有接收这次启动。请稍候再试，或退出 Glimmet 后重新启动。
 instance-no-answer-hint-pid = 它的进程 { $n } 在 { $secs } 秒内没有接收这次启动。请稍候再试，或结束该进程后重新启动 Glimmet。
+instance-blocked = Glimmet 无法启动
+instance-blocked-held = 另一个进程占用着 { $path }，且没有正在运行的 Glimmet 响应。请结束该进程后重新启动 Glimmet。
+instance-blocked-in-the-way = { $path } 挡住了 Glimmet，且无法移开。请将它移走后重新启动 Glimmet。

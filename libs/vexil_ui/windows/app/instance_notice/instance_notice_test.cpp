@@ -77,5 +77,35 @@ TEST(InstanceNotice, NamesTheProcessAndTheWait) {
   i18n::manager::init(std::string("en-US"));
 }
 
+// The notice of a held way names what holds it, says which of the two it is, and shows the path
+// in the order it is stored: a character that turns text around is left out.
+TEST(InstanceNotice, NamesWhatHoldsTheWay) {
+  const std::string lock = "/run/user/1000/glim.tarnell.app.lock";
+  struct Case {
+    const char* name;
+    bool held;
+    std::string path;
+    std::string shown;
+  } cases[] = {
+      {"the lock held", true, lock, lock},
+      {"an entry in the way", false, "/run/user/1000/glim.tarnell.app",
+       "/run/user/1000/glim.tarnell.app"},
+      {"a name that turns text", false, "/run/user/1000/a\u202e.kcol", "/run/user/1000/a.kcol"},
+  };
+  for (const char* locale : {"en-US", "zh-CN"}) {
+    i18n::manager::init(std::string(locale));
+    EXPECT_FALSE(blocked_heading_text().empty()) << locale;
+    EXPECT_NE(blocked_heading_text(), heading_text()) << locale;
+    EXPECT_NE(blocked_hint_text(true, lock), blocked_hint_text(false, lock)) << locale;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(locale) + ": " + c.name);
+      const std::string hint = blocked_hint_text(c.held, c.path);
+      EXPECT_NE(hint.find(c.shown), std::string::npos) << hint;
+      EXPECT_EQ(hint.find("\u202e"), std::string::npos) << hint;
+    }
+  }
+  i18n::manager::init(std::string("en-US"));
+}
+
 }  // namespace
 }  // namespace vexil_ui::windows::app::instance_notice
