@@ -182,6 +182,44 @@ TEST_F(EditorEditingView, InANarrowTileNoControlOfTheTopBarOverlapsAnotherOrIsCu
     }
 }
 
+// The colour readout comes with the pointer over the canvas and goes as it leaves for the bar:
+// no other control of the bar moves, nor the bar's height, on one row or wrapped, or a button
+// moving off under the pointer takes no click.
+TEST_F(EditorEditingView, TheColourReadoutComingAndGoingMovesNoOtherControl) {
+  view_->setMinimumSize(0, 0);
+  auto* top = view_->findChild<QWidget*>("shot-annotate-top-bar");
+  ASSERT_NE(top, nullptr);
+  const auto places = [&] {
+    std::vector<std::pair<std::string, QRect>> out;
+    for (QWidget* w : top->findChildren<QWidget*>())
+      if (!w->objectName().isEmpty() && w->isVisibleTo(top) &&
+          !w->objectName().startsWith("shot-hover-color"))
+        out.emplace_back(w->objectName().toStdString(),
+                         QRect(w->mapTo(top, QPoint(0, 0)), w->size()));
+    out.emplace_back("the bar", top->geometry());
+    return out;
+  };
+  const auto settle = [&] {
+    view_->sync();
+    QTest::qWait(0);
+    QCoreApplication::processEvents();
+  };
+  for (int width : {1400, 380}) {
+    SCOPED_TRACE(width);
+    rec().picked_color.reset();
+    view_->resize(width, 600);
+    settle();
+    const auto without = places();
+    rec().picked_color = "#1A2B3C";
+    settle();
+    ASSERT_TRUE(top->findChild<QWidget*>("shot-hover-color")->isVisibleTo(top));
+    EXPECT_EQ(places(), without) << "the readout shown";
+    rec().picked_color.reset();
+    settle();
+    EXPECT_EQ(places(), without) << "the readout gone again";
+  }
+}
+
 TEST_F(EditorEditingView, VariantsMarkTheCurrentOneAndChangeOnlyMosaics) {
   view_->choose_tool(AnnotateTool::rectangle);
   rec().style.corner_radius = 0.1f;

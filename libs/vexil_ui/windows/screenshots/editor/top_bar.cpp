@@ -112,6 +112,11 @@ TopBar::TopBar(AnnotateState& state, const theme::ThemePalette& palette, TopBarC
   row_->addWidget(arrange_bar_);
   row_->addStretch(1);
   build_actions();
+  // The colour readout comes and goes with the pointer over the canvas. It stands outside the
+  // actions, which keep their places as it does: a button moving off under the pointer between
+  // press and release would take no click.
+  color_readout_ = new canvas::ColorReadoutChip(palette_, this);
+  row_->addWidget(color_readout_);
   row_->addWidget(actions_);
   lay_out(QWIDGETSIZE_MAX);
 }
@@ -120,8 +125,6 @@ void TopBar::build_actions() {
   actions_ = new QWidget(this);
   auto* flow = new widgets::FlowLayout(4, actions_);
   flow->setContentsMargins(0, 0, 0, 0);
-  color_readout_ = new canvas::ColorReadoutChip(palette_, this);
-  flow->addWidget(color_readout_);
   flow->addWidget(divider_cell(palette_, this));
   ocr_ = new kit::BarButton(
       "shot-annotate-ocr", Icon::Scan, "shot-menu-ocr", palette_,
@@ -208,7 +211,9 @@ void TopBar::fit_to(int width) {
 
 int TopBar::one_row_width() const {
   // Room for the tools at their narrowest and the rest whole.
-  int width = 24 + 4 * 2 + leading_minimum() + actions_->sizeHint().width();
+  // The readout is counted shown or not, so its coming does not turn the bar over.
+  int width = 24 + 4 * 3 + leading_minimum() + color_readout_->sizeHint().width() +
+              actions_->sizeHint().width();
   if (arrange_bar_->isVisibleTo(this)) width += 4 + arrange_bar_->sizeHint().width();
   return width;
 }
@@ -222,6 +227,11 @@ void TopBar::lay_out(int width, bool one_row) {
   // wrap in the bar's width.
   for (QWidget* part : {static_cast<QWidget*>(arrange_bar_), actions_})
     part->setMinimumWidth(one_row ? part->sizeHint().width() : 0);
+  // Below the tools the readout keeps its row while it is hidden, so the canvas under the bar does
+  // not move as the pointer crosses it.
+  QSizePolicy readout = color_readout_->sizePolicy();
+  readout.setRetainSizeWhenHidden(!one_row);
+  color_readout_->setSizePolicy(readout);
   // On one row each part stands in the middle of the bar's height, as its buttons did.
   for (int i = 0; i < row_->count(); ++i)
     if (QWidget* part = row_->itemAt(i)->widget())

@@ -65,7 +65,7 @@ class TopBar : public QWidget {
   QWidget* menu_button() const;
 
  private:
-  // The actions at the bar's right: readout, recognition, add, presets, undo, redo, zoom.
+  // The actions at the bar's right: recognition, add, presets, undo, redo, zoom.
   void build_actions();
   QWidget* build_presets_chip();
   QWidget* build_zoom_chip();
