@@ -352,6 +352,7 @@ class Session {
     return fault;
   }
 
+  // The windows of `kept_` on the screen now.
   std::vector<uint32_t> kept_shown() const {
     std::vector<uint32_t> out;
     for (const auto& w : kept_)
@@ -584,16 +585,16 @@ TEST(UserSequencesX11, RoadsThatLeftSomethingBehind) {
        {area_hotkey(), wait_ms(800), step(UserStep::Kind::Drag, 150, 180, 650, 450, 1300),
         link("glimmet://open-settings"), step(UserStep::Kind::Click, 759, 480), wait_ms(1500),
         key(XK_Escape), key(XK_Escape)}},
-      // Record again during a take asks above the panel; Cancel, and the take stops as before.
       // The clip's window closed by the window manager under the recording window picker: it
-      // steps aside into the pill as it does with no picker up, and the picker's Escape leaves it
-      // there.
+      // steps aside into the pill as it does with no picker up, and Escape ends the picker,
+      // leaving the clip in its pill.
       {"a clip's window closed under the recording window picker",
        clip_recording() + std::vector{key(XK_Escape), in_ours("Vexil Overlay", 0, 0, true),
                                       link("glimmet://capture-fullscreen?action=annotate"),
                                       wait_ms(1500), link("glimmet://record-window"), wait_ms(800),
                                       in_ours("Vexil Overlay", 0, 0, true), key(XK_Escape),
                                       wait_ms(500)}},
+      // Record again during a take asks above the panel; Cancel, and the take stops as before.
       {"record again asked during a take",
        clip_recording() +
            std::vector{key(XK_n), key(XK_Escape), key(XK_Escape), key(XK_Escape), key(XK_Escape)}},
