@@ -594,6 +594,15 @@ TEST(UserSequencesX11, RoadsThatLeftSomethingBehind) {
                                       wait_ms(1500), link("glimmet://record-window"), wait_ms(800),
                                       in_ours("Vexil Overlay", 0, 0, true), key(XK_Escape),
                                       wait_ms(500)}},
+      // Two pins of an area, then a take over them: "Discard this clip?" stands above the pins,
+      // which stay on top of every other window.
+      {"the discard question over pins",
+       {area_hotkey(), step(UserStep::Kind::Drag, 400, 300, 800, 600, 1300),
+        step(UserStep::Kind::Click, 770, 629),
+        link("glimmet://capture-area?x=200&y=150&width=300&height=200&action=pin"),
+        link("glimmet://capture-area?x=200&y=150&width=300&height=200&action=pin"), key(XK_Escape),
+        step(UserStep::Kind::Drag, 400, 300, 800, 600, 1300), step(UserStep::Kind::Click, 770, 629),
+        key(XK_n), key(XK_Escape), key(XK_Escape), key(XK_Escape), key(XK_Escape)}},
       // Record again during a take asks above the panel; Cancel, and the take stops as before.
       {"record again asked during a take",
        clip_recording() +
