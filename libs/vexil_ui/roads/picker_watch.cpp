@@ -37,9 +37,13 @@ class AppWatchTarget : public windows::picker_watch::WatchTarget {
       app_.notify();
       return;
     }
-    // An area recording that runs is stopped and kept, never thrown away with the pickers.
+    // An area recording that runs is stopped and kept, never thrown away with the pickers, and a
+    // clip's playback is ended from its own window; a recording source picker over either goes.
     for (const auto& view : area_pickers())
-      if (view && view->take_cancel_from_watch()) return;
+      if (view && view->take_cancel_from_watch()) {
+        flow::close_source_pickers(app_);
+        return;
+      }
     flow::close_source_pickers(app_);
     windows::screenshots::area_picker::close_area_pickers(app_);
     windows::close_shot_pickers(app_);

@@ -111,6 +111,20 @@ class Session {
   }
   bool started() const { return started_; }
 
+  // Every picker has gone: "" once none is up, else the one left.
+  std::string pickers_gone() const {
+    std::string left;
+    poll_until(
+        [&] {
+          left.clear();
+          for (const auto& w : probe_->windows())
+            if (is_panel(w, *probe_)) left = "the picker " + name_of(w) + " is still up";
+          return left.empty();
+        },
+        2000ms);
+    return left;
+  }
+
   // The shown window of ours whose title holds `part` gets the keyboard focus: "" once it has
   // it, else where the focus is.
   std::string focus_goes_to(const std::string& part) const {
@@ -132,9 +146,11 @@ class Session {
 
   // Plays `step` and checks what must hold after it: the fault found, or "".
   std::string play(const UserStep& step) {
+    const std::vector<uint32_t> shown_before = kept_shown();
     std::string fault = act(step);
     if (!fault.empty()) return fault;
     std::this_thread::sleep_for(400ms);
+    if (step.kind == UserStep::Kind::CloseOurs) forget_closed(shown_before);
     fault = check(step);
     trace(step);
     if (!fault.empty() && !aimed_at_.empty()) fault += " (the step went to " + aimed_at_ + ")";
@@ -336,6 +352,23 @@ class Session {
     return fault;
   }
 
+  // The windows of `kept_` on the screen now.
+  std::vector<uint32_t> kept_shown() const {
+    std::vector<uint32_t> out;
+    for (const auto& w : kept_)
+      if (probe_->viewable(w.client)) out.push_back(w.client);
+    return out;
+  }
+
+  // A window the user closed (a clip's window steps aside into its pill, the capture bar with
+  // it) is not one a picker has to bring back, also when a picker was up as it went.
+  void forget_closed(const std::vector<uint32_t>& shown_before) {
+    std::erase_if(kept_, [&](const vt::ShownWindow& w) {
+      return std::find(shown_before.begin(), shown_before.end(), w.client) != shown_before.end() &&
+             !probe_->viewable(w.client);
+    });
+  }
+
   void note_kept(const std::vector<vt::ShownWindow>& shown) {
     kept_.clear();
     for (const auto& w : shown)
@@ -349,7 +382,11 @@ class Session {
     std::snprintf(name, sizeof name, "/step-%03d.png", traced_++);
     const pid_t p = vt::spawn_program({"import", "-window", "root", std::string(dir) + name});
     if (p > 0) ::waitpid(p, nullptr, 0);
-    std::printf("step %d: %s\n", traced_ - 1, vt::describe(step).c_str());
+    // What a screenshot cannot tell: a picker may show a still of the screen from before it.
+    std::string shown;
+    for (const auto& w : probe_->windows()) shown += " " + name_of(w);
+    std::printf("step %d: %s%s; ours shown:%s\n", traced_ - 1, vt::describe(step).c_str(),
+                aimed_at_.empty() ? "" : (" (went to " + aimed_at_ + ")").c_str(), shown.c_str());
     std::fflush(stdout);
     std::filesystem::copy_file(program_.log(), std::string(dir) + "/agent.log",
                                std::filesystem::copy_options::overwrite_existing);
@@ -372,8 +409,9 @@ struct Failure {
 };
 
 // The first fault of `steps` played from a fresh agent, if any.
+// `pickers_end`: the last step leaves no picker up.
 std::optional<Failure> play_all(X11Fixture& fx, const std::vector<UserStep>& steps,
-                                bool keep_shot = false) {
+                                bool keep_shot = false, bool pickers_end = false) {
   Session session(fx);
   if (!session.started()) return Failure{0, "the agent did not start"};
   const bool go_on = std::getenv("VEXIL_SEQUENCE_GO_ON") != nullptr;
@@ -391,6 +429,9 @@ std::optional<Failure> play_all(X11Fixture& fx, const std::vector<UserStep>& ste
     if (!go_on) break;
     std::printf("fault at step %zu (%s): %s\n", i, vt::describe(steps[i]).c_str(), fault.c_str());
   }
+  if (!first && pickers_end && !steps.empty())
+    if (std::string left = session.pickers_gone(); !left.empty())
+      first = Failure{steps.size() - 1, left};
   return first;
 }
 
@@ -463,7 +504,8 @@ TEST(UserSequencesX11, EveryStepLeavesTheProgramWhole) {
               std::chrono::duration<double>(Clock::now() - started).count());
 }
 
-// Roads users walked that left something behind, each step checked as above.
+// Roads users walked that left something behind, each step checked as above; each road ends with
+// every picker gone.
 UserStep step(UserStep::Kind kind, int x = 0, int y = 0, int x2 = 0, int y2 = 0, int ms = 0) {
   UserStep s = UserStep::of(kind);
   s.x = x, s.y = y, s.x2 = x2, s.y2 = y2, s.ms = ms;
@@ -543,13 +585,31 @@ TEST(UserSequencesX11, RoadsThatLeftSomethingBehind) {
        {area_hotkey(), wait_ms(800), step(UserStep::Kind::Drag, 150, 180, 650, 450, 1300),
         link("glimmet://open-settings"), step(UserStep::Kind::Click, 759, 480), wait_ms(1500),
         key(XK_Escape), key(XK_Escape)}},
+      // The clip's window closed by the window manager under the recording window picker: it
+      // steps aside into the pill as it does with no picker up, and Escape ends the picker,
+      // leaving the clip in its pill.
+      {"a clip's window closed under the recording window picker",
+       clip_recording() + std::vector{key(XK_Escape), in_ours("Vexil Overlay", 0, 0, true),
+                                      link("glimmet://capture-fullscreen?action=annotate"),
+                                      wait_ms(1500), link("glimmet://record-window"), wait_ms(800),
+                                      in_ours("Vexil Overlay", 0, 0, true), key(XK_Escape),
+                                      wait_ms(500)}},
+      // Two pins of an area, then a take over them: "Discard this clip?" stands above the pins,
+      // which stay on top of every other window.
+      {"the discard question over pins",
+       {area_hotkey(), step(UserStep::Kind::Drag, 400, 300, 800, 600, 1300),
+        step(UserStep::Kind::Click, 770, 629),
+        link("glimmet://capture-area?x=200&y=150&width=300&height=200&action=pin"),
+        link("glimmet://capture-area?x=200&y=150&width=300&height=200&action=pin"), key(XK_Escape),
+        step(UserStep::Kind::Drag, 400, 300, 800, 600, 1300), step(UserStep::Kind::Click, 770, 629),
+        key(XK_n), key(XK_Escape), key(XK_Escape), key(XK_Escape), key(XK_Escape)}},
       // Record again during a take asks above the panel; Cancel, and the take stops as before.
       {"record again asked during a take",
        clip_recording() +
            std::vector{key(XK_n), key(XK_Escape), key(XK_Escape), key(XK_Escape), key(XK_Escape)}},
   };
   for (const Road& road : roads) {
-    const auto failure = play_all(*fx, road.steps, true);
+    const auto failure = play_all(*fx, road.steps, true, true);
     if (failure)
       ADD_FAILURE() << road.name << ", step " << failure->step << " ("
                     << vt::describe(road.steps[failure->step]) << "): " << failure->fault;

@@ -56,6 +56,9 @@ bool ask_discard_clip(QWidget* over) {
   cancel->setObjectName(QStringLiteral("region-discard-ask-cancel"));
   box.setDefaultButton(cancel);
   box.setEscapeButton(cancel);
+  // Pins stay on top of every window: the question, which blocks the program until it is
+  // answered, stands above them too.
+  box.setWindowFlag(Qt::WindowStaysOnTopHint);
   const widgets::WaitingQuestion waiting(&box);
   box.exec();
   return box.clickedButton() == discard;
