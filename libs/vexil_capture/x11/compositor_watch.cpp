@@ -16,6 +16,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+constexpr std::chrono::seconds kKept{3};  // longer than `RepaintLimits::recent`
+
 struct Drawn {
   ScreenRect rect;
   Clock::time_point at;
@@ -54,6 +56,10 @@ void take_events(Watch& w) {
     }
     std::free(ev);
   }
+  // A grab looks back only as far as our windows went lately (a long capture that keeps them off
+  // the screen would otherwise keep all the drawing of its run).
+  const auto now = Clock::now();
+  std::erase_if(w.drawn, [&](const Drawn& d) { return now - d.at > kKept; });
 }
 
 }  // namespace
