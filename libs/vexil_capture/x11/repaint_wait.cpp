@@ -13,6 +13,7 @@
 #include <set>
 #include <vector>
 
+#include "vexil_capture/x11/compositor_watch.h"
 #include "vexil_capture/x11/connection.h"
 #include "vexil_capture/x11/window_list.h"
 
@@ -187,6 +188,18 @@ bool others_drawn_under(const Connection& conn, const std::vector<ScreenRect>& r
   return found;
 }
 
+// `rects` grown on every side by the reach of a compositing manager's shadows, inside `area`.
+std::vector<ScreenRect> with_shadows(const std::vector<ScreenRect>& rects, const ScreenRect& area) {
+  constexpr int64_t kShadowReach = 32;
+  std::vector<ScreenRect> out;
+  for (const ScreenRect& r : rects) {
+    const ScreenRect grown{r.x - kShadowReach, r.y - kShadowReach, r.width + 2 * kShadowReach,
+                           r.height + 2 * kShadowReach};
+    if (grown.intersects(area)) out.push_back(grown.intersected(area));
+  }
+  return out;
+}
+
 // Of the held windows `ids`, those still on the screen (the window or its manager's frame
 // viewable) or still waiting for their manager to map them; a window seen off the screen is
 // marked gone. `frames` learns the top-level window each sits in, by which the frame's events
@@ -266,6 +279,7 @@ void let_window_back(uint64_t window) {
   if (window == 0 || window > 0xffffffffu) return;
   std::lock_guard lock(g_held_mu);
   g_held.erase(static_cast<xcb_window_t>(window));
+  if (g_held.empty()) stop_compositor_watch();
 }
 
 std::vector<uint64_t> redirect_off_screen(xcb_connection_t* c, std::span<const uint64_t> windows) {
@@ -310,9 +324,13 @@ void redirect_back(xcb_connection_t* c, std::span<const uint64_t> tops) {
 }
 
 void note_windows_hidden(std::span<const ScreenRect> rects) {
-  std::lock_guard lock(g_mu);
-  const auto now = Clock::now();
-  for (const ScreenRect& r : rects) g_noted.push_back({r, now});
+  {
+    std::lock_guard lock(g_mu);
+    const auto now = Clock::now();
+    for (const ScreenRect& r : rects) g_noted.push_back({r, now});
+  }
+  // Before the windows leave: the manager's drawing for their going is all watched.
+  watch_compositor_drawing();
 }
 
 namespace {
@@ -403,23 +421,37 @@ RepaintWait wait_for_repaint(const std::string& display_name, const ScreenRect& 
   std::set<xcb_window_t> held_shown = held_showing(conn, held, frames);
   // What lay under our windows is drawn again first where another window has to draw it, or
   // where a held window still shows; drawing elsewhere in the area does not matter.
-  const bool quiet_needed = (noted && others_drawn_under(conn, uncovered)) || !held_shown.empty();
-  const std::vector<ScreenRect> watched = noted ? uncovered : std::vector<ScreenRect>{area};
+  // Under a compositing manager the area is ready only once the manager has drawn it again
+  // (shadows included), which a loaded manager gets to late: it has the longer bound.
+  const bool composited = noted && compositor_watch_running();
+  const bool quiet_needed =
+      (noted && (composited || others_drawn_under(conn, uncovered))) || !held_shown.empty();
+  const std::vector<ScreenRect> watched =
+      !noted ? std::vector<ScreenRect>{area}
+             : (composited ? with_shadows(uncovered, area) : uncovered);
+  bool redrawn = !composited;
 
   // Held windows on the screen have the longer bound; what lay under them, the usual one after.
-  auto deadline = start + (held_shown.empty() ? limits.total : std::max(limits.total, limits.held));
+  auto deadline = start + (held_shown.empty() && !composited ? limits.total
+                                                             : std::max(limits.total, limits.held));
   auto last_drawing = start;
   bool creation_reported = false;
   RepaintWait outcome = RepaintWait::TimedOut;
   while (true) {
+    if (const auto drew = composited ? compositor_drew_over(watched) : std::nullopt) {
+      redrawn = true;
+      last_drawing = std::max(last_drawing, *drew);
+    }
     const auto now = Clock::now();
     const bool ours_gone = showing.empty() && held_shown.empty();
-    if (ours_gone && (!quiet_needed || now - last_drawing >= limits.quiet)) {
+    if (ours_gone && (!quiet_needed || (redrawn && now - last_drawing >= limits.quiet))) {
       outcome = quiet_needed || noted ? RepaintWait::Quiet : RepaintWait::NotNeeded;
       break;
     }
     if (now >= deadline || conn.broken()) break;
-    const auto until = ours_gone ? std::min(deadline, last_drawing + limits.quiet) : deadline;
+    auto until = ours_gone && redrawn ? std::min(deadline, last_drawing + limits.quiet) : deadline;
+    // The manager's drawing comes on the watch's own connection: looked at every few ms.
+    if (!redrawn) until = std::min(until, now + std::chrono::milliseconds(5));
     const auto wait = std::chrono::ceil<std::chrono::milliseconds>(until - now).count();
     xcb_flush(c);
     pollfd pfd{xcb_get_file_descriptor(c), POLLIN, 0};

@@ -14,8 +14,13 @@ Compositor::Compositor(bool shadows) {
   if (posix_spawnp(&pid_, "xcompmgr", nullptr, nullptr, argv, ::environ) != 0) pid_ = -1;
 }
 
+void Compositor::pause(bool paused) {
+  if (pid_ > 0) ::kill(pid_, paused ? SIGSTOP : SIGCONT);
+}
+
 Compositor::~Compositor() {
   if (pid_ <= 0) return;
+  ::kill(pid_, SIGCONT);
   ::kill(pid_, SIGTERM);
   ::waitpid(pid_, nullptr, 0);
 }

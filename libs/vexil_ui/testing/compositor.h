@@ -15,6 +15,8 @@ class Compositor {
   Compositor& operator=(const Compositor&) = delete;
 
   bool started() const { return pid_ > 0; }
+  // Stops the manager where it is (it draws nothing) or lets it go on.
+  void pause(bool paused);
 
  private:
   pid_t pid_ = -1;

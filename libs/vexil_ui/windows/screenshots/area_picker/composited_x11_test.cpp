@@ -6,7 +6,10 @@
 #include <QProcess>
 #include <QRect>
 #include <QTest>
+#include <QWidget>
 #include <QWindow>
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -25,6 +28,7 @@
 #include "vexil_ui/testing/x11_still.h"
 #include "vexil_ui/windows/screenshots/area_picker/opener.h"
 #include "vexil_ui/windows/screenshots/area_picker/shot_area_picker_view.h"
+#include "vexil_ui/windows/shared/exclusion.h"
 #include "vexil_ui/x11/win.h"
 
 namespace vexil_ui::windows::screenshots::area_picker {
@@ -166,6 +170,75 @@ TEST(AreaPickerCompositedX11, NoPanelCastsAShadowOnTheOtherMonitorsStill) {
   EXPECT_TRUE(flow->last_still->bgra == expected->pixels);
   close_area_pickers(*app);
   QTest::qWait(100);
+}
+
+// A still taken while the compositing manager has yet to draw the bare desk where our capture bar
+// stood (a loaded manager): the grab waits for the manager, and shows neither the bar nor its
+// shadow. Several openings in a row, as a user takes them.
+TEST(AreaPickerCompositedX11, TheStillHoldsNeitherOurBarNorItsShadow) {
+  testing::x11_qt_app();
+  testing::ScopedAppState app;
+  ASSERT_FALSE(x11::compositing_manager_running()) << "a compositing manager runs";
+  struct Case {
+    const char* name;
+    bool shadows;
+  };
+  for (const Case& tc : {Case{"with shadows", true}, Case{"without shadows", false}}) {
+    SCOPED_TRACE(tc.name);
+    const QRect around = QRect(700, 900, 420, 64).adjusted(-48, -48, 48, 48);
+    uint32_t desk = 0;
+    const auto all_desk = [&](const std::vector<uint32_t>& pixels) {
+      return !pixels.empty() &&
+             std::all_of(pixels.begin(), pixels.end(), [&](uint32_t p) { return p == desk; });
+    };
+    // The desk in one colour, as the manager paints it: once it has drawn the area again after
+    // a window over it went.
+    const auto one_colour = [&] {
+      const std::vector<uint32_t> pixels = testing::root_pixels(around);
+      desk = pixels.empty() ? 0 : pixels.front();
+      return all_desk(pixels);
+    };
+    vexil_ui::testing::Compositor compositor(tc.shadows);
+    if (!compositor.started()) VEXIL_SERVER_MISSING() << "no xcompmgr (package xcompmgr)";
+    ASSERT_TRUE(QTest::qWaitFor([] { return x11::compositing_manager_running(); }, 3000));
+    {
+      auto fixture = vexil_capture::testing::X11Fixture::open();
+      ASSERT_TRUE(fixture);
+      fixture->window(int16_t(around.x()), int16_t(around.y()), uint16_t(around.width()),
+                      uint16_t(around.height()), 0x123456);
+      fixture->sync();
+      ASSERT_TRUE(QTest::qWaitFor([&] { return one_colour() && desk == 0x123456; }, 5000));
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return one_colour() && desk != 0x123456; }, 5000));
+    QWidget bar;
+    bar.setWindowTitle(QStringLiteral("Glimmet Capture Bar"));
+    bar.setWindowFlags(Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
+    bar.setStyleSheet(QStringLiteral("background: #202028;"));
+    bar.setGeometry(around.adjusted(48, 48, -48, -48));
+    bar.show();
+    for (int opening = 0; opening < 4; ++opening) {
+      SCOPED_TRACE(opening);
+      ASSERT_TRUE(QTest::qWaitFor(
+          [&] { return x11::window_is_visible(&bar) && !all_desk(testing::root_pixels(around)); },
+          5000))
+          << "the manager draws the bar";
+      // The manager stopped as our bar leaves, and slow to come back: it draws the desk again
+      // only a while after the grab began, longer than a grab takes.
+      compositor.pause(true);
+      std::vector<uint32_t> still;
+      {
+        const StillExclusion hidden = hide_excluded_for_still();
+        ASSERT_EQ(hidden.hidden_count(), 1);
+        const auto left = std::chrono::steady_clock::now();
+        still = testing::grab_still(around, [&] {
+          if (std::chrono::steady_clock::now() - left >= std::chrono::milliseconds(150))
+            compositor.pause(false);
+        });
+      }
+      compositor.pause(false);
+      EXPECT_TRUE(all_desk(still));
+    }
+  }
 }
 
 }  // namespace
