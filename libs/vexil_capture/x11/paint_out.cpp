@@ -17,6 +17,10 @@ namespace {
 
 // How often (frames) a window is looked at again: a role may be set after the window appeared.
 constexpr uint64_t kLookAgain = 30;
+// How many frames in a row a window that tells nothing of itself is looked at again: a manager's
+// frame gets its client a moment after it is mapped, and a window of ours missed then would be in
+// the frames until the next look.
+constexpr uint32_t kUntoldLooks = 120;
 // How often (frames) the root's background is read again: a desktop tool may set another.
 constexpr uint64_t kReadRootAgain = 120;
 
@@ -83,7 +87,8 @@ bool OwnWindowsPaintOut::helper_type(const std::optional<Property>& type) const 
 
 bool OwnWindowsPaintOut::is_ours(xcb_window_t child) {
   Seen& seen = seen_[child];
-  if (seen.looked_at != 0 && frame_ - seen.looked_at < kLookAgain) return seen.ours;
+  const bool look_soon = !seen.told && seen.untold_looks < kUntoldLooks;
+  if (seen.looked_at != 0 && !look_soon && frame_ - seen.looked_at < kLookAgain) return seen.ours;
   seen.looked_at = frame_;
   // The role is on the window itself or, under a window manager, on the client in its frame.
   xcb_connection_t* c = conn_.raw();
@@ -104,6 +109,8 @@ bool OwnWindowsPaintOut::is_ours(xcb_window_t child) {
                               conn_.atom("_NET_WM_WINDOW_TYPE")};
   const auto props = conn_.properties(look, asked, 256);
   seen.ours = false;
+  seen.told = std::any_of(props.begin(), props.end(), [&](const auto& p) { return p.has_value(); });
+  if (!seen.told) ++seen.untold_looks;
   for (size_t i = 0; i < look.size() && !seen.ours; ++i) {
     const std::optional<Property>& role = props[i * 3];
     if (role && own_windows::kind_of_role(role->text()) == own_windows::Kind::ShotPin) break;

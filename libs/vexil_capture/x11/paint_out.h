@@ -64,6 +64,10 @@ class OwnWindowsPaintOut {
   struct Seen {
     bool ours = false;
     uint64_t looked_at = 0;  // the frame it was last looked at
+    // Whether a client's role or process was found: until then (a frame the manager has not
+    // put its client in yet) the window is looked at again on the next frame.
+    bool told = false;
+    uint32_t untold_looks = 0;
   };
   // A root child is ours by the role of the window or of the client in its frame, or as a
   // helper window (a bar, notice or menu: helper_type) of this process.

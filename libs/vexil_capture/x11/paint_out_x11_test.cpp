@@ -164,6 +164,39 @@ class ServerWithoutComposite {
   std::string display_;
 };
 
+// A window that says nothing of itself when first seen (a manager's frame before our client is
+// put in it, a window whose role comes a moment after it is mapped) is looked at again on the
+// next frame: once it says it is ours, the next frame leaves it out, not one many frames later.
+TEST(PaintOutRoot, AWindowThatTellsItIsOursOnlyAfterItIsMappedIsLeftOutOfTheNextFrame) {
+  auto fx = X11Fixture::open();
+  if (!fx) VEXIL_SERVER_MISSING() << "no X server on $DISPLAY";
+  if (!has_composite_0_2(fx->conn())) GTEST_SKIP() << "the server has no Composite";
+  constexpr uint32_t kBar = 0xe02020, kDesk = 0x3060a0;
+  set_root_background(*fx, kDesk);
+  const auto bar = fx->window(300, 200, 300, 60, kBar, false);
+  fx->set_override_redirect(bar);
+  fx->map(bar);
+  auto conn = Connection::open();
+  ASSERT_TRUE(conn.ok());
+  StreamReader reader(std::move(conn).value(), {});
+  const StreamConfiguration config = stream_configuration(800, 600, false);
+  std::optional<BgraImage> frame;
+  // Not ours yet: in the frames, as any other program's window.
+  ASSERT_TRUE(wait_until(
+      [&] {
+        frame = reader.read(config);
+        return frame && frame->width == 800 && count(*frame, kBar) == 300u * 60;
+      },
+      5000ms));
+  set_role(*fx, bar, "Vexil Record Bar");
+  fx->sync();
+  frame = reader.read(config);
+  ASSERT_TRUE(frame);
+  EXPECT_EQ(count(*frame, kBar), 0u) << "the bar in the frame after it said it is ours";
+  fx->destroy(bar);
+  set_root_background(*fx, std::nullopt, XCB_BACK_PIXMAP_NONE);  // the server's own again
+}
+
 // Without Composite a frame cannot be drawn from the windows under ours: what our bar covers comes
 // from the frame before, so a bar that comes over the user's window during the take leaves that
 // window in every frame; one there from the first frame shows the desktop's picture, or without
