@@ -182,6 +182,30 @@ TEST_F(EditorEditingView, InANarrowTileNoControlOfTheTopBarOverlapsAnotherOrIsCu
     }
 }
 
+// An opaque picture scaled to fit covers the checkerboard under it wholly, at any width of the
+// window: no row of it shows along the picture's edges as a dashed line.
+TEST_F(EditorEditingView, AScaledOpaquePictureShowsNoCheckerboardAtItsEdges) {
+  auto* big = new ShotAnnotateView(&*app_, new_state(grey(3001, 1999), {}, OpeningLook{}, false));
+  big->setMinimumSize(0, 0);
+  big->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(big));
+  for (int width : {1400, 1013, 777, 380}) {
+    SCOPED_TRACE(width);
+    big->resize(width, 601);
+    QTest::qWait(0);
+    QCoreApplication::processEvents();
+    const QImage shown = big->canvas()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    size_t board = 0;
+    for (int y = 0; y < shown.height(); ++y)
+      for (int x = 0; x < shown.width(); ++x) {
+        const QRgb p = shown.pixel(x, y) & 0xFFFFFF;
+        board += p == 0xFFFFFF || p == 0xC8C8C8;
+      }
+    EXPECT_EQ(board, 0u) << "checkerboard pixels in the canvas";
+  }
+  delete big;
+}
+
 // The colour readout comes with the pointer over the canvas and goes as it leaves for the bar:
 // no other control of the bar moves, nor the bar's height, on one row or wrapped, or a button
 // moving off under the pointer takes no click.

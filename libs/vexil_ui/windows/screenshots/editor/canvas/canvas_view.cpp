@@ -202,7 +202,9 @@ QRectF CanvasView::picture_rect_exact() const {
       std::abs(at.height() * ratio - image_.height()) < 0.5)
     return QRectF(QPointF(std::round(at.x() * ratio) / ratio, std::round(at.y() * ratio) / ratio),
                   QSizeF(image_.width() / ratio, image_.height() / ratio));
-  return at;
+  // Scaled, it fills whole points: a fractional edge would leave part of a row of the
+  // checkerboard under it showing, a dashed line along the picture.
+  return QRectF(at.toAlignedRect());
 }
 
 QRect CanvasView::picture_rect_local() const { return picture_rect_exact().toAlignedRect(); }
@@ -266,7 +268,14 @@ void CanvasView::paintEvent(QPaintEvent* event) {
   const QRect exposed = picture.intersected(event->rect());
   // Under a picture the checkerboard shows only where the picture is not opaque (an opened file
   // with transparency); without one yet, only where the output itself can show transparency.
-  if (!image_.isNull() || shows_checkerboard(state_)) paint_checkerboard(painter, picture, exposed);
+  if (!image_.isNull() || shows_checkerboard(state_)) {
+    // Only under the picture: at its own size on a fractional scale it is a little narrower than
+    // the whole points around it.
+    painter.save();
+    painter.setClipRect(picture_rect_exact(), Qt::IntersectClip);
+    paint_checkerboard(painter, picture, exposed);
+    painter.restore();
+  }
   if (image_.isNull()) return;
   // The copy is scaled to the device pixels the picture covers: at its own size that is the
   // picture itself, one of its pixels per device pixel, at any scale of the screen.
