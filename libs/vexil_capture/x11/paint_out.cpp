@@ -251,7 +251,7 @@ void OwnWindowsPaintOut::paint_from_frame_before(const std::vector<Part>& covere
       }
     }
   }
-  if (!frame_before_) frame_before_.emplace();
+  if (!frame_before_) frame_before_ = Kept{BgraImage{}, Part{}, 0};
   frame_before_->image.width = image.width;
   frame_before_->image.height = image.height;
   frame_before_->image.pixels.assign(image.pixels.begin(), image.pixels.end());

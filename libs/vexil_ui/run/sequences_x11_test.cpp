@@ -569,11 +569,13 @@ TEST(UserSequencesX11, RoadsThatLeftSomethingBehind) {
        std::vector{link("glimmet://capture-fullscreen?action=annotate"), wait_ms(1500),
                    shot_hotkey(XK_5), wait_ms(800)} +
            clip_recording() + std::vector{key(XK_Escape), key(XK_Escape), key(XK_Escape)}},
-      // The window picker over an open editor, closed by the window manager: the editor it hid
-      // comes back.
-      {"the window picker closed by the window manager",
+      // The window picker over an open editor: its panels are out of the window manager's
+      // hands, so a close asked of the manager reaches none of them and leaves nothing behind;
+      // Escape ends it, and the editor it hid comes back.
+      {"the window picker asked to close through the window manager",
        {link("glimmet://capture-fullscreen?action=annotate"), wait_ms(1500),
-        link("glimmet://capture-window"), wait_ms(800), in_ours("Vexil Overlay", 0, 0, true)}},
+        link("glimmet://capture-window"), wait_ms(800), in_ours("Vexil Overlay", 0, 0, true),
+        key(XK_Escape)}},
       // Settings asked for again while "Discard this clip?" waits: the question stays in front.
       {"Settings asked for while a question waits",
        std::vector{link("glimmet://open-settings"), wait_ms(1500)} + clip_recording() +
