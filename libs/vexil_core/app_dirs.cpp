@@ -33,6 +33,10 @@ stdfs::path runtime() {
   if (auto run = xdg::runtime_dir()) return *run / "glimmet";
   // Runtime files must not depend on the folder the program was started in.
   if (auto cache = xdg::cache_home()) return *cache / kProductDir / "run";
+  return short_runtime();
+}
+
+stdfs::path short_runtime() {
   return stdfs::path("/tmp") / ("glimmet-" + std::to_string(::getuid()));
 }
 

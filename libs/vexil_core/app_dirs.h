@@ -19,6 +19,8 @@ std::filesystem::path cache();
 // Files that live only while the program runs: $XDG_RUNTIME_DIR/glimmet, else the cache's "run"
 // folder, else /tmp/glimmet-<uid> without a home folder.
 std::filesystem::path runtime();
+// The runtime folder of last resort, /tmp/glimmet-UID: short enough for a socket's name.
+std::filesystem::path short_runtime();
 
 // Named places inside the ones above: state()/crashes, cache()/updates, state()/glimmet.log.
 std::filesystem::path crashes();

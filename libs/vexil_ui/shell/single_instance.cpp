@@ -134,7 +134,9 @@ bool peer_is_own_user(int fd, int* pid) {
   return cred.uid == ::getuid();
 }
 
-stdfs::path socket_path() {
+namespace {
+
+stdfs::path preferred_socket_path() {
   if (auto runtime = vexil_core::xdg::runtime_dir()) return *runtime / kIdentifier;
   const stdfs::path dir = vexil_core::app_dirs::runtime();
   (void)vexil_core::xdg::create_private_folder(dir);
@@ -147,6 +149,25 @@ stdfs::path socket_path() {
                vexil_core::escape_controls(refused->string()) + " is " +
                vexil_core::fs::kind_at(*refused) + ", not a folder of ours; the socket is in " +
                dir.string());
+  }
+  return dir / kIdentifier;
+}
+
+}  // namespace
+
+stdfs::path socket_path() {
+  const stdfs::path preferred = preferred_socket_path();
+  constexpr size_t kLongestName = sizeof(sockaddr_un{}.sun_path) - 1;
+  if (preferred.string().size() <= kLongestName) return preferred;
+  // A runtime folder too deep for a socket's name: the socket goes to the short folder of last
+  // resort, the same for every start, so there is still one instance.
+  const stdfs::path dir = vexil_core::app_dirs::short_runtime();
+  (void)vexil_core::xdg::create_private_folder(dir);
+  static std::atomic<bool> told{false};
+  if (!told.exchange(true)) {
+    dlog::warn("single-instance: " + vexil_core::escape_controls(preferred.string()) +
+               " is longer than a socket's name may be (" + std::to_string(kLongestName) +
+               " bytes); the socket is in " + dir.string());
   }
   return dir / kIdentifier;
 }

@@ -20,7 +20,9 @@
 #include <vector>
 
 #include "vexil_app/testing/settings_fixtures.h"
+#include "vexil_core/app_dirs.h"
 #include "vexil_core/fs.h"
+#include "vexil_core/testing/scoped_env.h"
 #include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/shell/single_instance_server.h"
 #include "vexil_ui/testing/log.h"
@@ -341,6 +343,28 @@ TEST(SingleInstanceTest, AListenerThatNeverAnswersIsToldWithoutBeingReplaced) {
     ASSERT_EQ(::stat(socket.c_str(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino) << "the socket was replaced";
   }
+}
+
+// A runtime folder too deep for a socket's name (107 bytes) still gives one instance: the socket
+// goes to the short folder of last resort, every start finds it there, and the log says why.
+TEST(SingleInstanceTest, ARuntimeFolderTooDeepForASocketsNameStillHasOneInstance) {
+  vexil_ui::testing::qt_app();
+  TempDir dir;
+  const stdfs::path deep = dir.path() / std::string(120, 'r');
+  stdfs::create_directories(deep);
+  stdfs::permissions(deep, stdfs::perms::owner_all);
+  const vexil_core::testing::ScopedEnv runtime("XDG_RUNTIME_DIR", deep.string());
+  const stdfs::path socket = si::socket_path();
+  EXPECT_LT(socket.string().size(), 108u) << socket;
+  EXPECT_EQ(socket.parent_path(), vexil_core::app_dirs::short_runtime());
+  EXPECT_TRUE(vexil_ui::testing::logged("is longer than a socket's name may be", true));
+
+  si::Claim first = si::claim({}, socket);
+  ASSERT_EQ(first.kind, si::Claim::Kind::Listening) << first.why;
+  si::Server server(
+      first.listen_fd, [](const std::string&) {}, [] {});
+  const si::Claim second = while_serving([&] { return si::claim({}, si::socket_path()); });
+  EXPECT_EQ(second.kind, si::Claim::Kind::HandedOff);
 }
 
 TEST(SingleInstanceTest, FramesAreLengthPrefixed) {
