@@ -200,8 +200,16 @@ void OwnWindowsPaintOut::apply(BgraImage& image, int32_t x, int32_t y) {
   ++frame_;
   if (!root_format_) return;
   std::vector<Child> shown = viewable_children();
-  const std::vector<Part> covered =
-      covered_by_ours(shown, {x, y, int32_t(image.width), int32_t(image.height)});
+  const Part frame{x, y, int32_t(image.width), int32_t(image.height)};
+  std::vector<Part> covered = covered_by_ours(shown, frame);
+  // The image was read a moment before this look: a window of ours that moved, shrank or went
+  // since stands in it where the last look saw it.
+  std::vector<Part> seen_now = covered;
+  for (const Part& before : covered_before_) {
+    const Part part = intersect(before, frame);
+    if (!empty(part)) covered.push_back(part);
+  }
+  covered_before_ = std::move(seen_now);
   desktop_picture_.reset();
   if (!covered.empty()) {
     const std::optional<Property> picture =

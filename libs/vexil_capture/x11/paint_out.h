@@ -6,7 +6,9 @@
 // pictures of the other windows, bottom to top, over what the root shows (the desktop's picture,
 // else the root's own background). Our windows are known by their role (WM_WINDOW_ROLE) or as this
 // process's bars, notices and menus (by their window type), looked at once when they appear and
-// again now and then. A frame where none of ours lies costs two round trips.
+// again now and then. A frame where none of ours lies costs two round trips. As the screen is read
+// a moment before our windows are looked for, what they covered at the frame before is painted out
+// as well: a bar that moves, shrinks or goes in between is not left in the frame.
 //
 // A server without Composite keeps no picture of what lies under a window. There each frame is
 // kept, and what our windows cover is drawn from the frame before: what lay there before they came
@@ -108,6 +110,7 @@ class OwnWindowsPaintOut {
   bool shape_ = false;  // the server has SHAPE: our windows' bounding shapes are read
   uint64_t frame_ = 0;
   std::unordered_map<xcb_window_t, Seen> seen_;
+  std::vector<Part> covered_before_;  // what our windows covered at the last frame's look
   struct Kept {
     BgraImage image;
     Part at;

@@ -15,6 +15,8 @@
 
 #include "vexil_capture/testing/x11_fixture.h"
 #include "vexil_capture/x11/composite.h"
+#include "vexil_capture/x11/grab.h"
+#include "vexil_capture/x11/paint_out.h"
 #include "vexil_capture/x11/screen_stream.h"
 #include "vexil_core/testing/servers.h"
 #include "vexil_core/testing/threads.h"
@@ -194,6 +196,57 @@ TEST(PaintOutRoot, AWindowThatTellsItIsOursOnlyAfterItIsMappedIsLeftOutOfTheNext
   ASSERT_TRUE(frame);
   EXPECT_EQ(count(*frame, kBar), 0u) << "the bar in the frame after it said it is ours";
   fx->destroy(bar);
+  set_root_background(*fx, std::nullopt, XCB_BACK_PIXMAP_NONE);  // the server's own again
+}
+
+// The screen is read a moment before our windows are looked for. A bar that moves or goes in that
+// moment stands in the image where the look before saw it, and is painted out there too.
+TEST(PaintOutRoot, ABarThatMovesOrGoesAfterTheReadIsNotLeftInTheFrame) {
+  auto fx = X11Fixture::open();
+  if (!fx) VEXIL_SERVER_MISSING() << "no X server on $DISPLAY";
+  if (!has_composite_0_2(fx->conn())) GTEST_SKIP() << "the server has no Composite";
+  constexpr uint32_t kBar = 0xe02020, kDesk = 0x3060a0;
+  set_root_background(*fx, kDesk);
+  for (const bool goes : {false, true}) {
+    SCOPED_TRACE(goes ? "goes" : "moves");
+    const auto bar = fx->window(300, 200, 300, 60, kBar, false);
+    set_role(*fx, bar, "Vexil Record Bar");
+    fx->set_override_redirect(bar);
+    fx->map(bar);
+    auto opened = Connection::open();
+    ASSERT_TRUE(opened.ok());
+    const Connection& conn = *opened.value();
+    ImageGrabber grabber(conn);
+    OwnWindowsPaintOut out(conn, grabber);
+    const auto fmt = pixel_format(conn, conn.screen().root_depth, conn.screen().root_visual);
+    ASSERT_TRUE(fmt);
+    auto read = [&] { return grabber.grab(conn.root(), *fmt, 0, 0, 800, 600); };
+    std::optional<BgraImage> image;
+    ASSERT_TRUE(wait_until(
+        [&] {
+          auto grabbed = read();
+          if (grabbed.ok()) image = std::move(grabbed).value();
+          return image && count(*image, kBar) == 300u * 60;
+        },
+        5000ms));
+    out.apply(*image, 0, 0);  // the look that finds the bar
+    ASSERT_EQ(count(*image, kBar), 0u);
+    auto grabbed = read();
+    ASSERT_TRUE(grabbed.ok());
+    image = std::move(grabbed).value();
+    ASSERT_EQ(count(*image, kBar), 300u * 60) << "the bar in the image as read";
+    if (goes) {
+      fx->unmap(bar);
+    } else {
+      const uint32_t lower[] = {400};
+      xcb_configure_window(fx->conn().raw(), bar, XCB_CONFIG_WINDOW_Y, lower);
+    }
+    fx->sync();
+    out.apply(*image, 0, 0);
+    EXPECT_EQ(count(*image, kBar), 0u) << "the bar where it stood as the screen was read";
+    EXPECT_EQ(count(*image, kDesk), 800u * 600) << "the desktop in its place";
+    fx->destroy(bar);
+  }
   set_root_background(*fx, std::nullopt, XCB_BACK_PIXMAP_NONE);  // the server's own again
 }
 
