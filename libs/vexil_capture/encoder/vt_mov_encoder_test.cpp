@@ -120,5 +120,28 @@ TEST(VtMovEncoder, AFrameFindingEveryBufferBusyIsDropped) {
   EXPECT_EQ(static_cast<uint64_t>(info->decoded_frames), *last + 1);
 }
 
+// The file system refusing the movie's bytes for want of room is the disk-full case, wherever the
+// writer meets it (a frame's fragment on the encoding thread or the finish), with the system's
+// text.
+TEST(VtMovEncoder, AFullDiskIsTheDiskFullCase) {
+  TempDir dir("vtmov");
+  // The header fits; the first fragment (two seconds in) finds the disk full.
+  vexil_vt_encoder_fail_writes_after(4096);
+  std::optional<CaptureError> failure;
+  {
+    VtMovEncoder enc(dir / "screen.mov", 30);
+    for (uint64_t i = 0; i < 100 && !failure; ++i) {
+      auto r = enc.write_frame(gray_frame(320, 240, i * 33'333'333), VtMovEncoder::WhenBusy::Wait);
+      if (!r.ok()) failure = r.error();
+    }
+    if (auto finished = enc.finish(); !failure && !finished.ok()) failure = finished.error();
+  }
+  vexil_vt_encoder_fail_writes_after(-1);
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->kind(), CaptureError::Kind::DiskFull) << failure->message();
+  EXPECT_NE(failure->message().find("No space left on device"), std::string::npos)
+      << failure->message();
+}
+
 }  // namespace
 }  // namespace vexil_capture::encoder
