@@ -103,7 +103,7 @@ void tick_recording(AppState& app, Clock::time_point now) {
     app.recorded_bytes = t.bundle_bytes;
     app.live_fps = t.screen_fps;
     if (t.fatal_error) {
-      app.last_error = *t.fatal_error;
+      app.last_error = t.fatal_error->message();
       begin_save(app);
       return;
     }

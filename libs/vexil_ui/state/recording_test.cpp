@@ -558,11 +558,23 @@ TEST(RecordingMessages, DiskAndWriteFailuresReadInTheUsersLanguage) {
     EXPECT_NE(refused->find("12.0 MB"), std::string::npos) << *refused;
     EXPECT_EQ(refused->find("bytes"), std::string::npos) << *refused;
     EXPECT_FALSE(not_enough_disk_message(100, 100));
-    const std::string full = ended_early_message("movie write failed: No space left on device");
-    const std::string other = ended_early_message("movie write failed: Input/output error");
+    using vexil_capture::CaptureError;
+    const std::string full =
+        ended_early_message(CaptureError::disk_full("movie write failed: No space left on device"));
+    const std::string other =
+        ended_early_message(CaptureError::encoder("movie write failed: Input/output error"));
+    EXPECT_EQ(full, i18n::manager::lookup_message("error-recording-disk-full"));
     EXPECT_NE(full, other);
     EXPECT_EQ(full.find("No space"), std::string::npos) << full;
     EXPECT_NE(other.find("Input/output error"), std::string::npos) << other;
+    // A start the X server refused for want of the screen is told as such; any other refusal,
+    // the camera's included, with its own text.
+    EXPECT_EQ(start_failed_message(
+                  CaptureError::permission_denied(vexil_capture::kScreenRecordingPermission)),
+              i18n::manager::lookup_message("error-recording-no-screen"));
+    const std::string camera = start_failed_message(CaptureError::permission_denied("Camera"));
+    EXPECT_NE(camera, i18n::manager::lookup_message("error-recording-no-screen"));
+    EXPECT_NE(camera.find("missing capture permission: Camera"), std::string::npos) << camera;
     // Each language its own text.
     const bool cjk = full.find("\xe7\xa3\x81") != std::string::npos;  // "disk" in Chinese
     EXPECT_EQ(cjk, lang_text == "zh-CN") << full;
