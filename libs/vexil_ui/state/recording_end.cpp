@@ -91,7 +91,11 @@ void begin_save(AppState& app) {
               SavedRecording{summary.bundle, static_cast<uint64_t>(summary.duration.count())};
           app.write_settings();
           app.last_error.reset();
-          if (summary.ended_by) app.last_error = ended_early_message(*summary.ended_by);
+          if (summary.ended_by) {
+            app.last_error = ended_early_message(*summary.ended_by);
+            if (summary.ended_by->kind() == vexil_capture::CaptureError::Kind::DiskFull)
+              app.disk_full_line = app.last_error;
+          }
           app.resumed_at.reset();
           app.live_mic = app.live_sys_audio = app.live_camera = false;
           app.live.reset();

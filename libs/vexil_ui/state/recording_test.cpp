@@ -481,12 +481,25 @@ TEST_F(RecordingTest, IdleWarningsFollowTheDiskAsItIsNow) {
   // A take ended by the full disk: its line stays while the disk is still full and goes once
   // there is room again; another error is no disk's to clear.
   free = 10ull << 20;
-  app->last_error = i18n::manager::lookup_message("error-recording-disk-full");
+  app->last_error = app->disk_full_line =
+      i18n::manager::lookup_message("error-recording-disk-full");
   tick_idle(*app);
   EXPECT_TRUE(app->last_error);
   free = 50ull << 30;
   EXPECT_TRUE(tick_idle(*app));
   EXPECT_FALSE(app->last_error);
+  // Told in one language, the line still goes with the full disk after a switch to another.
+  free = 10ull << 20;
+  i18n::manager::init(std::string("en-US"));
+  app->last_error = app->disk_full_line =
+      i18n::manager::lookup_message("error-recording-disk-full");
+  i18n::manager::init(std::string("zh-CN"));
+  tick_idle(*app);
+  EXPECT_TRUE(app->last_error);
+  free = 50ull << 30;
+  EXPECT_TRUE(tick_idle(*app));
+  EXPECT_FALSE(app->last_error);
+  i18n::manager::init(std::nullopt);
   app->last_error = i18n::manager::lookup_message("error-select-area");
   EXPECT_FALSE(tick_idle(*app));
   EXPECT_TRUE(app->last_error);
