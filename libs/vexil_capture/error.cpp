@@ -36,7 +36,7 @@ CaptureError CaptureError::io(IoError error) {
 }
 CaptureError CaptureError::from_os(IoError error) {
   if (!error.disk_full()) return io(std::move(error));
-  CaptureError e(Kind::DiskFull, error.message());
+  CaptureError e(Kind::DiskFull, io(error).message());
   e.io_ = std::move(error);
   return e;
 }
@@ -56,7 +56,7 @@ std::string CaptureError::message() const {
     case Kind::Encoder:
       return "encoder error: " + detail_;
     case Kind::DiskFull:
-      return detail_.empty() ? "not enough disk space" : "not enough disk space: " + detail_;
+      return detail_.empty() ? "not enough disk space" : detail_;
     case Kind::Cancelled:
       return "cancelled";
     case Kind::Io:

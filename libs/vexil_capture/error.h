@@ -42,12 +42,14 @@ class CaptureError {
   static CaptureError permission_denied(std::string permission);
   static CaptureError target_unavailable(std::string text);
   static CaptureError encoder(std::string text);
-  // `text` says what could not be written ("movie write failed: No space left on device").
+  // `text` is what the failure itself says ("I/O error: No space left on device"), the display
+  // text as it stands; without one, "not enough disk space".
   static CaptureError disk_full(std::string text = {});
   // Stopped on request, not failed.
   static CaptureError cancelled();
   static CaptureError io(IoError error);
-  // An I/O error of the system: DiskFull when the disk or quota is full, else Io.
+  // An I/O error of the system: DiskFull when the disk or quota is full (with the text of the Io
+  // case), else Io.
   static CaptureError from_os(IoError error);
   // Any other error, shown with its own text; `cause` is the text of what caused it, if known.
   static CaptureError other(std::string text, std::optional<std::string> cause = std::nullopt);
@@ -56,8 +58,7 @@ class CaptureError {
   // The text the case holds (the permission, the target's text, the encoder's text, the wrapped
   // error's text), without the case's prefix.
   const std::string& detail() const { return detail_; }
-  // The display text: "capture target unavailable: display index 1 does not exist ...",
-  // "not enough disk space: movie write failed: No space left on device".
+  // The display text: "capture target unavailable: display index 1 does not exist ...".
   std::string message() const;
   // The underlying error's text: the I/O error for Io, the wrapped error's cause for Other.
   std::optional<std::string> cause() const;

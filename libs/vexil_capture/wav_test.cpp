@@ -147,7 +147,8 @@ TEST_F(WavWriterTest, AFullDiskIsTheDiskFullCase) {
   auto n = write("/dev/full", 48000, 2, {SampleBlock(4096, 1)});
   ASSERT_FALSE(n.ok());
   EXPECT_EQ(n.error().kind(), CaptureError::Kind::DiskFull);
-  EXPECT_EQ(n.error().message(), "not enough disk space: No space left on device");
+  // The text stays the one of any other I/O error.
+  EXPECT_EQ(n.error().message(), "I/O error: No space left on device");
 }
 
 TEST_F(WavWriterTest, FinishWaitsForTheLastSender) {

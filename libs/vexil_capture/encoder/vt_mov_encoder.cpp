@@ -19,14 +19,14 @@ using vexil_core::Err;
 constexpr size_t kErrorBufferBytes = 512;
 
 // The native error text (up to the first zero byte, bytes that are not UTF-8 replaced) as the
-// encoder case, or the disk-full case when the file system refused the movie's bytes for want of
-// room.
+// encoder case, or the disk-full case (with the same text) when the file system refused the
+// movie's bytes for want of room.
 CaptureError native_error(const VexilVtEncoderImpl* handle, const char (&buf)[kErrorBufferBytes]) {
   const size_t len = ::strnlen(buf, kErrorBufferBytes);
   std::string text = vexil_core::utf8::lossy(std::string_view(buf, len));
   const int os_error = vexil_vt_encoder_write_errno(handle);
   if (os_error != 0 && is_disk_full(std::error_code(os_error, std::generic_category())))
-    return CaptureError::disk_full(std::move(text));
+    return CaptureError::disk_full(CaptureError::encoder(std::move(text)).message());
   return CaptureError::encoder(std::move(text));
 }
 

@@ -139,6 +139,9 @@ TEST(VtMovEncoder, AFullDiskIsTheDiskFullCase) {
   vexil_vt_encoder_fail_writes_after(-1);
   ASSERT_TRUE(failure);
   EXPECT_EQ(failure->kind(), CaptureError::Kind::DiskFull) << failure->message();
+  // Its text is the writer's, as for any other encoder failure.
+  EXPECT_EQ(failure->message().rfind("encoder error: movie write failed: ", 0), 0u)
+      << failure->message();
   EXPECT_NE(failure->message().find("No space left on device"), std::string::npos)
       << failure->message();
 }
