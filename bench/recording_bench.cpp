@@ -140,7 +140,7 @@ void BM_LiveSession(benchmark::State& state) {
     config.target = vexil_capture::CaptureTarget::Display{0};
     auto started = vexil_app::live::LiveSession::start(config);
     if (!started.ok()) {
-      state.SkipWithError(started.error().c_str());
+      state.SkipWithError(started.error().message().c_str());
       return;
     }
     const double cpu0 = cpu_seconds(RUSAGE_SELF);
@@ -159,7 +159,7 @@ void BM_LiveSession(benchmark::State& state) {
     auto summary = std::move(started.value()).stop();
     const double cpu = cpu_seconds(RUSAGE_SELF) - cpu0;
     if (!summary.ok()) {
-      state.SkipWithError(summary.error().c_str());
+      state.SkipWithError(summary.error().message().c_str());
       return;
     }
     const double secs = static_cast<double>(summary.value().duration.count()) / 1000.0;
@@ -292,7 +292,7 @@ void BM_FirstFrameWithSound(benchmark::State& state) {
       config.audio_app = "paplay";
       auto started = vexil_app::live::LiveSession::start(config);
       if (!started.ok()) {
-        state.SkipWithError(started.error().c_str());
+        state.SkipWithError(started.error().message().c_str());
         return;
       }
       const fs::path wav_path = config.bundle / "audio_sys.wav";
@@ -300,7 +300,7 @@ void BM_FirstFrameWithSound(benchmark::State& state) {
         std::this_thread::sleep_for(20ms);
       auto summary = std::move(started.value()).stop();
       if (!summary.ok()) {
-        state.SkipWithError(summary.error().c_str());
+        state.SkipWithError(summary.error().message().c_str());
         return;
       }
       frame_ms.push_back(timeline_ms(

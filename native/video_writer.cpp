@@ -149,6 +149,10 @@ int32_t vexil_vt_encoder_height(const VexilVtEncoderImpl* e) {
   return e != nullptr ? e->height : 0;
 }
 
+int vexil_vt_encoder_write_errno(const VexilVtEncoderImpl* e) {
+  return e != nullptr ? e->write_errno.load() : 0;
+}
+
 uint64_t vexil_vt_encoder_frames(const VexilVtEncoderImpl* e) {
   return e != nullptr ? e->frames.load() : 0;
 }

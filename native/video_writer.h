@@ -46,6 +46,11 @@ void vexil_vt_encoder_free(VexilVtEncoderImpl* enc);
 int32_t vexil_vt_encoder_width(const VexilVtEncoderImpl* enc);
 int32_t vexil_vt_encoder_height(const VexilVtEncoderImpl* enc);
 
+/* The system's error (an errno value) of the first failed create, write or sync of the movie file,
+ * 0 when there was none or for a null handle: after a failed call, ENOSPC or EDQUOT tells a full
+ * disk from an encoder failure. */
+int vexil_vt_encoder_write_errno(const VexilVtEncoderImpl* enc);
+
 /* Frames queued so far (dropped frames not counted); 0 for a null handle. */
 uint64_t vexil_vt_encoder_frames(const VexilVtEncoderImpl* enc);
 

@@ -87,7 +87,9 @@ struct VexilVtEncoderImpl {
   AVPacket* packet = nullptr;
   uint64_t bytes_written = 0;
   uint64_t bytes_synced = 0;
-  int write_errno = 0;
+  // The system's error (errno) of the first failed create, write or sync of the movie file; read
+  // by the appending thread after a failure.
+  std::atomic<int> write_errno{0};
 
   // The frame buffers and the queue between the threads.
   std::mutex mu;

@@ -46,6 +46,13 @@ int write_to_file(void* opaque, uint8_t* buf, int size) {
   return size;
 }
 
+// A sync that failed with `err`: kept as the movie's system error, which the first failure sets.
+std::string write_failed(Impl* e, int err) {
+  int none = 0;
+  e->write_errno.compare_exchange_strong(none, err);
+  return "movie write failed: " + std::string(std::strerror(err));
+}
+
 // Makes the new file's name durable, so the fragments synced later are found after a power cut.
 // Best effort, as some file systems refuse to sync a folder.
 void sync_parent_folder(const std::string& path) {
@@ -163,11 +170,10 @@ void encoding_thread(Impl* e) {
 // hands bytes on only when a fragment (or the header, or the trailer) is complete.
 std::string flush_to_disk(Impl* e) {
   avio_flush(e->mux->pb);
-  if (e->mux->pb->error < 0 || e->write_errno != 0)
-    return "movie write failed: " +
-           std::string(std::strerror(e->write_errno != 0 ? e->write_errno : EIO));
+  if (const int err = e->write_errno.load(); e->mux->pb->error < 0 || err != 0)
+    return "movie write failed: " + std::string(std::strerror(err != 0 ? err : EIO));
   if (e->bytes_written > e->bytes_synced) {
-    if (::fdatasync(e->fd) != 0) return "movie write failed: " + std::string(std::strerror(errno));
+    if (::fdatasync(e->fd) != 0) return write_failed(e, errno);
     e->bytes_synced = e->bytes_written;
   }
   return {};
@@ -190,6 +196,7 @@ bool open_movie(Impl* e, int w, int h, std::string& error) {
   ::unlink(e->path.c_str());
   e->fd = ::open(e->path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (e->fd < 0) {
+    e->write_errno = errno;
     error = "cannot create the movie file: " + std::string(std::strerror(errno));
     e->width = e->height = 0;
     return false;
@@ -245,8 +252,7 @@ std::string finish_movie(Impl* e) {
   if (error.empty() && rc < 0) error = "finishWriting failed: " + av_error_text(rc);
   std::string sync_error = flush_to_disk(e);
   if (error.empty()) error = std::move(sync_error);
-  if (::fsync(e->fd) != 0 && error.empty())
-    error = "movie write failed: " + std::string(std::strerror(errno));
+  if (::fsync(e->fd) != 0 && error.empty()) error = write_failed(e, errno);
   close_movie(e);
   return error;
 }

@@ -4,6 +4,12 @@
 
 namespace vexil_capture {
 
+bool is_disk_full(std::error_code code) {
+  const bool os =
+      code.category() == std::generic_category() || code.category() == std::system_category();
+  return os && (code.value() == ENOSPC || code.value() == EDQUOT);
+}
+
 IoError IoError::last_os_error() {
   return IoError(std::error_code(errno, std::generic_category()));
 }
@@ -19,9 +25,18 @@ CaptureError CaptureError::target_unavailable(std::string text) {
 CaptureError CaptureError::encoder(std::string text) {
   return CaptureError(Kind::Encoder, std::move(text));
 }
-CaptureError CaptureError::disk_full() { return CaptureError(Kind::DiskFull, {}); }
+CaptureError CaptureError::disk_full(std::string text) {
+  return CaptureError(Kind::DiskFull, std::move(text));
+}
+CaptureError CaptureError::cancelled() { return CaptureError(Kind::Cancelled, {}); }
 CaptureError CaptureError::io(IoError error) {
   CaptureError e(Kind::Io, error.message());
+  e.io_ = std::move(error);
+  return e;
+}
+CaptureError CaptureError::from_os(IoError error) {
+  if (!error.disk_full()) return io(std::move(error));
+  CaptureError e(Kind::DiskFull, io(error).message());
   e.io_ = std::move(error);
   return e;
 }
@@ -41,7 +56,9 @@ std::string CaptureError::message() const {
     case Kind::Encoder:
       return "encoder error: " + detail_;
     case Kind::DiskFull:
-      return "not enough disk space";
+      return detail_.empty() ? "not enough disk space" : detail_;
+    case Kind::Cancelled:
+      return "cancelled";
     case Kind::Io:
       return "I/O error: " + detail_;
     case Kind::Other:

@@ -9,6 +9,9 @@
 
 namespace vexil_capture {
 
+// ENOSPC or EDQUOT: what a write, sync or rename meets on a full file system or quota.
+bool is_disk_full(std::error_code code);
+
 class IoError {
  public:
   // An operating-system error, shown with the system's text.
@@ -18,6 +21,8 @@ class IoError {
   static IoError last_os_error();  // from errno
 
   std::error_code code() const { return code_; }
+  // The file system (or the user's quota on it) has no room left.
+  bool disk_full() const { return is_disk_full(code_); }
   std::string message() const;
 
   friend bool operator==(const IoError& a, const IoError& b) {
@@ -31,14 +36,21 @@ class IoError {
 
 class CaptureError {
  public:
-  enum class Kind { PermissionDenied, TargetUnavailable, Encoder, DiskFull, Io, Other };
+  enum class Kind { PermissionDenied, TargetUnavailable, Encoder, DiskFull, Cancelled, Io, Other };
 
   // `permission` names the missing permission.
   static CaptureError permission_denied(std::string permission);
   static CaptureError target_unavailable(std::string text);
   static CaptureError encoder(std::string text);
-  static CaptureError disk_full();
+  // `text` is what the failure itself says ("I/O error: No space left on device"), the display
+  // text as it stands; without one, "not enough disk space".
+  static CaptureError disk_full(std::string text = {});
+  // Stopped on request, not failed.
+  static CaptureError cancelled();
   static CaptureError io(IoError error);
+  // An I/O error of the system: DiskFull when the disk or quota is full (with the text of the Io
+  // case), else Io.
+  static CaptureError from_os(IoError error);
   // Any other error, shown with its own text; `cause` is the text of what caused it, if known.
   static CaptureError other(std::string text, std::optional<std::string> cause = std::nullopt);
 

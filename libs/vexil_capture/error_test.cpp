@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 namespace vexil_capture {
 namespace {
 
@@ -18,6 +20,9 @@ TEST(CaptureError, DisplayTextsOfEveryCase) {
        "capture target unavailable: window id 7 does not exist or is closed"},
       {CaptureError::encoder("area crop empty"), "encoder error: area crop empty"},
       {CaptureError::disk_full(), "not enough disk space"},
+      {CaptureError::disk_full("I/O error: No space left on device"),
+       "I/O error: No space left on device"},
+      {CaptureError::cancelled(), "cancelled"},
       {CaptureError::io(IoError(std::make_error_code(std::errc::no_such_file_or_directory),
                                 "no existing parent directory for disk space check")),
        "I/O error: no existing parent directory for disk space check"},
@@ -33,6 +38,26 @@ TEST(CaptureError, CauseOnlyForIoAndOther) {
   EXPECT_EQ(CaptureError::other("outer").cause(), std::nullopt);
   EXPECT_EQ(CaptureError::encoder("x").cause(), std::nullopt);
   EXPECT_EQ(CaptureError::disk_full().cause(), std::nullopt);
+}
+
+// The system's errors of a full file system or quota, told from every other I/O error by code.
+TEST(CaptureError, FromOsIsDiskFullForAFullDiskOrQuotaOnly) {
+  const struct {
+    std::error_code code;
+    CaptureError::Kind kind;
+  } cases[] = {
+      {std::error_code(ENOSPC, std::generic_category()), CaptureError::Kind::DiskFull},
+      {std::error_code(EDQUOT, std::generic_category()), CaptureError::Kind::DiskFull},
+      {std::error_code(ENOSPC, std::system_category()), CaptureError::Kind::DiskFull},
+      {std::error_code(EIO, std::generic_category()), CaptureError::Kind::Io},
+      {std::error_code(EFBIG, std::generic_category()), CaptureError::Kind::Io},
+      {std::error_code(), CaptureError::Kind::Io},
+  };
+  for (const auto& c : cases) {
+    const CaptureError e = CaptureError::from_os(IoError(c.code));
+    EXPECT_EQ(e.kind(), c.kind) << c.code.message();
+    EXPECT_NE(e.message().find(c.code.message()), std::string::npos) << e.message();
+  }
 }
 
 }  // namespace

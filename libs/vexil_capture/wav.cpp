@@ -193,7 +193,7 @@ vexil_core::Result<uint64_t, CaptureError> WavWriter::finish() && {
   if (!joined.ok() || !outcome_ || !outcome_->result)
     return vexil_core::Err{CaptureError::encoder("audio writer thread panicked")};
   auto& result = *outcome_->result;
-  if (!result.ok()) return vexil_core::Err{CaptureError::io(result.error())};
+  if (!result.ok()) return vexil_core::Err{CaptureError::from_os(result.error())};
   return result.value();
 }
 

@@ -141,6 +141,16 @@ TEST_F(WavWriterTest, MissingFolderIsAnIoErrorAndWritesNothing) {
   EXPECT_FALSE(fs::exists(path.parent_path()));
 }
 
+// /dev/full answers every write with ENOSPC, as a file system with no room left does.
+TEST_F(WavWriterTest, AFullDiskIsTheDiskFullCase) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  auto n = write("/dev/full", 48000, 2, {SampleBlock(4096, 1)});
+  ASSERT_FALSE(n.ok());
+  EXPECT_EQ(n.error().kind(), CaptureError::Kind::DiskFull);
+  // The text stays the one of any other I/O error.
+  EXPECT_EQ(n.error().message(), "I/O error: No space left on device");
+}
+
 TEST_F(WavWriterTest, FinishWaitsForTheLastSender) {
   auto [tx, rx] = SampleChannel::make();
   auto writer = WavWriter::spawn(dir_ / "late.wav", 48000, 1, std::move(rx));

@@ -39,7 +39,7 @@ uint64_t required_disk_bytes(uint64_t bytes_per_second,
   return bytes_per_second * secs / 4 * 5 + kReserveBytes;
 }
 
-vexil_core::Result<LiveSummary, std::string> run_capture_thread(ThreadContext ctx) {
+vexil_core::Result<LiveSummary, vc::CaptureError> run_capture_thread(ThreadContext ctx) {
   Restorer restorer{ctx.services};
   Take take(ctx);
   if (auto started = start_take(take); !started.ok()) return vexil_core::Err{started.error()};

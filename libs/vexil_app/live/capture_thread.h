@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "vexil_app/live/handlers.h"
@@ -17,10 +18,9 @@
 
 namespace vexil_app::live {
 
-// The one reply of the start: ready (empty text) or the failure's text.
+// The one reply of the start: ready (no error) or why the start failed.
 struct ReadyReply {
-  bool ready = false;
-  std::string error;
+  std::optional<vexil_capture::CaptureError> error;
   std::filesystem::path bundle;  // the folder actually created
 };
 
@@ -35,7 +35,7 @@ struct ThreadContext {
 
 // Runs the recording; a failure before ready is also sent as the reply. The desktop stage is
 // restored on every way out.
-vexil_core::Result<LiveSummary, std::string> run_capture_thread(ThreadContext ctx);
+vexil_core::Result<LiveSummary, vexil_capture::CaptureError> run_capture_thread(ThreadContext ctx);
 
 // What a take writes a second at most: the screen movie's bit rate for frames of `width` ×
 // `height` at 60 a second (nothing without a screen track) and 192,000 bytes for each WAV track

@@ -169,7 +169,7 @@ TEST(SessionFrameRate, ASlowScreenGetsALowerRateAndTheTakeIsKept) {
   c.bundle = tmp / "slow.quorrel";
   c.target = vexil_capture::CaptureTarget::Display{0};
   auto started = LiveSession::start(c, testing::fake_services(fake));
-  ASSERT_TRUE(started.ok()) << started.error();
+  ASSERT_TRUE(started.ok()) << started.error().message();
   LiveSession session = std::move(started.value());
   EXPECT_EQ(session.telemetry().configured_fps, 60u);
   for (int i = 0; i < 2400 && session.telemetry().lowered_fps != std::optional<uint32_t>(20); ++i)
@@ -180,7 +180,7 @@ TEST(SessionFrameRate, ASlowScreenGetsALowerRateAndTheTakeIsKept) {
     EXPECT_EQ(fake->rates_asked, (std::vector<uint32_t>{20}));
   }
   auto summary = std::move(session).stop();
-  ASSERT_TRUE(summary.ok()) << summary.error();
+  ASSERT_TRUE(summary.ok()) << summary.error().message();
   EXPECT_FALSE(summary.value().ended_by);
   EXPECT_GT(summary.value().screen_frames, 0u);
   EXPECT_TRUE(std::filesystem::exists(tmp / "slow.quorrel" / "session.json"));

@@ -61,7 +61,7 @@ std::optional<uint64_t> try_write(WriterCell& cell, const vc::VideoFrame& frame,
   if (!cell.writer) return std::nullopt;
   auto written = cell.writer->write_frame(frame);
   if (!written.ok()) {
-    failure.report(kind, written.error().message());
+    failure.report(kind, written.error());
     return std::nullopt;
   }
   if (!written.value()) {
@@ -83,16 +83,16 @@ std::optional<vc::VideoFrame> keep_newest(WriterCell& cell, vc::VideoFrame frame
 
 }  // namespace
 
-void WriteFailure::report(const std::string& kind, const std::string& text) {
+void WriteFailure::report(const std::string& what, const vc::CaptureError& error) {
   std::lock_guard lock(mu);
-  if (!first) first = text;
+  if (!first) first = error;
   failed.store(true, std::memory_order_relaxed);
-  if (std::find(logged.begin(), logged.end(), kind) != logged.end()) return;
-  logged.push_back(kind);
-  stderr_line((kind + " write failed, the recording ends: ").c_str(), text);
+  if (std::find(logged.begin(), logged.end(), what) != logged.end()) return;
+  logged.push_back(what);
+  stderr_line((what + " write failed, the recording ends: ").c_str(), error.message());
 }
 
-std::optional<std::string> WriteFailure::first_message() {
+std::optional<vc::CaptureError> WriteFailure::first_error() {
   std::lock_guard lock(mu);
   return first;
 }
@@ -153,21 +153,26 @@ vc::AudioSink system_audio_handler(std::shared_ptr<SystemAudioCell> cell) {
 
 namespace {
 
-void database_failed(WriteFailure* failure, const char* what, const std::string& text) {
+void database_failed(WriteFailure* failure, const char* what,
+                     const session_store::SessionError& e) {
   if (failure)
-    failure->report("event database", text);
+    failure->report("event database", store_error(e));
   else
-    stderr_line(what, text);
+    stderr_line(what, e.message());
 }
 
 }  // namespace
+
+vc::CaptureError store_error(const session_store::SessionError& error) {
+  if (error.disk_full()) return vc::CaptureError::disk_full(error.message());
+  return vc::CaptureError::other(error.message());
+}
 
 void drain_events(EventChannel::Receiver& rx, session_store::EventWriter& writer,
                   WriteFailure* failure) {
   for (auto next = rx.try_recv(); next.ok(); next = rx.try_recv()) {
     auto appended = writer.append(std::move(next.value()));
-    if (!appended.ok())
-      database_failed(failure, "event write failed: ", appended.error().message());
+    if (!appended.ok()) database_failed(failure, "event write failed: ", appended.error());
   }
 }
 
@@ -183,15 +188,16 @@ void drain_samples(SampleChannel::Receiver& rx, session_store::EventWriter& writ
       r = writer.append_audio_sample(static_cast<TrackKind>(std::min<uint8_t>(a.track, 3)), a.t_ns,
                                      a.samples, a.sample_rate, a.channels);
     }
-    if (!r.ok()) database_failed(failure, "timeline sample write failed: ", r.error().message());
+    if (!r.ok()) database_failed(failure, "timeline sample write failed: ", r.error());
   }
 }
 
-vexil_core::Result<vc::encoder::VtMovEncoder, std::string> take_video_writer(
+vexil_core::Result<vc::encoder::VtMovEncoder, vc::CaptureError> take_video_writer(
     const SharedWriter& cell, uint64_t* frames) {
   std::lock_guard lock(cell->mu);
   if (frames) *frames = cell->frames;
-  if (!cell->writer) return vexil_core::Err{std::string("encoder is still in use; cannot finish")};
+  if (!cell->writer)
+    return vexil_core::Err{vc::CaptureError::other("encoder is still in use; cannot finish")};
   vc::encoder::VtMovEncoder out = std::move(*cell->writer);
   cell->writer.reset();
   return out;
@@ -203,9 +209,9 @@ vexil_core::Result<void, vc::CaptureError> finish_movie(vc::encoder::VtMovEncode
   return finished;
 }
 
-vexil_core::Result<bool, std::string> write_newest_to_the_stop(WriterCell& cell, uint64_t stop_ns,
-                                                               uint32_t fps, uint8_t track,
-                                                               session_store::EventWriter& events) {
+vexil_core::Result<bool, vc::CaptureError> write_newest_to_the_stop(
+    WriterCell& cell, uint64_t stop_ns, uint32_t fps, uint8_t track,
+    session_store::EventWriter& events) {
   const uint64_t interval = 1'000'000'000ull / std::max<uint32_t>(fps, 1);
   std::lock_guard lock(cell.mu);
   std::optional<vc::VideoFrame> newest;
@@ -218,19 +224,19 @@ vexil_core::Result<bool, std::string> write_newest_to_the_stop(WriterCell& cell,
   if (cell.last_written_ns + 2 * interval >= stop_ns) return false;
   newest->t_ns = std::max(newest->t_ns, stop_ns - interval);
   auto written = cell.writer->write_frame(*newest, vc::encoder::VtMovEncoder::WhenBusy::Wait);
-  if (!written.ok()) return vexil_core::Err{written.error().message()};
+  if (!written.ok()) return vexil_core::Err{written.error()};
   if (!written.value()) return false;
   cell.frames = *written.value() + 1;
   cell.last_written_ns = newest->t_ns;
   auto noted = events.append_video_sample(static_cast<TrackKind>(std::min<uint8_t>(track, 3)),
                                           *written.value(), newest->t_ns);
-  if (!noted.ok()) return vexil_core::Err{noted.error().message()};
+  if (!noted.ok()) return vexil_core::Err{store_error(noted.error())};
   return true;
 }
 
-void set_fatal_error(TelemetryCell& telemetry, std::string text) {
+void set_fatal_error(TelemetryCell& telemetry, vc::CaptureError error) {
   std::lock_guard lock(telemetry.mu);
-  if (!telemetry.value.fatal_error) telemetry.value.fatal_error = std::move(text);
+  if (!telemetry.value.fatal_error) telemetry.value.fatal_error = std::move(error);
 }
 
 void add_dir_size(const std::filesystem::path& dir, uint64_t& total) {

@@ -56,16 +56,17 @@ struct PreviewSlot {
 };
 
 // The first failure to write a frame, shared by the frame handlers and the thread: the take ends
-// on it, frames after it are not written, and each kind of failure reaches the log once.
+// on it, frames after it are not written, and each writer's failure reaches the log once.
 struct WriteFailure {
   std::atomic<bool> failed{false};
   std::mutex mu;
-  std::optional<std::string> first;
-  std::vector<std::string> logged;  // the kinds already logged
+  std::optional<vexil_capture::CaptureError> first;
+  std::vector<std::string> logged;  // the writers already logged
 
-  // Notes a failure of `kind` ("screen", "camera", ...); logs it when it is the first of its kind.
-  void report(const std::string& kind, const std::string& text);
-  std::optional<std::string> first_message();
+  // Notes a failure of the writer `what` ("screen movie", "event database", ...); logs it when it
+  // is the first of that writer.
+  void report(const std::string& what, const vexil_capture::CaptureError& error);
+  std::optional<vexil_capture::CaptureError> first_error();
 };
 using SharedFailure = std::shared_ptr<WriteFailure>;
 
@@ -95,6 +96,10 @@ vexil_capture::AudioSink system_audio_handler(std::shared_ptr<SystemAudioCell> c
 // are short).
 CameraPreview make_preview(const vexil_capture::VideoFrame& frame);
 
+// A failure of the session store as the take's error: DiskFull when the disk had no room for it,
+// else its own text.
+vexil_capture::CaptureError store_error(const session_store::SessionError& error);
+
 // Empty a channel into the event database without waiting; a write error is reported to
 // `failure` (or, without one, goes to standard error).
 void drain_events(EventChannel::Receiver& rx, session_store::EventWriter& writer,
@@ -105,8 +110,8 @@ void drain_samples(SampleChannel::Receiver& rx, session_store::EventWriter& writ
 // Takes the writer out of the cell under its lock, so a handler still running finishes its frame
 // first and every later call finds the cell empty and writes nothing. "encoder is still in use;
 // cannot finish" when the cell holds no writer.
-vexil_core::Result<vexil_capture::encoder::VtMovEncoder, std::string> take_video_writer(
-    const SharedWriter& cell, uint64_t* frames = nullptr);
+vexil_core::Result<vexil_capture::encoder::VtMovEncoder, vexil_capture::CaptureError>
+take_video_writer(const SharedWriter& cell, uint64_t* frames = nullptr);
 
 // Finishes the movie. One cut short (the disk filled while a fragment was written, or the
 // finishing failed) is cut back to its last whole fragment, so it plays to there.
@@ -119,12 +124,12 @@ vexil_core::Result<void, vexil_capture::CaptureError> finish_movie(
 // It keeps its own time when that lies in the last interval, else it shows from one interval
 // before the stop. Its timing goes to `events`. Whether a frame was written, or the writer's
 // error.
-vexil_core::Result<bool, std::string> write_newest_to_the_stop(WriterCell& cell, uint64_t stop_ns,
-                                                               uint32_t fps, uint8_t track,
-                                                               session_store::EventWriter& events);
+vexil_core::Result<bool, vexil_capture::CaptureError> write_newest_to_the_stop(
+    WriterCell& cell, uint64_t stop_ns, uint32_t fps, uint8_t track,
+    session_store::EventWriter& events);
 
-// Keeps the first fatal message.
-void set_fatal_error(TelemetryCell& telemetry, std::string text);
+// Keeps the first fatal error.
+void set_fatal_error(TelemetryCell& telemetry, vexil_capture::CaptureError error);
 
 // Adds the sizes of the regular files under `dir` to `total`; links are never followed.
 void add_dir_size(const std::filesystem::path& dir, uint64_t& total);

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <fstream>
+#include <system_error>
 
 #include "native/video_writer_testing.h"
 #include "vexil_app/session_store/movie_length.h"
@@ -89,7 +91,7 @@ TEST(WriterCell, HandOverLeavesTheHandlerNothingToWrite) {
   // Taken while the handler still holds the cell: no waiting on who else holds it.
   uint64_t frames = 0;
   auto taken = take_video_writer(cell, &frames);
-  ASSERT_TRUE(taken.ok()) << taken.error();
+  ASSERT_TRUE(taken.ok()) << taken.error().message();
   EXPECT_EQ(frames, 1u);
   handler(frame(64, 48));
   EXPECT_EQ(count->load(), 1u);
@@ -109,12 +111,14 @@ TEST(WriteFailure, FirstFailureStopsTheWritesAndIsLoggedOncePerKind) {
                                       std::make_shared<std::atomic<uint64_t>>(0));
   ::testing::internal::CaptureStderr();
   for (int i = 0; i < 50; ++i) handler(frame(64, 48));
-  failure->report("event database", "disk I/O error");
-  failure->report("event database", "disk I/O error");
+  failure->report("event database", vc::CaptureError::other("disk I/O error"));
+  failure->report("event database", vc::CaptureError::other("disk I/O error"));
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_TRUE(failure->failed.load());
-  ASSERT_TRUE(failure->first_message());
-  EXPECT_NE(failure->first_message()->find("cannot create the movie file"), std::string::npos);
+  ASSERT_TRUE(failure->first_error());
+  EXPECT_EQ(failure->first_error()->kind(), vc::CaptureError::Kind::Encoder);
+  EXPECT_NE(failure->first_error()->message().find("cannot create the movie file"),
+            std::string::npos);
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;
   EXPECT_NE(err.find("screen movie write failed"), std::string::npos);
   EXPECT_NE(err.find("event database write failed"), std::string::npos);
@@ -162,7 +166,7 @@ TEST(MovieToTheStop, TheNewestPictureRunsTheMovieToTheStop) {
     auto events = session_store::EventWriter::create(tmp.path());
     ASSERT_TRUE(events.ok());
     auto added = write_newest_to_the_stop(*cell, c.stop_ms * kMs, 60, kScreenTrack, events.value());
-    ASSERT_TRUE(added.ok()) << added.error();
+    ASSERT_TRUE(added.ok()) << added.error().message();
     EXPECT_EQ(added.value(), c.frame_added);
     // A second stop finds no newest frame left.
     EXPECT_FALSE(write_newest_to_the_stop(*cell, c.stop_ms * kMs, 60, kScreenTrack, events.value())
@@ -186,9 +190,34 @@ TEST(MovieToTheStop, TheNewestPictureRunsTheMovieToTheStop) {
 
 TEST(FatalError, FirstMessageStays) {
   TelemetryCell t;
-  set_fatal_error(t, "first");
-  set_fatal_error(t, "second");
-  EXPECT_EQ(t.value.fatal_error, "first");
+  set_fatal_error(t, vc::CaptureError::other("first"));
+  set_fatal_error(t, vc::CaptureError::disk_full("second"));
+  EXPECT_EQ(t.value.fatal_error, vc::CaptureError::other("first"));
+}
+
+// A store that found no room ends the take as a full disk; any other failure keeps its text.
+TEST(StoreError, AFullDiskIsTheDiskFullCaseAndTheTextStays) {
+  using session_store::SessionError;
+  const std::error_code no_room = std::make_error_code(std::errc::no_space_on_device);
+  const struct {
+    SessionError error;
+    vc::CaptureError::Kind kind;
+  } cases[] = {
+      {SessionError::database("database or disk is full", no_room),
+       vc::CaptureError::Kind::DiskFull},
+      {SessionError::io_from(no_room), vc::CaptureError::Kind::DiskFull},
+      {SessionError::io_from(std::error_code(EDQUOT, std::generic_category())),
+       vc::CaptureError::Kind::DiskFull},
+      {SessionError::database("disk I/O error"), vc::CaptureError::Kind::Other},
+      {SessionError::io_from(std::make_error_code(std::errc::io_error)),
+       vc::CaptureError::Kind::Other},
+      {SessionError::event_order(5, 3), vc::CaptureError::Kind::Other},
+  };
+  for (const auto& c : cases) {
+    const vc::CaptureError e = store_error(c.error);
+    EXPECT_EQ(e.kind(), c.kind) << c.error.message();
+    EXPECT_NE(e.message().find(c.error.message()), std::string::npos) << e.message();
+  }
 }
 
 TEST(DirSize, TwoLevelsNoLinksFollowed) {

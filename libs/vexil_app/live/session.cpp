@@ -11,23 +11,23 @@
 namespace vexil_app::live {
 
 namespace fs = std::filesystem;
+using vexil_capture::CaptureError;
 using vexil_core::Err;
 
-vexil_core::Result<LiveSession, std::string> LiveSession::start(LiveConfig config,
-                                                                CaptureServices services) {
+vexil_core::Result<LiveSession, CaptureError> LiveSession::start(LiveConfig config,
+                                                                 CaptureServices services) {
   auto [command_tx, command_rx] = vexil_core::channel<LiveCommand>();
   auto [ready_tx, ready_rx] = vexil_core::channel<ReadyReply>();
   LiveSession session;
   session.telemetry_ = std::make_shared<TelemetryCell>();
   session.preview_ = std::make_shared<PreviewSlot>();
   session.outcome_ = std::make_shared<Outcome>();
-  auto ctx = std::make_shared<ThreadContext>(ThreadContext{std::move(config), std::move(services),
-                                                           std::move(command_rx),
-                                                           session.telemetry_, session.preview_,
-                                                           std::move(ready_tx)});
+  auto ctx = std::make_shared<ThreadContext>(
+      ThreadContext{std::move(config), std::move(services), std::move(command_rx),
+                    session.telemetry_, session.preview_, std::move(ready_tx)});
   auto spawned = vexil_core::spawn_named("vexil-live", [ctx, outcome = session.outcome_] {
-    vexil_core::Result<LiveSummary, std::string> result =
-        Err{std::string("capture thread panicked")};
+    vexil_core::Result<LiveSummary, CaptureError> result =
+        Err{CaptureError::other("capture thread panicked")};
     try {
       result = run_capture_thread(std::move(*ctx));
     } catch (...) {
@@ -36,17 +36,17 @@ vexil_core::Result<LiveSession, std::string> LiveSession::start(LiveConfig confi
     std::lock_guard lock(outcome->mu);
     outcome->result = std::move(result);
   });
-  if (!spawned.ok()) return Err{spawned.error()};
+  if (!spawned.ok()) return Err{CaptureError::other(spawned.error())};
   ctx.reset();
   vexil_core::JoinHandle thread = std::move(spawned.value());
   auto reply = ready_rx.recv();
   if (!reply.ok()) {
     (void)thread.join();
-    return Err{std::string("failed to start capture thread")};
+    return Err{CaptureError::other("failed to start capture thread")};
   }
-  if (!reply.value().ready) {
+  if (reply.value().error) {
     (void)thread.join();
-    return Err{reply.value().error};
+    return Err{std::move(*reply.value().error)};
   }
   session.commands_.emplace(std::move(command_tx));
   session.thread_.emplace(std::move(thread));
@@ -54,14 +54,14 @@ vexil_core::Result<LiveSession, std::string> LiveSession::start(LiveConfig confi
   return session;
 }
 
-vexil_core::Result<LiveSummary, std::string> LiveSession::stop() && {
+vexil_core::Result<LiveSummary, CaptureError> LiveSession::stop() && {
   send(LiveCommand{LiveCommand::Stop{}});
-  if (!thread_ || !thread_->joinable()) return Err{std::string("session already ended")};
+  if (!thread_ || !thread_->joinable()) return Err{CaptureError::other("session already ended")};
   vexil_core::JoinHandle thread = std::move(*thread_);
   thread_.reset();
-  if (!thread.join().ok()) return Err{std::string("capture thread panicked")};
+  if (!thread.join().ok()) return Err{CaptureError::other("capture thread panicked")};
   std::lock_guard lock(outcome_->mu);
-  if (!outcome_->result) return Err{std::string("capture thread panicked")};
+  if (!outcome_->result) return Err{CaptureError::other("capture thread panicked")};
   return std::move(*outcome_->result);
 }
 

@@ -23,7 +23,7 @@ class LiveSession {
  public:
   // Blocks until the thread reports ready or failed (seconds: warm-ups, devices): call it off the
   // main thread.
-  static vexil_core::Result<LiveSession, std::string> start(
+  static vexil_core::Result<LiveSession, vexil_capture::CaptureError> start(
       LiveConfig config, CaptureServices services = CaptureServices::linux_default());
 
   LiveSession(LiveSession&&) noexcept = default;
@@ -31,7 +31,7 @@ class LiveSession {
   ~LiveSession() = default;
 
   // Sends Stop and waits for the thread; the summary or the thread's error.
-  vexil_core::Result<LiveSummary, std::string> stop() &&;
+  vexil_core::Result<LiveSummary, vexil_capture::CaptureError> stop() &&;
   // Never blocks; ignored once the thread ended.
   void send(LiveCommand command) const;
   LiveTelemetry telemetry() const;
@@ -42,7 +42,7 @@ class LiveSession {
  private:
   struct Outcome {
     std::mutex mu;
-    std::optional<vexil_core::Result<LiveSummary, std::string>> result;
+    std::optional<vexil_core::Result<LiveSummary, vexil_capture::CaptureError>> result;
   };
   LiveSession() = default;
 

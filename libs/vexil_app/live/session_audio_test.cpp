@@ -66,7 +66,7 @@ TEST_F(SessionServers, FourTracksWithTheMicrophonesTone) {
   config.mic = true;
   config.system_audio = true;
   auto started = LiveSession::start(config);
-  ASSERT_TRUE(started.ok()) << started.error();
+  ASSERT_TRUE(started.ok()) << started.error().message();
   LiveSession session = std::move(started.value());
   vt::Child mic({"paplay", "--device=vexil_mic_feed", (tmp / "mic.wav").string()});
   vt::Child sys({"paplay", (tmp / "sys.wav").string()});
@@ -79,7 +79,7 @@ TEST_F(SessionServers, FourTracksWithTheMicrophonesTone) {
   }
   std::this_thread::sleep_for(1s);
   auto summary = std::move(session).stop();
-  ASSERT_TRUE(summary.ok()) << summary.error();
+  ASSERT_TRUE(summary.ok()) << summary.error().message();
   EXPECT_GE(summary.value().events, 2u);
 
   const auto manifest = session_store::manifest_from_json(
@@ -140,12 +140,12 @@ TEST_F(SessionServers, ASoundPlayingBeforeTheStartOpensTheTakesSystemSound) {
     config.system_audio = true;
     config.audio_app = take.app;
     auto started = LiveSession::start(config);
-    ASSERT_TRUE(started.ok()) << started.error();
+    ASSERT_TRUE(started.ok()) << started.error().message();
     LiveSession session = std::move(started.value());
     const fs::path wav_path = config.bundle / "audio_sys.wav";
     EXPECT_TRUE(vt::wait_until([&] { return vt::wav_bytes_written(wav_path) >= 48000 * 4; }, 10s));
     auto summary = std::move(session).stop();
-    ASSERT_TRUE(summary.ok()) << summary.error();
+    ASSERT_TRUE(summary.ok()) << summary.error().message();
 
     const auto first_sound_ms =
         timeline_ms(config.bundle, "SELECT MIN(t_ns) FROM audio_samples WHERE track = 'sys'");

@@ -115,11 +115,11 @@ TEST(SessionStart, ThreeGigabytesFreeIsEnoughForAnHdTake) {
   LiveConfig c = display_config(tmp / "hd.quorrel");
   c.mic = true;
   auto started = LiveSession::start(c, testing::fake_services(fake));
-  ASSERT_TRUE(started.ok()) << started.error();
+  ASSERT_TRUE(started.ok()) << started.error().message();
   LiveSession session = std::move(started.value());
   poll_until([&] { return session.telemetry().screen_frames >= 10; });
   auto summary = std::move(session).stop();
-  ASSERT_TRUE(summary.ok()) << summary.error();
+  ASSERT_TRUE(summary.ok()) << summary.error().message();
   EXPECT_FALSE(summary.value().ended_by);
   EXPECT_GE(summary.value().screen_frames, 10u);
   EXPECT_TRUE(fs::exists(tmp / "hd.quorrel" / "session.json"));
@@ -133,14 +133,15 @@ TEST(SessionStart, RefusedStartsLeaveNoHandle) {
   c.mic = true;
   auto started = LiveSession::start(c, testing::fake_services(fake));
   ASSERT_FALSE(started.ok());
-  EXPECT_EQ(started.error(), "not enough disk space: need 376038608 bytes, 1000 available");
+  EXPECT_EQ(started.error().message(),
+            "not enough disk space: need 376038608 bytes, 1000 available");
   EXPECT_FALSE(fs::exists(tmp / "a.quorrel"));
   EXPECT_EQ(fake->noted(), std::vector<std::string>{"restore_stage"});
 
   fake->throw_on_disk_check = true;
   started = LiveSession::start(c, testing::fake_services(fake));
   ASSERT_FALSE(started.ok());
-  EXPECT_EQ(started.error(), "failed to start capture thread");
+  EXPECT_EQ(started.error().message(), "failed to start capture thread");
 }
 
 TEST(SessionStart, FailedMicrophoneEmptiesOrRemovesTheBundle) {
@@ -151,7 +152,7 @@ TEST(SessionStart, FailedMicrophoneEmptiesOrRemovesTheBundle) {
   c.mic = true;
   auto started = LiveSession::start(c, testing::fake_services(fake));
   ASSERT_FALSE(started.ok());
-  EXPECT_EQ(started.error(), "no microphone device is available");
+  EXPECT_EQ(started.error().message(), "no microphone device is available");
   EXPECT_FALSE(fs::exists(tmp / "new.quorrel"));
 
   fs::create_directory(tmp / "Reused.quorrel");
@@ -173,14 +174,15 @@ TEST(Session, DisplayTakeWithSoundAndClicks) {
   fake->manual_clock = true;
   fake->events = {vc::CursorMove{1, 5, 5}, vc::Click{2, 200, 300, vc::MouseButton::Left},
                   vc::KeyPress{3, "a"}, vc::Click{4, 800, 500, vc::MouseButton::Left}};
-  auto started = LiveSession::start(display_config(tmp / "T.quorrel"), testing::fake_services(fake));
-  ASSERT_TRUE(started.ok()) << started.error();
+  auto started =
+      LiveSession::start(display_config(tmp / "T.quorrel"), testing::fake_services(fake));
+  ASSERT_TRUE(started.ok()) << started.error().message();
   LiveSession session = std::move(started.value());
   EXPECT_TRUE(fs::exists(tmp / "T.quorrel" / ".recording"));
   EXPECT_TRUE(poll_until([&] { return session.telemetry().screen_frames > 20; }));
   fake->advance(1234ms);
   auto summary = std::move(session).stop();
-  ASSERT_TRUE(summary.ok()) << summary.error();
+  ASSERT_TRUE(summary.ok()) << summary.error().message();
   EXPECT_EQ(summary.value().bundle, tmp / "T.quorrel");
   EXPECT_EQ(summary.value().events, 3u);  // no key press without record_keystrokes
   EXPECT_EQ(summary.value().duration, 1234ms);
@@ -192,8 +194,8 @@ TEST(Session, DisplayTakeWithSoundAndClicks) {
   EXPECT_TRUE(fs::exists(tmp / "T.quorrel" / "audio_sys.wav"));
   EXPECT_FALSE(fs::exists(tmp / "T.quorrel" / ".recording"));
   EXPECT_EQ(steps(), (std::vector<std::string>{"writer", "camera", "screen warmup", "stage apply",
-                                               "attach events", "mic", "sys audio",
-                                               "capture start", "ready"}));
+                                               "attach events", "mic", "sys audio", "capture start",
+                                               "ready"}));
   const auto calls = fake->noted();
   ASSERT_FALSE(calls.empty());
   EXPECT_EQ(calls.back(), "restore_stage");
@@ -240,7 +242,7 @@ TEST(Session, MicrophoneOnlyHasNoScreen) {
   c.screen = false;
   c.mic = true;
   auto started = LiveSession::start(c, testing::fake_services(fake));
-  ASSERT_TRUE(started.ok()) << started.error();
+  ASSERT_TRUE(started.ok()) << started.error().message();
   ASSERT_TRUE(std::move(started.value()).stop().ok());
   const auto m = manifest_of(tmp / "M.quorrel");
   EXPECT_EQ(m.canvas, (session_store::CanvasSize{1920, 1080}));
@@ -303,11 +305,11 @@ TEST(Session, MissingSoundIsLeftOutAndTold) {
     auto started = LiveSession::start(config, testing::fake_services(fake));
     if (!c.starts) {
       ASSERT_FALSE(started.ok());
-      EXPECT_NE(started.error().find("Connection refused"), std::string::npos);
+      EXPECT_NE(started.error().message().find("Connection refused"), std::string::npos);
       EXPECT_FALSE(fs::exists(tmp / "S.quorrel"));
       continue;
     }
-    ASSERT_TRUE(started.ok()) << started.error();
+    ASSERT_TRUE(started.ok()) << started.error().message();
     const auto told = started.value().telemetry().system_audio_error;
     EXPECT_EQ(told.has_value(), c.sys_refused);
     if (told) {
@@ -315,7 +317,7 @@ TEST(Session, MissingSoundIsLeftOutAndTold) {
     }
     if (c.screen) poll_until([&] { return started.value().telemetry().screen_frames >= 3; });
     auto summary = std::move(started.value()).stop();
-    ASSERT_TRUE(summary.ok()) << summary.error();
+    ASSERT_TRUE(summary.ok()) << summary.error().message();
     EXPECT_EQ(summary.value().system_audio_error.has_value(), c.sys_refused);
     EXPECT_FALSE(summary.value().ended_by);
     EXPECT_EQ(kinds(manifest_of(tmp / "S.quorrel")), c.tracks);
@@ -383,7 +385,7 @@ TEST(Session, AFailingMovieWriterEndsTheTakeAndKeepsIt) {
   vexil_vt_encoder_fail_writes_after(4096);
   ::testing::internal::CaptureStderr();
   auto started = LiveSession::start(c, testing::fake_services(fake));
-  ASSERT_TRUE(started.ok()) << started.error();
+  ASSERT_TRUE(started.ok()) << started.error().message();
   LiveSession session = std::move(started.value());
   // No Stop: the take ends by itself and says why.
   poll_until([&] { return session.telemetry().finished; }, 30s);
@@ -393,10 +395,14 @@ TEST(Session, AFailingMovieWriterEndsTheTakeAndKeepsIt) {
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_TRUE(t.finished);
   ASSERT_TRUE(t.fatal_error);
-  EXPECT_NE(t.fatal_error->find("No space left on device"), std::string::npos) << *t.fatal_error;
-  ASSERT_TRUE(summary.ok()) << summary.error();
+  EXPECT_EQ(t.fatal_error->kind(), vexil_capture::CaptureError::Kind::DiskFull)
+      << t.fatal_error->message();
+  EXPECT_NE(t.fatal_error->message().find("No space left on device"), std::string::npos)
+      << t.fatal_error->message();
+  ASSERT_TRUE(summary.ok()) << summary.error().message();
   ASSERT_TRUE(summary.value().ended_by);
-  EXPECT_NE(summary.value().ended_by->find("No space left on device"), std::string::npos);
+  EXPECT_EQ(summary.value().ended_by->kind(), vexil_capture::CaptureError::Kind::DiskFull);
+  EXPECT_NE(summary.value().ended_by->message().find("No space left on device"), std::string::npos);
   // One line for the failure, however many frames came after it.
   size_t lines = 0;
   for (size_t at = err.find("the recording ends"); at != std::string::npos;

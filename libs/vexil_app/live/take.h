@@ -89,10 +89,10 @@ struct Take {
   uint64_t bundle_bytes = 0;
 
   // Sends the failure as the start's reply (when it was not sent yet) and returns it.
-  vexil_core::Err<std::string> reply_failed(std::string text);
+  vexil_core::Err<vexil_capture::CaptureError> reply_failed(vexil_capture::CaptureError error);
   // A start failure once the marker exists: stops what runs, empties or removes the bundle, and
   // replies.
-  vexil_core::Err<std::string> fail_started(std::string text);
+  vexil_core::Err<vexil_capture::CaptureError> fail_started(vexil_capture::CaptureError error);
   // A camera that did not open: the other tracks go on, and the take says so.
   void camera_failed(const std::string& error);
   // Stops the microphone and the computer's sound.
@@ -106,10 +106,10 @@ struct Take {
 void stderr_line(const char* prefix, const std::string& text);
 
 // The start, up to the ready reply; an error has been replied and cleaned up.
-vexil_core::Result<void, std::string> start_take(Take& take);
+vexil_core::Result<void, vexil_capture::CaptureError> start_take(Take& take);
 // Serves the commands until Stop (or a writer that cannot write), keeping the telemetry.
 void run_control_loop(Take& take);
 // Stops the capturers, finishes the movies, writes the manifest and removes the marker.
-vexil_core::Result<LiveSummary, std::string> finish_take(Take& take);
+vexil_core::Result<LiveSummary, vexil_capture::CaptureError> finish_take(Take& take);
 
 }  // namespace vexil_app::live

@@ -66,25 +66,28 @@ vexil_core::Result<fs::path, std::string> create_bundle(const fs::path& bundle, 
   return Err{errno_text(EEXIST)};
 }
 
-using Step = vexil_core::Result<void, std::string>;
+using Step = vexil_core::Result<void, vc::CaptureError>;
 
 // Disk, folder, event database, marker, the room kept aside.
 Step make_bundle(Take& t) {
   const LiveConfig& cfg = t.cfg;
   auto free = t.services.free_disk_space(cfg.bundle);
-  if (!free.ok()) return t.reply_failed(SessionError::io(free.error()).message());
+  if (!free.ok())
+    return t.reply_failed(vc::CaptureError::other(SessionError::io(free.error()).message()));
   const uint64_t need = required_disk_bytes(
       recording_bytes_per_second(cfg.screen || t.ios ? std::optional(cfg.video_size) : std::nullopt,
                                  t.audio_tracks),
       cfg.max_duration);
   if (need > free.value())
-    return t.reply_failed(SessionError::not_enough_disk(need, free.value()).message());
+    return t.reply_failed(
+        vc::CaptureError::other(SessionError::not_enough_disk(need, free.value()).message()));
   auto made = create_bundle(cfg.bundle, cfg.keep_title);
-  if (!made.ok()) return t.reply_failed(SessionError::io(made.error()).message());
+  if (!made.ok())
+    return t.reply_failed(vc::CaptureError::other(SessionError::io(made.error()).message()));
   t.bundle = made.value();
   library::set_running_bundle(t.bundle);
   auto created = session_store::EventWriter::create(t.bundle);
-  if (!created.ok()) return t.reply_failed(created.error().message());
+  if (!created.ok()) return t.reply_failed(store_error(created.error()));
   t.writer.emplace(std::move(created.value()), t.bundle);
   (void)recovery::write_recording_lock(t.bundle);
   t.reserve.emplace(t.bundle / recovery::kReserveName);
@@ -124,8 +127,7 @@ Step warm_up_screen(Take& t) {
   t.options.window_only = t.window;
   if (t.ios) {
     return t.fail_started(
-        vc::CaptureError::target_unavailable("iOS devices cannot be recorded on this system")
-            .message());
+        vc::CaptureError::target_unavailable("iOS devices cannot be recorded on this system"));
   }
   if (t.cfg.screen || t.cfg.system_audio) {
     // The computer's sound opens first (the warmup runs meanwhile): in step at the clock's start.
@@ -134,7 +136,7 @@ Step warm_up_screen(Take& t) {
                                        t.options, std::nullopt);
     auto warmed = warm->warmup();
     warm.reset();
-    if (!warmed.ok()) return t.fail_started(warmed.error().message());
+    if (!warmed.ok()) return t.fail_started(warmed.error());
     if (t.sys && t.services.await_system_audio) t.services.await_system_audio();
     t.watch.mark("screen warmup");
     if (t.display) {
@@ -159,7 +161,7 @@ Step attach_screen(Take& t) {
     }
     t.screen = t.services.make_screen(t.clock, t.options, owner);
     auto attached = t.screen->attach_events(event_handler(*t.events_tx, t.cfg.record_keystrokes));
-    if (!attached.ok()) return t.fail_started(attached.error().message());
+    if (!attached.ok()) return t.fail_started(attached.error());
     t.watch.mark("attach events");
   }
   return {};
@@ -173,7 +175,7 @@ Step start_mic(Take& t) {
     auto started = t.mic->start();
     if (!started.ok()) {
       t.mic.reset();
-      return t.fail_started(started.error().message());
+      return t.fail_started(started.error());
     }
     if (auto format = t.mic->format())
       (void)t.writer->events().set_track_meta("mic", std::nullopt, format->first, format->second);
@@ -197,7 +199,7 @@ Step start_system_audio(Take& t) {
     if (!started.ok()) {
       if (!others_record(t)) {
         t.stop_audio();
-        return t.fail_started(started.error().message());
+        return t.fail_started(started.error());
       }
       t.drop_system_audio(started.error().message());
     } else {
@@ -220,7 +222,7 @@ Step start_capture(Take& t) {
                           [](vc::CaptureEvent) {});
       if (!started.ok()) {
         t.stop_audio();
-        return t.fail_started(started.error().message());
+        return t.fail_started(started.error());
       }
     }
     if (t.sys_running) {
@@ -230,7 +232,7 @@ Step start_capture(Take& t) {
       if (!started.ok()) {
         if (!others_record(t)) {
           t.stop_audio();
-          return t.fail_started(started.error().message());
+          return t.fail_started(started.error());
         }
         t.drop_system_audio(started.error().message());
       }
@@ -255,7 +257,7 @@ void announce_ready(Take& t) {
     t.telemetry.value.configured_fps = t.screen_video ? kScreenFps : 0;
   }
   t.watch.mark("ready");
-  if (t.ctx.ready) t.ctx.ready->send(ReadyReply{true, {}, t.bundle});
+  if (t.ctx.ready) t.ctx.ready->send(ReadyReply{std::nullopt, t.bundle});
   t.ctx.ready.reset();
   t.sample_tx.reset();
   t.events_tx.reset();
@@ -298,13 +300,13 @@ Take::Take(ThreadContext& context)
   audio_tracks = (cfg.mic ? 1u : 0u) + (sys ? 1u : 0u);
 }
 
-vexil_core::Err<std::string> Take::reply_failed(std::string text) {
-  if (ctx.ready) ctx.ready->send(ReadyReply{false, text, {}});
+vexil_core::Err<vc::CaptureError> Take::reply_failed(vc::CaptureError error) {
+  if (ctx.ready) ctx.ready->send(ReadyReply{error, {}});
   ctx.ready.reset();
-  return Err{std::move(text)};
+  return Err{std::move(error)};
 }
 
-vexil_core::Err<std::string> Take::fail_started(std::string text) {
+vexil_core::Err<vc::CaptureError> Take::fail_started(vc::CaptureError error) {
   if (camera) (void)camera->stop();
   if (screen) (void)screen->stop();
   camera.reset();
@@ -319,7 +321,7 @@ vexil_core::Err<std::string> Take::fail_started(std::string text) {
     (void)library::clear_recording_keep_title(bundle);
   else
     (void)library::remove_bundle(bundle.parent_path(), bundle);
-  return reply_failed(std::move(text));
+  return reply_failed(std::move(error));
 }
 
 void Take::camera_failed(const std::string& error) {
@@ -353,7 +355,7 @@ void Take::drop_system_audio(const std::string& error) {
   telemetry.value.system_audio_error = error;
 }
 
-vexil_core::Result<void, std::string> start_take(Take& t) {
+vexil_core::Result<void, vc::CaptureError> start_take(Take& t) {
   if (auto done = make_bundle(t); !done.ok()) return done;
   start_camera(t);
   for (Step (*step)(Take&) :

@@ -62,19 +62,18 @@ std::optional<vc::Rect> stop_capturers(Take& t) {
   const std::optional<vc::Rect> rect = t.screen ? t.screen->capture_rect() : std::nullopt;
   if (t.screen) {
     if (auto stopped = t.screen->stop(); !stopped.ok())
-      set_fatal_error(t.telemetry, stopped.error().message());
+      set_fatal_error(t.telemetry, stopped.error());
   }
   drain(t);
   {
     std::lock_guard lock(t.sys_cell->mu);
     if (t.sys_cell->sink) {
       if (auto stopped = t.sys_cell->sink->stop(); !stopped.ok())
-        set_fatal_error(t.telemetry, stopped.error().message());
+        set_fatal_error(t.telemetry, stopped.error());
     }
   }
   if (t.mic) {
-    if (auto stopped = t.mic->stop(); !stopped.ok())
-      set_fatal_error(t.telemetry, stopped.error().message());
+    if (auto stopped = t.mic->stop(); !stopped.ok()) set_fatal_error(t.telemetry, stopped.error());
   }
   // The capturers let go of their handlers (and with them the writer cells).
   t.screen.reset();
@@ -102,7 +101,7 @@ uint64_t finish_camera_movie(Take& t) {
       camera_count = 0;
     } else if (taken.value().dimensions()) {
       if (auto finished = finish_movie(taken.value()); !finished.ok())
-        set_fatal_error(t.telemetry, finished.error().message());
+        set_fatal_error(t.telemetry, finished.error());
     } else {
       camera_count = 0;
     }
@@ -111,8 +110,8 @@ uint64_t finish_camera_movie(Take& t) {
 }
 
 // The screen movie finished (removed when it holds no frame): its frame count and size.
-vexil_core::Result<std::pair<uint64_t, session_store::CanvasSize>, std::string> finish_screen_movie(
-    Take& t) {
+vexil_core::Result<std::pair<uint64_t, session_store::CanvasSize>, vc::CaptureError>
+finish_screen_movie(Take& t) {
   uint64_t screen_count = 0;
   session_store::CanvasSize canvas{kDefaultWidth, kDefaultHeight};
   run_movie_to_the_stop(t, *t.screen_cell, kScreenFps, kScreenTrack, "screen movie");
@@ -125,8 +124,8 @@ vexil_core::Result<std::pair<uint64_t, session_store::CanvasSize>, std::string> 
     canvas = {dims->first, dims->second};
     // A movie that could not be finished keeps its whole fragments: it stays listed.
     if (auto finished = finish_movie(taken.value()); !finished.ok()) {
-      t.failure->report("screen movie", finished.error().message());
-      set_fatal_error(t.telemetry, finished.error().message());
+      t.failure->report("screen movie", finished.error());
+      set_fatal_error(t.telemetry, finished.error());
     }
   } else {
     std::error_code ec;
@@ -176,7 +175,7 @@ void run_control_loop(Take& t) {
     drain(t);
     if (t.failure->failed.load(std::memory_order_relaxed)) {
       // A writer that cannot write ends the take: what was written is finished and kept.
-      if (auto text = t.failure->first_message()) set_fatal_error(telemetry, *text);
+      if (auto error = t.failure->first_error()) set_fatal_error(telemetry, *error);
       break;
     }
     if (t.camera) {
@@ -226,7 +225,7 @@ void run_control_loop(Take& t) {
   if (open_pause) t.pauses.emplace_back(*open_pause, std::max(*open_pause, session_ms()));
 }
 
-vexil_core::Result<LiveSummary, std::string> finish_take(Take& t) {
+vexil_core::Result<LiveSummary, vc::CaptureError> finish_take(Take& t) {
   const std::optional<vc::Rect> rect = stop_capturers(t);
   const uint64_t camera_count = finish_camera_movie(t);
   auto screen_movie = finish_screen_movie(t);
@@ -252,7 +251,7 @@ vexil_core::Result<LiveSummary, std::string> finish_take(Take& t) {
   // The room kept aside at the start lets the database and the manifest close on a full disk.
   t.reserve->release();
   if (auto finished = std::move(*t.writer).finish(manifest); !finished.ok())
-    return Err{finished.error().message()};
+    return Err{store_error(finished.error())};
   recovery::clear_recording_lock(t.bundle);
   t.bundle_bytes = 0;
   add_dir_size(t.bundle, t.bundle_bytes);
@@ -271,7 +270,7 @@ vexil_core::Result<LiveSummary, std::string> finish_take(Take& t) {
   summary.screen_frames = screen_count;
   summary.camera_frames = camera_count;
   summary.dropped_frames = t.dropped_frames->load(std::memory_order_relaxed);
-  summary.ended_by = t.failure->first_message();
+  summary.ended_by = t.failure->first_error();
   {
     std::lock_guard lock(t.telemetry.mu);
     summary.system_audio_error = t.telemetry.value.system_audio_error;

@@ -127,12 +127,6 @@ ExportProgress or_go_on(const ExportProgress& progress) {
   return [](uint32_t) { return true; };
 }
 
-std::string writer_text(const vexil_capture::CaptureError& e) {
-  std::string text = e.message();
-  if (text.find("cancelled") != std::string::npos) return "cancelled";
-  return text;
-}
-
 }  // namespace
 
 struct PreparedFrames::Impl {
@@ -305,7 +299,7 @@ Result<void, std::string> encode_with(std::span<const RegionFrame> frames,
   if (empty_fails && prepared.size() == 0) return Err{std::string("gif needs frames")};
   VEXIL_TRY_ASSIGN(std::vector<ExportFrame> views, prepared.views());
   if (auto r = write(std::span<const ExportFrame>(views), report); !r.ok()) {
-    return Err{writer_text(r.error())};
+    return Err{r.error().message()};
   }
   // The file is complete only now; encoding reports stopped at 99.
   report(100);

@@ -1,5 +1,7 @@
 #include "vexil_app/session_store/error.h"
 
+#include "vexil_capture/error.h"
+
 namespace vexil_app::session_store {
 
 SessionError SessionError::not_enough_disk(uint64_t need_bytes, uint64_t available_bytes) {
@@ -11,8 +13,10 @@ SessionError SessionError::event_order(uint64_t last_ms, uint64_t current_ms) {
 SessionError SessionError::serialization(std::string cause) {
   return SessionError(Kind::Serialization, 0, 0, std::move(cause));
 }
-SessionError SessionError::database(std::string cause) {
-  return SessionError(Kind::Database, 0, 0, std::move(cause));
+SessionError SessionError::database(std::string cause, std::error_code code) {
+  SessionError error(Kind::Database, 0, 0, std::move(cause));
+  error.code_ = code;
+  return error;
 }
 SessionError SessionError::io(std::string cause) {
   return SessionError(Kind::Io, 0, 0, std::move(cause));
@@ -41,6 +45,8 @@ std::string SessionError::message() const {
   }
   return cause_;
 }
+
+bool SessionError::disk_full() const { return vexil_capture::is_disk_full(code_); }
 
 std::optional<std::string> SessionError::source() const {
   if (kind_ == Kind::NotEnoughDisk || kind_ == Kind::EventOrder) return std::nullopt;

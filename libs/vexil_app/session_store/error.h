@@ -19,8 +19,9 @@ class SessionError {
   static SessionError event_order(uint64_t last_ms, uint64_t current_ms);
   // "serialization failed: {}" with the JSON writer's error
   static SessionError serialization(std::string cause);
-  // "event database error: {}" with SQLite's error text
-  static SessionError database(std::string cause);
+  // "event database error: {}" with SQLite's error text; `code` the system's error behind it,
+  // when known (no_space_on_device for a database that found no room).
+  static SessionError database(std::string cause, std::error_code code = {});
   // "I/O error: {}" with the operating system's error text
   static SessionError io(std::string cause);
   // The same with the system's error, its text the cause.
@@ -33,8 +34,10 @@ class SessionError {
   std::string message() const;
   // The wrapped error's text for Serialization, Database and Io.
   std::optional<std::string> source() const;
-  // The system's error of an Io error made from one; none otherwise.
+  // The system's error of an Io or Database error made from one; none otherwise.
   std::error_code code() const { return code_; }
+  // The disk (or the user's quota) had no room for what was written.
+  bool disk_full() const;
 
   bool operator==(const SessionError&) const = default;
 

@@ -10,6 +10,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "vexil_capture/error.h"
 #include "vexil_core/fs.h"
 #include "vexil_core/utf8.h"
 
@@ -51,14 +52,23 @@ constexpr const char* kSetTrackMeta =
     "sample_rate = COALESCE(excluded.sample_rate, sample_rate), channels = "
     "COALESCE(excluded.channels, channels)";
 
-SessionError db_error(sqlite3* db) {
-  return SessionError::database(db != nullptr ? sqlite3_errmsg(db) : "out of memory");
+// The last error of `db` with its text (or `message`); a database that found no room (SQLite's
+// "full", or a write the system refused for want of room) keeps that as its system error.
+SessionError db_error(sqlite3* db, const char* message = nullptr) {
+  if (db == nullptr) return SessionError::database("out of memory");
+  std::string text = message != nullptr ? message : sqlite3_errmsg(db);
+  const int code = sqlite3_extended_errcode(db) & 0xff;
+  const std::error_code os(sqlite3_system_errno(db), std::generic_category());
+  if (code == SQLITE_FULL || (code == SQLITE_IOERR && vexil_capture::is_disk_full(os)))
+    return SessionError::database(std::move(text),
+                                  std::make_error_code(std::errc::no_space_on_device));
+  return SessionError::database(std::move(text));
 }
 
 Status exec(sqlite3* db, const char* sql) {
   char* message = nullptr;
   if (sqlite3_exec(db, sql, nullptr, nullptr, &message) == SQLITE_OK) return {};
-  SessionError e = SessionError::database(message != nullptr ? message : sqlite3_errmsg(db));
+  SessionError e = db_error(db, message);
   sqlite3_free(message);
   return Err{std::move(e)};
 }
@@ -204,7 +214,10 @@ vexil_core::Result<EventWriter, SessionError> EventWriter::create(
     return Err{SessionError::database("path contains a NUL byte")};
   // Created private before SQLite opens it; its -wal and -shm files take the same mode.
   const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return Err{SessionError::database(std::strerror(errno))};
+  if (fd < 0) {
+    const std::error_code os(errno, std::generic_category());
+    return Err{SessionError::database(os.message(), os)};
+  }
   ::close(fd);
 
   sqlite3* db = nullptr;
@@ -301,8 +314,8 @@ vexil_core::Result<void, SessionError> EventWriter::flush_if_full() {
 }
 
 vexil_core::Result<void, SessionError> EventWriter::set_track_meta(
-    std::string_view track, std::optional<uint32_t> encode_fps,
-    std::optional<uint32_t> sample_rate, std::optional<uint16_t> channels) {
+    std::string_view track, std::optional<uint32_t> encode_fps, std::optional<uint32_t> sample_rate,
+    std::optional<uint16_t> channels) {
   if (db_ == nullptr) return Err{SessionError::database("the event database is closed")};
   sqlite3_stmt* s = nullptr;
   if (sqlite3_prepare_v2(db_, kSetTrackMeta, -1, &s, nullptr) != SQLITE_OK)
@@ -379,11 +392,20 @@ std::string immutable_uri(const std::filesystem::path& db_path) {
   std::string uri = "file:";
   for (char c : text) {
     switch (c) {
-      case '%': uri += "%25"; break;
-      case '?': uri += "%3F"; break;
-      case ' ': uri += "%20"; break;
-      case '#': uri += "%23"; break;
-      default: uri += c;
+      case '%':
+        uri += "%25";
+        break;
+      case '?':
+        uri += "%3F";
+        break;
+      case ' ':
+        uri += "%20";
+        break;
+      case '#':
+        uri += "%23";
+        break;
+      default:
+        uri += c;
     }
   }
   uri += "?mode=ro&immutable=1&nolock=1";

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "vexil_core/testing/full_disk.h"
 #include "vexil_core/testing/temp_dir.h"
 
 namespace vexil_app::session_store {
@@ -321,6 +322,25 @@ TEST(Probes, WhereNoShmFileCanBeMadeTheLogStillCounts) {
   // SQLite keeps the log's index in memory for a read-only connection.
   EXPECT_EQ(peek_duration_ms(copy), 2016u);
   EXPECT_TRUE(stdfs::is_directory(copy / "events.sqlite-shm"));
+}
+
+// A database on a file system that fills up fails as a full disk, not as any database error.
+TEST(EventWriter, AFullFileSystemIsTheDiskFullCase) {
+  TempDir tmp("events-full");
+  const auto status = vexil_core::testing::in_small_file_system(tmp.path(), 256 << 10, [&] {
+    auto created = EventWriter::create(tmp.path());
+    if (!created.ok()) return created.error().disk_full() ? 0 : 1;
+    EventWriter& w = created.value();
+    for (uint64_t i = 0; i < 1'000'000; ++i) {
+      auto r = w.append(KeyPress{i, std::string(200, 'k')});
+      if (r.ok() && i % 64 == 63) r = w.flush();
+      if (!r.ok()) return r.error().disk_full() ? 0 : 2;
+    }
+    return 3;  // never full
+  });
+  if (!status) GTEST_SKIP() << "no private file system (the test needs root)";
+  EXPECT_EQ(*status, 0) << "1: refused at the start as another error, 2: failed as another "
+                           "error, 3: never found the disk full";
 }
 
 }  // namespace

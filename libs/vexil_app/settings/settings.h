@@ -17,6 +17,7 @@
 
 #include "vexil_app/settings/enums.h"
 #include "vexil_app/settings/general.h"
+#include "vexil_app/settings/io_error.h"
 #include "vexil_app/settings/recording.h"
 #include "vexil_app/settings/screenshot.h"
 #include "vexil_app/settings/shortcuts.h"
@@ -24,15 +25,6 @@
 #include "vexil_core/result.h"
 
 namespace vexil_app::settings {
-
-// A failure of Settings::save: the system error, and a text of its own where there is one
-// ("path contains invalid UTF-8 characters").
-struct SettingsIoError {
-  std::error_code code;
-  std::string detail;
-
-  std::string to_string() const { return detail.empty() ? code.message() : detail; }
-};
 
 // What a load found wrong with the settings file, for the user to hear of once.
 struct LoadNotice {

@@ -26,10 +26,10 @@ T removing_partial(const std::filesystem::path& path, T result) {
   return result;
 }
 
+// A native writer reports "cancelled" only once told to abort, after which nothing is asked of it:
+// a stop is decided here, never read from the writer's text.
 CaptureError native_error(const ErrorBuffer& buffer) {
-  std::string text = c_error_text(buffer);
-  if (text.find("cancelled") != std::string::npos) return cancelled_error();
-  return CaptureError::encoder(std::move(text));
+  return CaptureError::encoder(c_error_text(buffer));
 }
 
 bool size_matches(const ExportFrame& f) {
@@ -50,7 +50,7 @@ Result<void, CaptureError> drive(std::span<const ExportFrame> frames, const char
   for (size_t i = 0; i < n; ++i) {
     if (!progress(encode_percent(i, n))) {
       on_cancel();
-      return Err{cancelled_error()};
+      return Err{CaptureError::cancelled()};
     }
     if (!size_matches(frames[i])) {
       return Err{CaptureError::encoder(std::string(kind) + " frame size mismatch")};
@@ -59,7 +59,7 @@ Result<void, CaptureError> drive(std::span<const ExportFrame> frames, const char
     // Encoding reports stay below 100 until the file is finished.
     if (!progress(encode_percent(i + 1, n))) {
       on_cancel();
-      return Err{cancelled_error()};
+      return Err{CaptureError::cancelled()};
     }
   }
   return {};
@@ -83,8 +83,6 @@ std::string c_error_text(const ErrorBuffer& buffer) {
   while (n < buffer.size() && buffer[n] != '\0') ++n;
   return vexil_core::utf8::lossy(std::string_view(buffer.data(), n));
 }
-
-CaptureError cancelled_error() { return CaptureError::encoder("cancelled"); }
 
 namespace {
 Result<void, CaptureError> gif_impl(const std::filesystem::path& path, int32_t fps,
@@ -147,7 +145,7 @@ Result<void, CaptureError> gif_impl(const std::filesystem::path& path, int32_t f
       [&] { vexil_region_gif_abort(gif); });
   if (appended.ok() && !progress(99)) {
     vexil_region_gif_abort(gif);
-    appended = Err{cancelled_error()};
+    appended = Err{CaptureError::cancelled()};
   }
   if (!appended.ok()) {
     vexil_region_gif_free(gif);

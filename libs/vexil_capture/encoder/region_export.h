@@ -1,7 +1,7 @@
 // The writers of area-recording exports: they drive the native GIF, MP4 and WebP writers
 // (native/region_writers.h) frame by frame, report progress from 50 to 100 percent (the first
 // half belongs to the caller's frame preparation) and stop when the progress callable says so.
-// Every failure is the encoder case of CaptureError; a stop is `cancelled_error()`.
+// Every failure is the encoder case of CaptureError; a stop is its Cancelled case.
 #pragma once
 
 #include <array>
@@ -49,6 +49,5 @@ vexil_core::Result<void, CaptureError> write_bgra_webp(const std::filesystem::pa
 vexil_core::Result<std::string, CaptureError> path_to_cstring(const std::filesystem::path& path);
 // The text of a native error buffer up to its first NUL, invalid UTF-8 replaced.
 std::string c_error_text(const std::array<char, 512>& buffer);
-CaptureError cancelled_error();
 
 }  // namespace vexil_capture::encoder::region_export

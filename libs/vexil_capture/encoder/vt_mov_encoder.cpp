@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <system_error>
 
 #include "native/video_writer.h"
 #include "native/video_writer_testing.h"
@@ -17,16 +18,23 @@ using vexil_core::Err;
 
 constexpr size_t kErrorBufferBytes = 512;
 
-// The native error text: up to the first zero byte, bytes that are not UTF-8 replaced.
-CaptureError native_error(const char (&buf)[kErrorBufferBytes]) {
+// The native error text (up to the first zero byte, bytes that are not UTF-8 replaced) as the
+// encoder case, or the disk-full case (with the same text) when the file system refused the
+// movie's bytes for want of room.
+CaptureError native_error(const VexilVtEncoderImpl* handle, const char (&buf)[kErrorBufferBytes]) {
   const size_t len = ::strnlen(buf, kErrorBufferBytes);
-  return CaptureError::encoder(vexil_core::utf8::lossy(std::string_view(buf, len)));
+  std::string text = vexil_core::utf8::lossy(std::string_view(buf, len));
+  const int os_error = vexil_vt_encoder_write_errno(handle);
+  if (os_error != 0 && is_disk_full(std::error_code(os_error, std::generic_category())))
+    return CaptureError::disk_full(CaptureError::encoder(std::move(text)).message());
+  return CaptureError::encoder(std::move(text));
 }
 
 // width × height × 4 in 64 bits; an overflowing product is the largest value.
 uint64_t bgra_size(uint32_t width, uint32_t height) {
   const uint64_t pixels = uint64_t{width} * uint64_t{height};
-  if (pixels > std::numeric_limits<uint64_t>::max() / 4) return std::numeric_limits<uint64_t>::max();
+  if (pixels > std::numeric_limits<uint64_t>::max() / 4)
+    return std::numeric_limits<uint64_t>::max();
   return pixels * 4;
 }
 
@@ -65,7 +73,7 @@ vexil_core::Result<std::optional<uint64_t>, CaptureError> VtMovEncoder::write_fr
     if (text.find('\0') != std::string::npos)
       return Err{CaptureError::encoder("output path contains a NUL byte")};
     handle_ = vexil_vt_encoder_open(text.c_str(), fps_, err, sizeof err);
-    if (handle_ == nullptr) return Err{native_error(err)};
+    if (handle_ == nullptr) return Err{native_error(nullptr, err)};
   }
   const uint64_t before = vexil_vt_encoder_frames(handle_);
   const int64_t pts_ns = frame.t_ns > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())
@@ -78,14 +86,15 @@ vexil_core::Result<std::optional<uint64_t>, CaptureError> VtMovEncoder::write_fr
                                      std::to_string(expected) + ")")};
   // Sizes past the native writer's 32-bit range are refused there as invalid.
   const auto side = [](uint32_t v) {
-    return v > static_cast<uint32_t>(std::numeric_limits<int32_t>::max()) ? 0 : static_cast<int32_t>(v);
+    return v > static_cast<uint32_t>(std::numeric_limits<int32_t>::max()) ? 0
+                                                                          : static_cast<int32_t>(v);
   };
   if (when_busy == WhenBusy::Wait) vexil_vt_encoder_set_drop_when_busy(handle_, 0);
   // Stride 0: rows packed, width * 4 bytes each.
   const int appended = vexil_vt_encoder_append_bgra(handle_, frame.bgra.data(), side(frame.width),
                                                     side(frame.height), 0, pts_ns, err, sizeof err);
   if (when_busy == WhenBusy::Wait) vexil_vt_encoder_set_drop_when_busy(handle_, 1);
-  if (appended == 0) return Err{native_error(err)};
+  if (appended == 0) return Err{native_error(handle_, err)};
   const uint64_t after = vexil_vt_encoder_frames(handle_);
   if (after > before) return std::optional<uint64_t>(after - 1);
   return std::optional<uint64_t>();
@@ -112,9 +121,10 @@ vexil_core::Result<void, CaptureError> VtMovEncoder::finish() {
   if (handle_ == nullptr) return {};
   char err[kErrorBufferBytes] = {};
   const int ok = vexil_vt_encoder_finish(handle_, err, sizeof err);
+  const CaptureError failure = native_error(handle_, err);
   vexil_vt_encoder_free(handle_);
   handle_ = nullptr;
-  if (ok == 0) return Err{native_error(err)};
+  if (ok == 0) return Err{failure};
   return {};
 }
 

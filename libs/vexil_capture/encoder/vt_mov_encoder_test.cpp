@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
+#include <string>
 
 #include "native/testing/movie_probe.h"
 #include "native/video_writer_testing.h"
+#include "vexil_core/testing/full_disk.h"
 #include "vexil_core/testing/temp_dir.h"
 
 namespace vexil_capture::encoder {
@@ -118,6 +121,50 @@ TEST(VtMovEncoder, AFrameFindingEveryBufferBusyIsDropped) {
   auto info = vexil_native::testing::probe_movie(dir / "screen.mov");
   ASSERT_TRUE(info);
   EXPECT_EQ(static_cast<uint64_t>(info->decoded_frames), *last + 1);
+}
+
+// Frames of noise at 30 a second for `secs` seconds into a movie at `path`: the first failure of
+// the writer, frames or finish.
+std::optional<CaptureError> first_failure(const std::filesystem::path& path, int secs) {
+  VtMovEncoder enc(path, 30);
+  uint32_t seed = 1;
+  for (uint64_t i = 0; i < uint64_t(secs) * 30; ++i) {
+    VideoFrame f = gray_frame(320, 240, i * 33'333'333);
+    for (uint8_t& b : f.bgra)
+      b = static_cast<uint8_t>((seed = seed * 1664525u + 1013904223u) >> 24);
+    auto r = enc.write_frame(f, VtMovEncoder::WhenBusy::Wait);
+    if (!r.ok()) return r.error();
+  }
+  if (auto finished = enc.finish(); !finished.ok()) return finished.error();
+  return std::nullopt;
+}
+
+// The file system refusing the movie's bytes for want of room is the disk-full case, wherever the
+// writer meets it (a frame's fragment on the encoding thread or the finish), with the writer's
+// text: on a file system that fills up, and through the writer's seam where none can be had.
+TEST(VtMovEncoder, AFullDiskIsTheDiskFullCase) {
+  TempDir dir("vtmov");
+  auto check = [](const std::optional<CaptureError>& failure) {
+    if (!failure) return 3;
+    if (failure->kind() != CaptureError::Kind::DiskFull) return 1;
+    // Its text is the writer's, as for any other encoder failure.
+    const std::string text = failure->message();
+    if (text.rfind("encoder error: movie write failed: ", 0) != 0 ||
+        text.find("No space left on device") == std::string::npos)
+      return 2;
+    return 0;
+  };
+  const auto full = vexil_core::testing::in_small_file_system(
+      dir.path(), 64 << 10, [&] { return check(first_failure(dir / "screen.mov", 3)); });
+  if (full) {
+    EXPECT_EQ(*full, 0) << "1: another kind, 2: another text, 3: no failure";
+  }
+  // The header fits; the first fragment (two seconds in) finds the disk full.
+  vexil_vt_encoder_fail_writes_after(4096);
+  const std::optional<CaptureError> failure = first_failure(dir / "seam.mov", 3);
+  vexil_vt_encoder_fail_writes_after(-1);
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(check(failure), 0) << failure->message();
 }
 
 }  // namespace

@@ -89,7 +89,7 @@ TEST(NativeQuitTest, StalledTerminationEndsAfterThePendingSave) {
       (void)vexil_core::testing::poll_until(
           [] { return vexil_core::testing::threads_named_asleep("vexil-quit-exit") == 1; });
       (void)vexil_core::fs::write_file_atomic(saved, "done");
-      return vexil_core::Result<void, std::string>();
+      return vexil_core::Result<void, vexil_app::settings::SettingsIoError>();
     });
     writer.save(vexil_app::settings::Settings{});
     actions::begin_native_quit();

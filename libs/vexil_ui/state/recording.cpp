@@ -103,7 +103,7 @@ void tick_recording(AppState& app, Clock::time_point now) {
     app.recorded_bytes = t.bundle_bytes;
     app.live_fps = t.screen_fps;
     if (t.fatal_error) {
-      app.last_error = *t.fatal_error;
+      app.last_error = t.fatal_error->message();
       begin_save(app);
       return;
     }
@@ -144,8 +144,7 @@ bool recording_under_way(RecordPhase phase) {
 
 // The line a take ended by a full disk leaves: it stands for the disk, not for the take.
 bool disk_full_error(const AppState& app) {
-  return app.last_error &&
-         *app.last_error == i18n::manager::lookup_message("error-recording-disk-full");
+  return app.last_error && app.disk_full_line && *app.last_error == *app.disk_full_line;
 }
 
 // The line of a refused recordings folder.
@@ -169,6 +168,7 @@ bool tick_idle(AppState& app) {
   // Room for a minute again: the full disk is no longer so.
   if (disk_full_error(app) && (!app.disk_warning || !app.disk_warning->critical)) {
     app.last_error.reset();
+    app.disk_full_line.reset();
     changed = true;
   }
   // The folder is looked at again: the line goes once it takes a take, and follows a new cause.

@@ -12,6 +12,8 @@
 #include <optional>
 #include <string>
 
+#include "vexil_capture/error.h"
+
 namespace vexil_app::live {
 struct CaptureServices;
 }
@@ -51,12 +53,13 @@ bool display_take_hides_bars(const AppState& app);
 // `configured` before that.
 uint64_t measured_bytes_per_second(uint64_t bytes, uint64_t active_ms, uint64_t configured);
 
-// The message shown when a write failure ended a take early (the bundle was kept).
-std::string ended_early_message(const std::string& failure);
+// The message shown when a write failure ended a take early (the bundle was kept): a full disk in
+// the user's words, else the failure's text after a sentence.
+std::string ended_early_message(const vexil_capture::CaptureError& failure);
 
-// The message shown when the capture could not start a take: a cause it names that this system
-// knows (the X server showed no screen) in the user's words, else its text after a sentence.
-std::string start_failed_message(const std::string& failure);
+// The message shown when the capture could not start a take: a cause this system knows (the X
+// server showed no screen) in the user's words, else its text after a sentence.
+std::string start_failed_message(const vexil_capture::CaptureError& failure);
 
 // The message that refuses a start when `free` bytes are fewer than `need`, or none.
 std::optional<std::string> not_enough_disk_message(uint64_t need, uint64_t free);

@@ -32,11 +32,11 @@ using recording_steps::sync_capture_exclusion;
 
 }  // namespace
 
-std::string ended_early_message(const std::string& failure) {
-  if (failure.find("No space left on device") != std::string::npos ||
-      failure.find("database or disk is full") != std::string::npos)
+std::string ended_early_message(const vexil_capture::CaptureError& failure) {
+  if (failure.kind() == vexil_capture::CaptureError::Kind::DiskFull)
     return i18n::manager::lookup_message("error-recording-disk-full");
-  return i18n::manager::lookup_message("error-recording-write-failed", {{"error", failure}});
+  return i18n::manager::lookup_message("error-recording-write-failed",
+                                       {{"error", failure.message()}});
 }
 
 void begin_save(AppState& app) {
@@ -77,10 +77,11 @@ void begin_save(AppState& app) {
         log(std::string("begin_save: live.stop returned ok=") + flag(stopped.ok()));
         return stopped;
       },
-      [hold](AppState& app, vexil_core::Result<live::LiveSummary, std::string> stopped) {
+      [hold](AppState& app,
+             vexil_core::Result<live::LiveSummary, vexil_capture::CaptureError> stopped) {
         const bool ok = stopped.ok();
         if (!ok) {
-          app.last_error = stopped.error();
+          app.last_error = stopped.error().message();
           reset_to_idle(app);
         } else {
           const live::LiveSummary& summary = stopped.value();
@@ -90,7 +91,11 @@ void begin_save(AppState& app) {
               SavedRecording{summary.bundle, static_cast<uint64_t>(summary.duration.count())};
           app.write_settings();
           app.last_error.reset();
-          if (summary.ended_by) app.last_error = ended_early_message(*summary.ended_by);
+          if (summary.ended_by) {
+            app.last_error = ended_early_message(*summary.ended_by);
+            if (summary.ended_by->kind() == vexil_capture::CaptureError::Kind::DiskFull)
+              app.disk_full_line = app.last_error;
+          }
           app.resumed_at.reset();
           app.live_mic = app.live_sys_audio = app.live_camera = false;
           app.live.reset();
@@ -149,7 +154,7 @@ bool request_rerecord(AppState& app, Clock::time_point now) {
       app,
       [session, bundle] {
         auto stopped = std::move(*session).stop();
-        if (!stopped.ok()) log("request_rerecord: stop err=" + stopped.error());
+        if (!stopped.ok()) log("request_rerecord: stop err=" + stopped.error().message());
         if (bundle) (void)vexil_app::library::clear_recording_keep_title(*bundle);
         return true;
       },

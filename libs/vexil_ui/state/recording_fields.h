@@ -36,6 +36,9 @@ struct RecordingFields {
   // The refusal of the recordings folder last found (shown as the bar's error line until the
   // folder takes a take again).
   std::optional<std::string> folder_refusal;
+  // The line a take ended by a full disk left (shown as the bar's error line until the disk has
+  // room again), as it was told: the language may change meanwhile.
+  std::optional<std::string> disk_full_line;
 };
 
 }  // namespace vexil_ui::state

@@ -188,11 +188,12 @@ std::optional<std::string> folder_refusal(AppState& app) {
 }
 
 // The start task's answer: the take records, or it was stopped while starting, or it failed.
-void take_started(AppState& app, vexil_core::Result<live::LiveSession, std::string> started,
+void take_started(AppState& app,
+                  vexil_core::Result<live::LiveSession, vexil_capture::CaptureError> started,
                   bool reuse) {
   app.starting = false;
   if (!started.ok()) {
-    log("begin_recording: err=" + started.error());
+    log("begin_recording: err=" + started.error().message());
     app.live.reset();
     app.bars_hidden = false;
     // A folder that failed the take says so in the user's words, with its path.
@@ -228,10 +229,12 @@ bool display_take_hides_bars(const AppState& app) {
          can_hide && can_hide();
 }
 
-std::string start_failed_message(const std::string& failure) {
-  if (failure.find(vexil_capture::kScreenRecordingPermission) != std::string::npos)
+std::string start_failed_message(const vexil_capture::CaptureError& failure) {
+  if (failure.kind() == vexil_capture::CaptureError::Kind::PermissionDenied &&
+      failure.detail() == vexil_capture::kScreenRecordingPermission)
     return i18n::manager::lookup_message("error-recording-no-screen");
-  return i18n::manager::lookup_message("error-recording-start-failed", {{"error", failure}});
+  return i18n::manager::lookup_message("error-recording-start-failed",
+                                       {{"error", failure.message()}});
 }
 
 std::optional<std::string> not_enough_disk_message(uint64_t need, uint64_t free) {
@@ -395,7 +398,8 @@ void begin_recording(AppState& app) {
       [config = std::move(config), services = capture_services()]() mutable {
         return live::LiveSession::start(std::move(config), std::move(services));
       },
-      [reuse](AppState& app, vexil_core::Result<live::LiveSession, std::string> started) {
+      [reuse](AppState& app,
+              vexil_core::Result<live::LiveSession, vexil_capture::CaptureError> started) {
         take_started(app, std::move(started), reuse);
       });
 }

@@ -481,12 +481,25 @@ TEST_F(RecordingTest, IdleWarningsFollowTheDiskAsItIsNow) {
   // A take ended by the full disk: its line stays while the disk is still full and goes once
   // there is room again; another error is no disk's to clear.
   free = 10ull << 20;
-  app->last_error = i18n::manager::lookup_message("error-recording-disk-full");
+  app->last_error = app->disk_full_line =
+      i18n::manager::lookup_message("error-recording-disk-full");
   tick_idle(*app);
   EXPECT_TRUE(app->last_error);
   free = 50ull << 30;
   EXPECT_TRUE(tick_idle(*app));
   EXPECT_FALSE(app->last_error);
+  // Told in one language, the line still goes with the full disk after a switch to another.
+  free = 10ull << 20;
+  i18n::manager::init(std::string("en-US"));
+  app->last_error = app->disk_full_line =
+      i18n::manager::lookup_message("error-recording-disk-full");
+  i18n::manager::init(std::string("zh-CN"));
+  tick_idle(*app);
+  EXPECT_TRUE(app->last_error);
+  free = 50ull << 30;
+  EXPECT_TRUE(tick_idle(*app));
+  EXPECT_FALSE(app->last_error);
+  i18n::manager::init(std::nullopt);
   app->last_error = i18n::manager::lookup_message("error-select-area");
   EXPECT_FALSE(tick_idle(*app));
   EXPECT_TRUE(app->last_error);
@@ -558,11 +571,23 @@ TEST(RecordingMessages, DiskAndWriteFailuresReadInTheUsersLanguage) {
     EXPECT_NE(refused->find("12.0 MB"), std::string::npos) << *refused;
     EXPECT_EQ(refused->find("bytes"), std::string::npos) << *refused;
     EXPECT_FALSE(not_enough_disk_message(100, 100));
-    const std::string full = ended_early_message("movie write failed: No space left on device");
-    const std::string other = ended_early_message("movie write failed: Input/output error");
+    using vexil_capture::CaptureError;
+    const std::string full =
+        ended_early_message(CaptureError::disk_full("movie write failed: No space left on device"));
+    const std::string other =
+        ended_early_message(CaptureError::encoder("movie write failed: Input/output error"));
+    EXPECT_EQ(full, i18n::manager::lookup_message("error-recording-disk-full"));
     EXPECT_NE(full, other);
     EXPECT_EQ(full.find("No space"), std::string::npos) << full;
     EXPECT_NE(other.find("Input/output error"), std::string::npos) << other;
+    // A start the X server refused for want of the screen is told as such; any other refusal,
+    // the camera's included, with its own text.
+    EXPECT_EQ(start_failed_message(
+                  CaptureError::permission_denied(vexil_capture::kScreenRecordingPermission)),
+              i18n::manager::lookup_message("error-recording-no-screen"));
+    const std::string camera = start_failed_message(CaptureError::permission_denied("Camera"));
+    EXPECT_NE(camera, i18n::manager::lookup_message("error-recording-no-screen"));
+    EXPECT_NE(camera.find("missing capture permission: Camera"), std::string::npos) << camera;
     // Each language its own text.
     const bool cjk = full.find("\xe7\xa3\x81") != std::string::npos;  // "disk" in Chinese
     EXPECT_EQ(cjk, lang_text == "zh-CN") << full;

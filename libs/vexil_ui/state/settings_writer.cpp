@@ -16,14 +16,16 @@ namespace vexil_ui::state {
 
 namespace {
 
+using vexil_app::settings::SettingsIoError;
+
 // One write, so the line is never torn by other output.
-void report_failure(const std::string& error) {
-  std::string line = "write settings.json failed: " + error + "\n";
+void report_failure(const SettingsIoError& error) {
+  std::string line = "write settings.json failed: " + error.to_string() + "\n";
   (void)!::write(2, line.data(), line.size());
 }
 
-std::optional<std::string>& save_error_cell() {
-  static std::optional<std::string> error;
+std::optional<SettingsIoError>& save_error_cell() {
+  static std::optional<SettingsIoError> error;
   return error;
 }
 
@@ -34,7 +36,7 @@ std::function<void(bool)>& save_listener_cell() {
 
 }  // namespace
 
-const std::optional<std::string>& settings_save_error() { return save_error_cell(); }
+const std::optional<SettingsIoError>& settings_save_error() { return save_error_cell(); }
 
 void set_settings_save_listener(std::function<void(bool failed_now)> listener) {
   save_listener_cell() = std::move(listener);
@@ -47,7 +49,7 @@ uint64_t& save_failures_cell() {
 
 uint64_t settings_save_failures() { return save_failures_cell(); }
 
-bool record_settings_save(std::optional<std::string> error) {
+bool record_settings_save(std::optional<SettingsIoError> error) {
   const bool failed_now = error && !save_error_cell();
   const bool changed = error != save_error_cell() || error.has_value();
   if (error) ++save_failures_cell();
@@ -71,9 +73,9 @@ struct SettingsWriter::Shared {
   bool closing = false;
   std::optional<vexil_core::JoinHandle> thread;
 
-  void tell(const vexil_core::Result<void, std::string>& saved) {
+  void tell(const vexil_core::Result<void, SettingsIoError>& saved) {
     if (!told) return;
-    told(saved.ok() ? std::nullopt : std::optional<std::string>(saved.error()));
+    told(saved.ok() ? std::nullopt : std::optional<SettingsIoError>(saved.error()));
   }
 
   void run() {
@@ -96,12 +98,8 @@ struct SettingsWriter::Shared {
 };
 
 SettingsWriter::SettingsWriter(SaveFn save) : shared_(std::make_shared<Shared>()) {
-  shared_->save = save ? std::move(save) : [](const vexil_app::settings::Settings& s) {
-    auto saved = s.save();
-    return saved.ok()
-               ? vexil_core::Result<void, std::string>()
-               : vexil_core::Result<void, std::string>(vexil_core::Err{saved.error().to_string()});
-  };
+  shared_->save =
+      save ? std::move(save) : [](const vexil_app::settings::Settings& s) { return s.save(); };
   auto spawned = vexil_core::spawn_named("vexil-settings-writer", [s = shared_] { s->run(); });
   if (spawned.ok()) shared_->thread.emplace(std::move(*spawned));
 }

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "vexil_app/settings/io_error.h"
 #include "vexil_core/result.h"
 
 namespace vexil_app::settings {
@@ -19,10 +20,11 @@ namespace vexil_ui::state {
 
 class SettingsWriter {
  public:
+  using SaveError = vexil_app::settings::SettingsIoError;
   using SaveFn =
-      std::function<vexil_core::Result<void, std::string>(const vexil_app::settings::Settings&)>;
+      std::function<vexil_core::Result<void, SaveError>(const vexil_app::settings::Settings&)>;
   // Told after every save, on the writer thread: none when it was written, else the error.
-  using ResultFn = std::function<void(std::optional<std::string> error)>;
+  using ResultFn = std::function<void(std::optional<SaveError> error)>;
 
   // `save` runs on the writer thread (Settings::save unless given).
   explicit SettingsWriter(SaveFn save = {});
@@ -47,11 +49,11 @@ class SettingsWriter {
 // The outcome of the running state's settings saves, on the main thread: the error of the latest
 // save (none once one went through) and a listener told after each save, with `failed_now` when
 // it failed after one that went through.
-const std::optional<std::string>& settings_save_error();
+const std::optional<vexil_app::settings::SettingsIoError>& settings_save_error();
 void set_settings_save_listener(std::function<void(bool failed_now)> listener);
 // Records a save's outcome and tells the listener; true when the error changed or another save
 // failed.
-bool record_settings_save(std::optional<std::string> error);
+bool record_settings_save(std::optional<vexil_app::settings::SettingsIoError> error);
 // How many saves have failed in this run: a failure after a dismissed one is a new one.
 uint64_t settings_save_failures();
 

@@ -191,7 +191,7 @@ AppState::AppState(StateServices services, QObject* parent)
   if (!services_.find_incomplete_recordings)
     services_.find_incomplete_recordings = system.find_incomplete_recordings;
   writer_ = std::make_unique<SettingsWriter>(services_.save_settings);
-  writer_->on_result([ticket](std::optional<std::string> error) {
+  writer_->on_result([ticket](std::optional<vexil_app::settings::SettingsIoError> error) {
     ticket.post([error = std::move(error)](AppState& state) {
       if (record_settings_save(error)) state.notify();
     });

@@ -98,7 +98,8 @@ struct StateServices {
   std::function<std::vector<IncompleteRecording>(const std::filesystem::path&)>
       find_incomplete_recordings;
   // Runs on the settings writer's thread.
-  std::function<vexil_core::Result<void, std::string>(const vexil_app::settings::Settings&)>
+  std::function<vexil_core::Result<void, vexil_app::settings::SettingsIoError>(
+      const vexil_app::settings::Settings&)>
       save_settings;
   // Whether a recording can hide other applications' windows (a window manager runs); unset
   // answers no.
@@ -109,10 +110,7 @@ struct StateServices {
 
 // The window handles are fields of the state (`WindowHandles`); the window functions change them
 // without a notification. `FlowState` holds the fields of the capture flow.
-class AppState : public QObject,
-                 public WindowHandles,
-                 public FlowState,
-                 public RecordingFields {
+class AppState : public QObject, public WindowHandles, public FlowState, public RecordingFields {
   Q_OBJECT
 
  public:

@@ -27,6 +27,7 @@ namespace {
 namespace stdfs = std::filesystem;
 using namespace vexil_ui::state;
 using vexil_app::settings::Settings;
+using vexil_app::settings::SettingsIoError;
 
 TEST(FormatBytesTest, UnitsOfPowersOf1024) {
   struct Case {
@@ -238,14 +239,16 @@ TEST_F(AppStateTest, SettersChangeTheCopyAndSaveIt) {
 
 TEST_F(AppStateTest, FailedSaveKeepsTheChangeAndSaysSo) {
   StateServices s = fakes();
-  s.save_settings = [](const Settings&) -> vexil_core::Result<void, std::string> {
-    return vexil_core::Err{std::string("disk full")};
+  s.save_settings = [](const Settings&) -> vexil_core::Result<void, SettingsIoError> {
+    return vexil_core::Err{
+        SettingsIoError{std::make_error_code(std::errc::no_space_on_device), {}}};
   };
   AppState state(s);
   ::testing::internal::CaptureStderr();
   state.set_bar_style(vexil_app::settings::RecordBarStyle::Labeled);
   state.flush_settings();
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "write settings.json failed: disk full\n");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "write settings.json failed: No space left on device\n");
   EXPECT_EQ(state.settings.recording.bar_style, vexil_app::settings::RecordBarStyle::Labeled);
 }
 

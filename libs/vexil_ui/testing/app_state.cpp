@@ -30,10 +30,8 @@ state::StateServices ScopedAppState::fixed_services() {
   s.find_incomplete_recordings = [](const std::filesystem::path&) {
     return std::vector<state::IncompleteRecording>{};
   };
-  s.save_settings =
-      [](const vexil_app::settings::Settings&) -> vexil_core::Result<void, std::string> {
-    return {};
-  };
+  s.save_settings = [](const vexil_app::settings::Settings&)
+      -> vexil_core::Result<void, vexil_app::settings::SettingsIoError> { return {}; };
   return s;
 }
 

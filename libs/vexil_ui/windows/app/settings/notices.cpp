@@ -2,13 +2,13 @@
 
 #include <QObject>
 #include <QTimer>
-#include <cerrno>
 #include <initializer_list>
 #include <optional>
 #include <string>
 #include <system_error>
 
 #include "vexil_app/settings/settings.h"
+#include "vexil_capture/error.h"
 #include "vexil_core/fs.h"
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/state/settings_writer.h"
@@ -46,7 +46,7 @@ QString load_notice_text(const vexil_app::settings::LoadNotice& notice) {
   if (notice.saves_held) {
     // Not saved over: what stands there (or why it is not written) and which file it is.
     return i18n::manager::t("settings-notice-held") + QLatin1Char('\n') +
-           save_failure_cause(notice.saves_held->message()) + QLatin1Char('\n') +
+           save_failure_cause({*notice.saves_held, {}}) + QLatin1Char('\n') +
            file_line(notice.held_file.string());
   }
   // Where the old file is kept, or, when it could not be kept, that it is not saved over.
@@ -68,16 +68,14 @@ QString load_notice_text(const vexil_app::settings::LoadNotice& notice) {
   return QString::fromStdString(text);
 }
 
-QString save_failure_cause(const std::string& error) {
-  // The writer hands on the system's own message; its errno is found again by that text.
+QString save_failure_cause(const vexil_app::settings::SettingsIoError& error) {
   auto is = [&error](std::initializer_list<std::errc> codes) {
     for (std::errc code : codes)
-      if (error == std::make_error_code(code).message()) return true;
+      if (error.code == code) return true;
     return false;
   };
   const char* key = nullptr;
-  if (is({std::errc::no_space_on_device, std::errc::file_too_large}) ||
-      error == std::error_code(EDQUOT, std::generic_category()).message()) {
+  if (vexil_capture::is_disk_full(error.code) || is({std::errc::file_too_large})) {
     key = "settings-save-cause-disk-full";
   } else if (is({std::errc::read_only_file_system, std::errc::permission_denied,
                  std::errc::operation_not_permitted})) {
@@ -97,10 +95,10 @@ QString save_failure_cause(const std::string& error) {
   }
   if (key != nullptr) return i18n::manager::t(key);
   return QString::fromStdString(
-      i18n::manager::lookup_message("settings-save-cause-other", {{"error", error}}));
+      i18n::manager::lookup_message("settings-save-cause-other", {{"error", error.to_string()}}));
 }
 
-QString save_failed_text(const std::string& error) {
+QString save_failed_text(const vexil_app::settings::SettingsIoError& error) {
   return i18n::manager::t("settings-notice-save-failed") + QLatin1Char('\n') +
          save_failure_cause(error) + QLatin1Char('\n') + file_line(saved_file());
 }
@@ -124,8 +122,8 @@ void watch_settings_file(state::AppState& app) {
   }
   state::set_settings_save_listener([&app](bool failed_now) {
     // The open settings window shows the failure in its banner.
-    if (failed_now && !app.settings_window)
-      open_shot_toast(save_failed_text(state::settings_save_error().value_or(std::string())));
+    const auto& error = state::settings_save_error();
+    if (failed_now && !app.settings_window && error) open_shot_toast(save_failed_text(*error));
   });
 }
 

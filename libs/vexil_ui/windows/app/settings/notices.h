@@ -6,6 +6,8 @@
 #include <QString>
 #include <string>
 
+#include "vexil_app/settings/io_error.h"
+
 namespace vexil_app::settings {
 struct LoadNotice;
 }
@@ -23,13 +25,13 @@ void watch_settings_file(state::AppState& app);
 // The text of a load notice in the current language.
 QString load_notice_text(const vexil_app::settings::LoadNotice& notice);
 
-// Why a save failed, in the current language, from the system's message `error` (a full disk, a
+// Why a save failed, in the current language, from the system's error code (a full disk, a
 // read-only folder or file, no folder where one should be, a folder in the file's place, else
-// the message itself).
-QString save_failure_cause(const std::string& error);
+// the error's text itself).
+QString save_failure_cause(const vexil_app::settings::SettingsIoError& error);
 
 // The failed-save text with its cause.
-QString save_failed_text(const std::string& error);
+QString save_failed_text(const vexil_app::settings::SettingsIoError& error);
 
 // The banner of the settings window: the failed save, else the load notice of this run; empty
 // when there is nothing to tell.

@@ -29,6 +29,7 @@ namespace vexil_ui::windows::app::settings {
 namespace {
 
 using vexil_app::settings::Settings;
+using vexil_app::settings::SettingsIoError;
 
 // A writer that fails while `fail` is set, and the saves it was given.
 struct FailingDisk {
@@ -38,10 +39,13 @@ struct FailingDisk {
 
   state::StateServices services() {
     state::StateServices s = vexil_ui::testing::ScopedAppState::fixed_services();
-    s.save_settings = [this](const Settings& settings) -> vexil_core::Result<void, std::string> {
+    s.save_settings =
+        [this](const Settings& settings) -> vexil_core::Result<void, SettingsIoError> {
       std::lock_guard lock(mutex);
       saved.push_back(settings);
-      if (fail) return vexil_core::err(std::string("Is a directory"));
+      if (fail)
+        return vexil_core::err(
+            SettingsIoError{std::make_error_code(std::errc::is_a_directory), {}});
       return {};
     };
     return s;
@@ -235,16 +239,23 @@ TEST(SettingsNoticeText, TheCauseOfAFailedSave) {
   const QString file = QString::fromStdString(i18n::manager::lookup_message(
       "settings-cause-file", {{"path", vexil_app::settings::settings_path().string()}}));
   for (const Case& c : cases) {
-    EXPECT_EQ(save_failure_cause(c.error.message()), i18n::manager::t(c.key)) << c.key;
-    EXPECT_EQ(save_failed_text(c.error.message()), i18n::manager::t("settings-notice-save-failed") +
-                                                       "\n" + i18n::manager::t(c.key) + "\n" +
-                                                       file);
+    // The code decides, in either category the system hands it in.
+    for (const std::error_code code :
+         {c.error, std::error_code(c.error.value(), std::system_category())}) {
+      EXPECT_EQ(save_failure_cause({code, {}}), i18n::manager::t(c.key)) << c.key;
+      EXPECT_EQ(save_failed_text({code, {}}), i18n::manager::t("settings-notice-save-failed") +
+                                                  "\n" + i18n::manager::t(c.key) + "\n" + file);
+    }
   }
   // Anything else is named as the system put it.
-  EXPECT_EQ(save_failure_cause("path contains invalid UTF-8 characters"),
+  EXPECT_EQ(save_failure_cause({std::make_error_code(std::errc::illegal_byte_sequence),
+                                "path contains invalid UTF-8 characters"}),
             "The system said: path contains invalid UTF-8 characters");
+  EXPECT_EQ(save_failure_cause({std::make_error_code(std::errc::too_many_files_open), {}}),
+            QString::fromStdString("The system said: " +
+                                   std::make_error_code(std::errc::too_many_files_open).message()));
   i18n::manager::init(std::string("zh-CN"));
-  EXPECT_EQ(save_failure_cause(std::make_error_code(std::errc::no_space_on_device).message()),
+  EXPECT_EQ(save_failure_cause({std::make_error_code(std::errc::no_space_on_device), {}}),
             QString::fromUtf8("磁盘已满。"));
   i18n::manager::init(std::nullopt);
 }

@@ -380,7 +380,7 @@ void SettingsView::sync_banner(const theme::ThemePalette& colours) {
   const QString text = settings_banner_text();
   banner_->setText(text);
   const auto& save_error = state::settings_save_error();
-  banner_->setToolTip(save_error ? QString::fromStdString(*save_error) : QString());
+  banner_->setToolTip(save_error ? QString::fromStdString(save_error->to_string()) : QString());
   const QString dismiss = i18n::manager::t("settings-banner-dismiss");
   banner_close_->setToolTip(dismiss);
   banner_close_->setAccessibleName(dismiss);

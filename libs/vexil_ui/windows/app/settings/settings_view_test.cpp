@@ -38,6 +38,7 @@ namespace vexil_ui::windows::app::settings {
 namespace {
 
 using vexil_app::settings::Settings;
+using vexil_app::settings::SettingsIoError;
 namespace stdfs = std::filesystem;
 
 using vexil_ui::testing::run_for;
@@ -50,10 +51,11 @@ struct Saves {
 
   state::StateServices services() {
     state::StateServices s = vexil_ui::testing::ScopedAppState::fixed_services();
-    s.save_settings = [this](const Settings& settings) -> vexil_core::Result<void, std::string> {
+    s.save_settings =
+        [this](const Settings& settings) -> vexil_core::Result<void, SettingsIoError> {
       std::lock_guard lock(mutex);
       saved.push_back(settings);
-      if (fail) return vexil_core::err(std::string("disk full"));
+      if (fail) return vexil_core::err(SettingsIoError{{}, "disk full"});
       return {};
     };
     return s;
@@ -129,8 +131,8 @@ TEST_F(SettingsWindow, OneWindowCountedOnceStartingOnScreenshots) {
   EXPECT_EQ(first->minimumSize(), QSize(720, 520));
   // Every page with a tab name has a tab, in page order; the AI page has none.
   const auto tabs = first->findChild<QWidget*>("settings-tabs")->findChildren<QAbstractButton*>();
-  const QStringList expected = {"general", "recording",  "screenshot",    "editing",
-                                "export",  "shortcuts",  "transcription", "advanced"};
+  const QStringList expected = {"general", "recording", "screenshot",    "editing",
+                                "export",  "shortcuts", "transcription", "advanced"};
   ASSERT_EQ(tabs.size(), expected.size());
   for (qsizetype i = 0; i < tabs.size(); ++i) {
     EXPECT_EQ(tabs[i]->objectName(), "settings-tab-" + expected[i]);

@@ -61,11 +61,7 @@ TEST(ShortcutsX11, RecordedChordWorksAtOnceAndAGrabbedOneIsAsked) {
   vt::x11_qt_app();
   // Saves go to settings.json of the temporary configuration folder.
   auto services = vt::ScopedAppState::fixed_services();
-  services.save_settings =
-      [](const vexil_app::settings::Settings& s) -> vexil_core::Result<void, std::string> {
-    if (auto saved = s.save(); !saved.ok()) return vexil_core::err(std::string("save failed"));
-    return {};
-  };
+  services.save_settings = [](const vexil_app::settings::Settings& s) { return s.save(); };
   vt::ScopedAppState app(std::move(services));
   vt::ScopedCaptureFlow flow;
   app->settings.screenshot.takeover_prompted = true;

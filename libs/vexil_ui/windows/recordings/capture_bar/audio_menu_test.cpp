@@ -50,8 +50,8 @@ class SysAudio : public ::testing::Test {
   void SetUp() override { i18n::manager::init(std::string("en-US")); }
   static state::StateServices counting(std::shared_ptr<std::atomic<int>> saves) {
     state::StateServices s = testing::ScopedAppState::fixed_services();
-    s.save_settings =
-        [saves](const vexil_app::settings::Settings&) -> vexil_core::Result<void, std::string> {
+    s.save_settings = [saves](const vexil_app::settings::Settings&)
+        -> vexil_core::Result<void, vexil_app::settings::SettingsIoError> {
       ++*saves;
       return {};
     };

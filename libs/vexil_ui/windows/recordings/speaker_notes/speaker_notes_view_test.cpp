@@ -62,10 +62,7 @@ class SpeakerNotes : public ::testing::Test {
   // Saves go to settings.json of the temporary configuration folder.
   static state::StateServices real_saves() {
     state::StateServices s = testing::ScopedAppState::fixed_services();
-    s.save_settings = [](const Settings& settings) -> vexil_core::Result<void, std::string> {
-      if (auto r = settings.save(); !r.ok()) return vexil_core::err(std::string("save failed"));
-      return {};
-    };
+    s.save_settings = [](const Settings& settings) { return settings.save(); };
     return s;
   }
 

@@ -58,7 +58,7 @@ class PresetManager : public ::testing::Test {
   static state::StateServices services(std::shared_ptr<Written> written) {
     state::StateServices s = testing::ScopedAppState::fixed_services();
     s.save_settings = [written](const vexil_app::settings::Settings& settings)
-        -> vexil_core::Result<void, std::string> {
+        -> vexil_core::Result<void, vexil_app::settings::SettingsIoError> {
       std::lock_guard lock(written->mutex);
       written->last = settings;
       return {};
