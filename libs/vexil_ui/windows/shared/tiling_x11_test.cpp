@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
@@ -290,6 +291,44 @@ class TilingX11 : public ::testing::Test {
     return tiles;
   }
 
+  // Runs i3-msg with `command` and waits for it to succeed.
+  void i3_msg(const std::string& command) {
+    const pid_t msg = vt::spawn_program({"i3-msg", command});
+    ASSERT_GT(msg, 0);
+    ASSERT_EQ(vt::wait_exit(msg, 10s), std::optional<int>(0)) << command;
+  }
+
+  // Where the capture bar stands once two looks a moment apart find it at the same place.
+  std::optional<Box> settled_bar(const std::function<bool(const Box&)>& placed) {
+    std::optional<Box> bar, last;
+    eventually([&] {
+      bar.reset();
+      vexil_capture::x11::X11ContentProvider provider;
+      for (const auto& w : provider.on_screen_windows())
+        if (w.owner_pid == app_ && w.title == "Glimmet Capture Bar")
+          bar = Box{int(w.x), int(w.y), int(w.width), int(w.height)};
+      const bool settled = bar && last && *bar == *last && placed(*bar);
+      last = bar;
+      return settled;
+    });
+    return bar && placed(*bar) ? bar : std::nullopt;
+  }
+
+  // The screen as a picker shows it, once two grabs a moment apart come the same.
+  std::optional<std::vector<uint8_t>> steady_screen(
+      vexil_capture::x11::X11ContentProvider& provider,
+      const vexil_capture::ContentDisplay& whole) {
+    std::optional<std::vector<uint8_t>> last;
+    for (int i = 0; i < 40; ++i) {
+      auto grab = provider.grab_display(whole, {0, 0, 1920, 1080}, {});
+      if (!grab.ok()) return std::nullopt;
+      if (last && *last == grab->pixels) return last;
+      last = std::move(grab->pixels);
+      std::this_thread::sleep_for(250ms);
+    }
+    return std::nullopt;
+  }
+
   std::unique_ptr<X11Fixture> fx_;
   std::vector<xcb_window_t> others_;
   vt::ProgramHome program_{VEXIL_GLIMMET_EXE, {"shots"}};
@@ -474,6 +513,99 @@ TEST_F(TilingX11, AFloatingEditorIsLeftOutOfAFullScreenShotATiledOneStaysIn) {
     } else {
       EXPECT_EQ(as_on_screen, area) << "the tiled editor is not in the shot as it was";
     }
+  }
+}
+
+// A picker dims its still evenly (or tints the window it frames): a pixel of the still shows as
+// the same colour wherever the same colour lay. Over `tile` (inset past the frame's border), the
+// pixels of `shown` where `bar` stood show what `drawn` (the screen with the bar elsewhere) had
+// there as the pixels of the same colour around the bar show it. Answers how many do not, and
+// sets `compared` to how many could be compared.
+size_t shown_unlike_around(const std::vector<uint8_t>& shown, const std::vector<uint8_t>& drawn,
+                           const Box& tile, const Box& bar, size_t& compared) {
+  const Box inner{tile.x + 4, tile.y + 4, tile.w - 8, tile.h - 8};
+  auto rgb = [](const std::vector<uint8_t>& px, int x, int y) {
+    const size_t i = (size_t(y) * 1920 + size_t(x)) * 4;
+    return uint32_t(px[i]) | uint32_t(px[i + 1]) << 8 | uint32_t(px[i + 2]) << 16;
+  };
+  // For each colour drawn around the bar, the colour shown for it most often (a loupe or a
+  // line of the picker's over a few of them does not count).
+  std::map<uint32_t, std::map<uint32_t, size_t>> seen;
+  for (int y = inner.y; y < inner.y + inner.h; ++y)
+    for (int x = inner.x; x < inner.x + inner.w; ++x)
+      if (!bar.contains(x, y)) ++seen[rgb(drawn, x, y)][rgb(shown, x, y)];
+  std::map<uint32_t, uint32_t> shown_for;
+  for (const auto& [colour, counts] : seen)
+    shown_for[colour] = std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) {
+                          return a.second < b.second;
+                        })->first;
+  size_t unlike = 0;
+  compared = 0;
+  for (int y = std::max(bar.y, inner.y); y < std::min(bar.y + bar.h, inner.y + inner.h); ++y)
+    for (int x = std::max(bar.x, inner.x); x < std::min(bar.x + bar.w, inner.x + inner.w); ++x) {
+      const auto known = shown_for.find(rgb(drawn, x, y));
+      if (known == shown_for.end()) continue;
+      ++compared;
+      unlike += rgb(shown, x, y) != known->second;
+    }
+  return unlike;
+}
+
+// The capture bar stands over our own tiled editor. The pickers take their stills after the bar
+// has left the screen: there the still shows the editor as it draws itself, not an empty box the
+// editor had no time to draw again.
+TEST_F(TilingX11, ThePickersStillsShowTheTiledEditorWhereTheCaptureBarStood) {
+  const stdfs::path picture = vexil_core::testing::testdata_dir() / "overlay_images/small.png";
+  hand_off("glimmet://open-annotate?filepath=" + picture.string());
+  ASSERT_TRUE(editor_box().has_value()) << "the editor did not open the picture";
+  ASSERT_TRUE(eventually([&] { return !tray_icons(*fx_, app_).empty(); })) << "no tray icon";
+  settled_tiles([](const std::vector<Box>& now) { return now[0].w < 1920 / 3 + 20; });
+  const std::optional<Box> editor = editor_box();
+  ASSERT_TRUE(editor.has_value());
+  vexil_capture::x11::X11ContentProvider provider;
+  vexil_capture::ContentDisplay whole;
+  whole.pixel_width = 1920;
+  whole.pixel_height = 1080;
+  // The bar over the left tile first: the screen shows what the editor draws everywhere.
+  const std::string bar_window = "[title=\"Glimmet Capture Bar\"] ";
+  i3_msg(bar_window + "move position 20 600");
+  ASSERT_TRUE(settled_bar([](const Box& b) { return b.x < 400; })) << "the bar did not move";
+  ASSERT_TRUE(at_rest(provider, whole)) << "the screen keeps changing";
+  auto drawn = provider.grab_display(whole, {0, 0, 1920, 1080}, {});
+  ASSERT_TRUE(drawn.ok());
+  // Then over the middle of the editor.
+  i3_msg(bar_window + "move position " + std::to_string(editor->x + 20) + " " +
+         std::to_string(editor->y + editor->h / 2));
+  const std::optional<Box> bar =
+      settled_bar([&](const Box& b) { return b.x >= editor->x && b.y > editor->y; });
+  ASSERT_TRUE(bar.has_value()) << "the bar did not move over the editor";
+  ASSERT_TRUE(at_rest(provider, whole)) << "the screen keeps changing";
+
+  vexil_capture::testing::XTestInput input;
+  ASSERT_TRUE(input.ok());
+  auto picker_up = [&] {
+    for (const Box& b : own_windows())
+      if (b.w >= 1900 && b.h >= 1000) return true;
+    return false;
+  };
+  for (const char* url : {"glimmet://capture-window", "glimmet://capture-area"}) {
+    SCOPED_TRACE(url);
+    // The pointer over the editor, away from the bar: the window picker frames the editor.
+    input.move_pointer(editor->x + editor->w / 2, editor->y + 60);
+    input.sync();
+    hand_off(url);
+    ASSERT_TRUE(eventually(picker_up));
+    ASSERT_TRUE(eventually([&] { return input.key_grabbed_elsewhere(0, XK_Escape); }));
+    const auto shown = steady_screen(provider, whole);
+    ASSERT_TRUE(shown.has_value()) << "the picker keeps changing";
+    size_t compared = 0;
+    EXPECT_EQ(shown_unlike_around(*shown, drawn->pixels, *editor, *bar, compared), 0u);
+    EXPECT_GT(compared, size_t(bar->w) * size_t(bar->h) / 2) << "too few pixels to compare";
+    input.key_down(XK_Escape);
+    input.key_up(XK_Escape);
+    input.sync();
+    ASSERT_TRUE(eventually([&] { return !picker_up(); }));
+    ASSERT_TRUE(at_rest(provider, whole)) << "the screen keeps changing";
   }
 }
 
