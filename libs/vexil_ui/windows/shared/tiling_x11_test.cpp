@@ -27,6 +27,7 @@
 #include "vexil_capture/x11/content_provider.h"
 #include "vexil_core/testing/servers.h"
 #include "vexil_core/testing/testdata.h"
+#include "vexil_ui/testing/desktop_probe.h"
 #include "vexil_ui/testing/program_home.h"
 #include "vexil_ui/testing/x11_windows.h"
 
@@ -456,9 +457,9 @@ TEST_F(TilingX11, TheCaptureBarStandsWhereItWasPlaced) {
 }
 
 // A window the user made floating lies over the tiles without holding one: like any other
-// window of ours it stays out of a full-screen shot, while a tiled editor stays in it (taking it
-// off would lay the other tiles out again).
-TEST_F(TilingX11, AFloatingEditorIsLeftOutOfAFullScreenShotATiledOneStaysIn) {
+// window of ours it stays out of a full-screen shot, of the area picker's still and of a pin's
+// capture, while a tiled editor stays in them (taking it off would lay the other tiles out again).
+TEST_F(TilingX11, AFloatingEditorIsLeftOutOfTheShotsATiledOneStaysIn) {
   const stdfs::path picture = vexil_core::testing::testdata_dir() / "overlay_images/small.png";
   hand_off("glimmet://open-annotate?filepath=" + picture.string());
   ASSERT_TRUE(editor_box().has_value()) << "the editor did not open the picture";
@@ -467,14 +468,15 @@ TEST_F(TilingX11, AFloatingEditorIsLeftOutOfAFullScreenShotATiledOneStaysIn) {
   vexil_capture::ContentDisplay whole;
   whole.pixel_width = 1920;
   whole.pixel_height = 1080;
+  vexil_capture::testing::XTestInput input;
+  ASSERT_TRUE(input.ok());
   const std::array<uint32_t, 2> fills = {0x3060c0u, 0xc08030u};
+  // The roads to a picture of the editor's place: a link's full-screen shot, an area dragged in
+  // the picker over its still, a link's area pinned.
+  enum class Road { FullScreen, Dragged, Pinned };
   for (const bool floating : {false, true}) {
     SCOPED_TRACE(floating ? "floating" : "tiled");
-    if (floating) {
-      const pid_t msg = vt::spawn_program({"i3-msg", "[title=\"Annotate\"] floating enable"});
-      ASSERT_GT(msg, 0);
-      ASSERT_EQ(vt::wait_exit(msg, 10s), std::optional<int>(0));
-    }
+    if (floating) i3_msg("[title=\"Annotate\"] floating enable");
     // Tiled, the editor takes a third of the screen; floating, the others share it.
     const std::vector<Box> tiles = settled_tiles([&](const std::vector<Box>& now) {
       return floating ? now[0].w > 1920 / 2 - 20 : now[0].w < 1920 / 3 + 20;
@@ -482,36 +484,83 @@ TEST_F(TilingX11, AFloatingEditorIsLeftOutOfAFullScreenShotATiledOneStaysIn) {
     ASSERT_EQ(tiles.size(), 2u);
     const std::optional<Box> editor = editor_box();
     ASSERT_TRUE(editor.has_value());
-    ASSERT_TRUE(at_rest(provider, whole)) << "the screen keeps changing";
-    auto before = provider.grab_display(whole, {0, 0, 1920, 1080}, {});
-    ASSERT_TRUE(before.ok());
-    const size_t count = shots().size();
-    hand_off("glimmet://capture-fullscreen?action=save");
-    const auto img = newest_shot(count);
-    ASSERT_TRUE(img.has_value());
-    ASSERT_EQ(img->width, 1920u);
-    ASSERT_EQ(img->height, 1080u);
-    // Over the editor's place the shot shows the editor as the screen did, or, floating, the
-    // other windows' own colours where they lie under it.
-    size_t as_on_screen = 0, of_the_tiles = 0, under = 0;
-    for (int y = std::max(editor->y, 0); y < std::min(editor->y + editor->h, 1080); ++y)
-      for (int x = std::max(editor->x, 0); x < std::min(editor->x + editor->w, 1920); ++x) {
-        const size_t i = (size_t(y) * 1920 + size_t(x)) * 4;
-        const uint8_t* shot = &img->bgra[i];
-        as_on_screen += std::equal(shot, shot + 3, &before->pixels[i]);
-        for (size_t t = 0; t < tiles.size(); ++t)
-          if (tiles[t].contains(x, y)) {
-            ++under;
-            of_the_tiles += shot[0] == (fills[t] & 0xff) && shot[1] == ((fills[t] >> 8) & 0xff) &&
-                            shot[2] == (fills[t] >> 16);
-          }
+    // The editor's place inside the screen, a little in from the i3bar.
+    const Box place{std::max(editor->x, 0), std::max(editor->y, 0),
+                    std::min(editor->x + editor->w, 1920) - std::max(editor->x, 0),
+                    std::min(editor->y + editor->h, 1040) - std::max(editor->y, 0)};
+    for (const Road road : {Road::FullScreen, Road::Dragged, Road::Pinned}) {
+      SCOPED_TRACE(int(road));
+      ASSERT_TRUE(at_rest(provider, whole)) << "the screen keeps changing";
+      auto before = provider.grab_display(whole, {0, 0, 1920, 1080}, {});
+      ASSERT_TRUE(before.ok());
+      const size_t count = shots().size();
+      // Where the picture's top left corner lies on the screen.
+      Box taken{0, 0, 1920, 1080};
+      if (road == Road::FullScreen) {
+        hand_off("glimmet://capture-fullscreen?action=save");
+      } else if (road == Road::Pinned) {
+        taken = place;
+        hand_off("glimmet://capture-area?x=" + std::to_string(place.x) +
+                 "&y=" + std::to_string(place.y) + "&width=" + std::to_string(place.w) +
+                 "&height=" + std::to_string(place.h) + "&action=pin");
+      } else {
+        taken = place;
+        hand_off("glimmet://capture-area?action=save");
+        ASSERT_TRUE(eventually([&] { return input.key_grabbed_elsewhere(0, XK_Escape); }));
+        input.move_pointer(place.x, place.y);
+        input.button_down(1);
+        for (int step = 1; step <= 10; ++step) {
+          input.move_pointer(place.x + place.w * step / 10, place.y + place.h * step / 10);
+          input.sync();
+          std::this_thread::sleep_for(20ms);
+        }
+        input.button_up(1);
+        input.sync();
       }
-    const size_t area = size_t(editor->w) * size_t(editor->h);
-    if (floating) {
-      ASSERT_GT(under, 0u) << "the floating editor lies over the tiles";
-      EXPECT_EQ(of_the_tiles, under) << "the editor is in the shot";
-    } else {
-      EXPECT_EQ(as_on_screen, area) << "the tiled editor is not in the shot as it was";
+      const auto img = newest_shot(count);
+      ASSERT_TRUE(img.has_value());
+      // A drag's last edge may fall a pixel either way.
+      ASSERT_LE(std::abs(int(img->width) - taken.w), 1);
+      ASSERT_LE(std::abs(int(img->height) - taken.h), 1);
+      // Over the editor's place the picture shows the editor as the screen did, or, floating, the
+      // other windows' own colours where they lie under it.
+      size_t as_on_screen = 0, of_the_tiles = 0, under = 0, area = 0;
+      for (int y = place.y; y < std::min(place.y + place.h, taken.y + int(img->height)); ++y)
+        for (int x = place.x; x < std::min(place.x + place.w, taken.x + int(img->width)); ++x) {
+          ++area;
+          const size_t i = (size_t(y - taken.y) * img->width + size_t(x - taken.x)) * 4;
+          const uint8_t* shot = &img->bgra[i];
+          as_on_screen += std::equal(shot, shot + 3, &before->pixels[(size_t(y) * 1920 + x) * 4]);
+          for (size_t t = 0; t < tiles.size(); ++t)
+            if (tiles[t].contains(x, y)) {
+              ++under;
+              of_the_tiles += shot[0] == (fills[t] & 0xff) && shot[1] == ((fills[t] >> 8) & 0xff) &&
+                              shot[2] == (fills[t] >> 16);
+            }
+        }
+      if (floating) {
+        ASSERT_GT(under, 0u) << "the floating editor lies over the tiles";
+        EXPECT_EQ(of_the_tiles, under) << "the editor is in the picture";
+      } else {
+        EXPECT_EQ(as_on_screen, area) << "the tiled editor is not in the picture as it was";
+      }
+      if (road != Road::Pinned) continue;
+      // The pin closed as the user closes it, for what follows.
+      std::optional<uint32_t> pin;
+      ASSERT_TRUE(eventually([&] {
+        vexil_capture::x11::X11ContentProvider windows;
+        for (const auto& w : windows.on_screen_windows())
+          if (w.owner_pid == app_ && vt::title_matches(w.title, "Pinned Screenshot"))
+            pin = uint32_t(w.number);
+        return pin.has_value();
+      })) << "no pin";
+      vt::DesktopProbe(fx_->conn(), app_).ask_to_close(*pin);
+      ASSERT_TRUE(eventually([&] {
+        vexil_capture::x11::X11ContentProvider windows;
+        for (const auto& w : windows.on_screen_windows())
+          if (w.owner_pid == app_ && vt::title_matches(w.title, "Pinned Screenshot")) return false;
+        return true;
+      })) << "the pin stays";
     }
   }
 }
