@@ -229,6 +229,13 @@ class TilingX11 : public ::testing::Test {
     return out;
   }
 
+  // Whether a picker of ours covers the screen.
+  bool picker_up() {
+    for (const Box& b : own_windows())
+      if (b.w >= 1900 && b.h >= 1000) return true;
+    return false;
+  }
+
   // Whether, within ten seconds, two pictures of the screen a quarter of a second apart come the
   // same outside the program's windows, with i3bar drawn (late under load, it would draw itself
   // during a shot).
@@ -390,15 +397,10 @@ TEST_F(TilingX11, ShotsWithTheEditorTiledMoveNoOtherWindow) {
   // The area and the window pickers open over the screen as it was: nothing is laid out again.
   vexil_capture::testing::XTestInput input;
   ASSERT_TRUE(input.ok());
-  auto picker_up = [&] {
-    for (const Box& b : own_windows())
-      if (b.w >= 1900 && b.h >= 1000) return true;
-    return false;
-  };
   for (const char* url : {"glimmet://capture-area", "glimmet://capture-window"}) {
     SCOPED_TRACE(url);
     hand_off(url);
-    ASSERT_TRUE(eventually(picker_up));
+    ASSERT_TRUE(eventually([&] { return picker_up(); }));
     // Mapped, the picker may not have the keys yet: Escape waits until it holds it on the root,
     // as the picker holds it while it follows the keyboard.
     ASSERT_TRUE(eventually([&] { return input.key_grabbed_elsewhere(0, XK_Escape); }))
@@ -422,7 +424,7 @@ TEST_F(TilingX11, ShotsWithTheEditorTiledMoveNoOtherWindow) {
   ASSERT_TRUE(before.ok());
   const size_t count = shots().size();
   hand_off("glimmet://capture-window?action=save");
-  ASSERT_TRUE(eventually(picker_up));
+  ASSERT_TRUE(eventually([&] { return picker_up(); }));
   input.move_pointer(target.x + target.w / 2, target.y + target.h / 2);
   input.sync();
   std::this_thread::sleep_for(300ms);  // the picker finds the window under the pointer
@@ -546,21 +548,16 @@ TEST_F(TilingX11, AFloatingEditorIsLeftOutOfTheShotsATiledOneStaysIn) {
       }
       if (road != Road::Pinned) continue;
       // The pin closed as the user closes it, for what follows.
-      std::optional<uint32_t> pin;
-      ASSERT_TRUE(eventually([&] {
+      const auto pin = [&]() -> std::optional<uint32_t> {
         vexil_capture::x11::X11ContentProvider windows;
         for (const auto& w : windows.on_screen_windows())
           if (w.owner_pid == app_ && vt::title_matches(w.title, "Pinned Screenshot"))
-            pin = uint32_t(w.number);
-        return pin.has_value();
-      })) << "no pin";
-      vt::DesktopProbe(fx_->conn(), app_).ask_to_close(*pin);
-      ASSERT_TRUE(eventually([&] {
-        vexil_capture::x11::X11ContentProvider windows;
-        for (const auto& w : windows.on_screen_windows())
-          if (w.owner_pid == app_ && vt::title_matches(w.title, "Pinned Screenshot")) return false;
-        return true;
-      })) << "the pin stays";
+            return uint32_t(w.number);
+        return std::nullopt;
+      };
+      ASSERT_TRUE(eventually([&] { return pin().has_value(); })) << "no pin";
+      vt::DesktopProbe(fx_->conn(), app_).ask_to_close(*pin());
+      ASSERT_TRUE(eventually([&] { return !pin().has_value(); })) << "the pin stays";
     }
   }
 }
@@ -632,18 +629,13 @@ TEST_F(TilingX11, ThePickersStillsShowTheTiledEditorWhereTheCaptureBarStood) {
 
   vexil_capture::testing::XTestInput input;
   ASSERT_TRUE(input.ok());
-  auto picker_up = [&] {
-    for (const Box& b : own_windows())
-      if (b.w >= 1900 && b.h >= 1000) return true;
-    return false;
-  };
   for (const char* url : {"glimmet://capture-window", "glimmet://capture-area"}) {
     SCOPED_TRACE(url);
     // The pointer over the editor, away from the bar: the window picker frames the editor.
     input.move_pointer(editor->x + editor->w / 2, editor->y + 60);
     input.sync();
     hand_off(url);
-    ASSERT_TRUE(eventually(picker_up));
+    ASSERT_TRUE(eventually([&] { return picker_up(); }));
     ASSERT_TRUE(eventually([&] { return input.key_grabbed_elsewhere(0, XK_Escape); }));
     const auto shown = steady_screen(provider, whole);
     ASSERT_TRUE(shown.has_value()) << "the picker keeps changing";
