@@ -4,7 +4,8 @@
 // Without a compositing manager the server leaves those parts for the window to draw on its
 // Expose events; ours come to the interface thread, which is busy grabbing (the window picker's
 // stills) or may come to them only after another thread has grabbed (the area picker's): the
-// still would show an empty box where a bar of ours stood over our own tile.
+// still would show the last pixels of a bar of ours (or an empty box) where it stood over our own
+// tile.
 #pragma once
 
 #include "vexil_ui/windows/shared/exclusion.h"

@@ -20,10 +20,9 @@ class PropsPanel;
 inline constexpr int kCanvasBesidePanels = 320;
 
 struct BodyParts {
-  QBoxLayout* row = nullptr;  // the body's layout, holding `layers`, `canvas` and `side`
+  QBoxLayout* row = nullptr;  // the body's layout: `layers`, the canvas and `side`
   QWidget* layers = nullptr;  // shown only while there are layers to list
-  QWidget* canvas = nullptr;
-  QWidget* side = nullptr;  // the properties, and an overlay's panel beside their tabs
+  QWidget* side = nullptr;    // the properties, and an overlay's panel beside their tabs
   props::PropsPanel* props = nullptr;
   QWidget* overlay = nullptr;  // in `side`, beside the properties' tabs
   int layers_width = 0;        // the layer panel's width beside the canvas

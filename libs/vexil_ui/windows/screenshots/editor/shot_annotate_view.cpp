@@ -221,7 +221,6 @@ void ShotAnnotateView::build_body(QWidget* body) {
   mount_look_tabs();
   side_row->addWidget(props_);
   row->addWidget(side);
-
   // While an overlay is selected its panel stands where the properties are.
   kit::TabHost host;
   host.state = &state_;
@@ -235,7 +234,6 @@ void ShotAnnotateView::build_body(QWidget* body) {
   side_row->addWidget(overlay_panel_);
   body_ = BodyParts{.row = row,
                     .layers = layer_panel_,
-                    .canvas = canvas_,
                     .side = side,
                     .props = props_,
                     .overlay = overlay_panel_,
