@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
@@ -26,6 +27,7 @@
 #include "vexil_capture/x11/content_provider.h"
 #include "vexil_core/testing/servers.h"
 #include "vexil_core/testing/testdata.h"
+#include "vexil_ui/testing/desktop_probe.h"
 #include "vexil_ui/testing/program_home.h"
 #include "vexil_ui/testing/x11_windows.h"
 
@@ -227,6 +229,13 @@ class TilingX11 : public ::testing::Test {
     return out;
   }
 
+  // Whether a picker of ours covers the screen.
+  bool picker_up() {
+    for (const Box& b : own_windows())
+      if (b.w >= 1900 && b.h >= 1000) return true;
+    return false;
+  }
+
   // Whether, within ten seconds, two pictures of the screen a quarter of a second apart come the
   // same outside the program's windows, with i3bar drawn (late under load, it would draw itself
   // during a shot).
@@ -290,6 +299,44 @@ class TilingX11 : public ::testing::Test {
     return tiles;
   }
 
+  // Runs i3-msg with `command` and waits for it to succeed.
+  void i3_msg(const std::string& command) {
+    const pid_t msg = vt::spawn_program({"i3-msg", command});
+    ASSERT_GT(msg, 0);
+    ASSERT_EQ(vt::wait_exit(msg, 10s), std::optional<int>(0)) << command;
+  }
+
+  // Where the capture bar stands once two looks a moment apart find it at the same place.
+  std::optional<Box> settled_bar(const std::function<bool(const Box&)>& placed) {
+    std::optional<Box> bar, last;
+    eventually([&] {
+      bar.reset();
+      vexil_capture::x11::X11ContentProvider provider;
+      for (const auto& w : provider.on_screen_windows())
+        if (w.owner_pid == app_ && w.title == "Glimmet Capture Bar")
+          bar = Box{int(w.x), int(w.y), int(w.width), int(w.height)};
+      const bool settled = bar && last && *bar == *last && placed(*bar);
+      last = bar;
+      return settled;
+    });
+    return bar && placed(*bar) ? bar : std::nullopt;
+  }
+
+  // The screen as a picker shows it, once two grabs a moment apart come the same.
+  std::optional<std::vector<uint8_t>> steady_screen(
+      vexil_capture::x11::X11ContentProvider& provider,
+      const vexil_capture::ContentDisplay& whole) {
+    std::optional<std::vector<uint8_t>> last;
+    for (int i = 0; i < 40; ++i) {
+      auto grab = provider.grab_display(whole, {0, 0, 1920, 1080}, {});
+      if (!grab.ok()) return std::nullopt;
+      if (last && *last == grab->pixels) return last;
+      last = std::move(grab->pixels);
+      std::this_thread::sleep_for(250ms);
+    }
+    return std::nullopt;
+  }
+
   std::unique_ptr<X11Fixture> fx_;
   std::vector<xcb_window_t> others_;
   vt::ProgramHome program_{VEXIL_GLIMMET_EXE, {"shots"}};
@@ -350,15 +397,10 @@ TEST_F(TilingX11, ShotsWithTheEditorTiledMoveNoOtherWindow) {
   // The area and the window pickers open over the screen as it was: nothing is laid out again.
   vexil_capture::testing::XTestInput input;
   ASSERT_TRUE(input.ok());
-  auto picker_up = [&] {
-    for (const Box& b : own_windows())
-      if (b.w >= 1900 && b.h >= 1000) return true;
-    return false;
-  };
   for (const char* url : {"glimmet://capture-area", "glimmet://capture-window"}) {
     SCOPED_TRACE(url);
     hand_off(url);
-    ASSERT_TRUE(eventually(picker_up));
+    ASSERT_TRUE(eventually([&] { return picker_up(); }));
     // Mapped, the picker may not have the keys yet: Escape waits until it holds it on the root,
     // as the picker holds it while it follows the keyboard.
     ASSERT_TRUE(eventually([&] { return input.key_grabbed_elsewhere(0, XK_Escape); }))
@@ -382,7 +424,7 @@ TEST_F(TilingX11, ShotsWithTheEditorTiledMoveNoOtherWindow) {
   ASSERT_TRUE(before.ok());
   const size_t count = shots().size();
   hand_off("glimmet://capture-window?action=save");
-  ASSERT_TRUE(eventually(picker_up));
+  ASSERT_TRUE(eventually([&] { return picker_up(); }));
   input.move_pointer(target.x + target.w / 2, target.y + target.h / 2);
   input.sync();
   std::this_thread::sleep_for(300ms);  // the picker finds the window under the pointer
@@ -417,9 +459,9 @@ TEST_F(TilingX11, TheCaptureBarStandsWhereItWasPlaced) {
 }
 
 // A window the user made floating lies over the tiles without holding one: like any other
-// window of ours it stays out of a full-screen shot, while a tiled editor stays in it (taking it
-// off would lay the other tiles out again).
-TEST_F(TilingX11, AFloatingEditorIsLeftOutOfAFullScreenShotATiledOneStaysIn) {
+// window of ours it stays out of a full-screen shot, of the area picker's still and of a pin's
+// capture, while a tiled editor stays in them (taking it off would lay the other tiles out again).
+TEST_F(TilingX11, AFloatingEditorIsLeftOutOfTheShotsATiledOneStaysIn) {
   const stdfs::path picture = vexil_core::testing::testdata_dir() / "overlay_images/small.png";
   hand_off("glimmet://open-annotate?filepath=" + picture.string());
   ASSERT_TRUE(editor_box().has_value()) << "the editor did not open the picture";
@@ -428,14 +470,15 @@ TEST_F(TilingX11, AFloatingEditorIsLeftOutOfAFullScreenShotATiledOneStaysIn) {
   vexil_capture::ContentDisplay whole;
   whole.pixel_width = 1920;
   whole.pixel_height = 1080;
+  vexil_capture::testing::XTestInput input;
+  ASSERT_TRUE(input.ok());
   const std::array<uint32_t, 2> fills = {0x3060c0u, 0xc08030u};
+  // The roads to a picture of the editor's place: a link's full-screen shot, an area dragged in
+  // the picker over its still, a link's area pinned.
+  enum class Road { FullScreen, Dragged, Pinned };
   for (const bool floating : {false, true}) {
     SCOPED_TRACE(floating ? "floating" : "tiled");
-    if (floating) {
-      const pid_t msg = vt::spawn_program({"i3-msg", "[title=\"Annotate\"] floating enable"});
-      ASSERT_GT(msg, 0);
-      ASSERT_EQ(vt::wait_exit(msg, 10s), std::optional<int>(0));
-    }
+    if (floating) i3_msg("[title=\"Annotate\"] floating enable");
     // Tiled, the editor takes a third of the screen; floating, the others share it.
     const std::vector<Box> tiles = settled_tiles([&](const std::vector<Box>& now) {
       return floating ? now[0].w > 1920 / 2 - 20 : now[0].w < 1920 / 3 + 20;
@@ -443,37 +486,167 @@ TEST_F(TilingX11, AFloatingEditorIsLeftOutOfAFullScreenShotATiledOneStaysIn) {
     ASSERT_EQ(tiles.size(), 2u);
     const std::optional<Box> editor = editor_box();
     ASSERT_TRUE(editor.has_value());
-    ASSERT_TRUE(at_rest(provider, whole)) << "the screen keeps changing";
-    auto before = provider.grab_display(whole, {0, 0, 1920, 1080}, {});
-    ASSERT_TRUE(before.ok());
-    const size_t count = shots().size();
-    hand_off("glimmet://capture-fullscreen?action=save");
-    const auto img = newest_shot(count);
-    ASSERT_TRUE(img.has_value());
-    ASSERT_EQ(img->width, 1920u);
-    ASSERT_EQ(img->height, 1080u);
-    // Over the editor's place the shot shows the editor as the screen did, or, floating, the
-    // other windows' own colours where they lie under it.
-    size_t as_on_screen = 0, of_the_tiles = 0, under = 0;
-    for (int y = std::max(editor->y, 0); y < std::min(editor->y + editor->h, 1080); ++y)
-      for (int x = std::max(editor->x, 0); x < std::min(editor->x + editor->w, 1920); ++x) {
-        const size_t i = (size_t(y) * 1920 + size_t(x)) * 4;
-        const uint8_t* shot = &img->bgra[i];
-        as_on_screen += std::equal(shot, shot + 3, &before->pixels[i]);
-        for (size_t t = 0; t < tiles.size(); ++t)
-          if (tiles[t].contains(x, y)) {
-            ++under;
-            of_the_tiles += shot[0] == (fills[t] & 0xff) && shot[1] == ((fills[t] >> 8) & 0xff) &&
-                            shot[2] == (fills[t] >> 16);
-          }
+    // The editor's place inside the screen, a little in from the i3bar.
+    const Box place{std::max(editor->x, 0), std::max(editor->y, 0),
+                    std::min(editor->x + editor->w, 1920) - std::max(editor->x, 0),
+                    std::min(editor->y + editor->h, 1040) - std::max(editor->y, 0)};
+    for (const Road road : {Road::FullScreen, Road::Dragged, Road::Pinned}) {
+      SCOPED_TRACE(int(road));
+      ASSERT_TRUE(at_rest(provider, whole)) << "the screen keeps changing";
+      auto before = provider.grab_display(whole, {0, 0, 1920, 1080}, {});
+      ASSERT_TRUE(before.ok());
+      const size_t count = shots().size();
+      // Where the picture's top left corner lies on the screen.
+      Box taken{0, 0, 1920, 1080};
+      if (road == Road::FullScreen) {
+        hand_off("glimmet://capture-fullscreen?action=save");
+      } else if (road == Road::Pinned) {
+        taken = place;
+        hand_off("glimmet://capture-area?x=" + std::to_string(place.x) +
+                 "&y=" + std::to_string(place.y) + "&width=" + std::to_string(place.w) +
+                 "&height=" + std::to_string(place.h) + "&action=pin");
+      } else {
+        taken = place;
+        hand_off("glimmet://capture-area?action=save");
+        ASSERT_TRUE(eventually([&] { return input.key_grabbed_elsewhere(0, XK_Escape); }));
+        input.move_pointer(place.x, place.y);
+        input.button_down(1);
+        for (int step = 1; step <= 10; ++step) {
+          input.move_pointer(place.x + place.w * step / 10, place.y + place.h * step / 10);
+          input.sync();
+          std::this_thread::sleep_for(20ms);
+        }
+        input.button_up(1);
+        input.sync();
       }
-    const size_t area = size_t(editor->w) * size_t(editor->h);
-    if (floating) {
-      ASSERT_GT(under, 0u) << "the floating editor lies over the tiles";
-      EXPECT_EQ(of_the_tiles, under) << "the editor is in the shot";
-    } else {
-      EXPECT_EQ(as_on_screen, area) << "the tiled editor is not in the shot as it was";
+      const auto img = newest_shot(count);
+      ASSERT_TRUE(img.has_value());
+      // A drag's last edge may fall a pixel either way.
+      ASSERT_LE(std::abs(int(img->width) - taken.w), 1);
+      ASSERT_LE(std::abs(int(img->height) - taken.h), 1);
+      // Over the editor's place the picture shows the editor as the screen did, or, floating, the
+      // other windows' own colours where they lie under it.
+      size_t as_on_screen = 0, of_the_tiles = 0, under = 0, area = 0;
+      for (int y = place.y; y < std::min(place.y + place.h, taken.y + int(img->height)); ++y)
+        for (int x = place.x; x < std::min(place.x + place.w, taken.x + int(img->width)); ++x) {
+          ++area;
+          const size_t i = (size_t(y - taken.y) * img->width + size_t(x - taken.x)) * 4;
+          const uint8_t* shot = &img->bgra[i];
+          as_on_screen += std::equal(shot, shot + 3, &before->pixels[(size_t(y) * 1920 + x) * 4]);
+          for (size_t t = 0; t < tiles.size(); ++t)
+            if (tiles[t].contains(x, y)) {
+              ++under;
+              of_the_tiles += shot[0] == (fills[t] & 0xff) && shot[1] == ((fills[t] >> 8) & 0xff) &&
+                              shot[2] == (fills[t] >> 16);
+            }
+        }
+      if (floating) {
+        ASSERT_GT(under, 0u) << "the floating editor lies over the tiles";
+        EXPECT_EQ(of_the_tiles, under) << "the editor is in the picture";
+      } else {
+        EXPECT_EQ(as_on_screen, area) << "the tiled editor is not in the picture as it was";
+      }
+      if (road != Road::Pinned) continue;
+      // The pin closed as the user closes it, for what follows.
+      const auto pin = [&]() -> std::optional<uint32_t> {
+        vexil_capture::x11::X11ContentProvider windows;
+        for (const auto& w : windows.on_screen_windows())
+          if (w.owner_pid == app_ && vt::title_matches(w.title, "Pinned Screenshot"))
+            return uint32_t(w.number);
+        return std::nullopt;
+      };
+      ASSERT_TRUE(eventually([&] { return pin().has_value(); })) << "no pin";
+      vt::DesktopProbe(fx_->conn(), app_).ask_to_close(*pin());
+      ASSERT_TRUE(eventually([&] { return !pin().has_value(); })) << "the pin stays";
     }
+  }
+}
+
+// A picker dims its still evenly (or tints the window it frames): a pixel of the still shows as
+// the same colour wherever the same colour lay. Over `tile` (inset past the frame's border), the
+// pixels of `shown` where `bar` stood show what `drawn` (the screen with the bar elsewhere) had
+// there as the pixels of the same colour around the bar show it. Answers how many do not, and
+// sets `compared` to how many could be compared.
+size_t shown_unlike_around(const std::vector<uint8_t>& shown, const std::vector<uint8_t>& drawn,
+                           const Box& tile, const Box& bar, size_t& compared) {
+  const Box inner{tile.x + 4, tile.y + 4, tile.w - 8, tile.h - 8};
+  auto rgb = [](const std::vector<uint8_t>& px, int x, int y) {
+    const size_t i = (size_t(y) * 1920 + size_t(x)) * 4;
+    return uint32_t(px[i]) | uint32_t(px[i + 1]) << 8 | uint32_t(px[i + 2]) << 16;
+  };
+  // For each colour drawn around the bar, the colour shown for it most often (a loupe or a
+  // line of the picker's over a few of them does not count).
+  std::map<uint32_t, std::map<uint32_t, size_t>> seen;
+  for (int y = inner.y; y < inner.y + inner.h; ++y)
+    for (int x = inner.x; x < inner.x + inner.w; ++x)
+      if (!bar.contains(x, y)) ++seen[rgb(drawn, x, y)][rgb(shown, x, y)];
+  std::map<uint32_t, uint32_t> shown_for;
+  for (const auto& [colour, counts] : seen)
+    shown_for[colour] = std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) {
+                          return a.second < b.second;
+                        })->first;
+  size_t unlike = 0;
+  compared = 0;
+  for (int y = std::max(bar.y, inner.y); y < std::min(bar.y + bar.h, inner.y + inner.h); ++y)
+    for (int x = std::max(bar.x, inner.x); x < std::min(bar.x + bar.w, inner.x + inner.w); ++x) {
+      const auto known = shown_for.find(rgb(drawn, x, y));
+      if (known == shown_for.end()) continue;
+      ++compared;
+      unlike += rgb(shown, x, y) != known->second;
+    }
+  return unlike;
+}
+
+// The capture bar stands over our own tiled editor. The pickers take their stills after the bar
+// has left the screen: there the still shows the editor as it draws itself, not an empty box the
+// editor had no time to draw again.
+TEST_F(TilingX11, ThePickersStillsShowTheTiledEditorWhereTheCaptureBarStood) {
+  const stdfs::path picture = vexil_core::testing::testdata_dir() / "overlay_images/small.png";
+  hand_off("glimmet://open-annotate?filepath=" + picture.string());
+  ASSERT_TRUE(editor_box().has_value()) << "the editor did not open the picture";
+  ASSERT_TRUE(eventually([&] { return !tray_icons(*fx_, app_).empty(); })) << "no tray icon";
+  settled_tiles([](const std::vector<Box>& now) { return now[0].w < 1920 / 3 + 20; });
+  const std::optional<Box> editor = editor_box();
+  ASSERT_TRUE(editor.has_value());
+  vexil_capture::x11::X11ContentProvider provider;
+  vexil_capture::ContentDisplay whole;
+  whole.pixel_width = 1920;
+  whole.pixel_height = 1080;
+  // The bar over the left tile first: the screen shows what the editor draws everywhere.
+  const std::string bar_window = "[title=\"Glimmet Capture Bar\"] ";
+  i3_msg(bar_window + "move position 20 600");
+  ASSERT_TRUE(settled_bar([](const Box& b) { return b.x < 400; })) << "the bar did not move";
+  ASSERT_TRUE(at_rest(provider, whole)) << "the screen keeps changing";
+  auto drawn = provider.grab_display(whole, {0, 0, 1920, 1080}, {});
+  ASSERT_TRUE(drawn.ok());
+  // Then over the middle of the editor.
+  i3_msg(bar_window + "move position " + std::to_string(editor->x + 20) + " " +
+         std::to_string(editor->y + editor->h / 2));
+  const std::optional<Box> bar =
+      settled_bar([&](const Box& b) { return b.x >= editor->x && b.y > editor->y; });
+  ASSERT_TRUE(bar.has_value()) << "the bar did not move over the editor";
+  ASSERT_TRUE(at_rest(provider, whole)) << "the screen keeps changing";
+
+  vexil_capture::testing::XTestInput input;
+  ASSERT_TRUE(input.ok());
+  for (const char* url : {"glimmet://capture-window", "glimmet://capture-area"}) {
+    SCOPED_TRACE(url);
+    // The pointer over the editor, away from the bar: the window picker frames the editor.
+    input.move_pointer(editor->x + editor->w / 2, editor->y + 60);
+    input.sync();
+    hand_off(url);
+    ASSERT_TRUE(eventually([&] { return picker_up(); }));
+    ASSERT_TRUE(eventually([&] { return input.key_grabbed_elsewhere(0, XK_Escape); }));
+    const auto shown = steady_screen(provider, whole);
+    ASSERT_TRUE(shown.has_value()) << "the picker keeps changing";
+    size_t compared = 0;
+    EXPECT_EQ(shown_unlike_around(*shown, drawn->pixels, *editor, *bar, compared), 0u);
+    EXPECT_GT(compared, size_t(bar->w) * size_t(bar->h) / 2) << "too few pixels to compare";
+    input.key_down(XK_Escape);
+    input.key_up(XK_Escape);
+    input.sync();
+    ASSERT_TRUE(eventually([&] { return !picker_up(); }));
+    ASSERT_TRUE(at_rest(provider, whole)) << "the screen keeps changing";
   }
 }
 

@@ -33,6 +33,7 @@
 #include "vexil_ui/windows/shared/pickers/shot_pickers.h"
 #include "vexil_ui/windows/shared/pickers/watch.h"
 #include "vexil_ui/windows/shared/shot_output/shot_output.h"
+#include "vexil_ui/windows/shared/still_redraw.h"
 #include "vexil_ui/windows/shared/work_area.h"
 #include "vexil_ui/x11/win.h"
 
@@ -391,7 +392,8 @@ void open_shot_area_picker(state::AppState& app, state::ShotPickerMode mode,
   // A dialog that just left the screen is still drawn until the window manager unmaps its
   // frame (without a compositing manager the frame's old pixels stay): the stills wait for that.
   const bool dialogs_left = picker_hold::hold_dialogs() > 0;
-  held_exclusion().emplace(hide_excluded_for_still());
+  // Our windows that stay (tiles) draw what the others uncovered before the grab on its thread.
+  held_exclusion().emplace(hide_excluded_redrawing_the_rest());
   shell::in_background([app = QPointer<state::AppState>(&app), mode, seq, settings = app.settings,
                         pending_rect, dialogs_left]() -> std::function<void()> {
     if (dialogs_left) picker_services().pause(kDialogsLeave);

@@ -32,6 +32,7 @@
 #include "vexil_ui/run/hotkey_task.h"
 #include "vexil_ui/run/url_commands.h"
 #include "vexil_ui/state/state.h"
+#include "vexil_ui/windows/screenshots/editor/body_layout.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/canvas_view.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/geometry.h"
 #include "vexil_ui/windows/screenshots/editor/open.h"
@@ -564,6 +565,64 @@ TEST_F(EditorX11, WindowHiddenBeforeItsTurnToShowStaysHidden) {
   // Without that, the window shows in the next turn.
   ShotAnnotateView* second = present_annotate_window(*app_, flat_shot(0x30), nullptr, std::nullopt);
   ASSERT_TRUE(QTest::qWaitFor([&] { return second->isVisible(); }, 5000));
+}
+
+// A tiling manager gives the editor a tile narrower than its minimum. Too narrow for its panels
+// beside a useful canvas, the canvas stands on top across the window, the properties under it
+// and the layers (once there are some) at the bottom; wider, they stand side by side. Nothing
+// overlaps and nothing leaves the window.
+TEST_F(EditorX11, ANarrowWindowPutsThePanelsUnderTheCanvas) {
+  vexil_core::testing::TempDir dir("annotate-narrow");
+  ShotAnnotateView* editor = driver_.open_plain(dir.path());
+  ASSERT_NE(editor, nullptr);
+  editor->setMinimumSize(0, 0);  // as a tiling manager ignores it
+  auto* props = editor->findChild<QWidget*>("shot-props-panel");
+  auto* layers = editor->findChild<QWidget*>("shot-layer-panel");
+  ASSERT_NE(props, nullptr);
+  ASSERT_NE(layers, nullptr);
+  const auto box = [&](const QWidget* w) {
+    return QRect(w->mapTo(editor, QPoint(0, 0)), w->size());
+  };
+  struct Case {
+    int width;
+    bool layers;
+    bool column;
+  };
+  // Side by side a canvas of 320 px needs 596 px beside the properties, 784 px with the layers.
+  for (const Case& c : {Case{320, false, true}, Case{640, false, false}, Case{1200, false, false},
+                        Case{640, true, true}, Case{320, true, true}, Case{1200, true, false}}) {
+    SCOPED_TRACE(std::to_string(c.width) + (c.layers ? " with layers" : ""));
+    if (c.layers && editor->record().captures.size() < 2) {
+      editor->record().captures.push_back(editor->record().captures.front());
+      editor->sync();
+    }
+    editor->resize(c.width, 900);
+    const auto laid_out = [&] {
+      const QRect canvas = box(editor->canvas()), side = box(props);
+      if (editor->width() != c.width || layers->isVisible() != c.layers) return false;
+      return c.column ? canvas.width() == c.width && side.top() >= canvas.bottom()
+                      : side.left() >= canvas.right() && side.bottom() > 800;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(laid_out, 5000));
+    const QRect canvas = box(editor->canvas()), side = box(props), list = box(layers);
+    std::vector<QRect> parts = {canvas, side};
+    if (c.layers) parts.push_back(list);
+    for (size_t i = 0; i < parts.size(); ++i) {
+      EXPECT_TRUE(editor->rect().contains(parts[i])) << i;
+      for (size_t j = i + 1; j < parts.size(); ++j) EXPECT_FALSE(parts[i].intersects(parts[j]));
+    }
+    EXPECT_GE(canvas.width(), std::min(c.width, kCanvasBesidePanels));
+    EXPECT_GE(canvas.height(), 300);
+    if (c.column) {
+      EXPECT_EQ(side.width(), c.width);
+      if (c.layers) {
+        EXPECT_GE(list.top(), side.bottom());
+        EXPECT_EQ(list.width(), c.width);
+      }
+    } else if (c.layers) {
+      EXPECT_LE(list.right(), canvas.left());
+    }
+  }
 }
 
 }  // namespace

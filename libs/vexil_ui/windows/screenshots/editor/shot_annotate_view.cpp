@@ -153,7 +153,7 @@ TopBarCommands ShotAnnotateView::top_bar_commands() {
 }
 
 void ShotAnnotateView::build_body(QWidget* body) {
-  auto* row = new QHBoxLayout(body);
+  auto* row = new QBoxLayout(QBoxLayout::LeftToRight, body);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(0);
   props::LayerList::Commands list_commands;
@@ -212,20 +212,33 @@ void ShotAnnotateView::build_body(QWidget* body) {
     sync();
   };
   commands.edit_text = [this] { text_->edit_selected(); };
-  props_ = new props::PropsPanel(state_, palette_, std::move(commands), body);
+  // The properties and, while an overlay is selected, its panel beside their tabs.
+  auto* side = new QWidget(body);
+  auto* side_row = new QHBoxLayout(side);
+  side_row->setContentsMargins(0, 0, 0, 0);
+  side_row->setSpacing(0);
+  props_ = new props::PropsPanel(state_, palette_, std::move(commands), side);
   mount_look_tabs();
-  row->addWidget(props_);
+  side_row->addWidget(props_);
+  row->addWidget(side);
   // While an overlay is selected its panel stands where the properties are.
   kit::TabHost host;
   host.state = &state_;
   host.apply = [this](const Effects& effects) { apply_effects(effects); };
   host.palette = &palette_;
   overlay_panel_ = overlays::make_overlay_panel(
-      host, [this] { choose_overlay(true); }, body);
+      host, [this] { choose_overlay(true); }, side);
   overlay_panel_->setFixedWidth(props::kPanelWidth - props::kTabColumnWidth);
   overlay_panel_->setAttribute(Qt::WA_StyledBackground);
   overlay_panel_->hide();
-  row->addWidget(overlay_panel_);
+  side_row->addWidget(overlay_panel_);
+  body_ = BodyParts{.row = row,
+                    .layers = layer_panel_,
+                    .side = side,
+                    .props = props_,
+                    .overlay = overlay_panel_,
+                    .layers_width = layer_panel_->minimumWidth(),
+                    .overlay_width = overlay_panel_->minimumWidth()};
 }
 
 // The background presets menu under the chip; opening it drops a size being typed, unapplied.
@@ -276,6 +289,8 @@ void ShotAnnotateView::sync() {
   if (crop_->flat_changed()) refresh_picture();
   top_bar_->sync();
   layer_panel_->sync();
+  // The body under the bar: side by side, or in a column in a narrow window.
+  lay_out_body(body_, QSize(width(), height() - top_bar_->height()));
   const bool overlay_shown = state_.selected_overlay.has_value();
   overlay_panel_->setVisible(overlay_shown);
   props_->show_tabs_only(overlay_shown);

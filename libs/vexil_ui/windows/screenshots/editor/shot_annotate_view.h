@@ -21,6 +21,7 @@
 
 #include "vexil_app/bgra.h"
 #include "vexil_ui/theme/theme.h"
+#include "vexil_ui/windows/screenshots/editor/body_layout.h"
 #include "vexil_ui/windows/screenshots/editor/busy.h"
 #include "vexil_ui/windows/screenshots/editor/file_commands.h"
 #include "vexil_ui/windows/screenshots/editor/state.h"
@@ -207,6 +208,7 @@ class ShotAnnotateView : public QWidget {
   canvas::ColorPicker* picker_ = nullptr;
   overlays::FlashTimer* flash_ = nullptr;
   props::PropsPanel* props_ = nullptr;
+  BodyParts body_;
 };
 
 }  // namespace vexil_ui::windows::screenshots::editor

@@ -24,6 +24,7 @@
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/windows/shared/exclusion.h"
 #include "vexil_ui/windows/shared/pickers/monitors.h"
+#include "vexil_ui/windows/shared/still_redraw.h"
 #include "vexil_ui/x11/win.h"
 
 namespace vexil_ui::windows::screenshots::window_picker {
@@ -360,8 +361,9 @@ void open_window_picker_panels(state::AppState& app,
   std::vector<QImage> stills;
   const QList<QScreen*> screens = QGuiApplication::screens();
   if (!live && probe.still) {
-    // Our windows stay out of the stills (and come back before the panels map over them).
-    const StillExclusion hidden = hide_excluded_for_still();
+    // Our windows stay out of the stills (and come back before the panels map over them); ours
+    // that stay (tiles) draw what they uncovered before the grabs hold this thread.
+    const StillExclusion hidden = hide_excluded_redrawing_the_rest();
     for (QScreen* screen : screens) stills.push_back(probe.still(screen->geometry()));
   }
   for (qsizetype i = 0; i < screens.size(); ++i) {

@@ -162,7 +162,24 @@ PropsPanel::PropsPanel(AnnotateState& state, const theme::ThemePalette& palette,
 void PropsPanel::show_tabs_only(bool only) {
   if (scroll_->isHidden() == only) return;
   scroll_->setVisible(!only);
-  setFixedWidth(only ? kTabColumnWidth : kPanelWidth);
+  fit_width();
+}
+
+void PropsPanel::set_full_width(bool full) {
+  if (full_width_ == full) return;
+  full_width_ = full;
+  fit_width();
+}
+
+void PropsPanel::fit_width() {
+  if (scroll_->isHidden()) {
+    setFixedWidth(kTabColumnWidth);
+  } else if (full_width_) {
+    setMinimumWidth(kTabColumnWidth);
+    setMaximumWidth(QWIDGETSIZE_MAX);
+  } else {
+    setFixedWidth(kPanelWidth);
+  }
 }
 
 void PropsPanel::mount_tab(uint8_t tab, Factory factory) {

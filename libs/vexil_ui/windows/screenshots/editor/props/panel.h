@@ -59,12 +59,15 @@ class PropsPanel : public QWidget {
   // While an image overlay is selected its panel stands beside the tab column: only the column
   // shows, and a click on a tab there leaves the overlay for that tab.
   void show_tabs_only(bool only);
+  // Under the canvas of a narrow window the panel takes the window's width, not its own.
+  void set_full_width(bool full);
   void set_palette(const theme::ThemePalette& palette);
   // The language changed: the tabs' tips and contents take the new words.
   void retranslate();
 
  private:
   void click_tab(uint8_t tab);
+  void fit_width();
   void build_tab(uint8_t tab);
 
   AnnotateState& state_;
@@ -78,6 +81,7 @@ class PropsPanel : public QWidget {
   QVBoxLayout* content_layout_ = nullptr;
   QWidget* scroll_ = nullptr;
   AnnotateContent* annotate_ = nullptr;
+  bool full_width_ = false;
   QPointer<QWidget> color_editor_;
 };
 
