@@ -11,6 +11,7 @@
 #include "vexil_ui/shell/defer.h"
 #include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/state/state.h"
+#include "vexil_ui/theme/theme.h"
 #include "vexil_ui/windows/screenshots/editor/background/kit.h"
 #include "vexil_ui/windows/screenshots/editor/background/preset_menu.h"
 #include "vexil_ui/windows/screenshots/editor/background/tab.h"
@@ -48,10 +49,6 @@ using theme::Role;
 
 QColor colour(const theme::ThemePalette& p, Role role) { return theme::to_qcolor(p[role]); }
 
-QString css(const QColor& c) {
-  return QString("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
-}
-
 // The sheet of the window's root: set before the widgets are made, so each is styled once.
 QString root_style(const theme::ThemePalette& p) {
   return QString(
@@ -63,9 +60,10 @@ QString root_style(const theme::ThemePalette& p) {
              " border-radius: 6px; }"
              "QLabel { color: %2; }"
              "#shot-annotate-status { color: %5; }")
-      .arg(css(colour(p, Role::WindowBackground)), css(colour(p, Role::Text)),
-           css(colour(p, Role::Border)), css(colour(p, Role::FillSubtle)),
-           css(colour(p, Role::TextMuted)));
+      .arg(theme::css_color(colour(p, Role::WindowBackground)),
+           theme::css_color(colour(p, Role::Text)), theme::css_color(colour(p, Role::Border)),
+           theme::css_color(colour(p, Role::FillSubtle)),
+           theme::css_color(colour(p, Role::TextMuted)));
 }
 
 }  // namespace
@@ -257,7 +255,8 @@ void ShotAnnotateView::apply_palette(const theme::ThemePalette& palette) {
   top_bar_->set_palette(palette_);
   overlay_panel_->setStyleSheet(
       QString("#shot-overlay-panel { background: %1; border-left: 1px solid %2; }")
-          .arg(css(colour(palette_, Role::WindowBackground)), css(colour(palette_, Role::Border))));
+          .arg(theme::css_color(colour(palette_, Role::WindowBackground)),
+               theme::css_color(colour(palette_, Role::Border))));
   canvas_->set_palette(palette_);
   sync();
 }
