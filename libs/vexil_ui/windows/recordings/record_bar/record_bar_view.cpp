@@ -30,7 +30,6 @@
 #include "vexil_ui/widgets/widgets.h"
 #include "vexil_ui/windows/shared/exclusion.h"
 #include "vexil_ui/windows/shared/helpers.h"
-#include "vexil_ui/windows/shared/label_keyboard.h"
 #include "vexil_ui/windows/shared/panels.h"
 #include "vexil_ui/windows/shared/work_area.h"
 #include "vexil_ui/x11/win.h"
@@ -79,19 +78,7 @@ void RecordBarView::set_clock(BarClock clock) { bar_clock() = std::move(clock); 
 RecordBarView::RecordBarView(state::AppState& app) : app_(app) {
   setObjectName(QStringLiteral("record-bar-root"));
   windows::set_window_kind(this, vexil_capture::own_windows::Kind::RecordBar);
-  setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                 Qt::WindowDoesNotAcceptFocus);
-  // A bar, not a window of its own to the user: out of the task bar.
-  x11::keep_out_of_taskbar(this);
-  setAttribute(Qt::WA_ShowWithoutActivating);
-  // The bar never takes focus: without this its buttons' tips would never show.
-  setAttribute(Qt::WA_AlwaysShowToolTips);
-  setAttribute(Qt::WA_DeleteOnClose);
-  setFocusPolicy(Qt::NoFocus);
-  // But a Ctrl+C after selecting a counter's text copies it.
-  windows::lend_keyboard_to_labels(this);
-  translucent_ = x11::compositing_manager_running();
-  if (translucent_) setAttribute(Qt::WA_TranslucentBackground);
+  translucent_ = windows::set_up_bar_window(this);
 
   column_ = new QVBoxLayout(this);
   column_->setContentsMargins(0, 0, 0, 0);
