@@ -1,6 +1,7 @@
 #include "vexil_ui/windows/screenshots/area_picker/keys.h"
 
 #include "vexil_core/ascii.h"
+#include "vexil_ui/windows/screenshots/area_picker/dwell_menu/rules.h"
 
 namespace vexil_ui::windows::screenshots::area_picker {
 
@@ -66,13 +67,19 @@ Effects escape_chain(PickerState& s, bool monitors_installed,
   } else if (s.grabbed_edge != kNoEdge) {
     s.grabbed_edge = kNoEdge;
     s.edge = kNoEdge;
-  } else if (s.dwell_menu_at && s.dwell_flyout) {
-    s.dwell_flyout = false;
-  } else if (s.dwell_menu_at && s.dwell_page != dwell_menu::kPageMain) {
-    s.dwell_page = dwell_menu::kPageMain;
   } else if (s.dwell_menu_at) {
-    s.dwell_menu_at.reset();
-    s.dwell_dismissed_at = s.pointer ? *s.pointer : s.dwell_point;
+    switch (dwell_menu::escape_step(s.dwell_page, s.dwell_flyout)) {
+      case dwell_menu::EscapeStep::CloseFlyout:
+        s.dwell_flyout = false;
+        break;
+      case dwell_menu::EscapeStep::MainPage:
+        s.dwell_page = dwell_menu::kPageMain;
+        break;
+      case dwell_menu::EscapeStep::CloseMenu:
+        s.dwell_menu_at.reset();
+        s.dwell_dismissed_at = s.pointer ? *s.pointer : s.dwell_point;
+        break;
+    }
   } else if (monitors_installed) {
     out.cancel_request = true;
   }
