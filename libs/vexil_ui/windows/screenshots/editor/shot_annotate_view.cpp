@@ -23,6 +23,7 @@
 #include "vexil_ui/windows/screenshots/editor/captures/append_start.h"
 #include "vexil_ui/windows/screenshots/editor/captures/captures.h"
 #include "vexil_ui/windows/screenshots/editor/crop/crop_tool.h"
+#include "vexil_ui/windows/screenshots/editor/kept_work/keeper.h"
 #include "vexil_ui/windows/screenshots/editor/layer_panel.h"
 #include "vexil_ui/windows/screenshots/editor/look/shot3d_gestures.h"
 #include "vexil_ui/windows/screenshots/editor/look/shot3d_tab.h"
@@ -39,7 +40,6 @@
 #include "vexil_ui/windows/screenshots/editor/title.h"
 #include "vexil_ui/windows/screenshots/editor/tools/switching.h"
 #include "vexil_ui/windows/screenshots/editor/tools/variants.h"
-#include "vexil_ui/windows/screenshots/editor/work_keeper.h"
 
 namespace vexil_ui::windows::screenshots::editor {
 
@@ -91,7 +91,7 @@ ShotAnnotateView::ShotAnnotateView(state::AppState* app, AnnotateState state, QW
   // The tabs not shown are built once the window has shown the picture.
   canvas_->on_first_picture_paint(
       [this] { shell::defer(this, [this] { props_->build_hidden_tabs_later(); }); });
-  if (app != nullptr) keeper_ = new WorkKeeper(state_, this);
+  if (app != nullptr) keeper_ = new kept_work::WorkKeeper(state_, this);
   FileCommandsHost files;
   files.state = &state_;
   files.app = app_;
