@@ -45,7 +45,7 @@
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/editor_driver.h"
 #include "vexil_ui/testing/x11_app.h"
-#include "vexil_ui/windows/screenshots/editor/keep.h"
+#include "vexil_ui/windows/screenshots/editor/kept_work/copies.h"
 #include "vexil_ui/windows/screenshots/editor/open.h"
 #include "vexil_ui/windows/screenshots/editor/registry.h"
 #include "vexil_ui/windows/screenshots/editor/shot_annotate_view.h"
@@ -343,7 +343,7 @@ void BM_LargePictureKeep(benchmark::State& st) {
     if (!arrow(0.7f)) return st.SkipWithError("no arrow stored");
     watch.start();
     auto start = Clock::now();
-    windows::screenshots::editor::keep_all_for_quit();
+    windows::screenshots::editor::kept_work::keep_all_for_quit();
     quit_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     wait_for([&] { return actions::kept_work_barrier().holds() == 0; }, 120000);
     quit_written_ms.push_back(
@@ -392,7 +392,7 @@ void restore_runs(benchmark::State& st, state::AppState& app, const std::filesys
     wait_for([] { return false; }, 300);
     watch.start();
     const auto start = Clock::now();
-    if (!editor::restore_kept_work(app)) return st.SkipWithError("nothing to restore");
+    if (!editor::kept_work::restore_kept_work(app)) return st.SkipWithError("nothing to restore");
     const bool shown = wait_for(editor_place_shown, 60000);
     window_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     ShotAnnotateView* view = nullptr;

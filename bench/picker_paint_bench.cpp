@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "vexil_ui/testing/qt_app.h"
-#include "vexil_ui/windows/screenshots/area_picker/look/layout.h"
+#include "vexil_ui/windows/screenshots/area_picker/panel/layout.h"
 #include "vexil_ui/windows/screenshots/area_picker/shot_area_picker_view.h"
 
 namespace {
@@ -127,11 +127,11 @@ void BM_FullRepaintQImage(benchmark::State& state) {
   for (auto _ : state) {
     const QPointF at = drag_point(step++);
     picker::move(s, {float(at.x()), float(at.y())}, false, kW, kH);
-    const auto items = picker::look::layout(s, kW, kH);
+    const auto items = picker::panel::layout(s, kW, kH);
     QPainter painter(&frame);
     painter.drawImage(0, 0, still);
     for (const auto& item : items)
-      if (item.kind != picker::look::ItemKind::Still)
+      if (item.kind != picker::panel::ItemKind::Still)
         painter.fillRect(QRectF(item.rect.x, item.rect.y, item.rect.width, item.rect.height),
                          QColor(item.fill.r, item.fill.g, item.fill.b, item.fill.a));
     painter.end();

@@ -17,6 +17,7 @@
 #include "vexil_app/session_store/movie_length.h"
 #include "vexil_app/session_store/session.h"
 #include "vexil_app/settings/settings.h"
+#include "vexil_core/ascii.h"
 #include "vexil_core/fs.h"
 #include "vexil_core/json/json.h"
 #include "vexil_core/utf8.h"
@@ -38,8 +39,6 @@ constexpr auto json_record(vexil_core::json::Tag<ProjectNameRecord>) {
 }
 
 constexpr size_t kJsonlTail = 16384;
-
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 std::string errno_text(int err) { return std::error_code(err, std::generic_category()).message(); }
 
@@ -69,7 +68,8 @@ bool remove_contents(int dfd, std::string* error, bool keep_title = false) {
       break;
     }
     if (S_ISDIR(st.st_mode)) {
-      const int child = ::openat(dfd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      const int child =
+          ::openat(dfd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
       if (child < 0 || !remove_contents(child, error)) {
         if (child < 0) *error = errno_text(errno);
         ok = false;
@@ -161,7 +161,7 @@ bool is_project_bundle_name(std::string_view name) {
   const std::string_view ext = name.substr(dot + 1);
   if (ext.size() != kBundleExtension.size()) return false;
   for (size_t i = 0; i < ext.size(); ++i)
-    if (ascii_lower(ext[i]) != kBundleExtension[i]) return false;
+    if (vexil_core::ascii::lower(ext[i]) != kBundleExtension[i]) return false;
   return true;
 }
 
@@ -269,10 +269,9 @@ std::vector<RecordingEntry> list_recordings_in(const fs::path& folder) {
     entry.modified = *modified;
     out.push_back(std::move(entry));
   }
-  std::stable_sort(out.begin(), out.end(),
-                   [](const RecordingEntry& a, const RecordingEntry& b) {
-                     return a.modified > b.modified;
-                   });
+  std::stable_sort(out.begin(), out.end(), [](const RecordingEntry& a, const RecordingEntry& b) {
+    return a.modified > b.modified;
+  });
   if (out.size() > kLibraryLimit) out.resize(kLibraryLimit);
   // The probes only for the entries kept.
   for (RecordingEntry& e : out) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "vexil_core/ascii.h"
 #include "vexil_core/decimal.h"
 #include "vexil_core/utf8.h"
 
@@ -12,14 +13,6 @@ namespace {
 namespace utf8 = vexil_core::utf8;
 using Path = UrlCommand::Path;
 using Params = std::map<std::string, std::string, std::less<>>;
-
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string ascii_lowered(std::string_view s) {
-  std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(), ascii_lower);
-  return out;
-}
 
 int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -90,7 +83,7 @@ Params query_params(std::string_view query) {
     query = amp == std::string_view::npos ? std::string_view{} : query.substr(amp + 1);
     if (piece.empty()) continue;
     const auto eq = piece.find('=');
-    std::string key = ascii_lowered(decode(piece.substr(0, eq), Plus::Space));
+    std::string key = vexil_core::ascii::lower(decode(piece.substr(0, eq), Plus::Space));
     if (key.empty()) continue;
     std::string value =
         eq == std::string_view::npos ? std::string{} : decode(piece.substr(eq + 1), Plus::Space);
@@ -128,7 +121,7 @@ std::optional<uint32_t> display_of(const Params& params) {
 std::optional<UrlAction> action_of(const Params& params) {
   const std::string* v = param(params, "action");
   if (!v) return std::nullopt;
-  const std::string a = ascii_lowered(*v);
+  const std::string a = vexil_core::ascii::lower(*v);
   if (a == "copy") return UrlAction::Copy;
   if (a == "save") return UrlAction::Save;
   if (a == "annotate") return UrlAction::Annotate;
@@ -151,7 +144,7 @@ uint32_t delay_of(const Params& params) {
 bool bool_of(const Params& params, std::string_view key, bool fallback) {
   const std::string* v = param(params, key);
   if (!v) return fallback;
-  const std::string b = ascii_lowered(*v);
+  const std::string b = vexil_core::ascii::lower(*v);
   return b == "1" || b == "on" || b == "yes" || b == "true";
 }
 

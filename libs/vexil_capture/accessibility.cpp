@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "vexil_capture/sources.h"
+#include "vexil_core/ascii.h"
 #include "vexil_core/diag.h"
 #include "vexil_core/utf8.h"
 
@@ -256,7 +257,7 @@ std::optional<std::vector<OnScreenWindow>> remembered_scroll_zorder() {
 }
 
 bool is_document_scroll_family(std::string_view bundle_id) {
-  std::string id = sources::ascii_lower(vexil_core::utf8::trim(bundle_id));
+  std::string id = vexil_core::ascii::lower(vexil_core::utf8::trim(bundle_id));
   std::string_view v = id;
   for (std::string_view prefix :
        {"com.apple.iwork.", "cn.wps.", "com.kingsoft.wps", "com.microsoft.excel",

@@ -1,6 +1,7 @@
 #include "vexil_capture/hotkeys.h"
 
 #include "vexil_capture/sources.h"
+#include "vexil_core/ascii.h"
 #include "vexil_core/utf8.h"
 
 namespace vexil_capture::hotkeys {
@@ -179,7 +180,7 @@ std::optional<std::string_view> key_name_for_code(uint64_t code) {
 }
 
 std::optional<KeyChord> parse_chord(std::string_view raw) {
-  std::string text = sources::ascii_lower(trim(raw));
+  std::string text = vexil_core::ascii::lower(trim(raw));
   if (text.empty()) return std::nullopt;
   KeyChord chord;
   constexpr std::string_view kDouble = "double-";

@@ -17,7 +17,7 @@ struct Row {
 };
 
 constexpr std::array<Row, 14> kTable = {{
-    {Kind::Overlay, "Vexil Overlay", true, true},
+    {Kind::PickerPanel, "Vexil Overlay", true, true},
     {Kind::Shot, "Vexil Shot", true, true},
     {Kind::Camera, "Vexil Camera", true, true},
     {Kind::AreaGuide, "Vexil Area Guide", true, false},
@@ -39,15 +39,15 @@ const Row& row(Kind kind) { return kTable[static_cast<size_t>(kind)]; }
 
 std::string_view role(Kind kind) { return row(kind).role; }
 
-std::string overlay_role(uint32_t display) {
-  return std::string(role(Kind::Overlay)) + " " + std::to_string(display);
+std::string picker_panel_role(uint32_t display) {
+  return std::string(role(Kind::PickerPanel)) + " " + std::to_string(display);
 }
 
 std::optional<Kind> kind_of_role(std::string_view text) {
   const std::string_view t = vexil_core::utf8::trim(text);
-  if (t.starts_with(role(Kind::Overlay)) &&
-      (t.size() == role(Kind::Overlay).size() || t[role(Kind::Overlay).size()] == ' '))
-    return Kind::Overlay;
+  if (t.starts_with(role(Kind::PickerPanel)) &&
+      (t.size() == role(Kind::PickerPanel).size() || t[role(Kind::PickerPanel).size()] == ' '))
+    return Kind::PickerPanel;
   const auto* found =
       std::find_if(kTable.begin(), kTable.end(), [t](const Row& r) { return r.role == t; });
   if (found == kTable.end()) return std::nullopt;
@@ -57,7 +57,7 @@ std::optional<Kind> kind_of_role(std::string_view text) {
 bool is_overlay(Kind kind) { return row(kind).overlay; }
 bool is_capture_interface(Kind kind) { return row(kind).capture_interface; }
 bool ignores_pointer_when_picking(Kind kind) {
-  return kind == Kind::Overlay || kind == Kind::ShotOverlay;
+  return kind == Kind::PickerPanel || kind == Kind::ShotOverlay;
 }
 
 }  // namespace vexil_capture::own_windows

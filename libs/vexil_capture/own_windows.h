@@ -11,7 +11,7 @@
 namespace vexil_capture::own_windows {
 
 enum class Kind : uint8_t {
-  Overlay,            // a picker over a screen ("Vexil Overlay", or followed by its display)
+  PickerPanel,        // a picker over a screen ("Vexil Overlay", or followed by its display)
   Shot,               // a screenshot picker's panel or a window badge
   Camera,             // the camera bubble
   AreaGuide,          // the red frame around a recorded area
@@ -27,11 +27,11 @@ enum class Kind : uint8_t {
   RegionMini,         // the small window that keeps an area clip
 };
 
-// The role a window of `kind` carries. An overlay over one display: overlay_role(display).
+// The role a window of `kind` carries. A picker panel over one display: picker_panel_role(display).
 std::string_view role(Kind kind);
-std::string overlay_role(uint32_t display);
+std::string picker_panel_role(uint32_t display);
 
-// The kind a role names ("Vexil Overlay 2" is an Overlay); white space at both ends ignored.
+// The kind a role names ("Vexil Overlay 2" is a PickerPanel); white space at both ends ignored.
 std::optional<Kind> kind_of_role(std::string_view role);
 
 // What the capture rules do with each kind:

@@ -7,6 +7,7 @@
 
 #include "vexil_capture/own_windows.h"
 #include "vexil_capture/targeting.h"
+#include "vexil_core/ascii.h"
 #include "vexil_core/utf8.h"
 
 namespace vexil_capture::sources {
@@ -102,14 +103,6 @@ bool passes_layer_rule(int32_t layer, std::string_view title, uint32_t width, ui
   return is_settings_title(title) || (width >= 700 && height >= 500);
 }
 
-std::string ascii_lower(std::string_view s) {
-  std::string out(s);
-  for (char& ch : out) {
-    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch + 0x20);
-  }
-  return out;
-}
-
 std::string lower_case(std::string_view text) {
   std::string out;
   out.reserve(text.size());
@@ -203,10 +196,10 @@ vexil_core::Result<std::vector<AppSource>, CaptureError> list_applications(Captu
   std::vector<AppSource> out;
   for (const ContentApp& app : content.applications) {
     if (app.pid == own) continue;
-    const std::string lower_name = ascii_lower(app.name);
+    const std::string lower_name = vexil_core::ascii::lower(app.name);
     if (lower_name == "vexil" || lower_name == "vexil-spike" || lower_name == "glimmet") continue;
     if (app.name.empty() && app.bundle_id.empty()) continue;
-    if (ascii_lower(app.bundle_id) == "com.apple.loginwindow") continue;
+    if (vexil_core::ascii::lower(app.bundle_id) == "com.apple.loginwindow") continue;
     const bool seen = std::any_of(out.begin(), out.end(),
                                   [&](const AppSource& a) { return a.bundle_id == app.bundle_id; });
     if (seen) continue;

@@ -102,7 +102,5 @@ bool passes_layer_rule(int32_t layer, std::string_view title, uint32_t width, ui
 
 // Lower-cases UTF-8 text (ASCII, Latin, Greek and Cyrillic letters), for sorting by name.
 std::string lower_case(std::string_view text);
-// The text with the ASCII letters A to Z lower-cased; other bytes unchanged.
-std::string ascii_lower(std::string_view text);
 
 }  // namespace vexil_capture::sources

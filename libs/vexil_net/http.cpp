@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 
+#include "vexil_core/ascii.h"
 #include "vexil_core/diag.h"
 
 namespace vexil_net::http {
@@ -18,13 +19,6 @@ std::optional<std::string> g_proxy;
 
 bool is_alnum(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
-
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
 }
 
 }  // namespace
@@ -110,7 +104,7 @@ vexil_core::Result<void, std::string> check_proxy_uri(std::string_view uri) {
       return Err{std::string("white space or control character")};
   size_t sep = uri.find("://");
   if (sep == std::string_view::npos) return Err{std::string("missing scheme")};
-  const std::string scheme = lower(uri.substr(0, sep));
+  const std::string scheme = vexil_core::ascii::lower(uri.substr(0, sep));
   if (scheme != "http" && scheme != "https" && scheme != "socks4" && scheme != "socks4a" &&
       scheme != "socks5" && scheme != "socks5h")
     return Err{"unsupported proxy scheme \"" + scheme + "\""};
@@ -169,8 +163,7 @@ Client agent(unsigned timeout_secs, bool error_statuses_fail, LogLine log) {
     if (auto checked = check_proxy_uri(*uri); checked.ok()) {
       client.proxy_ = std::move(*uri);
     } else {
-      log("http: ignoring invalid proxy " + without_user_info(*uri) + ": " +
-                     checked.error());
+      log("http: ignoring invalid proxy " + without_user_info(*uri) + ": " + checked.error());
     }
   }
   return client;
@@ -210,7 +203,7 @@ vexil_core::Result<Response, std::string> Client::perform(const std::string& url
   curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
 
   std::optional<std::string> proxy = proxy_;
-  if (!proxy && lower(url.substr(0, 7)) == "http://" && !env("http_proxy"))
+  if (!proxy && vexil_core::ascii::lower(url.substr(0, 7)) == "http://" && !env("http_proxy"))
     proxy = env("HTTP_PROXY");
   if (proxy) curl_easy_setopt(h, CURLOPT_PROXY, proxy->c_str());
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "vexil_core/ascii.h"
 #include "vexil_net/http.h"
 
 namespace vexil_net::http {
@@ -126,10 +127,8 @@ Origin origin_of(const std::string& url, const std::string& base) {
   o.scheme = part(CURLUPART_SCHEME, 0);
   o.host = part(CURLUPART_HOST, 0);
   o.port = part(CURLUPART_PORT, CURLU_DEFAULT_PORT);
-  for (char& c : o.scheme)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  for (char& c : o.host)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  o.scheme = vexil_core::ascii::lower(o.scheme);
+  o.host = vexil_core::ascii::lower(o.host);
   return o;
 }
 
@@ -161,7 +160,7 @@ vexil_core::Result<StreamHead, StreamError> stream_get(const StreamRequest& requ
   init_curl();
   std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> easy(curl_easy_init(), curl_easy_cleanup);
   std::unique_ptr<CURLM, decltype(&curl_multi_cleanup)> multi(curl_multi_init(),
-                                                               curl_multi_cleanup);
+                                                              curl_multi_cleanup);
   if (!easy || !multi)
     return Err{StreamError{StreamError::Kind::Network, "cannot create an HTTP request", 0}};
   CURL* h = easy.get();
@@ -202,7 +201,7 @@ vexil_core::Result<StreamHead, StreamError> stream_get(const StreamRequest& requ
   curl_slist* headers = nullptr;
   for (const auto& line : request.headers) headers = curl_slist_append(headers, line.c_str());
   std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> header_list(headers,
-                                                                           curl_slist_free_all);
+                                                                          curl_slist_free_all);
   if (headers) curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
 
   // The multi interface waits at most 100 ms at a time, so a cancel is seen at once even while
@@ -239,10 +238,9 @@ vexil_core::Result<StreamHead, StreamError> stream_get(const StreamRequest& requ
                            "redirect to another address refused: " + t.refused_redirect, status}};
   if (t.sink_stopped) return Err{StreamError{StreamError::Kind::Sink, "stopped", status}};
   if (t.too_long || result == CURLE_FILESIZE_EXCEEDED)
-    return Err{StreamError{StreamError::Kind::Network,
-                           "response body longer than " + std::to_string(request.max_body) +
-                               " bytes",
-                           status}};
+    return Err{StreamError{
+        StreamError::Kind::Network,
+        "response body longer than " + std::to_string(request.max_body) + " bytes", status}};
   if (result != CURLE_OK)
     return Err{StreamError{StreamError::Kind::Network,
                            std::string(error[0] ? error : curl_easy_strerror(result)), status}};

@@ -9,6 +9,7 @@
 #include "vexil_app/config.h"
 #include "vexil_app/screenshot/screenshot.h"
 #include "vexil_app/shot_image_overlay/shot_image_overlay.h"
+#include "vexil_core/ascii.h"
 #include "vexil_core/json/value.h"
 #include "vexil_core/log_text.h"
 #include "vexil_core/utf8.h"
@@ -26,18 +27,6 @@ TranslateOutcome fail(Kind kind, std::optional<std::string> message = std::nullo
   TranslateOutcome out;
   out.error = {kind, std::move(message)};
   return out;
-}
-
-bool blank(std::string_view s) {
-  for (unsigned char c : s)
-    if (!std::isspace(c)) return false;
-  return true;
-}
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-  return s;
 }
 
 // The answer record: every member optional; one of the wrong type makes the whole record absent.
@@ -72,7 +61,7 @@ ImageJsonBody read_body(std::string_view text) {
 std::optional<std::string> error_value_message(const std::optional<Value>& error) {
   if (!error) return std::nullopt;
   if (error->kind() == Value::Kind::String) {
-    if (blank(error->as_string())) return std::nullopt;
+    if (vexil_core::ascii::trim(error->as_string()).empty()) return std::nullopt;
     return error->as_string();
   }
   if (error->kind() != Value::Kind::Object) return std::nullopt;
@@ -86,7 +75,7 @@ std::optional<std::string> error_value_message(const std::optional<Value>& error
 }
 
 std::optional<std::string> error_rule(const ImageJsonBody& body) {
-  if (body.message && !blank(*body.message)) return body.message;
+  if (body.message && !vexil_core::ascii::trim(*body.message).empty()) return body.message;
   return error_value_message(body.error);
 }
 
@@ -267,7 +256,7 @@ TranslateOutcome parse_image_answer(std::string_view body, std::string_view cont
                                              : json.png ? json.png
                                                         : json.data;
   if (!chosen || chosen->empty()) return fail(Kind::Empty);
-  std::string_view rest = trim(*chosen);
+  std::string_view rest = vexil_core::ascii::trim(*chosen);
   for (std::string_view prefix : {"data:image/png;base64,", "data:image/jpeg;base64,"}) {
     if (starts_with(rest, prefix)) {
       rest.remove_prefix(prefix.size());
@@ -293,8 +282,8 @@ TranslateOutcome translate_pixels(const TranslateRequest& request, const std::st
   if (!png) return logged(fail(Kind::Failed), "the picture could not be encoded");
 
   std::vector<std::string> headers = {"Accept: image/png, application/json", "X-App-Id: Glimmet"};
-  const std::string_view token = trim(request.access_token);
-  const std::string_view id = trim(request.installation_id);
+  const std::string_view token = vexil_core::ascii::trim(request.access_token);
+  const std::string_view id = vexil_core::ascii::trim(request.installation_id);
   if (!clean_header_value(token) || !clean_header_value(id))
     return logged(fail(Kind::Failed), "credentials hold control characters");
   if (!token.empty()) headers.push_back("Authorization: Bearer " + std::string(token));

@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "vexil_core/ascii.h"
 #include "vexil_core/utf8.h"
 
 namespace vexil_app::overlay {
@@ -37,12 +38,6 @@ bool is_ascii_upper(char c) { return c >= 'A' && c <= 'Z'; }
 bool is_ascii_lower(char c) { return c >= 'a' && c <= 'z'; }
 bool is_ascii_letter(char c) { return is_ascii_upper(c) || is_ascii_lower(c); }
 char to_upper(char c) { return is_ascii_lower(c) ? static_cast<char>(c - 'a' + 'A') : c; }
-char to_lower(char c) { return is_ascii_upper(c) ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string ascii_lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), to_lower);
-  return s;
-}
 
 std::string ascii_upper(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), to_upper);
@@ -167,7 +162,7 @@ std::optional<std::string> step_roman(const std::string& s, StepNumberFormat fmt
   const auto value = roman_value(s);
   if (!value) return std::nullopt;
   const std::string out = roman(static_cast<std::uint32_t>(step_by(*value, delta, ROMAN_MAX)));
-  return std::any_of(s.begin(), s.end(), is_ascii_lower) ? ascii_lower(out) : out;
+  return std::any_of(s.begin(), s.end(), is_ascii_lower) ? vexil_core::ascii::lower(out) : out;
 }
 
 std::optional<std::string> step_letters(const std::string& s, std::int32_t delta) {
@@ -179,7 +174,7 @@ std::optional<std::string> step_letters(const std::string& s, std::int32_t delta
   }
   const std::string out = alpha(static_cast<std::uint32_t>(
       step_by(static_cast<std::int64_t>(value), delta, STEP_NUMBER_MAX)));
-  return is_ascii_upper(s.front()) ? out : ascii_lower(out);
+  return is_ascii_upper(s.front()) ? out : vexil_core::ascii::lower(out);
 }
 
 std::optional<std::string> step_trailing_number(const std::string& s, std::int32_t delta) {
@@ -200,11 +195,11 @@ std::string format(StepNumberFormat format, std::uint32_t number) {
     case StepNumberFormat::upper_alpha:
       return alpha(n);
     case StepNumberFormat::lower_alpha:
-      return ascii_lower(alpha(n));
+      return vexil_core::ascii::lower(alpha(n));
     case StepNumberFormat::upper_roman:
       return roman(n);
     case StepNumberFormat::lower_roman:
-      return ascii_lower(roman(n));
+      return vexil_core::ascii::lower(roman(n));
   }
   return std::to_string(n);
 }

@@ -14,7 +14,7 @@
 #include "vexil_app/screenshot/cursor.h"
 #include "vexil_app/screenshot/history.h"
 #include "vexil_app/settings/settings.h"
-#include "vexil_capture/sources.h"
+#include "vexil_core/ascii.h"
 #include "vexil_core/diag.h"
 #include "vexil_core/fs.h"
 #include "vexil_core/thread.h"
@@ -374,7 +374,7 @@ stdfs::path with_png_extension(stdfs::path path) {
   const size_t dot = name.rfind('.');
   const bool has_ext = dot != std::string::npos && dot != 0;
   if (has_ext) {
-    if (vexil_capture::sources::ascii_lower(name.substr(dot + 1)) == "png") return path;
+    if (vexil_core::ascii::lower(name.substr(dot + 1)) == "png") return path;
     text.resize(text.size() - (name.size() - dot));
   }
   return stdfs::path(text + ".png");

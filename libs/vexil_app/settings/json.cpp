@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "vexil_capture/sources.h"
+#include "vexil_core/ascii.h"
 
 namespace vexil_app::settings::json_forms {
 
@@ -53,7 +53,7 @@ CameraMaxResolution camera_resolution_from_value(const json::Value& v) {
     out.width = resolution_side(v, "width", 160, 7680, 1920);
     out.height = resolution_side(v, "height", 120, 4320, 1080);
   } else if (v.kind() == json::Value::Kind::String) {
-    const std::string s = vexil_capture::sources::ascii_lower(v.as_string());
+    const std::string s = vexil_core::ascii::lower(v.as_string());
     if (s == "4k" || s == "uhd4k" || s == "u_hd4k") {
       out = {3840, 2160};
     } else if (s == "p720" || s == "720p") {

@@ -4,9 +4,9 @@
 #include <array>
 #include <cmath>
 
-#include "vexil_app/settings/settings.h"
 #include "vexil_app/settings/internal.h"
-#include "vexil_capture/sources.h"
+#include "vexil_app/settings/settings.h"
+#include "vexil_core/ascii.h"
 #include "vexil_core/utf8.h"
 
 namespace vexil_app::settings {
@@ -82,7 +82,7 @@ std::optional<ShotExportFormat> shot_export_format_from_path(const std::filesyst
   if (dot == std::string::npos || dot == 0) return std::nullopt;
   std::string_view ext = std::string_view(name).substr(dot + 1);
   if (ext.empty() || !vexil_core::utf8::valid(ext)) return std::nullopt;
-  std::string lower = vexil_capture::sources::ascii_lower(ext);
+  std::string lower = vexil_core::ascii::lower(ext);
   if (lower == "png") return ShotExportFormat::Png;
   if (lower == "webp") return ShotExportFormat::Webp;
   if (lower == "jpeg" || lower == "jpg") return ShotExportFormat::Jpeg;

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "vexil_core/ascii.h"
 #include "vexil_core/fs.h"
 
 namespace vexil_app::shot_background {
@@ -17,20 +18,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
-
 bool is_picture(const fs::path& p) {
-  const std::string ext = lower(p.extension().string());
+  const std::string ext = vexil_core::ascii::lower(p.extension().string());
   return ext == ".jpg" || ext == ".jpeg" || ext == ".png" || ext == ".heic" || ext == ".heif" ||
          ext == ".webp" || ext == ".avif";
 }
 
 bool is_dark_variant(const std::string& text) {
-  const std::string l = lower(text);
+  const std::string l = vexil_core::ascii::lower(text);
   return text.find(" Dark.") != std::string::npos || l.find("-dark.") != std::string::npos ||
          l.find("/images_dark/") != std::string::npos;
 }

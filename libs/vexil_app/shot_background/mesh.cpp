@@ -6,6 +6,9 @@
 #include <mutex>
 #include <string>
 
+#include "vexil_core/ascii.h"
+#include "vexil_core/hex.h"
+
 namespace vexil_app::shot_background {
 
 namespace {
@@ -18,23 +21,6 @@ std::optional<RgbaImage> blank(uint32_t width, uint32_t height) {
   auto pixels = bgra::allocate(width, height);
   if (!pixels) return std::nullopt;
   return RgbaImage{std::move(*pixels), width, height};
-}
-
-std::string_view trimmed(std::string_view s) {
-  auto blank_char = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-  while (!s.empty() && blank_char(s.front())) s.remove_prefix(1);
-  while (!s.empty() && blank_char(s.back())) s.remove_suffix(1);
-  while (!s.empty() && s.front() == '#') s.remove_prefix(1);
-  return s;
-}
-
-std::optional<uint32_t> hex_u32(std::string_view s) {
-  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-  if (s.empty()) return std::nullopt;
-  uint32_t v = 0;
-  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v, 16);
-  if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
-  return v;
 }
 
 std::vector<MeshBlob> blobs_of(const MeshPreset& preset, float pull, float grow, float cap) {
@@ -80,7 +66,8 @@ const MeshPreset& mesh_preset(size_t index) {
 }
 
 Rgb hex_to_rgb(std::string_view text) {
-  const uint32_t v = hex_u32(trimmed(text)).value_or(0x888888);
+  const uint32_t v =
+      vexil_core::hex::parse_u32(vexil_core::hex::colour_digits(text)).value_or(0x888888);
   return {static_cast<float>((v >> 16) & 255) / 255.0f, static_cast<float>((v >> 8) & 255) / 255.0f,
           static_cast<float>(v & 255) / 255.0f};
 }
@@ -189,9 +176,9 @@ std::optional<RgbaImage> render_custom_gradient(const shot_package::CustomGradie
   std::vector<Stop> stops;
   for (const auto& s : gradient.stops) {
     Stop stop{std::isnan(s.at) ? 0.0f : std::clamp(s.at, 0.0f, 1.0f), {0, 0, 0, 1}};
-    const std::string_view t = trimmed(s.color);
+    const std::string_view t = vexil_core::hex::colour_digits(s.color);
     if (t.size() == 8) {
-      if (const auto v = hex_u32(t))
+      if (const auto v = vexil_core::hex::parse_u32(t))
         stop.c = {static_cast<float>(*v >> 24) / 255.0f, static_cast<float>((*v >> 16) & 255) / 255.0f,
                   static_cast<float>((*v >> 8) & 255) / 255.0f, static_cast<float>(*v & 255) / 255.0f};
       else
@@ -287,12 +274,6 @@ std::optional<RgbaImage> cached(SwatchSlot& slot, const std::string& key, auto r
   return image;
 }
 
-std::string ascii_lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
-
 }  // namespace
 
 std::optional<RgbaImage> swatch_image(const shot_package::BackgroundStyle& style) {
@@ -310,11 +291,13 @@ std::optional<RgbaImage> swatch_image(const shot_package::BackgroundStyle& style
   }
   if (!style.custom_gradient || style.custom_gradient->stops.size() < 2) {
     static SwatchSlot pair_slot;
-    return cached(pair_slot, ascii_lower(style.color) + '\n' + ascii_lower(style.color2), [&] {
-      auto image = render_mesh_pair(style.color, style.color2, 96, 96);
-      if (image) round_corners(*image, 20);
-      return image;
-    });
+    return cached(
+        pair_slot,
+        vexil_core::ascii::lower(style.color) + '\n' + vexil_core::ascii::lower(style.color2), [&] {
+          auto image = render_mesh_pair(style.color, style.color2, 96, 96);
+          if (image) round_corners(*image, 20);
+          return image;
+        });
   }
   static SwatchSlot custom_slot;
   return cached(custom_slot, style.custom_gradient->bake_key(), [&] {

@@ -6,6 +6,7 @@
 
 #include "vexil_app/settings/settings.h"
 #include "vexil_app/shot_bg_preset/shot_bg_preset.h"
+#include "vexil_core/ascii.h"
 #include "vexil_core/fs.h"
 #include "vexil_core/json/json.h"
 #include "vexil_core/utf8.h"
@@ -30,13 +31,6 @@ class PresetErrors : public std::error_category {
     return condition == std::errc::no_such_file_or_directory;
   }
 };
-
-bool ascii_iequals(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-           return lower(x) == lower(y);
-         });
-}
 
 std::optional<std::string> read_small_file(const stdfs::path& path) {
   auto bytes = vexil_core::fs::read_file(path, uint64_t{16} << 20);
@@ -159,8 +153,9 @@ Result<ShotBgPreset, std::error_code> create_preset_in(
   std::string wanted(vexil_core::utf8::trim(name));
   if (wanted.empty()) wanted = "Preset";
   const auto taken = [&](const std::string& candidate) {
-    return std::any_of(names.begin(), names.end(),
-                       [&](const std::string& n) { return ascii_iequals(n, candidate); });
+    return std::any_of(names.begin(), names.end(), [&](const std::string& n) {
+      return vexil_core::ascii::equal_ignoring_case(n, candidate);
+    });
   };
   std::string chosen = wanted;
   if (taken(chosen)) {

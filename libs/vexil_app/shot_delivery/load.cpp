@@ -11,15 +11,14 @@
 #include "vexil_app/shot_image_overlay/decode_budget.h"
 #include "vexil_app/shot_image_overlay/shot_image_overlay.h"
 #include "vexil_app/shot_package/shot_package.h"
+#include "vexil_core/ascii.h"
 
 namespace vexil_app::shot_delivery {
 
 namespace stdfs = std::filesystem;
 
 bool is_image_path(const stdfs::path& path) {
-  std::string ext = path.extension().string();
-  for (char& c : ext)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  const std::string ext = vexil_core::ascii::lower(path.extension().string());
   static constexpr std::array<std::string_view, 7> kKnown{".png",  ".jpg", ".jpeg", ".gif",
                                                           ".webp", ".tif", ".tiff"};
   return std::find(kKnown.begin(), kKnown.end(), ext) != kKnown.end();

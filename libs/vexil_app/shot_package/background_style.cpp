@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "vexil_core/hex.h"
 #include "vexil_core/json/json.h"
 
 namespace vexil_app::shot_package {
@@ -101,24 +102,6 @@ json::Status ShadowStrength::from_value(const json::Value& v, float& out) {
 
 namespace {
 
-std::string_view trim_hex(std::string_view s) {
-  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-  while (!s.empty() && s.front() == '#') s.remove_prefix(1);
-  return s;
-}
-
-// An unsigned 32-bit hexadecimal number, an optional "+" first, nothing else.
-std::optional<uint32_t> parse_u32_hex(std::string_view s) {
-  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-  if (s.empty()) return std::nullopt;
-  uint32_t v = 0;
-  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v, 16);
-  if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
-  return v;
-}
-
 std::string formatted(const char* format, float v) {
   char buf[64];
   std::snprintf(buf, sizeof buf, format, static_cast<double>(v));
@@ -128,14 +111,14 @@ std::string formatted(const char* format, float v) {
 }  // namespace
 
 std::array<uint8_t, 4> parse_hex_rgba(std::string_view text) {
-  const std::string_view s = trim_hex(text);
+  const std::string_view s = vexil_core::hex::colour_digits(text);
   if (s.size() == 8) {
-    const auto v = parse_u32_hex(s);
+    const auto v = vexil_core::hex::parse_u32(s);
     if (!v) return {0, 0, 0, 0};
     return {static_cast<uint8_t>(*v >> 24), static_cast<uint8_t>(*v >> 16),
             static_cast<uint8_t>(*v >> 8), static_cast<uint8_t>(*v)};
   }
-  const uint32_t v = parse_u32_hex(s).value_or(0x888888);
+  const uint32_t v = vexil_core::hex::parse_u32(s).value_or(0x888888);
   return {static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v),
           255};
 }

@@ -12,6 +12,7 @@
 #include "vexil_app/shot_image_overlay/shot_image_overlay.h"
 #include "vexil_app/shot_package/json.h"
 #include "vexil_app/shot_package/zip_archive.h"
+#include "vexil_core/ascii.h"
 #include "vexil_core/fs.h"
 #include "vexil_core/utf8.h"
 
@@ -22,13 +23,6 @@ using vexil_core::Err;
 using vexil_core::Result;
 
 namespace {
-
-bool ascii_iequals(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-           return lower(x) == lower(y);
-         });
-}
 
 // The text after the last dot of a file name; a dot at the start does not count.
 std::optional<std::string> extension_of(const stdfs::path& name) {
@@ -211,7 +205,8 @@ Result<stdfs::path, std::string> write_archive(const stdfs::path& target, bool r
 bool is_shot_package_path(const stdfs::path& path) {
   const auto ext = extension_of(path);
   if (!ext || !vexil_core::utf8::valid(*ext)) return false;
-  return ascii_iequals(*ext, "glim") || ascii_iequals(*ext, "annot");
+  return vexil_core::ascii::equal_ignoring_case(*ext, "glim") ||
+         vexil_core::ascii::equal_ignoring_case(*ext, "annot");
 }
 
 stdfs::path next_glim_path(const stdfs::path& folder) {

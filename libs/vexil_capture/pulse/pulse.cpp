@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "vexil_capture/sources.h"
+#include "vexil_core/ascii.h"
 
 namespace vexil_capture::pulse {
 
@@ -52,8 +53,9 @@ bool playback_belongs_to(const PlaybackOwner& owner, const AppMatch& app) {
   if (owner.pid && std::find(app.pids.begin(), app.pids.end(), *owner.pid) != app.pids.end())
     return true;
   if (app.id.empty()) return false;
-  const std::string id = sources::ascii_lower(app.id);
-  return sources::ascii_lower(owner.binary) == id || sources::ascii_lower(owner.app_name) == id;
+  const std::string id = vexil_core::ascii::lower(app.id);
+  return vexil_core::ascii::lower(owner.binary) == id ||
+         vexil_core::ascii::lower(owner.app_name) == id;
 }
 
 namespace {
@@ -82,7 +84,7 @@ bool is_versioned_tag(std::string_view name) {
 // An application name that names the sound library a program plays through rather than the
 // program: what the library calls every client it serves.
 bool names_a_library(const std::string& app_name) {
-  const std::string name = sources::ascii_lower(app_name);
+  const std::string name = vexil_core::ascii::lower(app_name);
   for (std::string_view generic : {"portaudio", "sdl application", "gstreamer", "openal soft"})
     if (name == generic) return true;
   for (std::string_view prefix : {"alsa plug-in", "qtpulseaudio:"})
@@ -106,9 +108,9 @@ std::vector<PlayingApp> playing_apps_from(const std::vector<PlaybackStream>& str
     if (s.owner.pid && *s.owner.pid == own_pid) continue;
     const std::string id = program_name(s.owner);
     if (id.empty()) continue;
-    const std::string key = sources::ascii_lower(id);
+    const std::string key = vexil_core::ascii::lower(id);
     auto same = std::find_if(out.begin(), out.end(), [&](const PlayingApp& a) {
-      return sources::ascii_lower(a.id) == key;
+      return vexil_core::ascii::lower(a.id) == key;
     });
     if (same != out.end()) {
       std::string& binary = binaries[static_cast<size_t>(same - out.begin())];
@@ -124,7 +126,7 @@ std::vector<PlayingApp> playing_apps_from(const std::vector<PlaybackStream>& str
   for (size_t i = 0; i < out.size(); ++i)
     if (out[i].icon.empty()) out[i].icon = binaries[i];
   std::stable_sort(out.begin(), out.end(), [](const PlayingApp& a, const PlayingApp& b) {
-    return sources::ascii_lower(a.name) < sources::ascii_lower(b.name);
+    return vexil_core::ascii::lower(a.name) < vexil_core::ascii::lower(b.name);
   });
   return out;
 }

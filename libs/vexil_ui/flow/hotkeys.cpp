@@ -9,6 +9,7 @@
 
 #include "vexil_app/settings/settings.h"
 #include "vexil_capture/permissions.h"
+#include "vexil_core/ascii.h"
 #include "vexil_core/utf8.h"
 #include "vexil_ui/flow/flow.h"
 #include "vexil_ui/shell/dlog.h"
@@ -116,15 +117,9 @@ bool shot_hotkeys_consume(const vexil_app::settings::Settings& settings) {
 }
 
 bool is_double_tap_binding(std::string_view text) {
-  const std::string_view t = trim(text);
   constexpr std::string_view kPrefix = "double-";
-  if (t.size() < kPrefix.size()) return false;
-  for (size_t i = 0; i < kPrefix.size(); ++i) {
-    char c = t[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != kPrefix[i]) return false;
-  }
-  return true;
+  const std::string_view t = trim(text);
+  return vexil_core::ascii::equal_ignoring_case(t.substr(0, kPrefix.size()), kPrefix);
 }
 
 HotkeyReceivers start_shot_hotkeys(state::AppState& app) {

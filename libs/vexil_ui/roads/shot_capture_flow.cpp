@@ -40,7 +40,7 @@
 #include "vexil_ui/windows/screenshots/area_picker/playback/mini.h"
 #include "vexil_ui/windows/screenshots/card/opener.h"
 #include "vexil_ui/windows/screenshots/countdown/countdown.h"
-#include "vexil_ui/windows/screenshots/editor/keep.h"
+#include "vexil_ui/windows/screenshots/editor/kept_work/copies.h"
 #include "vexil_ui/windows/screenshots/editor/open.h"
 #include "vexil_ui/windows/screenshots/history/opener.h"
 #include "vexil_ui/windows/screenshots/ocr/recognize.h"
@@ -285,7 +285,7 @@ void ShotCaptureFlow::open_shot_history(state::AppState& app) {
 
 void ShotCaptureFlow::restore_latest_shot(state::AppState& app) {
   // Editor work a quit, an update, a crash or a close left behind comes back before any shot.
-  if (windows::screenshots::editor::restore_kept_work(app)) return;
+  if (windows::screenshots::editor::kept_work::restore_kept_work(app)) return;
   const auto& s = app.settings.screenshot;
   shell::in_background([app = AppPtr(&app), folder = s.screenshot_dir(),
                         days = s.history_retention_days]() -> std::function<void()> {

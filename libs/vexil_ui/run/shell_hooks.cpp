@@ -13,7 +13,7 @@
 #include "vexil_ui/state/recording.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/windows/screenshots/area_picker/opener.h"
-#include "vexil_ui/windows/screenshots/editor/kept_notice.h"
+#include "vexil_ui/windows/screenshots/editor/kept_work/notice.h"
 #include "vexil_ui/windows/screenshots/pin/opener.h"
 
 namespace vexil_ui::run {
@@ -44,7 +44,7 @@ LaunchHooks shell_hooks() {
   hooks.open_record_bar = [](state::AppState& app) { flow::open_record_bar(app); };
   hooks.update_check = [](state::AppState& app) { update_check_task(app); };
   hooks.offer_kept_work = [](state::AppState& app) {
-    windows::screenshots::editor::offer_kept_work(app);
+    windows::screenshots::editor::kept_work::offer_kept_work(app);
   };
   return hooks;
 }

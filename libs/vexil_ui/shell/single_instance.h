@@ -1,8 +1,8 @@
 // One instance per user. The instance listens on a local socket named after the identifier
-// "glim.tarnell.app" in $XDG_RUNTIME_DIR (else a private folder in the cache); a later start
-// finds it there, hands over its URL arguments and ends. Checking for a running instance and
-// starting to listen happen under one file lock, so two starts at once leave one instance; a
-// socket that nobody answers is removed.
+// "glim.tarnell.app" in $XDG_RUNTIME_DIR (else a private folder in the cache; where that path is
+// too long for a socket's name, /tmp/glimmet-UID); a later start finds it there, hands over its URL
+// arguments and ends. Checking for a running instance and starting to listen happen under one file
+// lock, so two starts at once leave one instance; a socket that nobody answers is removed.
 //
 // Hand-off: each text as a frame of a 4-byte big-endian length and its bytes, then an empty
 // frame; the instance answers one byte once it has taken them all in. A text the start refused

@@ -22,6 +22,14 @@ QString css_color(const Rgba& colour) {
       .arg(static_cast<double>(colour.a));
 }
 
+QString css_color(const QColor& colour) {
+  return QStringLiteral("rgba(%1,%2,%3,%4)")
+      .arg(colour.red())
+      .arg(colour.green())
+      .arg(colour.blue())
+      .arg(colour.alpha());
+}
+
 const ThemePalette& light_palette() {
   static const ThemePalette palette{{
       hex(0xF5F5F7),       hex(0xFFFFFF),       hex(0xFFFFFF, 0xD9), hex(0x000000, 0x0F),

@@ -28,6 +28,8 @@ struct Rgba {
 QColor to_qcolor(const Rgba& colour);
 // The colour as a style-sheet value: "rgba(r,g,b,a)" with 0-255 channels and alpha 0-1.
 QString css_color(const Rgba& colour);
+// An 8-bit colour as a style-sheet value: "rgba(r,g,b,a)", all four 0-255 as `colour` holds them.
+QString css_color(const QColor& colour);
 
 // An 8-bit colour "#RRGGBB" or "#RRGGBBAA" as written in the palette tables.
 constexpr Rgba hex(std::uint32_t rgb, std::uint8_t alpha = 255) {

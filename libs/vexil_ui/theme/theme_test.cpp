@@ -64,5 +64,41 @@ TEST(WindowRoot, DarkWindowShowsItsBackground) {
   EXPECT_EQ(QColor(again.pixel(2, 2)), QColor("#F5F5F7"));
 }
 
+// A style sheet reads both forms of a colour back as it was meant: the 0-1 alpha of a palette
+// colour and the 0-255 alpha of an 8-bit one paint the same, over black.
+TEST(StyleSheetColour, BothFormsPaintTheColourMeant) {
+  vexil_ui::testing::qt_app();
+  struct Case {
+    QString sheet_colour;
+    QColor painted;
+  };
+  const Case cases[] = {
+      {css_color(hex(0x6C5CE7)), QColor(0x6C, 0x5C, 0xE7)},
+      {css_color(QColor(0x6C, 0x5C, 0xE7)), QColor(0x6C, 0x5C, 0xE7)},
+      {css_color(QColor(200, 100, 50, 0)), QColor(0, 0, 0)},
+      {css_color(hex(0xFFFFFF, 0)), QColor(0, 0, 0)},
+      {css_color(QColor(255, 255, 255, 128)), QColor(128, 128, 128)},
+      {css_color(hex(0xFFFFFF, 128)), QColor(127, 127, 127)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sheet_colour.toStdString());
+    QWidget back;
+    back.resize(20, 20);
+    back.setStyleSheet(QStringLiteral("QWidget#back { background: black; }"));
+    back.setObjectName("back");
+    auto* front = new QWidget(&back);
+    front->setObjectName("front");
+    front->setGeometry(0, 0, 20, 20);
+    front->setAttribute(Qt::WA_StyledBackground);
+    front->setStyleSheet(QStringLiteral("QWidget#front { background: %1; }").arg(c.sheet_colour));
+    back.setAttribute(Qt::WA_StyledBackground);
+    const QImage shot = back.grab().toImage();
+    const QColor got(shot.pixel(10, 10));
+    EXPECT_NEAR(got.red(), c.painted.red(), 1);
+    EXPECT_NEAR(got.green(), c.painted.green(), 1);
+    EXPECT_NEAR(got.blue(), c.painted.blue(), 1);
+  }
+}
+
 }  // namespace
 }  // namespace vexil_ui::theme

@@ -3,6 +3,7 @@
 record-area-hint = Drag to select an area · click Start Recording · Esc or right-click to cancel
 record-area-pos = Position { $x }, { $y }
 record-busy = A recording is already running. Stop it before starting another.
+record-capture-bar-window-title = Glimmet Capture Bar
 record-chip-audio = Audio
 record-crash-banner = Glimmet may have quit unexpectedly. Saved clip “{ $name }” · { $duration } · { $size }. Restore to keep your work.
 record-crash-title = Interrupted recording found

@@ -3,6 +3,7 @@
 record-area-hint = 拖动以选择区域 · 点按“开始录制” · 按 Esc 或右键取消
 record-area-pos = 位置 { $x }, { $y }
 record-busy = 已有录制正在进行。请先停止它，再开始新的录制。
+record-capture-bar-window-title = Glimmet 截取栏
 record-chip-audio = 音频
 record-crash-banner = Glimmet 可能意外退出了。已保存片段“{ $name }” · { $duration } · { $size }。恢复即可保留你的工作。
 record-crash-title = 发现中断的录制

@@ -180,8 +180,8 @@ void set_window_kind(QWidget* window, Kind kind) {
   mark_own(window, std::string(vexil_capture::own_windows::role(kind)));
 }
 
-void set_overlay_window(QWidget* window, uint32_t display) {
-  mark_own(window, vexil_capture::own_windows::overlay_role(display));
+void set_picker_panel_window(QWidget* window, uint32_t display) {
+  mark_own(window, vexil_capture::own_windows::picker_panel_role(display));
 }
 
 QString window_role(const QWidget* window) {

@@ -79,8 +79,8 @@ SharingType sharing_for(const QString& name, QSizeF size, int64_t window_id,
 void set_window_role(QWidget* window, const char* role);
 // Marks `window` as one of ours of `kind` (its role); an untitled window is titled "Glimmet".
 void set_window_kind(QWidget* window, vexil_capture::own_windows::Kind kind);
-// The same for a picker over the display `display`.
-void set_overlay_window(QWidget* window, uint32_t display);
+// The same for a picker's panel over the display `display`.
+void set_picker_panel_window(QWidget* window, uint32_t display);
 // The window's role, else its title.
 QString window_role(const QWidget* window);
 

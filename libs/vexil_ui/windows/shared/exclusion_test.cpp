@@ -194,7 +194,7 @@ TEST(Exclusion, EachKindOfOurWindowsInStillsRecordingsAndWindowPicks) {
     bool in_still, in_still_with_ours, in_recording, offered_as_window;
   };
   const Row rows[] = {
-      {Kind::Overlay, false, false, true, false},
+      {Kind::PickerPanel, false, false, true, false},
       {Kind::Shot, false, false, true, false},
       {Kind::Camera, false, false, true, false},
       {Kind::AreaGuide, false, false, false, false},
@@ -222,8 +222,9 @@ TEST(Exclusion, EachKindOfOurWindowsInStillsRecordingsAndWindowPicks) {
     EXPECT_EQ(vexil_capture::own_windows::kind_of_role(role), r.kind);
   }
   // An overlay over a display is an overlay; a name that only starts the same is not.
-  EXPECT_EQ(vexil_capture::own_windows::kind_of_role(vexil_capture::own_windows::overlay_role(2)),
-            Kind::Overlay);
+  EXPECT_EQ(
+      vexil_capture::own_windows::kind_of_role(vexil_capture::own_windows::picker_panel_role(2)),
+      Kind::PickerPanel);
   EXPECT_EQ(vexil_capture::own_windows::kind_of_role("Vexil Overlay2"), std::nullopt);
 }
 

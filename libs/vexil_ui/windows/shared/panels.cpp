@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "vexil_ui/windows/shared/exclusion.h"
+#include "vexil_ui/windows/shared/label_keyboard.h"
 #include "vexil_ui/windows/shared/placement.h"
 #include "vexil_ui/windows/shared/window_functions.h"
 #include "vexil_ui/windows/shared/work_area.h"
@@ -96,6 +97,23 @@ void style_bar_window(QWidget* window, float width, float height) {
   note_bar_window(static_cast<int64_t>(window->winId()));
   mark_sharing(window, current_sharing_flags().bar_shareable);
   x11::set_window_level(window, x11::kBarLevel);
+}
+
+bool set_up_bar_window(QWidget* bar) {
+  bar->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                      Qt::WindowDoesNotAcceptFocus);
+  // A bar, not a window of its own to the user: out of the task bar.
+  x11::keep_out_of_taskbar(bar);
+  bar->setAttribute(Qt::WA_ShowWithoutActivating);
+  // The bar never takes focus: without this its buttons' tips would never show.
+  bar->setAttribute(Qt::WA_AlwaysShowToolTips);
+  bar->setAttribute(Qt::WA_DeleteOnClose);
+  bar->setFocusPolicy(Qt::NoFocus);
+  // But a Ctrl+C after selecting a label's text copies it.
+  lend_keyboard_to_labels(bar);
+  const bool translucent = x11::compositing_manager_running();
+  if (translucent) bar->setAttribute(Qt::WA_TranslucentBackground);
+  return translucent;
 }
 
 }  // namespace vexil_ui::windows

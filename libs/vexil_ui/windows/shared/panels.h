@@ -23,6 +23,12 @@ void place_overlay_window(QWidget* window, vexil_app::settings::ShotOverlayCorne
 void setup_badge_window(QWidget* window, const QRectF& target);
 void style_bar_window(QWidget* window, float width, float height);
 
+// Sets `bar` up as one of the program's bars: a frameless tool window above the others that never
+// takes focus (its tips still show) and stays out of the task bar, deleted when closed, whose
+// labels lend the keyboard for copying their text; translucent under a compositing manager.
+// Answers whether it is translucent.
+bool set_up_bar_window(QWidget* bar);
+
 // The bounds of the first screen that holds (x, y) (left/top edges in, right/bottom out); the
 // first screen's size at (0, 0) when none does.
 std::optional<QRectF> screen_frames(double x, double y);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "vexil_core/ascii.h"
 #include "vexil_core/utf8.h"
 
 namespace vexil_ui::windows::app::settings {
@@ -12,14 +13,6 @@ namespace {
 constexpr std::array<std::string_view, kPageCount> kPageNames{
     "general",   "recording",     "screenshot", "editing", "export",
     "shortcuts", "transcription", "ai",         "advanced"};
-
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string ascii_lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = lower(c);
-  return out;
-}
 
 constexpr std::array<uint32_t, 5> kGifFps{10, 12, 15, 20, 24};
 constexpr std::array<uint32_t, 2> kVideoFps{30, 60};
@@ -31,7 +24,7 @@ std::string_view page_name(SettingsPage page) {
 }
 
 std::optional<SettingsPage> from_tab(std::string_view name) {
-  const std::string key = ascii_lower(vexil_core::utf8::trim(name));
+  const std::string key = vexil_core::ascii::lower(vexil_core::utf8::trim(name));
   struct Alias {
     std::string_view name;
     SettingsPage page;
@@ -85,10 +78,7 @@ const std::array<std::string_view, 12> kBrandPresets{"#0F172A", "#1D4ED8", "#0EA
                                                      "#7C3AED", "#FFFFFF", "#94A3B8", "#111827"};
 
 bool brand_equal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (lower(a[i]) != lower(b[i])) return false;
-  return true;
+  return vexil_core::ascii::equal_ignoring_case(a, b);
 }
 
 bool brand_saved(const std::vector<std::string>& saved, std::string_view colour) {
@@ -117,7 +107,7 @@ std::optional<std::string> locale_for_chip(std::size_t index) {
 
 std::optional<std::size_t> chip_for_locale(const std::optional<std::string>& locale) {
   if (!locale) return 0;
-  const std::string key = ascii_lower(*locale);
+  const std::string key = vexil_core::ascii::lower(*locale);
   if (key == "en-us") return 1;
   if (key == "zh-cn") return 2;
   return std::nullopt;

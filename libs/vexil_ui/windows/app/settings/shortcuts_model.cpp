@@ -4,6 +4,7 @@
 
 #include "vexil_app/settings/shortcuts.h"
 #include "vexil_capture/hotkeys.h"
+#include "vexil_core/ascii.h"
 #include "vexil_core/utf8.h"
 
 namespace vexil_ui::windows::app::settings {
@@ -43,13 +44,6 @@ constexpr std::array<SlotInfo, kSlotCount> kSlots{{
     {"screenshot", "dwell_ocr_copy", "shot-set-dwell-ocr-copy"},
     {"screenshot", "dwell_pin", "shot-set-dwell-pin"},
 }};
-
-std::string lower_ascii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return out;
-}
 
 std::string* slot_field(ShortcutSettings& s, ShortcutSlot slot) {
   auto& r = s.recording;
@@ -95,7 +89,7 @@ bool is_clearing_key(std::string_view binding) {
 }
 
 std::string normalize_key_name(std::string_view text) {
-  const std::string name = lower_ascii(vexil_core::utf8::trim(text));
+  const std::string name = vexil_core::ascii::lower(vexil_core::utf8::trim(text));
   if (name == "cmd" || name == "win" || name == "super" || name == "command" || name == "platform")
     return "cmd";
   if (name == "option") return "alt";
@@ -107,7 +101,8 @@ std::string normalize_key_name(std::string_view text) {
 std::string normalize_binding(std::string_view raw) {
   const std::string_view text = vexil_core::utf8::trim(raw);
   constexpr std::string_view kDouble = "double-";
-  if (text.size() >= kDouble.size() && lower_ascii(text.substr(0, kDouble.size())) == kDouble) {
+  if (text.size() >= kDouble.size() &&
+      vexil_core::ascii::lower(text.substr(0, kDouble.size())) == kDouble) {
     const std::string_view rest = vexil_core::utf8::trim(text.substr(kDouble.size()));
     if (rest.empty() || rest.find('-') != std::string_view::npos) return {};
     return std::string(kDouble) + normalize_key_name(rest);
@@ -117,7 +112,8 @@ std::string normalize_binding(std::string_view raw) {
   std::size_t start = 0;
   while (start <= text.size()) {
     const std::size_t dash = std::min(text.find('-', start), text.size());
-    const std::string piece = lower_ascii(vexil_core::utf8::trim(text.substr(start, dash - start)));
+    const std::string piece =
+        vexil_core::ascii::lower(vexil_core::utf8::trim(text.substr(start, dash - start)));
     start = dash + 1;
     if (piece.empty()) continue;
     if (piece == "fn")

@@ -12,7 +12,7 @@ std::vector<size_t> pick_windows(const std::vector<Candidate>& windows) {
     const Candidate& w = windows[i];
     using vexil_capture::own_windows::Kind;
     const auto kind = vexil_capture::own_windows::kind_of_role(w.role);
-    const bool ours = kind == Kind::Overlay || kind == Kind::Shot || kind == Kind::AreaGuide;
+    const bool ours = kind == Kind::PickerPanel || kind == Kind::Shot || kind == Kind::AreaGuide;
     if (!w.visible || w.minimized || ours || w.width < kMinSide || w.height < kMinSide) continue;
     out.push_back(i);
   }

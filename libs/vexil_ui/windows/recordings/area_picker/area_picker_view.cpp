@@ -60,7 +60,7 @@ AreaPickerView::AreaPickerView(state::AppState& app, QScreen* screen, std::share
                                AreaPickerView* owner)
     : SourcePickerView(app), set_(std::move(set)), owner_(owner) {
   setObjectName(QStringLiteral("area-picker"));
-  windows::set_window_kind(this, vexil_capture::own_windows::Kind::Overlay);
+  windows::set_window_kind(this, vexil_capture::own_windows::Kind::PickerPanel);
   const Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                                 Qt::X11BypassWindowManagerHint;
   // The other monitors' panels are windows of their own, deleted with the keyboard's.

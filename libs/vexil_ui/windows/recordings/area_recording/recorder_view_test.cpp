@@ -17,7 +17,7 @@
 #include "vexil_ui/testing/question_answerer.h"
 #include "vexil_ui/windows/recordings/area_recording/recorder.h"
 #include "vexil_ui/windows/screenshots/area_picker/annotate/bar.h"
-#include "vexil_ui/windows/screenshots/area_picker/look/layout.h"
+#include "vexil_ui/windows/screenshots/area_picker/panel/layout.h"
 #include "vexil_ui/windows/screenshots/area_picker/region.h"
 #include "vexil_ui/windows/screenshots/area_picker/shot_area_picker_view.h"
 
@@ -457,11 +457,11 @@ TEST_F(RecorderView, MaskAndFrameFollowThePhase) {
   ASSERT_NE(r, nullptr);
   tick(*r, 2);
   auto items_now = [&] {
-    return sap::look::layout(view_->picker(), float(kW), float(kH),
-                             std::chrono::steady_clock::now());
+    return sap::panel::layout(view_->picker(), float(kW), float(kH),
+                              std::chrono::steady_clock::now());
   };
-  auto item = [](const std::vector<sap::look::Item>& items,
-                 sap::look::ItemId id) -> const sap::look::Item* {
+  auto item = [](const std::vector<sap::panel::Item>& items,
+                 sap::panel::ItemId id) -> const sap::panel::Item* {
     for (const auto& i : items)
       if (i.id == id) return &i;
     return nullptr;
@@ -473,8 +473,8 @@ TEST_F(RecorderView, MaskAndFrameFollowThePhase) {
   };
   auto check = [&](const Step& step) {
     const auto items = items_now();
-    const sap::look::Item* mask = item(items, sap::look::ItemId::MaskTop);
-    const sap::look::Item* frame = item(items, sap::look::ItemId::Frame);
+    const sap::panel::Item* mask = item(items, sap::panel::ItemId::MaskTop);
+    const sap::panel::Item* frame = item(items, sap::panel::ItemId::Frame);
     ASSERT_NE(mask, nullptr) << step.what;
     ASSERT_NE(frame, nullptr) << step.what;
     EXPECT_EQ(mask->fill.a, step.mask_alpha) << step.what;
@@ -482,8 +482,8 @@ TEST_F(RecorderView, MaskAndFrameFollowThePhase) {
               step.border)
         << step.what;
     // While recording the size label and the loupe stay away.
-    EXPECT_EQ(item(items, sap::look::ItemId::SizeLabel), nullptr) << step.what;
-    EXPECT_EQ(item(items, sap::look::ItemId::Loupe), nullptr) << step.what;
+    EXPECT_EQ(item(items, sap::panel::ItemId::SizeLabel), nullptr) << step.what;
+    EXPECT_EQ(item(items, sap::panel::ItemId::Loupe), nullptr) << step.what;
   };
   check({"recording", 184, 0xEF4444});
   r->dispatch(kPauseResume, 0);

@@ -28,7 +28,6 @@
 #include "vexil_ui/windows/recordings/capture_bar/menu.h"
 #include "vexil_ui/windows/shared/drag.h"
 #include "vexil_ui/windows/shared/helpers.h"
-#include "vexil_ui/windows/shared/label_keyboard.h"
 #include "vexil_ui/windows/shared/panels.h"
 #include "vexil_ui/windows/shared/toast/toast.h"
 #include "vexil_ui/windows/shared/work_area.h"
@@ -59,22 +58,10 @@ BarLabels current_labels() {
 
 CaptureBarView::CaptureBarView(state::AppState& app) : app_(app) {
   setObjectName(QStringLiteral("capture-control-bar-root"));
-  setWindowTitle(QStringLiteral("Glimmet Capture Bar"));
-  setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                 Qt::WindowDoesNotAcceptFocus);
-  // A bar, not a window of its own to the user: out of the task bar.
-  x11::keep_out_of_taskbar(this);
-  setAttribute(Qt::WA_ShowWithoutActivating);
-  // The bar never takes focus: without this its buttons' tips would never show.
-  setAttribute(Qt::WA_AlwaysShowToolTips);
-  setAttribute(Qt::WA_DeleteOnClose);
-  setFocusPolicy(Qt::NoFocus);
-  // But a Ctrl+C after selecting the text of a warning, the error line or the recovery banner
-  // copies it.
-  windows::lend_keyboard_to_labels(this);
+  setWindowTitle(i18n::manager::t("record-capture-bar-window-title"));
+  translucent_ = windows::set_up_bar_window(this);
+  // Pictures dropped on the bar open in the editor (screenshot mode).
   setAcceptDrops(true);
-  translucent_ = x11::compositing_manager_running();
-  if (translucent_) setAttribute(Qt::WA_TranslucentBackground);
   setMinimumSize(180, 48);
 
   column_ = new QVBoxLayout(this);

@@ -44,14 +44,6 @@ using theme::Role;
 
 constexpr std::size_t kHomeRows = 5;
 
-QString css(const theme::Rgba& c) {
-  return QStringLiteral("rgba(%1,%2,%3,%4)")
-      .arg(qRound(c.r * 255))
-      .arg(qRound(c.g * 255))
-      .arg(qRound(c.b * 255))
-      .arg(static_cast<double>(c.a));
-}
-
 const char* mode_key(shot::ShotCaptureMode mode) {
   switch (mode) {
     case shot::ShotCaptureMode::Area:
@@ -155,7 +147,7 @@ QToolButton* shot_row(QWidget* list, const std::filesystem::path& path, const QS
   row->setAccessibleName(what + QStringLiteral(", ") + when);
   row->setStyleSheet(QStringLiteral("QToolButton{border:none;border-radius:8px;}"
                                     "QToolButton:hover,QToolButton:checked{background:%1;}")
-                         .arg(css(p[Role::FillSubtle])));
+                         .arg(theme::css_color(p[Role::FillSubtle])));
   auto* line = new QHBoxLayout(row);
   line->setContentsMargins(6, 6, 6, 6);
   line->setSpacing(10);
@@ -173,7 +165,7 @@ QToolButton* shot_row(QWidget* list, const std::filesystem::path& path, const QS
     label->setObjectName(QString::fromLatin1(id));
     label->setStyleSheet(QStringLiteral("font-size:%1px;color:%2;background:transparent;")
                              .arg(size)
-                             .arg(css(p[colour])));
+                             .arg(theme::css_color(p[colour])));
     texts->addWidget(label);
   };
   text_line("shot-what", what, 12, Role::Text);
@@ -337,15 +329,15 @@ void DropdownView::build_preview() {
   image->setObjectName(QStringLiteral("shot-home-preview-image"));
   image->setFixedHeight(kPreviewPicture);
   image->setAlignment(Qt::AlignCenter);
-  image->setStyleSheet(
-      QStringLiteral("background:%1;border-radius:8px;").arg(css(p[Role::FillSubtle])));
+  image->setStyleSheet(QStringLiteral("background:%1;border-radius:8px;")
+                           .arg(theme::css_color(p[Role::FillSubtle])));
   auto* caption = new QLabel(preview_);
   caption->setObjectName(QStringLiteral("shot-home-preview-caption"));
   // One line of the 208 a one-shot window leaves below the picture, whatever the font's leading.
   caption->setFixedHeight(14);
   caption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   caption->setStyleSheet(QStringLiteral("font-size:11px;color:%1;background:transparent;")
-                             .arg(css(p[Role::TextSecondary])));
+                             .arg(theme::css_color(p[Role::TextSecondary])));
   pane->addWidget(image);
   pane->addWidget(caption);
   pane->addStretch(1);

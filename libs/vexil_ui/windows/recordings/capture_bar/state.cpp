@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "vexil_app/shot_package/shot_package.h"
+#include "vexil_core/ascii.h"
 
 namespace vexil_ui::windows::recordings::capture_bar {
 
@@ -20,8 +21,6 @@ constexpr double kChevron = 14;
 double clamped_label(std::string_view label) {
   return std::clamp(label_estimate(label), kMinLabel, kMaxLabel);
 }
-
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 }  // namespace
 
@@ -139,7 +138,7 @@ bool is_droppable_image(std::string_view path) {
   const std::size_t dot = name.rfind('.');
   if (dot == std::string_view::npos || dot == 0) return false;
   std::string ext;
-  for (char c : name.substr(dot + 1)) ext.push_back(lower(c));
+  for (char c : name.substr(dot + 1)) ext.push_back(vexil_core::ascii::lower(c));
   static constexpr std::array<std::string_view, 7> kImages = {"png",  "jpg", "jpeg", "gif",
                                                               "webp", "tif", "tiff"};
   return std::find(kImages.begin(), kImages.end(), ext) != kImages.end();

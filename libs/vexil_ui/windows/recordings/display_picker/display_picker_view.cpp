@@ -38,7 +38,7 @@ DisplayPickerView::DisplayPickerView(state::AppState& app, uint32_t index, uint3
                                      uint32_t height)
     : SourcePickerView(app), index_(index) {
   setObjectName(QStringLiteral("display-picker-%1").arg(index));
-  windows::set_overlay_window(this, uint32_t(index));
+  windows::set_picker_panel_window(this, uint32_t(index));
   setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                  Qt::X11BypassWindowManagerHint);
   setAttribute(Qt::WA_DeleteOnClose);

@@ -30,7 +30,6 @@
 #include "vexil_ui/widgets/widgets.h"
 #include "vexil_ui/windows/shared/exclusion.h"
 #include "vexil_ui/windows/shared/helpers.h"
-#include "vexil_ui/windows/shared/label_keyboard.h"
 #include "vexil_ui/windows/shared/panels.h"
 #include "vexil_ui/windows/shared/work_area.h"
 #include "vexil_ui/x11/win.h"
@@ -50,14 +49,6 @@ BarClock& bar_clock() {
 
 std::chrono::steady_clock::time_point now() {
   return bar_clock() ? bar_clock()() : std::chrono::steady_clock::now();
-}
-
-QString css(const theme::Rgba& c) {
-  return QStringLiteral("rgba(%1,%2,%3,%4)")
-      .arg(qRound(c.r * 255))
-      .arg(qRound(c.g * 255))
-      .arg(qRound(c.b * 255))
-      .arg(static_cast<double>(c.a));
 }
 
 BarPhase bar_phase(const state::AppState& app) { return static_cast<BarPhase>(app.phase); }
@@ -87,19 +78,7 @@ void RecordBarView::set_clock(BarClock clock) { bar_clock() = std::move(clock); 
 RecordBarView::RecordBarView(state::AppState& app) : app_(app) {
   setObjectName(QStringLiteral("record-bar-root"));
   windows::set_window_kind(this, vexil_capture::own_windows::Kind::RecordBar);
-  setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                 Qt::WindowDoesNotAcceptFocus);
-  // A bar, not a window of its own to the user: out of the task bar.
-  x11::keep_out_of_taskbar(this);
-  setAttribute(Qt::WA_ShowWithoutActivating);
-  // The bar never takes focus: without this its buttons' tips would never show.
-  setAttribute(Qt::WA_AlwaysShowToolTips);
-  setAttribute(Qt::WA_DeleteOnClose);
-  setFocusPolicy(Qt::NoFocus);
-  // But a Ctrl+C after selecting a counter's text copies it.
-  windows::lend_keyboard_to_labels(this);
-  translucent_ = x11::compositing_manager_running();
-  if (translucent_) setAttribute(Qt::WA_TranslucentBackground);
+  translucent_ = windows::set_up_bar_window(this);
 
   column_ = new QVBoxLayout(this);
   column_->setContentsMargins(0, 0, 0, 0);
@@ -197,7 +176,8 @@ QToolButton* button(QWidget* tray, const theme::ThemePalette& p, qreal dpr, cons
   hover.a *= 0.88f;
   b->setStyleSheet(QStringLiteral("QToolButton{border:none;border-radius:16px;background:%1;}"
                                   "QToolButton:hover{background:%2;}")
-                       .arg(css(p[red ? Role::Danger : Role::FillSubtle]), css(hover)));
+                       .arg(theme::css_color(p[red ? Role::Danger : Role::FillSubtle]),
+                            theme::css_color(hover)));
   widgets::install_chip_tip(
       b, [tip] { return tip; }, std::nullopt, p);
   return b;
@@ -207,8 +187,9 @@ QWidget* dot(int size, const theme::Rgba& colour, QWidget* parent) {
   auto* d = new QWidget(parent);
   d->setObjectName(QStringLiteral("record-bar-dot"));
   d->setFixedSize(size, size);
-  d->setStyleSheet(
-      QStringLiteral("background:%1;border-radius:%2px;").arg(css(colour)).arg(size / 2));
+  d->setStyleSheet(QStringLiteral("background:%1;border-radius:%2px;")
+                       .arg(theme::css_color(colour))
+                       .arg(size / 2));
   return d;
 }
 
@@ -245,7 +226,7 @@ void RecordBarView::build() {
   auto divider = [&] {
     auto* d = new QWidget(tray);
     d->setFixedSize(1, big ? 20 : 16);
-    d->setStyleSheet(QStringLiteral("background:%1;").arg(css(p[Role::Border])));
+    d->setStyleSheet(QStringLiteral("background:%1;").arg(theme::css_color(p[Role::Border])));
     row->addWidget(d);
   };
 
@@ -300,7 +281,7 @@ QWidget* RecordBarView::build_centre(QWidget* tray, BarPhase phase) {
     countdown_->setObjectName(QStringLiteral("record-bar-countdown"));
     countdown_->setFont(mono(18, QFont::DemiBold));
     countdown_->setStyleSheet(
-        QStringLiteral("color:%1;background:transparent;").arg(css(p[Role::Accent])));
+        QStringLiteral("color:%1;background:transparent;").arg(theme::css_color(p[Role::Accent])));
     centre_row->addWidget(countdown_);
   } else if (phase == BarPhase::Starting) {
     centre_row->addWidget(record_bar_parts::dot(8, p[Role::Accent], centre));

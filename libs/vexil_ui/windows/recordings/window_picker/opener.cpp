@@ -36,7 +36,7 @@ void open(state::AppState& app, const std::function<pickers::WindowPickerService
   for (qsizetype i = 0; i < screens.size(); ++i) {
     const QRect g = screens[i]->geometry();
     auto* view = new WindowPickerView(app, QPointF(g.topLeft()), services());
-    windows::set_overlay_window(view, uint32_t(i));
+    windows::set_picker_panel_window(view, uint32_t(i));
     if (live) {
       view->setAttribute(Qt::WA_TranslucentBackground);
     } else if (size_t(i) < stills.size()) {

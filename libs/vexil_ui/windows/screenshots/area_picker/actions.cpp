@@ -69,9 +69,7 @@ bool can_annotate(const PickerState& s) {
 }
 
 Effects run_picker_action(PickerState& s, const PickerAction& action, float vw, float vh) {
-  s.dwell_menu_at.reset();
-  s.dwell_page = dwell_menu::kPageMain;
-  s.dwell_flyout = false;
+  close_dwell_menu(s);
   s.settled = true;
   s.annotate.bar_ready = true;
   s.annotation_on = true;

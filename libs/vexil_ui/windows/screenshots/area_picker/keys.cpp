@@ -1,16 +1,17 @@
 #include "vexil_ui/windows/screenshots/area_picker/keys.h"
 
+#include "vexil_core/ascii.h"
+#include "vexil_ui/windows/screenshots/area_picker/dwell_menu/rules.h"
+
 namespace vexil_ui::windows::screenshots::area_picker {
 
 namespace {
-
-char lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 
 // The tools and the bar's letters: c copy, s save, x redo, z undo.
 std::optional<PickerAction> bar_key(const std::string& key) {
   if (const auto tool = annotate::tool_for_key(key)) return PickerAction{1, *tool, 0, {}};
   if (key.size() != 1) return std::nullopt;
-  switch (lower(key[0])) {
+  switch (vexil_core::ascii::lower(key[0])) {
     case 'c':
       return PickerAction{15, {}, 0, {}};
     case 's':
@@ -66,13 +67,19 @@ Effects escape_chain(PickerState& s, bool monitors_installed,
   } else if (s.grabbed_edge != kNoEdge) {
     s.grabbed_edge = kNoEdge;
     s.edge = kNoEdge;
-  } else if (s.dwell_menu_at && s.dwell_flyout) {
-    s.dwell_flyout = false;
-  } else if (s.dwell_menu_at && s.dwell_page != dwell_menu::kPageMain) {
-    s.dwell_page = dwell_menu::kPageMain;
   } else if (s.dwell_menu_at) {
-    s.dwell_menu_at.reset();
-    s.dwell_dismissed_at = s.pointer ? *s.pointer : s.dwell_point;
+    switch (dwell_menu::escape_step(s.dwell_page, s.dwell_flyout)) {
+      case dwell_menu::EscapeStep::CloseFlyout:
+        s.dwell_flyout = false;
+        break;
+      case dwell_menu::EscapeStep::MainPage:
+        s.dwell_page = dwell_menu::kPageMain;
+        break;
+      case dwell_menu::EscapeStep::CloseMenu:
+        s.dwell_menu_at.reset();
+        s.dwell_dismissed_at = s.pointer ? *s.pointer : s.dwell_point;
+        break;
+    }
   } else if (monitors_installed) {
     out.cancel_request = true;
   }
@@ -99,7 +106,8 @@ Effects key_down(PickerState& s, const KeyPress& k, float vw, float vh, bool mon
   if (plain && can_annotate(s) && !s.preset_manager) {
     if (auto action = bar_key(key)) return run_picker_action(s, *action, vw, vh);
   }
-  if (key.size() == 1 && lower(key[0]) == 'z' && k.command && tool_or_layers(s)) {
+  if (key.size() == 1 && vexil_core::ascii::lower(key[0]) == 'z' && k.command &&
+      tool_or_layers(s)) {
     if (k.shift)
       annotate::redo(s.annotate);
     else

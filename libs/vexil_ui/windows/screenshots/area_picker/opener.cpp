@@ -152,7 +152,7 @@ ShotAreaPickerView* make_panel(state::AppState& app, PickerState picker, const Q
   view->setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint |
                        Qt::WindowStaysOnTopHint);
   // The role the program finds its overlays by; playback gives the panel a title the user reads.
-  windows::set_overlay_window(view, display_id);
+  windows::set_picker_panel_window(view, display_id);
   view->setGeometry(geometry);
   view->remember_display(display_id);
   return view;

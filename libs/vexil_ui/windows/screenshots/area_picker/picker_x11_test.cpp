@@ -29,9 +29,9 @@
 #include "vexil_ui/testing/desktop_probe.h"
 #include "vexil_ui/testing/x11_app.h"
 #include "vexil_ui/windows/screenshots/area_picker/annotate/bar.h"
-#include "vexil_ui/windows/screenshots/area_picker/look/layout.h"
-#include "vexil_ui/windows/screenshots/area_picker/look/loupe.h"
 #include "vexil_ui/windows/screenshots/area_picker/opener.h"
+#include "vexil_ui/windows/screenshots/area_picker/panel/layout.h"
+#include "vexil_ui/windows/screenshots/area_picker/panel/loupe.h"
 #include "vexil_ui/windows/screenshots/area_picker/shot_area_picker_view.h"
 #include "vexil_ui/windows/screenshots/area_picker/visibility.h"
 #include "vexil_ui/windows/shared/exclusion.h"
@@ -298,10 +298,10 @@ TEST_F(AreaPickerX11, ADragTakesTheHintOffEveryPanel) {
   ASSERT_EQ(views.size(), 2u);
   const auto [left, right] = left_and_right(views);
   const auto hinted = [](const ShotAreaPickerView* view) {
-    for (const look::Item& item :
-         look::layout(view->picker(), float(view->width()), float(view->height()),
-                      std::chrono::steady_clock::now()))
-      if (item.id == look::ItemId::ModeHint) return true;
+    for (const panel::Item& item :
+         panel::layout(view->picker(), float(view->width()), float(view->height()),
+                       std::chrono::steady_clock::now()))
+      if (item.id == panel::ItemId::ModeHint) return true;
     return false;
   };
   input_.move_pointer(400, 300);
@@ -334,15 +334,15 @@ TEST_F(AreaPickerX11, OneLoupeAtATime) {
   ASSERT_EQ(views.size(), 2u);
   const auto [left, right] = left_and_right(views);
   const auto loupes = [&] {
-    return int(look::loupe_point(left->picker()).has_value()) +
-           int(look::loupe_point(right->picker()).has_value());
+    return int(panel::loupe_point(left->picker()).has_value()) +
+           int(panel::loupe_point(right->picker()).has_value());
   };
   for (const QPoint at : {QPoint(500, 500), QPoint(1400, 500), QPoint(300, 900)}) {
     input_.move_pointer(at.x(), at.y());
     input_.sync();
     ShotAreaPickerView* under = at.x() < 960 ? left : right;
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return look::loupe_point(under->picker()).has_value() && loupes() == 1; }, 3000))
+        [&] { return panel::loupe_point(under->picker()).has_value() && loupes() == 1; }, 3000))
         << at.x();
   }
 }

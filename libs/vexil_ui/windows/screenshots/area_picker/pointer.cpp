@@ -20,12 +20,6 @@ void close_popups(PickerState& s) {
   s.annotate.color_dialog = annotate::kDialogClosed;
 }
 
-void close_dwell_menu(PickerState& s) {
-  s.dwell_menu_at.reset();
-  s.dwell_page = dwell_menu::kPageMain;
-  s.dwell_flyout = false;
-}
-
 Effects commit() {
   Effects out;
   out.finish = out.taken = true;

@@ -42,7 +42,7 @@ constexpr int kTickMs = 16;
 constexpr int kGrabTries = 1000 / kTickMs;
 constexpr int kHandoverMs = 32;
 
-QColor colour(look::Rgba c) { return QColor(c.r, c.g, c.b, c.a); }
+QColor colour(panel::Rgba c) { return QColor(c.r, c.g, c.b, c.a); }
 QRectF qrect(const RectF& r) { return QRectF(r.x, r.y, r.width, r.height); }
 PointF point(const QPointF& p) { return {float(p.x()), float(p.y())}; }
 
@@ -55,13 +55,13 @@ QFont mono(int pixels) {
   return font;
 }
 
-void paint_loupe(QPainter& painter, const look::Item& item, const Still* still) {
+void paint_loupe(QPainter& painter, const panel::Item& item, const Still* still) {
   if (still == nullptr) return;
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
-  const std::vector<uint8_t> samples = look::loupe_samples(*still, item.source);
-  const QImage magnified(samples.data(), look::kLoupeSide, look::kLoupeSide, look::kLoupeSide * 4,
-                         QImage::Format_RGB32);
+  const std::vector<uint8_t> samples = panel::loupe_samples(*still, item.source);
+  const QImage magnified(samples.data(), panel::kLoupeSide, panel::kLoupeSide,
+                         panel::kLoupeSide * 4, QImage::Format_RGB32);
   const QRectF lens = qrect(item.lens);
   QPainterPath circle;
   circle.addEllipse(lens);
@@ -76,7 +76,7 @@ void paint_loupe(QPainter& painter, const look::Item& item, const Still* still) 
   painter.drawEllipse(lens.adjusted(1, 1, -1, -1));
   // The rows come placed and sized by the layout; the real face never draws past them (a hint
   // wider than its estimate is elided), so a partial repaint of the item's rectangle clears all.
-  painter.setFont(mono(int(look::kLoupeTextPixels)));
+  painter.setFont(mono(int(panel::kLoupeTextPixels)));
   const QFontMetricsF metrics(painter.font());
   auto fitted = [&](const QString& text, qreal room) {
     return metrics.elidedText(text, Qt::ElideRight, std::max(room, 0.0));
@@ -127,29 +127,29 @@ void paint_still(QPainter& painter, const QRectF& target, const QImage& still, c
 }
 
 // The colour chip beside a settled selection: swatch, #RRGGBB and the key cap that copies it.
-void paint_chip(QPainter& painter, const look::Item& item) {
+void paint_chip(QPainter& painter, const panel::Item& item) {
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   const QRectF chip = qrect(item.rect);
   painter.setPen(QPen(colour(item.border), item.border_width));
   painter.setBrush(colour(item.fill));
   painter.drawRoundedRect(chip.adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
-  const QRectF swatch(chip.x() + 6, chip.y() + (look::kChipHeight - look::kChipSwatch) / 2,
-                      look::kChipSwatch, look::kChipSwatch);
-  painter.setPen(QPen(colour(look::kBorderStrong), 1));
+  const QRectF swatch(chip.x() + 6, chip.y() + (panel::kChipHeight - panel::kChipSwatch) / 2,
+                      panel::kChipSwatch, panel::kChipSwatch);
+  painter.setPen(QPen(colour(panel::kBorderStrong), 1));
   painter.setBrush(colour(item.swatch));
   painter.drawRoundedRect(swatch.adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
   const QRectF cap = qrect(item.key_cap);
   const qreal value_left = swatch.right() + 6;
-  painter.setFont(mono(int(look::kChipTextPixels)));
-  painter.setPen(colour(look::kText));
+  painter.setFont(mono(int(panel::kChipTextPixels)));
+  painter.setPen(colour(panel::kText));
   painter.drawText(QRectF(value_left, chip.y(), cap.x() - 6 - value_left, chip.height()),
                    Qt::AlignVCenter, QString::fromStdString(item.value));
   painter.setPen(Qt::NoPen);
-  painter.setBrush(colour(look::kCapFill));
+  painter.setBrush(colour(panel::kCapFill));
   painter.drawRoundedRect(cap, 3, 3);
-  painter.setFont(mono(int(look::kLoupeTextPixels)));
-  painter.setPen(colour(item.copied ? look::kSuccess : look::kTextMuted));
+  painter.setFont(mono(int(panel::kLoupeTextPixels)));
+  painter.setPen(colour(item.copied ? panel::kSuccess : panel::kTextMuted));
   painter.drawText(cap, Qt::AlignCenter, QString::fromStdString(item.hint));
   painter.restore();
 }
@@ -285,11 +285,11 @@ void ShotAreaPickerView::relayout() {
   if (const auto rect = selection_rect(state_))
     annotate::remap_layers_to_selection(state_.annotate, *rect);
   state_.drag_elsewhere = another_panel_drags();
-  std::vector<look::Item> next = screenshots::area_picker::look::layout(
+  std::vector<panel::Item> next = screenshots::area_picker::panel::layout(
       state_, float(width()), float(height()), std::chrono::steady_clock::now());
   QRegion dirty = relayout_dwell_menu();
   dirty += relayout_fixed_card();
-  for (const RectF& area : look::changed_areas(items_, next)) dirty += qrect(area).toAlignedRect();
+  for (const RectF& area : panel::changed_areas(items_, next)) dirty += qrect(area).toAlignedRect();
   items_ = std::move(next);
   dirty += relayout_check_button();
   if (!dirty.isEmpty()) update(dirty);
@@ -309,28 +309,29 @@ void ShotAreaPickerView::paintEvent(QPaintEvent* event) {
       });
   }
   if (items_.empty() && !state_.closing)
-    items_ = screenshots::area_picker::look::layout(state_, float(width()), float(height()),
-                                                    std::chrono::steady_clock::now());
+    items_ = screenshots::area_picker::panel::layout(state_, float(width()), float(height()),
+                                                     std::chrono::steady_clock::now());
   refresh_annotation_image();
   QPainter painter(this);
   painter.setClipRegion(event->region());
   // A still over the whole panel paints every pixel: the black under it would be a second full
   // pass over a 4K panel at its first paint.
   const bool still_covers =
-      !still_.isNull() && std::any_of(items_.begin(), items_.end(), [this](const look::Item& item) {
-        return item.kind == look::ItemKind::Still && qrect(item.rect).contains(QRectF(rect()));
+      !still_.isNull() &&
+      std::any_of(items_.begin(), items_.end(), [this](const panel::Item& item) {
+        return item.kind == panel::ItemKind::Still && qrect(item.rect).contains(QRectF(rect()));
       });
   if (!still_covers) painter.fillRect(rect(), Qt::black);
-  auto paint_item = [&](const look::Item& item, const QRect& band) {
+  auto paint_item = [&](const panel::Item& item, const QRect& band) {
     const QRectF r = qrect(item.rect);
     switch (item.kind) {
-      case look::ItemKind::Still:
+      case panel::ItemKind::Still:
         paint_still(painter, r, still_, band);
         break;
-      case look::ItemKind::Fill:
+      case panel::ItemKind::Fill:
         painter.fillRect(r, colour(item.fill));
         break;
-      case look::ItemKind::Frame: {
+      case panel::ItemKind::Frame: {
         paint_annotation_image(painter);
         painter.fillRect(r, colour(item.fill));
         const float b = item.border_width;
@@ -342,7 +343,7 @@ void ShotAreaPickerView::paintEvent(QPaintEvent* event) {
                          border);
         break;
       }
-      case look::ItemKind::Label: {
+      case panel::ItemKind::Label: {
         painter.save();
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
@@ -354,10 +355,10 @@ void ShotAreaPickerView::paintEvent(QPaintEvent* event) {
         painter.restore();
         break;
       }
-      case look::ItemKind::Loupe:
+      case panel::ItemKind::Loupe:
         paint_loupe(painter, item, state_.still ? &*state_.still : nullptr);
         break;
-      case look::ItemKind::Chip:
+      case panel::ItemKind::Chip:
         paint_chip(painter, item);
         break;
     }
@@ -366,9 +367,9 @@ void ShotAreaPickerView::paintEvent(QPaintEvent* event) {
   // rectangle clip: the still is copied row by row, and no fill is tall enough for the raster
   // engine to hand it to worker threads (waking them cost a drag move more than the few strips
   // it repaints). Each pixel lies in one band, so each is painted once, as before.
-  const auto flat_end = std::find_if(items_.begin(), items_.end(), [](const look::Item& item) {
-    return item.kind != look::ItemKind::Still && item.kind != look::ItemKind::Fill &&
-           item.kind != look::ItemKind::Frame;
+  const auto flat_end = std::find_if(items_.begin(), items_.end(), [](const panel::Item& item) {
+    return item.kind != panel::ItemKind::Still && item.kind != panel::ItemKind::Fill &&
+           item.kind != panel::ItemKind::Frame;
   });
   for (const QRect& dirty : event->region()) {
     for (int top = dirty.top(); top <= dirty.bottom(); top += kBandRows) {

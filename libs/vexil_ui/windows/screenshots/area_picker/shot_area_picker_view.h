@@ -23,7 +23,7 @@
 #include "vexil_ui/windows/screenshots/area_picker/annotate/shown_drawing.h"
 #include "vexil_ui/windows/screenshots/area_picker/dwell_menu/shown_menu.h"
 #include "vexil_ui/windows/screenshots/area_picker/fixed_size/shown_card.h"
-#include "vexil_ui/windows/screenshots/area_picker/look/layout.h"
+#include "vexil_ui/windows/screenshots/area_picker/panel/layout.h"
 #include "vexil_ui/windows/screenshots/area_picker/state.h"
 #include "vexil_ui/windows/screenshots/area_picker/typed_text_box.h"
 
@@ -219,7 +219,7 @@ class ShotAreaPickerView : public QWidget {
   QImage still_;  // borrows the bytes of state_.still
   annotate::ShownDrawing drawing_;
   TypedTextBox text_box_;
-  std::vector<look::Item> items_;
+  std::vector<panel::Item> items_;
   dwell_menu::ShownMenu menu_;
   fixed_size::ShownCard card_;
   std::optional<QRect> check_button_box_;  // where the check button is, with its shadow

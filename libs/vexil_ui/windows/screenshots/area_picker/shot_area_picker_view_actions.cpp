@@ -195,7 +195,7 @@ void ShotAreaPickerView::paint_check_button(QPainter& painter) {
   painter.setPen(Qt::NoPen);
   painter.setBrush(QColor(0, 0, 0, 89));
   painter.drawEllipse(QRectF(r.x, r.y + 4, r.width, r.height));
-  painter.setBrush(QColor(look::kAccent.r, look::kAccent.g, look::kAccent.b));
+  painter.setBrush(QColor(panel::kAccent.r, panel::kAccent.g, panel::kAccent.b));
   painter.drawEllipse(QRectF(r.x, r.y, r.width, r.height));
   QPainterPath tick;
   tick.moveTo(r.x + 10, r.y + 16.5);

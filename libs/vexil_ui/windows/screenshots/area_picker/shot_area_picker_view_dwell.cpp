@@ -2,16 +2,11 @@
 // dwell_menu/shown_menu.h, keeps them), presses routed to the action of the item under them, the
 // flyout and the closing distance followed on moves, the menu's keys taken before the bar's, and
 // the menu painted in the picker's dark or light set.
-#include <QGuiApplication>
-#include <QKeyEvent>
 #include <QPainter>
 #include <QRegion>
-#include <QToolTip>
 #include <utility>
 
 #include "vexil_app/settings/settings.h"
-#include "vexil_ui/i18n/i18n.h"
-#include "vexil_ui/keys/key_name.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/theme/theme.h"
 #include "vexil_ui/windows/screenshots/area_picker/dwell_menu/menu.h"
@@ -27,10 +22,7 @@ vexil_app::settings::ScreenshotSettings& ShotAreaPickerView::screenshot_settings
 }
 
 bool ShotAreaPickerView::dark_look() const {
-  if (app_.isNull()) return true;
-  const auto mode = app_->settings.general.theme;
-  return mode == vexil_app::settings::ThemeMode::Dark ||
-         (mode == vexil_app::settings::ThemeMode::System && theme::system_prefers_dark());
+  return app_.isNull() || theme::is_dark(app_->settings.general.theme);
 }
 
 QRegion ShotAreaPickerView::relayout_dwell_menu() {
@@ -77,29 +69,15 @@ void ShotAreaPickerView::move_over_dwell_menu(PointF at) {
   const size_t presets = screenshot_settings().fixed_size_presets.size();
   if (dwell_menu::dwell_pointer_moved(state_, at, presets, float(width()), float(height())))
     relayout();
-  const dwell_menu::MenuItem* item = menu_.item_at(at);
-  if (item != nullptr && !item->tip.empty())
-    QToolTip::showText(
-        mapToGlobal(QPoint(int(item->rect.x), int(item->rect.y + item->rect.height))),
-        QString::fromStdString(item->tip), this);
-  else
-    QToolTip::hideText();
+  dwell_menu::show_item_tip(*this, menu_.item_at(at));
 }
 
 bool ShotAreaPickerView::take_dwell_key(const QKeyEvent& event) {
   if (!state_.dwell_menu_at) return false;
-  dwell_menu::DwellKey key;
-  key.text = keys::key_name(event);
-  const Qt::KeyboardModifiers mods = event.modifiers();
-  key.shift = mods & Qt::ShiftModifier;
-  key.cmd = mods & Qt::ControlModifier;
-  key.ctrl = mods & Qt::MetaModifier;
-  key.alt = mods & Qt::AltModifier;
-  dwell_menu::DwellShortcuts shortcuts;
-  if (!app_.isNull()) {
-    shortcuts.ocr_copy = app_->settings.shortcuts.screenshot.dwell_ocr_copy;
-    shortcuts.pin = app_->settings.shortcuts.screenshot.dwell_pin;
-  }
+  const dwell_menu::DwellKey key = dwell_menu::dwell_key_of(event);
+  const dwell_menu::DwellShortcuts shortcuts =
+      app_.isNull() ? dwell_menu::DwellShortcuts{}
+                    : dwell_menu::dwell_shortcuts_of(app_->settings.shortcuts.screenshot);
   Effects effects = dwell_menu::dwell_key(state_, key, screenshot_settings(), shortcuts,
                                           float(width()), float(height()));
   if (!effects.taken) return false;

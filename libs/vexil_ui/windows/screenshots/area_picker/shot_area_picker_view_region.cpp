@@ -484,7 +484,7 @@ void ShotAreaPickerView::sync_title() {
                             : QString::fromLatin1(vexil_capture::own_windows::kPlainTitle);
   if (windowTitle() == title) return;
   setWindowTitle(title);
-  windows::set_overlay_window(this, display_id_);
+  windows::set_picker_panel_window(this, display_id_);
 }
 
 void ShotAreaPickerView::sync_region_window() {

@@ -166,13 +166,13 @@ TEST(PickerPaintChip, ChipShowsTheColourUnderThePointer) {
   view.setAttribute(Qt::WA_DeleteOnClose, false);
   view.resize(kW, kH);
   const QImage image = view.grab().toImage();
-  const look::Item* chip = nullptr;
-  const auto items = look::layout(view.picker(), kW, kH);
-  for (const look::Item& item : items)
-    if (item.id == look::ItemId::ColourChip) chip = &item;
+  const panel::Item* chip = nullptr;
+  const auto items = panel::layout(view.picker(), kW, kH);
+  for (const panel::Item& item : items)
+    if (item.id == panel::ItemId::ColourChip) chip = &item;
   ASSERT_NE(chip, nullptr);
   // The swatch's middle holds the still's colour at full strength, undimmed.
-  expect_near(image.pixel(int(chip->rect.x + 6 + look::kChipSwatch / 2), int(chip->rect.y + 12)),
+  expect_near(image.pixel(int(chip->rect.x + 6 + panel::kChipSwatch / 2), int(chip->rect.y + 12)),
               200, 120, 40, "swatch");
   // The chip's fill is the surface colour, over the dim band above the selection.
   expect_near(image.pixel(int(chip->key_cap.x - 2), int(chip->rect.y + 2)), 0x13, 0x13, 0x18,

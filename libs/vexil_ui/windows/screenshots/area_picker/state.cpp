@@ -460,4 +460,10 @@ void dismiss(PickerState& s) {
   s.closing = true;
 }
 
+void close_dwell_menu(PickerState& s) {
+  s.dwell_menu_at.reset();
+  s.dwell_page = dwell_menu::kPageMain;
+  s.dwell_flyout = false;
+}
+
 }  // namespace vexil_ui::windows::screenshots::area_picker

@@ -228,4 +228,7 @@ std::optional<Crop> crop_across(const Area& area, const std::vector<PlacedStill>
 // Closes the picker without a capture.
 void dismiss(PickerState& s);
 
+// Closes the dwell menu; the next one opens on its main page with the flyout closed.
+void close_dwell_menu(PickerState& s);
+
 }  // namespace vexil_ui::windows::screenshots::area_picker

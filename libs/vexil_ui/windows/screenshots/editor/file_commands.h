@@ -28,7 +28,9 @@ struct ExportChoices;
 }  // namespace output
 
 class StatusLine;
+namespace kept_work {
 class WorkKeeper;
+}  // namespace kept_work
 
 // What the commands need of the window around them.
 struct FileCommandsHost {
@@ -42,7 +44,7 @@ struct FileCommandsHost {
   QWidget* menu_button = nullptr;
   StatusLine* status_line = nullptr;
   // Null without the application's state.
-  WorkKeeper* keeper = nullptr;
+  kept_work::WorkKeeper* keeper = nullptr;
   std::function<void()> sync;
   // Ends the text and output-size edits before a command reads the record.
   std::function<void()> end_edits;

@@ -11,6 +11,7 @@
 #include "vexil_ui/shell/defer.h"
 #include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/state/state.h"
+#include "vexil_ui/theme/theme.h"
 #include "vexil_ui/windows/screenshots/editor/background/kit.h"
 #include "vexil_ui/windows/screenshots/editor/background/preset_menu.h"
 #include "vexil_ui/windows/screenshots/editor/background/tab.h"
@@ -22,6 +23,7 @@
 #include "vexil_ui/windows/screenshots/editor/captures/append_start.h"
 #include "vexil_ui/windows/screenshots/editor/captures/captures.h"
 #include "vexil_ui/windows/screenshots/editor/crop/crop_tool.h"
+#include "vexil_ui/windows/screenshots/editor/kept_work/keeper.h"
 #include "vexil_ui/windows/screenshots/editor/layer_panel.h"
 #include "vexil_ui/windows/screenshots/editor/look/shot3d_gestures.h"
 #include "vexil_ui/windows/screenshots/editor/look/shot3d_tab.h"
@@ -38,7 +40,6 @@
 #include "vexil_ui/windows/screenshots/editor/title.h"
 #include "vexil_ui/windows/screenshots/editor/tools/switching.h"
 #include "vexil_ui/windows/screenshots/editor/tools/variants.h"
-#include "vexil_ui/windows/screenshots/editor/work_keeper.h"
 
 namespace vexil_ui::windows::screenshots::editor {
 
@@ -47,10 +48,6 @@ namespace {
 using theme::Role;
 
 QColor colour(const theme::ThemePalette& p, Role role) { return theme::to_qcolor(p[role]); }
-
-QString css(const QColor& c) {
-  return QString("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
-}
 
 // The sheet of the window's root: set before the widgets are made, so each is styled once.
 QString root_style(const theme::ThemePalette& p) {
@@ -63,9 +60,10 @@ QString root_style(const theme::ThemePalette& p) {
              " border-radius: 6px; }"
              "QLabel { color: %2; }"
              "#shot-annotate-status { color: %5; }")
-      .arg(css(colour(p, Role::WindowBackground)), css(colour(p, Role::Text)),
-           css(colour(p, Role::Border)), css(colour(p, Role::FillSubtle)),
-           css(colour(p, Role::TextMuted)));
+      .arg(theme::css_color(colour(p, Role::WindowBackground)),
+           theme::css_color(colour(p, Role::Text)), theme::css_color(colour(p, Role::Border)),
+           theme::css_color(colour(p, Role::FillSubtle)),
+           theme::css_color(colour(p, Role::TextMuted)));
 }
 
 }  // namespace
@@ -93,7 +91,7 @@ ShotAnnotateView::ShotAnnotateView(state::AppState* app, AnnotateState state, QW
   // The tabs not shown are built once the window has shown the picture.
   canvas_->on_first_picture_paint(
       [this] { shell::defer(this, [this] { props_->build_hidden_tabs_later(); }); });
-  if (app != nullptr) keeper_ = new WorkKeeper(state_, this);
+  if (app != nullptr) keeper_ = new kept_work::WorkKeeper(state_, this);
   FileCommandsHost files;
   files.state = &state_;
   files.app = app_;
@@ -270,7 +268,8 @@ void ShotAnnotateView::apply_palette(const theme::ThemePalette& palette) {
   top_bar_->set_palette(palette_);
   overlay_panel_->setStyleSheet(
       QString("#shot-overlay-panel { background: %1; border-left: 1px solid %2; }")
-          .arg(css(colour(palette_, Role::WindowBackground)), css(colour(palette_, Role::Border))));
+          .arg(theme::css_color(colour(palette_, Role::WindowBackground)),
+               theme::css_color(colour(palette_, Role::Border))));
   canvas_->set_palette(palette_);
   sync();
 }

@@ -1,8 +1,8 @@
 // The editor window: a normal top-level window titled "Annotate", the frame that holds the record
 // and its parts: the top bar (top_bar.h), the body (the layer panel of layer_panel.h, the canvas,
 // the properties or the selected overlay's panel), the status line (status_line.h), the picture
-// the canvas shows (shown_picture.h), the work kept on disk (work_keeper.h) and the file commands
-// (file_commands.h), and the tools that reach past the canvas: the text being typed
+// the canvas shows (shown_picture.h), the work kept on disk (kept_work/keeper.h) and the file
+// commands (file_commands.h), and the tools that reach past the canvas: the text being typed
 // (canvas/text_typing.h), the crop tool (crop/crop_tool.h), the colour picker
 // (canvas/color_picker.h) and the overlays' flash (overlays/flash.h). The parts are made once and
 // kept; `sync()` copies the record into them after every change. The frame carries out what the
@@ -58,7 +58,9 @@ class PropsPanel;
 class LayerPanel;
 class ShownPicture;
 class StatusLine;
+namespace kept_work {
 class WorkKeeper;
+}  // namespace kept_work
 
 class ShotAnnotateView : public QWidget {
   Q_OBJECT
@@ -134,8 +136,8 @@ class ShotAnnotateView : public QWidget {
   void on_open_file(std::function<void(const std::filesystem::path&)> fn) {
     files_->on_open_file(std::move(fn));
   }
-  // The work kept on disk (keep.h): written a moment after each change, as it stands when the
-  // program quits, and as a closed copy when the window closes.
+  // The work kept on disk (kept_work/copies.h): written a moment after each change, as it stands
+  // when the program quits, and as a closed copy when the window closes.
   void keep_for_quit();
   // The editor reopens the kept copy `file`: its work counts as not kept yet, and the file goes
   // once the editor's own copy is written.
@@ -193,7 +195,7 @@ class ShotAnnotateView : public QWidget {
   // When the editor opened: a capture not yet in a file is named by it in the title.
   QDateTime opened_ = QDateTime::currentDateTime();
   // The parts (children of the window; the keeper only with the application's state).
-  WorkKeeper* keeper_ = nullptr;
+  kept_work::WorkKeeper* keeper_ = nullptr;
   FileCommands* files_ = nullptr;
   ShownPicture* picture_ = nullptr;
   StatusLine* status_line_ = nullptr;

@@ -12,13 +12,13 @@
 #include "vexil_ui/windows/screenshots/editor/canvas/release.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/text_typing.h"
 #include "vexil_ui/windows/screenshots/editor/file_commands.h"
+#include "vexil_ui/windows/screenshots/editor/kept_work/keeper.h"
 #include "vexil_ui/windows/screenshots/editor/keys.h"
 #include "vexil_ui/windows/screenshots/editor/layer_panel.h"
 #include "vexil_ui/windows/screenshots/editor/layers/selection.h"
 #include "vexil_ui/windows/screenshots/editor/output/export_dialog.h"
 #include "vexil_ui/windows/screenshots/editor/shot_annotate_view.h"
 #include "vexil_ui/windows/screenshots/editor/title.h"
-#include "vexil_ui/windows/screenshots/editor/work_keeper.h"
 
 namespace vexil_ui::windows::screenshots::editor {
 

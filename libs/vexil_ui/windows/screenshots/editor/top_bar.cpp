@@ -12,6 +12,7 @@
 #include "vexil_app/shot_bg_preset/shot_bg_preset.h"
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/icons/icons.h"
+#include "vexil_ui/theme/theme.h"
 #include "vexil_ui/widgets/flow_layout.h"
 #include "vexil_ui/widgets/widgets.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/color_readout_chip.h"
@@ -29,17 +30,13 @@ using theme::Role;
 
 QColor bar_colour(const theme::ThemePalette& p, Role role) { return theme::to_qcolor(p[role]); }
 
-QString bar_css(const QColor& c) {
-  return QString("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
-}
-
 QWidget* divider(const theme::ThemePalette& p, int margin, QWidget* parent) {
   auto* line = new QWidget(parent);
   line->setFixedSize(1 + 2 * margin, 20);
   line->setAttribute(Qt::WA_StyledBackground);
   line->setStyleSheet(QString("background: %1; border-left: %2px solid transparent;"
                               " border-right: %2px solid transparent; background-clip: padding;")
-                          .arg(bar_css(bar_colour(p, Role::Border)))
+                          .arg(theme::css_color(bar_colour(p, Role::Border)))
                           .arg(margin));
   return line;
 }
@@ -268,18 +265,19 @@ void TopBar::sync() {
   const PresetsLabel label = presets_label(state_);
   presets_label_->setText(label.is_key ? i18n::manager::t(label.text)
                                        : QString::fromStdString(label.text));
-  restyle(presets_,
-          QString("#shot-bg-preset { border-color: %1; }")
-              .arg(bar_css(bar_colour(palette_, state_.open_menu ? Role::Accent : Role::Border))));
+  restyle(presets_, QString("#shot-bg-preset { border-color: %1; }")
+                        .arg(theme::css_color(
+                            bar_colour(palette_, state_.open_menu ? Role::Accent : Role::Border))));
 
   const ZoomChip chip = zoom_chip(state_.zoom, state_.pan);
   zoom_label_->setText(chip.fit ? i18n::manager::t("shot-annotate-zoom-fit")
                                 : QString::fromStdString(chip.percent));
-  restyle(zoom_chip_,
-          QString("#shot-zoom-chip { background: %1; border: 1px solid %2;"
-                  " border-radius: 6px; }")
-              .arg(bar_css(bar_colour(palette_, Role::FillSubtle)),
-                   bar_css(bar_colour(palette_, chip.accent ? Role::Accent : Role::Border))));
+  restyle(
+      zoom_chip_,
+      QString("#shot-zoom-chip { background: %1; border: 1px solid %2;"
+              " border-radius: 6px; }")
+          .arg(theme::css_color(bar_colour(palette_, Role::FillSubtle)),
+               theme::css_color(bar_colour(palette_, chip.accent ? Role::Accent : Role::Border))));
   // The arrange buttons shown or hidden and the readout's and the zoom chip's words change what
   // one row needs.
   if (fitted_width_ > 0 && one_row_width() != fitted_for_) fit_to(fitted_width_);

@@ -6,20 +6,13 @@
 #include <QPushButton>
 #include <memory>
 
+#include "vexil_ui/theme/theme.h"
 #include "vexil_ui/windows/shared/helpers.h"
 
 namespace vexil_ui::windows::screenshots::ocr {
 
 QColor rgba(uint32_t rgb, int alpha) {
   return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF, alpha);
-}
-
-QString css(const QColor& c) {
-  return QStringLiteral("rgba(%1,%2,%3,%4)")
-      .arg(c.red())
-      .arg(c.green())
-      .arg(c.blue())
-      .arg(c.alpha());
 }
 
 QImage image_of(const std::vector<uint8_t>& bgra, uint32_t width, uint32_t height) {
@@ -84,8 +77,8 @@ QPushButton* tool_button(QWidget* parent, const char* id) {
       QStringLiteral("QPushButton{border-radius:8px; background:%1; border:1px solid %2;"
                      " color:%3; font-size:11px; padding:0 10px;}"
                      "QPushButton:hover{background:%4;}")
-          .arg(css(rgba(0x08080B, 216)), css(rgba(0xFFFFFF, 34)), css(rgba(0xFFFFFF, 242)),
-               css(rgba(0x1C1C22, 240))));
+          .arg(theme::css_color(rgba(0x08080B, 216)), theme::css_color(rgba(0xFFFFFF, 34)),
+               theme::css_color(rgba(0xFFFFFF, 242)), theme::css_color(rgba(0x1C1C22, 240))));
   return b;
 }
 
@@ -104,8 +97,8 @@ void style_menu_item(QPushButton* b, bool enabled) {
       QStringLiteral("QPushButton{text-align:left; padding:0 10px; border:none;"
                      " border-radius:8px; font-size:12px; color:%1; background:transparent;}"
                      "QPushButton:hover{background:%2;}")
-          .arg(css(rgba(0xFFFFFF, enabled ? 242 : 102)),
-               enabled ? css(rgba(0xFFFFFF, 24)) : QStringLiteral("transparent")));
+          .arg(theme::css_color(rgba(0xFFFFFF, enabled ? 242 : 102)),
+               enabled ? theme::css_color(rgba(0xFFFFFF, 24)) : QStringLiteral("transparent")));
 }
 
 MenuPanel::MenuPanel(QWidget* parent) : QWidget(parent) {

@@ -20,8 +20,6 @@ namespace vexil_ui::windows::screenshots::ocr {
 
 // 0xRRGGBB with an alpha of 0-255.
 QColor rgba(uint32_t rgb, int alpha);
-// The colour as a style-sheet value: "rgba(r,g,b,a)" with 0-255 channels.
-QString css(const QColor& c);
 // Rows of BGRA as a picture that shares their display copy.
 QImage image_of(const std::vector<uint8_t>& bgra, uint32_t width, uint32_t height);
 Rect capture_rect(const FinishedShot& shot);

@@ -18,6 +18,7 @@
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/icons/icons.h"
 #include "vexil_ui/state/state.h"
+#include "vexil_ui/theme/theme.h"
 #include "vexil_ui/windows/screenshots/ocr/keys.h"
 #include "vexil_ui/windows/screenshots/ocr/parts.h"
 #include "vexil_ui/windows/shared/exclusion.h"
@@ -48,7 +49,8 @@ QLabel* status_label(QWidget* parent, const char* id) {
   auto* label = new QLabel(parent);
   label->setObjectName(QString::fromLatin1(id));
   label->setWordWrap(true);
-  label->setStyleSheet(QStringLiteral("color:%1; font-size:12px;").arg(css(rgba(0x1C1C1E, 230))));
+  label->setStyleSheet(
+      QStringLiteral("color:%1; font-size:12px;").arg(theme::css_color(rgba(0x1C1C1E, 230))));
   return label;
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "vexil_ui/i18n/i18n.h"
+#include "vexil_ui/theme/theme.h"
 #include "vexil_ui/windows/shared/exclusion.h"
 #include "vexil_ui/x11/win.h"
 
@@ -33,14 +34,6 @@ BarColours colours(bool dark) {
   return {QColor(255, 255, 255, 217), QColor(0, 0, 0, 36),      QColor(0x4A, 0x4A, 0x50),
           QColor(0x6C, 0x5C, 0xE7),   QColor(0x7F, 0x71, 0xEA), QColor(255, 255, 255),
           QColor(0, 0, 0, 15)};
-}
-
-QString css(const QColor& c) {
-  return QStringLiteral("rgba(%1,%2,%3,%4)")
-      .arg(c.red())
-      .arg(c.green())
-      .arg(c.blue())
-      .arg(c.alpha());
 }
 
 QRectF strip_rect(const QRect& window) {
@@ -80,8 +73,9 @@ ShotScrollBarView::ShotScrollBarView(const Area& area, bool dark)
                      "QPushButton[primary=\"true\"]:hover{background:%4;}"
                      "QPushButton[primary=\"false\"]{background:transparent;color:%1;}"
                      "QPushButton[primary=\"false\"]:hover{background:%5;}")
-          .arg(css(c.text), css(c.primary), css(c.primary_text), css(c.primary_hover),
-               css(c.secondary_hover)));
+          .arg(theme::css_color(c.text), theme::css_color(c.primary),
+               theme::css_color(c.primary_text), theme::css_color(c.primary_hover),
+               theme::css_color(c.secondary_hover)));
   row_ = new QHBoxLayout(this);
   row_->setContentsMargins(8, 0, 8, 0);
   row_->setSpacing(6);

@@ -11,8 +11,8 @@
 #include "vexil_ui/testing/capture_flow_fake.h"
 #include "vexil_ui/testing/qt_app.h"
 #include "vexil_ui/testing/wait.h"
-#include "vexil_ui/windows/screenshots/area_picker/look/layout.h"
 #include "vexil_ui/windows/screenshots/area_picker/opener.h"
+#include "vexil_ui/windows/screenshots/area_picker/panel/layout.h"
 #include "vexil_ui/windows/screenshots/area_picker/shot_area_picker_view.h"
 
 namespace {
@@ -34,8 +34,8 @@ void send_mouse(QWidget& w, QEvent::Type type, QPointF at, Qt::MouseButton butto
   QApplication::sendEvent(&w, &event);
 }
 
-const look::Item* find(const std::vector<look::Item>& items, look::ItemId id) {
-  for (const look::Item& item : items)
+const panel::Item* find(const std::vector<panel::Item>& items, panel::ItemId id) {
+  for (const panel::Item& item : items)
     if (item.id == id) return &item;
   return nullptr;
 }
@@ -67,12 +67,12 @@ TEST(ScrollingPicker, AReleaseLocksTheAreaAndOpensTheBarOnce) {
   EXPECT_FALSE(s.closing);
   EXPECT_FALSE(app->shot_area_pickers.empty());
   s.pointer = PointF{150, 150};
-  const auto items = look::layout(s, kW, kH, std::chrono::steady_clock::now());
-  const look::Item* hint = find(items, look::ItemId::ScrollHint);
+  const auto items = panel::layout(s, kW, kH, std::chrono::steady_clock::now());
+  const panel::Item* hint = find(items, panel::ItemId::ScrollHint);
   ASSERT_NE(hint, nullptr);
   EXPECT_EQ(hint->text, i18n::manager::lookup_message("shot-picker-scroll-locked"));
-  EXPECT_EQ(find(items, look::ItemId::Loupe), nullptr);
-  EXPECT_NE(find(items, look::ItemId::Frame), nullptr);
+  EXPECT_EQ(find(items, panel::ItemId::Loupe), nullptr);
+  EXPECT_NE(find(items, panel::ItemId::Frame), nullptr);
 
   // Presses and drags change nothing while the area is locked; no second bar opens.
   send_mouse(*view, QEvent::MouseButtonPress, {600, 500}, Qt::LeftButton, Qt::LeftButton);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "vexil_ui/windows/screenshots/area_picker/dwell_menu/rules.h"
 #include "vexil_ui/windows/screenshots/area_picker/state.h"
 
 namespace vexil_ui::windows::screenshots::window_picker {
@@ -10,35 +11,12 @@ namespace vexil_ui::windows::screenshots::window_picker {
 namespace {
 
 constexpr float kRestRadiusSquared = 6 * 6;
-constexpr float kCloseDistanceSquared = 28 * 28;
 
 float squared(float dx, float dy) { return dx * dx + dy * dy; }
 
 void close_menu(WindowDwell& d) {
   d.menu.reset();
   d.resting = false;
-}
-
-// Kinds a sub-page takes: those that keep the menu, and the translation that needs no row.
-bool sub_page_takes(uint8_t kind) {
-  using namespace screenshots::area_picker::dwell_menu;
-  switch (kind) {
-    case kDelayPage:
-    case kSetDelay:
-    case kFixedPage:
-    case kClearDefaultFixed:
-    case kApplyFixedPreset:
-    case kOpenFixedEditor:
-    case kOpenFixedManager:
-    case kToggleScrollAxis:
-    case kTranslateConfigured:
-    case kTranslatePage:
-    case kTranslateInto:
-    case kMainPage:
-      return true;
-    default:
-      return false;
-  }
 }
 
 WindowDwellStep picker_on_frame(state::ShotPickerMode mode, bool fixed, bool confirm) {
@@ -89,24 +67,20 @@ bool dwell_pointer_moved(WindowDwell& d, float x, float y, size_t preset_count, 
                          float vh) {
   using namespace screenshots::area_picker::dwell_menu;
   if (!d.menu) return false;
-  const DwellMenu& menu = *d.menu;
-  if (!point_in_dwell_menu(menu, preset_count, x, y, vw, vh) &&
-      squared(x - menu.x, y - menu.y) > kCloseDistanceSquared) {
-    close_menu(d);
-    return true;
+  switch (pointer_change(*d.menu, x, y, preset_count, vw, vh)) {
+    case PointerChange::CloseMenu:
+      close_menu(d);
+      return true;
+    case PointerChange::OpenFlyout:
+      d.menu->flyout = true;
+      return true;
+    case PointerChange::CloseFlyout:
+      d.menu->flyout = false;
+      return true;
+    case PointerChange::None:
+      break;
   }
-  if (menu.page != kPageMain) return false;
-  if (!menu.flyout) {
-    // The flyout opens on the OCR row itself; the bridge to it only keeps it open.
-    const Placement place = place_menu(menu, preset_count, vw, vh);
-    const Box row{place.panel.x, place.panel.y + kInset + 4 * kRowHeight, kMenuWidth, kRowHeight};
-    if (!row.contains(x, y)) return false;
-    d.menu->flyout = true;
-    return true;
-  }
-  if (point_in_ocr_zone(menu, x, y, vw, vh)) return false;
-  d.menu->flyout = false;
-  return true;
+  return false;
 }
 
 WindowDwellStep apply_window_dwell(WindowDwell& d, const area_picker::dwell_menu::DwellAction& a,
@@ -114,41 +88,20 @@ WindowDwellStep apply_window_dwell(WindowDwell& d, const area_picker::dwell_menu
   using namespace screenshots::area_picker::dwell_menu;
   WindowDwellStep out;
   out.repaint = true;
-  const auto page = [&](DwellPage to) {
-    if (!d.menu) return WindowDwellStep{};
-    d.menu->page = to;
+  if (const std::optional<InMenuAnswer> kept = answer_in_menu(a, settings)) {
+    out.save_settings = kept->save_settings;
+    if (!kept->page) return out;
+    // A page of a menu already closed changes nothing; a changed setting is still saved.
+    if (!d.menu) return kept->save_settings ? out : WindowDwellStep{};
+    d.menu->page = *kept->page;
     d.menu->flyout = false;
     return out;
-  };
-  switch (a.kind) {
-    case kDelayPage:
-      return page(kPageDelay);
-    case kFixedPage:
-      return page(kPageFixed);
-    case kTranslatePage:
-      return page(kPageTranslate);
-    case kMainPage:
-      return page(kPageMain);
-    case kSetDelay:
-      settings.timed_delay_secs = a.secs;
-      out.save_settings = true;
-      return page(kPageMain);
-    case kClearDefaultFixed:
-      settings.set_default_fixed_size_preset(std::nullopt);
-      out.save_settings = true;
-      return page(kPageMain);
-    case kToggleScrollAxis:
-      settings.scroll_horizontal = !settings.scroll_horizontal;
-      out.save_settings = true;
-      return out;
-    case kApplyFixedPreset:
-      if (a.index >= settings.fixed_size_presets.size()) return {};
-      out.with_preset = settings.fixed_size_presets[a.index];
-      settings.set_default_fixed_size_preset(out.with_preset->id);
-      out.save_settings = true;
-      break;
-    default:
-      break;
+  }
+  if (a.kind == kApplyFixedPreset) {
+    if (a.index >= settings.fixed_size_presets.size()) return {};
+    out.with_preset = settings.fixed_size_presets[a.index];
+    settings.set_default_fixed_size_preset(out.with_preset->id);
+    out.save_settings = true;
   }
   close_menu(d);
   switch (a.kind) {
@@ -158,9 +111,7 @@ WindowDwellStep apply_window_dwell(WindowDwell& d, const area_picker::dwell_menu
     case kCaptureAnnotate:
     case kCapturePin:
       out.run = WindowDwellStep::Run::Capture;
-      out.intent = a.kind == kCaptureDefault    ? state::ShotIntent::Default
-                   : a.kind == kCaptureAnnotate ? state::ShotIntent::Annotate
-                                                : state::ShotIntent::Pin;
+      out.intent = *capture_intent(a.kind);
       break;
     case kTimedCapture:
       out.run = WindowDwellStep::Run::Timed;
@@ -240,19 +191,23 @@ std::optional<area_picker::dwell_menu::DwellAction> window_dwell_key(
   using namespace screenshots::area_picker::dwell_menu;
   if (!d.menu) return std::nullopt;
   if (key.text == "escape") {
-    if (d.menu->flyout)
-      d.menu->flyout = false;
-    else if (d.menu->page != kPageMain)
-      d.menu->page = kPageMain;
-    else {
-      d.dismissed_at = std::pair{d.menu->x, d.menu->y};
-      close_menu(d);
+    switch (escape_step(d.menu->page, d.menu->flyout)) {
+      case EscapeStep::CloseFlyout:
+        d.menu->flyout = false;
+        break;
+      case EscapeStep::MainPage:
+        d.menu->page = kPageMain;
+        break;
+      case EscapeStep::CloseMenu:
+        d.dismissed_at = std::pair{d.menu->x, d.menu->y};
+        close_menu(d);
+        break;
     }
     return DwellAction{};
   }
   const DwellAction action = menu_key_action(key, d.menu->page, d.menu->flyout, shortcuts);
   if (action.kind == kNone) return std::nullopt;
-  if (d.menu->page != kPageMain && !sub_page_takes(action.kind)) return std::nullopt;
+  if (d.menu->page != kPageMain && !acts_on_sub_page(action.kind)) return std::nullopt;
   return action;
 }
 

@@ -74,7 +74,7 @@ ShotWindowPickerView::ShotWindowPickerView(state::AppState& app, QPointF display
   // desktop under it would be drawn that far from where it is.
   setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool |
                  Qt::X11BypassWindowManagerHint);
-  windows::set_window_kind(this, vexil_capture::own_windows::Kind::Overlay);
+  windows::set_window_kind(this, vexil_capture::own_windows::Kind::PickerPanel);
   // An overlay over the whole screen: out of the task bar.
   x11::keep_out_of_taskbar(this);
   setFocusPolicy(Qt::StrongFocus);

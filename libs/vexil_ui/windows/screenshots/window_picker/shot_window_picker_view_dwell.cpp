@@ -1,18 +1,16 @@
 // The window picker's side of the dwell menu: the rest that opens it over the framed window,
 // its rows and chips laid out and lit under the pointer, presses and keys routed to their
 // actions, and each closing action run on the window under the pointer once the pickers close.
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QToolTip>
 
 #include "vexil_ui/flow/flow.h"
-#include "vexil_ui/i18n/i18n.h"
-#include "vexil_ui/keys/key_name.h"
 #include "vexil_ui/shell/defer.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/theme/theme.h"
 #include "vexil_ui/windows/screenshots/area_picker/dwell_menu/paint.h"
+#include "vexil_ui/windows/screenshots/area_picker/dwell_menu/rules.h"
+#include "vexil_ui/windows/screenshots/area_picker/dwell_menu/shown_menu.h"
 #include "vexil_ui/windows/screenshots/area_picker/fixed_size/manager_window.h"
 #include "vexil_ui/windows/screenshots/window_picker/shot_window_picker_view.h"
 
@@ -40,22 +38,8 @@ void ShotWindowPickerView::relayout_menu(std::optional<std::pair<float, float>> 
   }
   if (dwell_.menu->page != area_picker::dwell_menu::kPageMain)
     dwell_submenu = uint8_t(dwell_.menu->page);
-  const auto& settings = app_.settings.screenshot;
-  area_picker::dwell_menu::MenuInput in;
-  in.menu = *dwell_.menu;
-  in.delay_secs = area_picker::dwell_menu::shown_delay_secs(settings.timed_delay_secs);
-  in.scroll_horizontal = settings.scroll_horizontal;
-  const auto* preset = settings.default_fixed_size_preset();
-  in.fixed_label = preset ? area_picker::dwell_menu::short_label(preset->name)
-                          : i18n::manager::lookup_message("shot-fixed-none");
-  for (const auto& p : settings.fixed_size_presets) in.preset_names.push_back(p.name);
-  in.translate_lang = area_picker::dwell_menu::resolve_translate_target(
-      settings.translate_target_lang, i18n::manager::current_locale().tag());
-  // Without a configured target the language follows the text read, as the area picker's chip says.
-  in.translate_follows_text = !settings.translate_target_lang;
-  in.view_width = float(width());
-  in.view_height = float(height());
-  in.pointer = pointer;
+  const area_picker::dwell_menu::MenuInput in = area_picker::dwell_menu::menu_input(
+      dwell_.menu, app_.settings.screenshot, float(width()), float(height()), pointer);
   menu_items_ = area_picker::dwell_menu::menu_items(in);
 }
 
@@ -67,14 +51,8 @@ void ShotWindowPickerView::mouseMoveEvent(QMouseEvent* event) {
   window_picker::dwell_pointer_moved(dwell_, float(at.x()), float(at.y()), presets, float(width()),
                                      float(height()));
   relayout_menu(std::pair{float(at.x()), float(at.y())});
-  const area_picker::dwell_menu::MenuItem* item =
-      area_picker::dwell_menu::item_at(menu_items_, float(at.x()), float(at.y()));
-  if (item != nullptr && !item->tip.empty())
-    QToolTip::showText(
-        mapToGlobal(QPoint(int(item->rect.x), int(item->rect.y + item->rect.height))),
-        QString::fromStdString(item->tip), this);
-  else
-    QToolTip::hideText();
+  area_picker::dwell_menu::show_item_tip(
+      *this, area_picker::dwell_menu::item_at(menu_items_, float(at.x()), float(at.y())));
   update();
 }
 
@@ -97,16 +75,9 @@ bool ShotWindowPickerView::press_menu(QPointF at) {
 
 bool ShotWindowPickerView::key_menu(const QKeyEvent& event) {
   if (!dwell_.menu) return false;
-  area_picker::dwell_menu::DwellKey key;
-  key.text = keys::key_name(event);
-  const Qt::KeyboardModifiers mods = event.modifiers();
-  key.shift = mods & Qt::ShiftModifier;
-  key.cmd = mods & Qt::ControlModifier;
-  key.ctrl = mods & Qt::MetaModifier;
-  key.alt = mods & Qt::AltModifier;
-  area_picker::dwell_menu::DwellShortcuts shortcuts;
-  shortcuts.ocr_copy = app_.settings.shortcuts.screenshot.dwell_ocr_copy;
-  shortcuts.pin = app_.settings.shortcuts.screenshot.dwell_pin;
+  const area_picker::dwell_menu::DwellKey key = area_picker::dwell_menu::dwell_key_of(event);
+  const area_picker::dwell_menu::DwellShortcuts shortcuts =
+      area_picker::dwell_menu::dwell_shortcuts_of(app_.settings.shortcuts.screenshot);
   const auto action = window_dwell_key(dwell_, key, shortcuts);
   if (!action) return false;
   if (action->kind != area_picker::dwell_menu::kNone) return apply_dwell_action(*action), true;
@@ -185,10 +156,7 @@ void ShotWindowPickerView::run_dwell_step(WindowDwellStep step) {
 
 void ShotWindowPickerView::paint_menu(QPainter& painter) {
   if (menu_items_.empty()) return;
-  const auto mode = app_.settings.general.theme;
-  const bool dark =
-      mode == vexil_app::settings::ThemeMode::Dark ||
-      (mode == vexil_app::settings::ThemeMode::System && theme::system_prefers_dark());
+  const bool dark = theme::is_dark(app_.settings.general.theme);
   area_picker::dwell_menu::paint_menu(painter, menu_items_, dark, QSizeF(size()));
 }
 

@@ -17,7 +17,7 @@ namespace {
 bool is_area_picker_panel(QObject* target) {
   const auto overlay = [](const QWidget* w) {
     const auto kind = vexil_capture::own_windows::kind_of_role(windows::window_role(w).toStdString());
-    return kind == vexil_capture::own_windows::Kind::Overlay;
+    return kind == vexil_capture::own_windows::Kind::PickerPanel;
   };
   if (auto* widget = qobject_cast<QWidget*>(target)) return overlay(widget->window());
   auto* window = qobject_cast<QWindow*>(target);

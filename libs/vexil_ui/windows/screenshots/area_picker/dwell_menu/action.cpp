@@ -2,33 +2,14 @@
 
 #include <algorithm>
 
+#include "vexil_core/ascii.h"
 #include "vexil_ui/keys/key_chord.h"
 
 namespace vexil_ui::windows::screenshots::area_picker::dwell_menu {
 
-namespace {
-
-char fold(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
-
-bool equal_ignoring_case(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [](char x, char y) { return fold(x) == fold(y); });
-}
-
-bool is_blank(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-// The text with white space cut from both ends.
-std::string_view trimmed(std::string_view text) {
-  while (!text.empty() && is_blank(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
-  while (!text.empty() && is_blank(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
-  return text;
-}
-
-}  // namespace
-
 uint8_t dwell_action_for_key(std::string_view text) {
   if (text.size() != 1) return kNone;
-  switch (fold(text[0])) {
+  switch (vexil_core::ascii::lower(text[0])) {
     case 'a':
       return kCaptureAnnotate;
     case 'c':
@@ -51,19 +32,19 @@ uint8_t dwell_action_for_key(std::string_view text) {
 }
 
 bool key_matches_binding(const DwellKey& key, std::string_view binding) {
-  binding = trimmed(binding);
+  binding = vexil_core::ascii::trim(binding);
   if (binding.empty() || binding.starts_with("double-")) return false;
   const auto chord = keys::parse_chord(binding);
   if (!chord || chord->double_tap) return false;
   return chord->cmd == key.cmd && chord->shift == key.shift && chord->alt == key.alt &&
-         chord->ctrl == key.ctrl && equal_ignoring_case(chord->key, key.text);
+         chord->ctrl == key.ctrl && vexil_core::ascii::equal_ignoring_case(chord->key, key.text);
 }
 
 DwellAction menu_key_action(const DwellKey& key, DwellPage page, bool flyout,
                             const DwellShortcuts& shortcuts) {
   const bool plain = !key.cmd && !key.ctrl && !key.alt;
   if (flyout && plain && key.text.size() == 1 && page == kPageMain) {
-    switch (fold(key.text[0])) {
+    switch (vexil_core::ascii::lower(key.text[0])) {
       case 'r':
         return DwellAction::of(kRecognizeRemote);
       case 'b':
@@ -87,8 +68,8 @@ DwellAction menu_key_action(const DwellKey& key, DwellPage page, bool flyout,
 TranslateLang resolve_translate_target(std::optional<TranslateLang> chosen,
                                        std::string_view locale_tag) {
   if (chosen) return *chosen;
-  const bool chinese =
-      locale_tag.size() >= 2 && fold(locale_tag[0]) == 'z' && fold(locale_tag[1]) == 'h';
+  const bool chinese = locale_tag.size() >= 2 && vexil_core::ascii::lower(locale_tag[0]) == 'z' &&
+                       vexil_core::ascii::lower(locale_tag[1]) == 'h';
   return chinese ? TranslateLang::ZhHans : TranslateLang::En;
 }
 

@@ -2,15 +2,13 @@
 
 #include <algorithm>
 
-#include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/windows/screenshots/area_picker/annotate/bar.h"
+#include "vexil_ui/windows/screenshots/area_picker/dwell_menu/rules.h"
 #include "vexil_ui/windows/screenshots/area_picker/fixed_size/presets.h"
 
 namespace vexil_ui::windows::screenshots::area_picker::dwell_menu {
 
 namespace {
-
-constexpr float kCloseDistanceSquared = 28 * 28;
 
 Effects commit(PickerState& s) {
   close_dwell_menu(s);
@@ -65,50 +63,27 @@ std::optional<DwellMenu> open_dwell_menu(const PickerState& s, float vw, float v
   return menu;
 }
 
-void close_dwell_menu(PickerState& s) {
-  s.dwell_menu_at.reset();
-  s.dwell_page = kPageMain;
-  s.dwell_flyout = false;
-}
-
 namespace {
 
 using vexil_app::settings::ScreenshotSettings;
 
 // The kinds answered with the menu left up (a page, a stored choice) or handed to a window of
 // their own (the fixed-size editor and manager); none for the kinds that end the menu.
-std::optional<Effects> answer_in_menu(PickerState& s, const DwellAction& a,
-                                      ScreenshotSettings& settings, float vw, float vh) {
-  const auto page = [&](DwellPage to) {
-    if (!s.dwell_menu_at) return Effects{};
-    s.dwell_page = to;
-    s.dwell_flyout = false;
-    return Effects::redraw();
-  };
+std::optional<Effects> answer_keeping_menu(PickerState& s, const DwellAction& a,
+                                           ScreenshotSettings& settings, float vw, float vh) {
+  if (const std::optional<InMenuAnswer> kept = dwell_menu::answer_in_menu(a, settings)) {
+    // A page of a menu already closed changes nothing.
+    if (!s.dwell_menu_at && !kept->save_settings) return Effects{};
+    if (kept->page && s.dwell_menu_at) {
+      s.dwell_page = *kept->page;
+      s.dwell_flyout = false;
+    }
+    Effects out = Effects::redraw();
+    out.save_settings = kept->save_settings;
+    return out;
+  }
   Effects out = Effects::redraw();
   switch (a.kind) {
-    case kDelayPage:
-      return page(kPageDelay);
-    case kFixedPage:
-      return page(kPageFixed);
-    case kTranslatePage:
-      return page(kPageTranslate);
-    case kMainPage:
-      return page(kPageMain);
-    case kSetDelay:
-      settings.timed_delay_secs = a.secs;
-      s.dwell_page = kPageMain;
-      out.save_settings = true;
-      return out;
-    case kClearDefaultFixed:
-      settings.set_default_fixed_size_preset(std::nullopt);
-      s.dwell_page = kPageMain;
-      out.save_settings = true;
-      return out;
-    case kToggleScrollAxis:
-      settings.scroll_horizontal = !settings.scroll_horizontal;
-      out.save_settings = true;
-      return out;
     case kApplyFixedPreset: {
       if (a.index >= settings.fixed_size_presets.size()) return Effects{};
       const fixed_size::FixedSizePreset preset = settings.fixed_size_presets[a.index];
@@ -138,16 +113,13 @@ Effects answer_closing(PickerState& s, const DwellAction& a, ScreenshotSettings&
   Effects out = Effects::redraw();
   switch (a.kind) {
     case kCaptureDefault:
-      out = commit(s);
-      out.intent = state::ShotIntent::Default;
-      return out;
     case kCaptureAnnotate:
       out = commit(s);
-      out.intent = state::ShotIntent::Annotate;
+      out.intent = capture_intent(a.kind);
       return out;
     case kCapturePin:
       out = commit_in(s, state::ShotPickerMode::Area);
-      out.intent = state::ShotIntent::Pin;
+      out.intent = capture_intent(a.kind);
       return out;
     case kScrollCapture:
       return commit_in(s, state::ShotPickerMode::Scrolling);
@@ -194,7 +166,7 @@ Effects answer_closing(PickerState& s, const DwellAction& a, ScreenshotSettings&
 Effects apply_dwell(PickerState& s, const DwellAction& a, ScreenshotSettings& settings, float vw,
                     float vh) {
   if (s.closing) return {};
-  if (std::optional<Effects> kept = answer_in_menu(s, a, settings, vw, vh)) return *kept;
+  if (std::optional<Effects> kept = answer_keeping_menu(s, a, settings, vw, vh)) return *kept;
   // Every other kind closes the menu and lets go of the active edge first.
   close_dwell_menu(s);
   s.edge = s.grabbed_edge = kNoEdge;
@@ -215,47 +187,28 @@ Effects dwell_key(PickerState& s, const DwellKey& key,
 bool dwell_pointer_moved(PickerState& s, PointF at, size_t preset_count, float vw, float vh) {
   const auto menu = open_dwell_menu(s, vw, vh);
   if (!menu) return false;
-  if (!point_in_dwell_menu(*menu, preset_count, at.x, at.y, vw, vh)) {
-    const float dx = at.x - menu->x, dy = at.y - menu->y;
-    if (dx * dx + dy * dy > kCloseDistanceSquared) {
+  switch (pointer_change(*menu, at.x, at.y, preset_count, vw, vh)) {
+    case PointerChange::CloseMenu:
       close_dwell_menu(s);
       return true;
-    }
+    case PointerChange::OpenFlyout:
+      s.dwell_flyout = true;
+      return true;
+    case PointerChange::CloseFlyout:
+      s.dwell_flyout = false;
+      return true;
+    case PointerChange::None:
+      break;
   }
-  if (menu->page != kPageMain) return false;
-  const bool in_zone = point_in_ocr_zone(*menu, at.x, at.y, vw, vh);
-  if (!s.dwell_flyout) {
-    // The flyout opens on the OCR row itself (the zone's bridge only keeps it open).
-    const Placement place = place_menu(*menu, preset_count, vw, vh);
-    const Box row{place.panel.x, place.panel.y + kInset + 4 * kRowHeight, kMenuWidth, kRowHeight};
-    if (!row.contains(at.x, at.y)) return false;
-    s.dwell_flyout = true;
-    return true;
-  }
-  if (in_zone) return false;
-  s.dwell_flyout = false;
-  return true;
+  return false;
 }
 
 MenuInput dwell_menu_input(const PickerState& s,
                            const vexil_app::settings::ScreenshotSettings& settings, float vw,
                            float vh) {
-  MenuInput in;
-  if (const auto menu = open_dwell_menu(s, vw, vh)) in.menu = *menu;
-  in.delay_secs = shown_delay_secs(settings.timed_delay_secs);
-  in.scroll_horizontal = settings.scroll_horizontal;
-  const fixed_size::FixedSizePreset* preset = settings.default_fixed_size_preset();
-  in.fixed_label =
-      preset ? short_label(preset->name) : i18n::manager::lookup_message("shot-fixed-none");
-  for (const fixed_size::FixedSizePreset& p : settings.fixed_size_presets)
-    in.preset_names.push_back(p.name);
-  in.translate_lang = resolve_translate_target(settings.translate_target_lang,
-                                               i18n::manager::current_locale().tag());
-  in.translate_follows_text = !settings.translate_target_lang;
-  in.view_width = vw;
-  in.view_height = vh;
-  if (s.pointer) in.pointer = std::pair{s.pointer->x, s.pointer->y};
-  return in;
+  std::optional<std::pair<float, float>> pointer;
+  if (s.pointer) pointer = std::pair{s.pointer->x, s.pointer->y};
+  return menu_input(open_dwell_menu(s, vw, vh), settings, vw, vh, pointer);
 }
 
 }  // namespace vexil_ui::windows::screenshots::area_picker::dwell_menu

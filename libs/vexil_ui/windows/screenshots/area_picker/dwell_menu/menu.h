@@ -16,7 +16,6 @@ namespace vexil_ui::windows::screenshots::area_picker::dwell_menu {
 // panel; none while closed.
 std::optional<dwell_menu::DwellMenu> open_dwell_menu(const PickerState& s, float view_width,
                                                      float view_height);
-void close_dwell_menu(PickerState& s);
 
 // Runs `action`: page changes keep the menu open, the delay, default preset and scroll axis are
 // written to `settings` (effects.save_settings), the others close the menu and capture, time a

@@ -1,10 +1,16 @@
 // The dwell menu as one panel shows it: a layout kept unlit while only the pointer moves, with
-// the hover lit on a copy, and the rows whose look changed as the area to repaint.
+// the hover lit on a copy, and the rows whose look changed as the area to repaint; the keys,
+// shortcuts and tips both pickers' panels read for it.
 #include "vexil_ui/windows/screenshots/area_picker/dwell_menu/shown_menu.h"
 
+#include <QKeyEvent>
 #include <QPainter>
+#include <QToolTip>
+#include <QWidget>
 #include <utility>
 
+#include "vexil_app/settings/shortcuts.h"
+#include "vexil_ui/keys/key_name.h"
 #include "vexil_ui/windows/screenshots/area_picker/dwell_menu/menu.h"
 #include "vexil_ui/windows/screenshots/area_picker/dwell_menu/paint.h"
 
@@ -59,6 +65,28 @@ const MenuItem* ShownMenu::item_at(PointF at) const {
 void ShownMenu::paint(QPainter& painter, bool dark, QSizeF view) const {
   if (items_.empty()) return;
   paint_menu(painter, items_, dark, view);
+}
+
+DwellKey dwell_key_of(const QKeyEvent& event) {
+  DwellKey key;
+  key.text = keys::key_name(event);
+  const Qt::KeyboardModifiers mods = event.modifiers();
+  key.shift = mods & Qt::ShiftModifier;
+  key.cmd = mods & Qt::ControlModifier;
+  key.ctrl = mods & Qt::MetaModifier;
+  key.alt = mods & Qt::AltModifier;
+  return key;
+}
+
+DwellShortcuts dwell_shortcuts_of(const vexil_app::settings::ScreenshotShortcuts& shortcuts) {
+  return DwellShortcuts{shortcuts.dwell_ocr_copy, shortcuts.dwell_pin};
+}
+
+void show_item_tip(QWidget& view, const MenuItem* item) {
+  if (item == nullptr || item->tip.empty()) return QToolTip::hideText();
+  QToolTip::showText(
+      view.mapToGlobal(QPoint(int(item->rect.x), int(item->rect.y + item->rect.height))),
+      QString::fromStdString(item->tip), &view);
 }
 
 }  // namespace vexil_ui::windows::screenshots::area_picker::dwell_menu

@@ -1,6 +1,7 @@
 // The dwell menu as one panel shows it: its items laid out from the picker state (kept unlit
 // while only the pointer moves), the area a new layout repaints, the item under a point, and the
-// painting in a dark or light set.
+// painting in a dark or light set; and what both pickers' panels read from Qt for it (keys,
+// shortcuts, an item's tip).
 #pragma once
 
 #include <QRegion>
@@ -11,11 +12,14 @@
 #include "vexil_ui/windows/screenshots/area_picker/dwell_menu/layout.h"
 #include "vexil_ui/windows/screenshots/area_picker/state.h"
 
+class QKeyEvent;
 class QPainter;
+class QWidget;
 
 namespace vexil_app::settings {
 struct ScreenshotSettings;
-}
+struct ScreenshotShortcuts;
+}  // namespace vexil_app::settings
 
 namespace vexil_ui::windows::screenshots::area_picker::dwell_menu {
 
@@ -36,5 +40,15 @@ class ShownMenu {
   std::optional<MenuInput> input_;
   std::vector<MenuItem> unlit_;
 };
+
+// A key press as the menu reads it: the key's name and its modifiers (Ctrl is `cmd`, the Super
+// key `ctrl`).
+DwellKey dwell_key_of(const QKeyEvent& event);
+
+// The shortcuts an open menu answers besides its letters, from the settings.
+DwellShortcuts dwell_shortcuts_of(const vexil_app::settings::ScreenshotShortcuts& shortcuts);
+
+// Shows the tip of `item` just below it on `view`; hides the tip for none or an item without one.
+void show_item_tip(QWidget& view, const MenuItem* item);
 
 }  // namespace vexil_ui::windows::screenshots::area_picker::dwell_menu

@@ -5,17 +5,11 @@
 #include <cmath>
 #include <limits>
 
+#include "vexil_core/ascii.h"
+
 namespace vexil_ui::windows::screenshots::area_picker::fixed_size {
 
 namespace {
-
-bool is_blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-std::string_view trimmed(std::string_view t) {
-  while (!t.empty() && is_blank(t.front())) t.remove_prefix(1);
-  while (!t.empty() && is_blank(t.back())) t.remove_suffix(1);
-  return t;
-}
 
 bool all_digits(std::string_view t) {
   return !t.empty() && std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -174,7 +168,7 @@ void select_field_text(FixedSizeEditor& e) {
 void commit_field(FixedSizeEditor& e) {
   const uint8_t field = std::exchange(e.active, uint8_t(kNoField));
   if (field == kNoField) return;
-  const std::string_view t = trimmed(e.text);
+  const std::string_view t = vexil_core::ascii::trim(e.text);
   if (t.empty()) return;
   switch (field) {
     case kX:

@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "vexil_app/settings/settings.h"
+#include "vexil_core/ascii.h"
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/text/input_line.h"
@@ -24,18 +25,10 @@ namespace {
 using theme::css_color;
 using theme::Role;
 
-bool is_blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-std::string_view trimmed(std::string_view t) {
-  while (!t.empty() && is_blank(t.front())) t.remove_prefix(1);
-  while (!t.empty() && is_blank(t.back())) t.remove_suffix(1);
-  return t;
-}
-
 }  // namespace
 
 std::optional<FixedSizePreset> named_preset(FixedSizePreset draft, std::string_view typed) {
-  const std::string_view name = trimmed(typed);
+  const std::string_view name = vexil_core::ascii::trim(typed);
   if (name.empty()) return std::nullopt;
   draft.name = std::string(name);
   return draft;
@@ -95,7 +88,7 @@ FixedSizeNameWindow::FixedSizeNameWindow(FixedSizePreset draft,
   field_->setObjectName(QStringLiteral("fs-save-name"));
   field_->set_filter([](std::string_view text) { return one_line(text); });
   field_->set_placeholder(i18n::manager::lookup_message("shot-fixed-save-placeholder"));
-  const bool named = !trimmed(draft_.name).empty();
+  const bool named = !vexil_core::ascii::trim(draft_.name).empty();
   field_->set_text(named ? draft_.name : i18n::manager::lookup_message("shot-fixed-untitled"));
   // Typing goes on after the name: the caret starts at its end, nothing selected.
   const size_t end = text::textinput::char_count(field_->text());
@@ -163,7 +156,7 @@ void FixedSizeNameWindow::refresh() {
                      "border-radius:8px;}")
           .arg(css_color(pal[Role::Surface]),
                css_color(pal[field_->hasFocus() ? Role::Accent : Role::BorderStrong])));
-  const bool blank = trimmed(field_->text()).empty();
+  const bool blank = vexil_core::ascii::trim(field_->text()).empty();
   // A blank name dims Save and leaves it without clicks.
   save_->setEnabled(!blank);
   message_->setVisible(message_on_);

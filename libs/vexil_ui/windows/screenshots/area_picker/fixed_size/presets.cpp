@@ -35,9 +35,7 @@ void set_selection_rect(PickerState& s, const Area& area, float vw, float vh) {
 
 Effects apply_fixed_preset(PickerState& s, const FixedSizePreset& preset,
                            std::optional<Area> last_area, float vw, float vh) {
-  s.dwell_menu_at.reset();
-  s.dwell_page = dwell_menu::kPageMain;
-  s.dwell_flyout = false;
+  close_dwell_menu(s);
   Effects out = Effects::redraw();
   std::optional<Area> reference = selection_on_screen(s, vw, vh);
   if (!reference || reference->width == 0 || reference->height == 0) reference = last_area;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "vexil_app/shot_background/compose.h"
+#include "vexil_core/ascii.h"
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/windows/screenshots/editor/output/size.h"
 
@@ -11,20 +12,6 @@ namespace vexil_ui::windows::screenshots::editor::background {
 namespace {
 
 using vexil_app::shot_package::BackgroundFill;
-
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
-std::string trimmed(std::string_view s) {
-  const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-  return std::string(s);
-}
 
 std::string with_size(std::string label,
                       const std::optional<vexil_app::shot_package::OutSize>& size) {
@@ -83,12 +70,12 @@ std::string default_preset_name(const AnnotateState& state) {
 
 std::string unique_preset_name(std::string_view base_in, const std::vector<std::string>& taken,
                                uint64_t now_ms) {
-  std::string base = trimmed(base_in);
+  std::string base(vexil_core::ascii::trim(base_in));
   if (base.empty()) base = "Preset";
   auto is_taken = [&](const std::string& name) {
-    const std::string l = lower(name);
+    const std::string l = vexil_core::ascii::lower(name);
     return std::any_of(taken.begin(), taken.end(),
-                       [&](const std::string& t) { return lower(t) == l; });
+                       [&](const std::string& t) { return vexil_core::ascii::lower(t) == l; });
   };
   if (!is_taken(base)) return base;
   for (int n = 2; n <= 999; ++n) {
@@ -160,7 +147,7 @@ Effect reset_plain_look(AnnotateState& state) {
 }
 
 std::string preset_save_name(const AnnotateState& state, std::string_view typed) {
-  std::string name = trimmed(typed);
+  std::string name(vexil_core::ascii::trim(typed));
   return name.empty() ? default_preset_name(state) : name;
 }
 

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "vexil_ui/i18n/i18n.h"
+#include "vexil_ui/theme/theme.h"
 #include "vexil_ui/windows/screenshots/editor/kit/bar_button.h"
 #include "vexil_ui/windows/screenshots/editor/output/export_chips.h"
 
@@ -21,8 +22,7 @@ namespace {
 using theme::Role;
 
 QString css(const theme::ThemePalette& p, Role role) {
-  const QColor c = theme::to_qcolor(p[role]);
-  return QString("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+  return theme::css_color(theme::to_qcolor(p[role]));
 }
 
 QLabel* heading(const QString& text, const theme::ThemePalette& p, QWidget* parent) {

@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "vexil_app/overlay/overlay.h"
+#include "vexil_core/ascii.h"
 
 namespace vexil_ui::windows::screenshots::editor::props {
 
@@ -39,15 +40,6 @@ int hex_digit(char c) {
   return -1;
 }
 
-bool equal_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
-
 std::string_view skip_hashes(std::string_view text) {
   while (!text.empty() && text.front() == '#') text.remove_prefix(1);
   return text;
@@ -78,11 +70,7 @@ std::string transparent_swatch_id(uint8_t slot, uint8_t stop) {
 std::string custom_swatch_id(uint8_t slot, uint8_t stop) { return prefix(slot, stop) + "custom"; }
 
 uint32_t parse_hex_rgb(std::string_view text) {
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
-    text.remove_prefix(1);
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
-    text.remove_suffix(1);
-  return six_digits(skip_hashes(text)).value_or(0x888888);
+  return six_digits(skip_hashes(vexil_core::ascii::trim(text))).value_or(0x888888);
 }
 
 Rgba hex_to_rgba(std::string_view text) {
@@ -117,7 +105,7 @@ SwatchMarks swatch_marks(std::string_view current, bool current_transparent, boo
   if (!current_transparent) {
     for (std::size_t i = 0; i < 16; ++i) {
       const char* hex = i < 8 ? kSwatchRow1[i] : kSwatchRow2[i - 8];
-      if (equal_ignoring_case(current, hex)) out.marked = int(i);
+      if (vexil_core::ascii::equal_ignoring_case(current, hex)) out.marked = int(i);
     }
   }
   const bool custom_colour = !current_transparent && out.marked < 0;

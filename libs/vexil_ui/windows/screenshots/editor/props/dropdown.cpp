@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "vexil_ui/icons/icons.h"
+#include "vexil_ui/theme/theme.h"
 #include "vexil_ui/widgets/widgets.h"
 
 namespace vexil_ui::windows::screenshots::editor::props {
@@ -22,10 +23,6 @@ namespace {
 using theme::Role;
 
 QColor role(const theme::ThemePalette& p, Role r) { return theme::to_qcolor(p[r]); }
-
-QString rgba(const QColor& c) {
-  return QString("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
-}
 
 // One choice of the open list: its drawing centred, the selection tint while it is current.
 class EntryRow : public QWidget {
@@ -234,8 +231,9 @@ void OptionDropdown::show_state(bool open, int current) {
                 " min-height: 24px; }"
                 " QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"
                 " QScrollBar::add-page, QScrollBar::sub-page { background: none; }")
-            .arg(panel->objectName(), rgba(role(palette_, Role::Surface)),
-                 rgba(role(palette_, Role::Border)), rgba(role(palette_, Role::TextMuted))));
+            .arg(panel->objectName(), theme::css_color(role(palette_, Role::Surface)),
+                 theme::css_color(role(palette_, Role::Border)),
+                 theme::css_color(role(palette_, Role::TextMuted))));
     auto* shadow = new QGraphicsDropShadowEffect(panel);
     shadow->setBlurRadius(16);
     shadow->setOffset(0, 6);

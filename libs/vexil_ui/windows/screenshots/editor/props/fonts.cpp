@@ -3,40 +3,27 @@
 #include <algorithm>
 #include <cctype>
 
+#include "vexil_core/ascii.h"
 #include "vexil_ui/windows/screenshots/editor/props/ops.h"
 #include "vexil_ui/windows/screenshots/editor/props/sections.h"
 
 namespace vexil_ui::windows::screenshots::editor::props {
 
-namespace {
-
-std::string ascii_lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
-std::string_view trimmed(std::string_view text) {
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
-    text.remove_prefix(1);
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
-    text.remove_suffix(1);
-  return text;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 std::vector<std::string> font_menu_names(std::vector<std::string> families) {
   std::erase_if(families, [](const std::string& name) {
-    const std::string_view t = trimmed(name);
-    return t.empty() || t.front() == '.' || ascii_lower(t) == "lastresort";
+    const std::string_view t = vexil_core::ascii::trim(name);
+    return t.empty() || t.front() == '.' || vexil_core::ascii::lower(t) == "lastresort";
   });
-  std::stable_sort(
-      families.begin(), families.end(),
-      [](const std::string& a, const std::string& b) { return ascii_lower(a) < ascii_lower(b); });
+  std::stable_sort(families.begin(), families.end(),
+                   [](const std::string& a, const std::string& b) {
+                     return vexil_core::ascii::lower(a) < vexil_core::ascii::lower(b);
+                   });
   std::vector<std::string> out;
   for (std::string& name : families)
-    if (out.empty() || ascii_lower(out.back()) != ascii_lower(name)) out.push_back(std::move(name));
+    if (out.empty() || vexil_core::ascii::lower(out.back()) != vexil_core::ascii::lower(name))
+      out.push_back(std::move(name));
   return out;
 }
 
@@ -96,14 +83,15 @@ std::optional<Effect> font_menu_key(AnnotateState& state, FontKeys& keys, std::s
     state.popover.reset();
     return Effect{true, false, false};
   }
-  const char c = char(std::tolower(static_cast<unsigned char>(key[0])));
+  const char c = vexil_core::ascii::lower(key[0]);
   const bool continues = keys.at && now - *keys.at <= std::chrono::milliseconds(800);
   if (!continues) keys.typeahead.clear();
   keys.at = now;
   const bool cycle = keys.typeahead.size() == 1 && keys.typeahead[0] == c;
   if (!cycle) keys.typeahead.push_back(c);
   const auto matches = [&](int row) {
-    const std::string name = row == 0 ? std::string("system") : ascii_lower(family(row));
+    const std::string name =
+        row == 0 ? std::string("system") : vexil_core::ascii::lower(family(row));
     return name.starts_with(keys.typeahead);
   };
   const int count = last + 1;

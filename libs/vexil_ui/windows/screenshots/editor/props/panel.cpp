@@ -10,6 +10,7 @@
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/icons/icons.h"
 #include "vexil_ui/shell/defer.h"
+#include "vexil_ui/theme/theme.h"
 #include "vexil_ui/windows/screenshots/editor/kit/tabs.h"
 #include "vexil_ui/windows/screenshots/editor/props/annotate_content.h"
 #include "vexil_ui/windows/screenshots/editor/props/color_editor.h"
@@ -23,10 +24,6 @@ using icons::Icon;
 using theme::Role;
 
 QColor role(const theme::ThemePalette& p, Role r) { return theme::to_qcolor(p[r]); }
-
-QString rgba(const QColor& c) {
-  return QString("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
-}
 
 struct TabSpec {
   uint8_t number;
@@ -275,8 +272,9 @@ void PropsPanel::set_palette(const theme::ThemePalette& palette) {
   setStyleSheet(QString("#shot-props-panel { background: %1; border-left: 1px solid %2; }"
                         " #shot-props-tabs { background: %3; border-right: 1px solid %2; }"
                         " #shot-props-scroll, #shot-props-content { background: %1; }")
-                    .arg(rgba(role(palette_, Role::WindowBackground)),
-                         rgba(role(palette_, Role::Border)), rgba(role(palette_, Role::Surface))));
+                    .arg(theme::css_color(role(palette_, Role::WindowBackground)),
+                         theme::css_color(role(palette_, Role::Border)),
+                         theme::css_color(role(palette_, Role::Surface))));
   if (annotate_ != nullptr) annotate_->invalidate();
   update();
 }

@@ -1,13 +1,13 @@
 // The picker's hint by mode and by what the user holds.
-#include "vexil_ui/windows/screenshots/area_picker/look/hints.h"
+#include "vexil_ui/windows/screenshots/area_picker/panel/hints.h"
 
 #include <gtest/gtest.h>
 
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/windows/screenshots/area_picker/annotate/annotation.h"
-#include "vexil_ui/windows/screenshots/area_picker/look/layout.h"
+#include "vexil_ui/windows/screenshots/area_picker/panel/layout.h"
 
-namespace vexil_ui::windows::screenshots::area_picker::look {
+namespace vexil_ui::windows::screenshots::area_picker::panel {
 namespace {
 
 using Mode = state::ShotPickerMode;
@@ -97,4 +97,4 @@ TEST(PickerHint, TheLayoutShowsItAtTheTopLeftAndTheAppendBannerCentred) {
 }
 
 }  // namespace
-}  // namespace vexil_ui::windows::screenshots::area_picker::look
+}  // namespace vexil_ui::windows::screenshots::area_picker::panel

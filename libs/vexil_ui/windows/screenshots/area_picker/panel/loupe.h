@@ -12,7 +12,7 @@
 
 #include "vexil_ui/windows/screenshots/area_picker/state.h"
 
-namespace vexil_ui::windows::screenshots::area_picker::look {
+namespace vexil_ui::windows::screenshots::area_picker::panel {
 
 inline constexpr int kLoupeSide = 120;  // points, and the magnified buffer's pixels
 inline constexpr int kLoupeWidth = 148;
@@ -70,4 +70,4 @@ PointF chip_origin(const RectF& selection, float width, float height);
 bool copied_recently(const std::optional<std::chrono::steady_clock::time_point>& copied_at,
                      std::chrono::steady_clock::time_point now);
 
-}  // namespace vexil_ui::windows::screenshots::area_picker::look
+}  // namespace vexil_ui::windows::screenshots::area_picker::panel

@@ -1,6 +1,6 @@
 // The items a picker panel shows: mask bands around the selection, the frame, the size label,
 // the edge bars, the loupe, and which of them a pointer move repaints.
-#include "vexil_ui/windows/screenshots/area_picker/look/layout.h"
+#include "vexil_ui/windows/screenshots/area_picker/panel/layout.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 #include "vexil_ui/i18n/i18n.h"
 
-namespace vexil_ui::windows::screenshots::area_picker::look {
+namespace vexil_ui::windows::screenshots::area_picker::panel {
 namespace {
 namespace layout_test {
 
@@ -369,4 +369,4 @@ TEST(PickerLayout, ChipKeyCapShowsCopiedForLessThanOnePointTwoSeconds) {
 
 }  // namespace layout_test
 }  // namespace
-}  // namespace vexil_ui::windows::screenshots::area_picker::look
+}  // namespace vexil_ui::windows::screenshots::area_picker::panel

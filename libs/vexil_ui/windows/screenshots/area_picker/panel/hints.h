@@ -11,7 +11,7 @@
 #include "vexil_app/settings/enums.h"
 #include "vexil_ui/windows/screenshots/area_picker/state.h"
 
-namespace vexil_ui::windows::screenshots::area_picker::look {
+namespace vexil_ui::windows::screenshots::area_picker::panel {
 
 // The catalogue key of the hint, first matching: a tool chosen, an edge grabbed, a fixed-size
 // box, then by mode. Empty where no hint shows (an area recording, a scrolling capture that has
@@ -23,4 +23,4 @@ std::string_view hint_key(const PickerState& s);
 std::string hint_text(const PickerState& s,
                       std::optional<vexil_app::settings::TranslateLang> translate_lang);
 
-}  // namespace vexil_ui::windows::screenshots::area_picker::look
+}  // namespace vexil_ui::windows::screenshots::area_picker::panel

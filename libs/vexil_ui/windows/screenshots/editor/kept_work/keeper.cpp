@@ -1,5 +1,5 @@
-// An editor's work kept on disk as the record changes (keep.h writes the copies).
-#include "vexil_ui/windows/screenshots/editor/work_keeper.h"
+// An editor's work kept on disk as the record changes (copies.h writes them).
+#include "vexil_ui/windows/screenshots/editor/kept_work/keeper.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -8,9 +8,9 @@
 #include "vexil_ui/actions/quit.h"
 #include "vexil_ui/shell/defer.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/text_typing.h"
-#include "vexil_ui/windows/screenshots/editor/keep.h"
+#include "vexil_ui/windows/screenshots/editor/kept_work/copies.h"
 
-namespace vexil_ui::windows::screenshots::editor {
+namespace vexil_ui::windows::screenshots::editor::kept_work {
 
 WorkKeeper::WorkKeeper(const AnnotateState& state, QObject* parent)
     : QObject(parent), state_(state), slot_(new_keep_slot(state.annotate_seq)) {
@@ -114,4 +114,4 @@ void WorkKeeper::saved(uint64_t edits) {
   kept_typing_.clear();
 }
 
-}  // namespace vexil_ui::windows::screenshots::editor
+}  // namespace vexil_ui::windows::screenshots::editor::kept_work

@@ -1,11 +1,11 @@
-#include "vexil_ui/windows/screenshots/area_picker/look/loupe.h"
+#include "vexil_ui/windows/screenshots/area_picker/panel/loupe.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "vexil_core/utf8.h"
 
-namespace vexil_ui::windows::screenshots::area_picker::look {
+namespace vexil_ui::windows::screenshots::area_picker::panel {
 
 namespace {
 
@@ -143,4 +143,4 @@ bool copied_recently(const std::optional<std::chrono::steady_clock::time_point>&
   return now < *copied_at || now - *copied_at < kCopiedShown;
 }
 
-}  // namespace vexil_ui::windows::screenshots::area_picker::look
+}  // namespace vexil_ui::windows::screenshots::area_picker::panel

@@ -16,7 +16,7 @@ namespace vexil_ui::state {
 class AppState;
 }
 
-namespace vexil_ui::windows::screenshots::editor {
+namespace vexil_ui::windows::screenshots::editor::kept_work {
 
 // One editor's copies. The writes are blocking and serialised by the slot's lock, so a copy
 // written on the worker pool never lands after the editor's close or quit moved it.
@@ -61,4 +61,4 @@ bool kept_work_reopened();
 // an earlier start offered. Answering true marks it offered.
 bool kept_work_to_offer();
 
-}  // namespace vexil_ui::windows::screenshots::editor
+}  // namespace vexil_ui::windows::screenshots::editor::kept_work

@@ -1,4 +1,4 @@
-#include "vexil_ui/windows/screenshots/editor/keep.h"
+#include "vexil_ui/windows/screenshots/editor/kept_work/copies.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -17,14 +17,14 @@
 #include "vexil_ui/shell/defer.h"
 #include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/state/state.h"
-#include "vexil_ui/windows/screenshots/editor/kept_notice.h"
+#include "vexil_ui/windows/screenshots/editor/kept_work/notice.h"
 #include "vexil_ui/windows/screenshots/editor/open.h"
 #include "vexil_ui/windows/screenshots/editor/opening.h"
 #include "vexil_ui/windows/screenshots/editor/shot_annotate_view.h"
 #include "vexil_ui/windows/shared/shot_output/package_messages.h"
 #include "vexil_ui/windows/shared/toast/toast.h"
 
-namespace vexil_ui::windows::screenshots::editor {
+namespace vexil_ui::windows::screenshots::editor::kept_work {
 
 namespace stdfs = std::filesystem;
 namespace kept = vexil_app::kept_work;
@@ -217,4 +217,4 @@ bool kept_work_to_offer() {
   return true;
 }
 
-}  // namespace vexil_ui::windows::screenshots::editor
+}  // namespace vexil_ui::windows::screenshots::editor::kept_work

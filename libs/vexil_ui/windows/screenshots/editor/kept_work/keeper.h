@@ -1,4 +1,4 @@
-// An editor's work kept on disk (keep.h) as the record changes: a copy written a moment after
+// An editor's work kept on disk (copies.h) as the record changes: a copy written a moment after
 // each change, one at a time on the worker pool; the copy a quit writes as the work stands; the
 // closed copy a close leaves; and the copy a save makes unneeded.
 #pragma once
@@ -13,7 +13,7 @@
 
 class QTimer;
 
-namespace vexil_ui::windows::screenshots::editor {
+namespace vexil_ui::windows::screenshots::editor::kept_work {
 
 struct KeepSlot;
 
@@ -54,4 +54,4 @@ class WorkKeeper : public QObject {
   uint64_t copies_ = 0;
 };
 
-}  // namespace vexil_ui::windows::screenshots::editor
+}  // namespace vexil_ui::windows::screenshots::editor::kept_work

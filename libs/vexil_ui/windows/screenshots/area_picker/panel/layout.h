@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "vexil_ui/windows/screenshots/area_picker/look/loupe.h"
+#include "vexil_ui/windows/screenshots/area_picker/panel/loupe.h"
 #include "vexil_ui/windows/screenshots/area_picker/state.h"
 
-namespace vexil_ui::windows::screenshots::area_picker::look {
+namespace vexil_ui::windows::screenshots::area_picker::panel {
 
 struct Rgba {
   uint8_t r = 0, g = 0, b = 0, a = 255;
@@ -93,4 +93,4 @@ RectF edge_bar(uint8_t edge, const RectF& rect, float thickness);
 // The rectangles covered by items present in only one of the lists or changed between them.
 std::vector<RectF> changed_areas(const std::vector<Item>& before, const std::vector<Item>& after);
 
-}  // namespace vexil_ui::windows::screenshots::area_picker::look
+}  // namespace vexil_ui::windows::screenshots::area_picker::panel

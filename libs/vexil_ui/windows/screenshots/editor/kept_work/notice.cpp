@@ -1,4 +1,4 @@
-#include "vexil_ui/windows/screenshots/editor/kept_notice.h"
+#include "vexil_ui/windows/screenshots/editor/kept_work/notice.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -10,11 +10,11 @@
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/theme/theme.h"
-#include "vexil_ui/windows/screenshots/editor/keep.h"
+#include "vexil_ui/windows/screenshots/editor/kept_work/copies.h"
 #include "vexil_ui/windows/shared/window_functions.h"
 #include "vexil_ui/x11/win.h"
 
-namespace vexil_ui::windows::screenshots::editor {
+namespace vexil_ui::windows::screenshots::editor::kept_work {
 
 namespace {
 
@@ -86,4 +86,4 @@ void close_kept_notice() {
   if (QWidget* notice = slot().data()) notice->close();
 }
 
-}  // namespace vexil_ui::windows::screenshots::editor
+}  // namespace vexil_ui::windows::screenshots::editor::kept_work

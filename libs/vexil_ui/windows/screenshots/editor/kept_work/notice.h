@@ -10,14 +10,14 @@ namespace vexil_ui::state {
 class AppState;
 }
 
-namespace vexil_ui::windows::screenshots::editor {
+namespace vexil_ui::windows::screenshots::editor::kept_work {
 
 inline constexpr int kKeptNoticeLifetimeMs = 15000;
 
-// Opens the notice when kept work waits that no earlier start offered (keep.h), and returns it;
+// Opens the notice when kept work waits that no earlier start offered (copies.h), and returns it;
 // null when there is nothing to offer.
 QWidget* offer_kept_work(state::AppState& app);
 // Closes the open notice, if any.
 void close_kept_notice();
 
-}  // namespace vexil_ui::windows::screenshots::editor
+}  // namespace vexil_ui::windows::screenshots::editor::kept_work

@@ -1,10 +1,10 @@
-#include "vexil_ui/windows/screenshots/area_picker/look/hints.h"
+#include "vexil_ui/windows/screenshots/area_picker/panel/hints.h"
 
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/windows/screenshots/area_picker/annotate/annotation.h"
 #include "vexil_ui/windows/screenshots/area_picker/dwell_menu/action.h"
 
-namespace vexil_ui::windows::screenshots::area_picker::look {
+namespace vexil_ui::windows::screenshots::area_picker::panel {
 
 std::string_view hint_key(const PickerState& s) {
   if (s.closing || s.region_recording || s.scroll_locked) return {};
@@ -40,4 +40,4 @@ std::string hint_text(const PickerState& s,
   return i18n::manager::lookup_message(key, {{"lang", lang}});
 }
 
-}  // namespace vexil_ui::windows::screenshots::area_picker::look
+}  // namespace vexil_ui::windows::screenshots::area_picker::panel

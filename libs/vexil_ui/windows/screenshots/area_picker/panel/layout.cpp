@@ -1,4 +1,4 @@
-#include "vexil_ui/windows/screenshots/area_picker/look/layout.h"
+#include "vexil_ui/windows/screenshots/area_picker/panel/layout.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,9 +6,9 @@
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/windows/screenshots/area_picker/dwell_menu/action.h"
-#include "vexil_ui/windows/screenshots/area_picker/look/hints.h"
+#include "vexil_ui/windows/screenshots/area_picker/panel/hints.h"
 
-namespace vexil_ui::windows::screenshots::area_picker::look {
+namespace vexil_ui::windows::screenshots::area_picker::panel {
 
 using recordings::area_recording::RegionPhase;
 
@@ -287,4 +287,4 @@ std::vector<RectF> changed_areas(const std::vector<Item>& before, const std::vec
   return areas;
 }
 
-}  // namespace vexil_ui::windows::screenshots::area_picker::look
+}  // namespace vexil_ui::windows::screenshots::area_picker::panel

@@ -1,9 +1,9 @@
 // Where the loupe and the colour chip go, what the loupe samples and how long "Copied" shows.
-#include "vexil_ui/windows/screenshots/area_picker/look/loupe.h"
+#include "vexil_ui/windows/screenshots/area_picker/panel/loupe.h"
 
 #include <gtest/gtest.h>
 
-namespace vexil_ui::windows::screenshots::area_picker::look {
+namespace vexil_ui::windows::screenshots::area_picker::panel {
 namespace {
 namespace loupe_test {
 
@@ -118,4 +118,4 @@ TEST(PickerChip, CopiedShowsForLessThanOnePointTwoSeconds) {
 
 }  // namespace loupe_test
 }  // namespace
-}  // namespace vexil_ui::windows::screenshots::area_picker::look
+}  // namespace vexil_ui::windows::screenshots::area_picker::panel

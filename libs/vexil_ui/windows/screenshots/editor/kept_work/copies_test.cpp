@@ -3,7 +3,7 @@
 // copy going once the new editor kept its own) under its title, with its file and folder, a quit
 // writes every editor's work as it stands (words being typed and a shape being drawn included),
 // and an editor nobody changed keeps nothing.
-#include "vexil_ui/windows/screenshots/editor/keep.h"
+#include "vexil_ui/windows/screenshots/editor/kept_work/copies.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,7 @@
 #include "vexil_ui/windows/screenshots/editor/output/output.h"
 #include "vexil_ui/windows/screenshots/editor/shot_annotate_view.h"
 
-namespace vexil_ui::windows::screenshots::editor {
+namespace vexil_ui::windows::screenshots::editor::kept_work {
 namespace {
 
 namespace stdfs = std::filesystem;
@@ -359,4 +359,4 @@ TEST_F(EditorKeepTest, SavingThePackageDropsTheOpenCopy) {
 }
 
 }  // namespace
-}  // namespace vexil_ui::windows::screenshots::editor
+}  // namespace vexil_ui::windows::screenshots::editor::kept_work
