@@ -22,6 +22,7 @@
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/editor_driver.h"
+#include "vexil_ui/testing/wait.h"
 #include "vexil_ui/testing/x11_app.h"
 #include "vexil_ui/theme/theme.h"
 #include "vexil_ui/windows/app/settings/opener.h"
@@ -108,15 +109,13 @@ TEST_F(EditorOverlapX11, TheFileMenuAndSettingsDrawOverAnEditor) {
   ASSERT_NE(button, nullptr);
   driver_.click(button->mapToGlobal(button->rect().center()));
   QMenu* menu = nullptr;
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        menu = nullptr;
-        for (QWidget* w : QApplication::topLevelWidgets())
-          if (w->objectName() == "shot-annotate-file-pop" && w->isVisible())
-            menu = qobject_cast<QMenu*>(w);
-        return menu != nullptr && menu->windowHandle() && menu->windowHandle()->isExposed();
-      },
-      5000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] {
+    menu = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == "shot-annotate-file-pop" && w->isVisible())
+        menu = qobject_cast<QMenu*>(w);
+    return menu != nullptr && menu->windowHandle() && menu->windowHandle()->isExposed();
+  }));
   QTest::qWait(300);
   const QRect menu_rect = menu->frameGeometry().adjusted(8, 8, -8, -8);
   EXPECT_GT(share_of(screen_pixels(menu_rect), theme::to_qcolor(palette[theme::Role::Surface])),
@@ -125,7 +124,7 @@ TEST_F(EditorOverlapX11, TheFileMenuAndSettingsDrawOverAnEditor) {
   EXPECT_NE(menu_text.find("Export"), std::string::npos) << menu_text;
   EXPECT_NE(menu_text.find("Copy"), std::string::npos) << menu_text;
   menu->close();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return menu == nullptr || !menu->isVisible(); }, 3000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return menu == nullptr || !menu->isVisible(); }));
 
   // Settings, opened after the editor and laid over its canvas.
   auto* settings = windows::app::settings::open_settings(*app_);

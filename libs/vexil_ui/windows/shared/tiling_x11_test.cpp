@@ -24,6 +24,7 @@
 #include "vexil_capture/testing/x11_fixture.h"
 #include "vexil_capture/testing/x11_input.h"
 #include "vexil_capture/x11/content_provider.h"
+#include "vexil_core/testing/poll.h"
 #include "vexil_core/testing/servers.h"
 #include "vexil_core/testing/testdata.h"
 #include "vexil_ui/testing/program_home.h"
@@ -39,14 +40,7 @@ namespace vt = vexil_ui::testing;
 using vexil_app::testing::DecodedImage;
 using vexil_capture::testing::X11Fixture;
 
-bool eventually(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < end) {
-    if (done()) return true;
-    std::this_thread::sleep_for(50ms);
-  }
-  return done();
-}
+using vexil_core::testing::poll_until;
 
 struct Box {
   int x = 0, y = 0, w = 0, h = 0;
@@ -153,10 +147,10 @@ class TilingX11 : public ::testing::Test {
            "bar {\n  position bottom\n}\n";
     wm_ = vt::spawn_program({"i3", "-c", config.string()});
     if (wm_ <= 0) VEXIL_SERVER_MISSING() << "no i3 (package i3-wm)";
-    ASSERT_TRUE(eventually([&] { return fx_->window_manager_running(); }));
+    ASSERT_TRUE(poll_until([&] { return fx_->window_manager_running(); }));
     // The program docks its icon as it starts when a tray is there, else only when it looks
     // again a few seconds later: an icon coming then would change the screen during a shot.
-    ASSERT_TRUE(eventually([&] { return tray_running(*fx_); })) << "no tray in i3bar";
+    ASSERT_TRUE(poll_until([&] { return tray_running(*fx_); })) << "no tray in i3bar";
     // Two programs' windows, tiled side by side.
     for (uint32_t rgb : {0x3060c0u, 0xc08030u}) {
       others_.push_back(fx_->window(0, 0, 300, 300, rgb));
@@ -205,7 +199,7 @@ class TilingX11 : public ::testing::Test {
   // The picture saved after `before` shots were there.
   std::optional<DecodedImage> newest_shot(size_t before) {
     std::optional<DecodedImage> img;
-    eventually([&] {
+    poll_until([&] {
       const auto now = shots();
       if (now.size() <= before) return false;
       auto newest = std::max_element(now.begin(), now.end(), [](const auto& a, const auto& b) {
@@ -267,7 +261,7 @@ class TilingX11 : public ::testing::Test {
   // Where the editor is, once its title names the picture it opened.
   std::optional<Box> editor_box() {
     std::optional<Box> editor;
-    eventually([&] {
+    poll_until([&] {
       vexil_capture::x11::X11ContentProvider windows;
       for (const auto& w : windows.on_screen_windows())
         if (w.owner_pid == app_ && vt::title_matches(w.title, "Annotate"))
@@ -280,7 +274,7 @@ class TilingX11 : public ::testing::Test {
   // The other programs' windows once two looks a moment apart find them where they were.
   std::vector<Box> settled_tiles(const std::function<bool(const std::vector<Box>&)>& laid_out) {
     std::vector<Box> tiles;
-    eventually([&] {
+    poll_until([&] {
       std::vector<Box> now;
       for (xcb_window_t w : others_) now.push_back(box_of(*fx_, w));
       const bool settled = now == tiles && laid_out(now);
@@ -302,14 +296,14 @@ TEST_F(TilingX11, ShotsWithTheEditorTiledMoveNoOtherWindow) {
   const stdfs::path picture = vexil_core::testing::testdata_dir() / "overlay_images/small.png";
   hand_off("glimmet://open-annotate?filepath=" + picture.string());
   // Its title names the picture once it has opened it.
-  ASSERT_TRUE(eventually([&] {
+  ASSERT_TRUE(poll_until([&] {
     vexil_capture::x11::X11ContentProvider windows;
     for (const auto& w : windows.on_screen_windows())
       if (w.owner_pid == app_ && vt::title_matches(w.title, "Annotate")) return true;
     return false;
   })) << "the editor did not open the picture";
   std::vector<Box> tiles;
-  ASSERT_TRUE(eventually([&] {
+  ASSERT_TRUE(poll_until([&] {
     std::vector<Box> now;
     for (xcb_window_t w : others_) now.push_back(box_of(*fx_, w));
     const bool settled = now == tiles && now[0].w < 1920 / 3 + 20;
@@ -320,7 +314,7 @@ TEST_F(TilingX11, ShotsWithTheEditorTiledMoveNoOtherWindow) {
   vexil_capture::ContentDisplay whole;
   whole.pixel_width = 1920;
   whole.pixel_height = 1080;
-  ASSERT_TRUE(eventually([&] { return !tray_icons(*fx_, app_).empty(); })) << "no tray icon";
+  ASSERT_TRUE(poll_until([&] { return !tray_icons(*fx_, app_).empty(); })) << "no tray icon";
   // The screen at rest before the first picture: the editor painted.
   ASSERT_TRUE(at_rest(provider, whole)) << "the screen keeps changing";
 
@@ -358,10 +352,10 @@ TEST_F(TilingX11, ShotsWithTheEditorTiledMoveNoOtherWindow) {
   for (const char* url : {"glimmet://capture-area", "glimmet://capture-window"}) {
     SCOPED_TRACE(url);
     hand_off(url);
-    ASSERT_TRUE(eventually(picker_up));
+    ASSERT_TRUE(poll_until(picker_up));
     // Mapped, the picker may not have the keys yet: Escape waits until it holds it on the root,
     // as the picker holds it while it follows the keyboard.
-    ASSERT_TRUE(eventually([&] { return input.key_grabbed_elsewhere(0, XK_Escape); }))
+    ASSERT_TRUE(poll_until([&] { return input.key_grabbed_elsewhere(0, XK_Escape); }))
         << "the picker took its keys";
     std::vector<Box> during;
     for (xcb_window_t w : others_) during.push_back(box_of(*fx_, w));
@@ -369,7 +363,7 @@ TEST_F(TilingX11, ShotsWithTheEditorTiledMoveNoOtherWindow) {
     input.key_down(XK_Escape);
     input.key_up(XK_Escape);
     input.sync();
-    ASSERT_TRUE(eventually([&] { return !picker_up(); }));
+    ASSERT_TRUE(poll_until([&] { return !picker_up(); }));
     std::vector<Box> after;
     for (xcb_window_t w : others_) after.push_back(box_of(*fx_, w));
     EXPECT_EQ(after, tiles);
@@ -382,7 +376,7 @@ TEST_F(TilingX11, ShotsWithTheEditorTiledMoveNoOtherWindow) {
   ASSERT_TRUE(before.ok());
   const size_t count = shots().size();
   hand_off("glimmet://capture-window?action=save");
-  ASSERT_TRUE(eventually(picker_up));
+  ASSERT_TRUE(poll_until(picker_up));
   input.move_pointer(target.x + target.w / 2, target.y + target.h / 2);
   input.sync();
   std::this_thread::sleep_for(300ms);  // the picker finds the window under the pointer
@@ -405,7 +399,7 @@ TEST_F(TilingX11, ShotsWithTheEditorTiledMoveNoOtherWindow) {
 TEST_F(TilingX11, TheCaptureBarStandsWhereItWasPlaced) {
   std::optional<Box> bar;
   int bottom = 1080;
-  ASSERT_TRUE(eventually([&] {
+  ASSERT_TRUE(poll_until([&] {
     vexil_capture::x11::X11ContentProvider provider;
     for (const auto& w : provider.on_screen_windows())
       if (w.owner_pid == app_ && w.title == "Glimmet Capture Bar")
@@ -423,7 +417,7 @@ TEST_F(TilingX11, AFloatingEditorIsLeftOutOfAFullScreenShotATiledOneStaysIn) {
   const stdfs::path picture = vexil_core::testing::testdata_dir() / "overlay_images/small.png";
   hand_off("glimmet://open-annotate?filepath=" + picture.string());
   ASSERT_TRUE(editor_box().has_value()) << "the editor did not open the picture";
-  ASSERT_TRUE(eventually([&] { return !tray_icons(*fx_, app_).empty(); })) << "no tray icon";
+  ASSERT_TRUE(poll_until([&] { return !tray_icons(*fx_, app_).empty(); })) << "no tray icon";
   vexil_capture::x11::X11ContentProvider provider;
   vexil_capture::ContentDisplay whole;
   whole.pixel_width = 1920;
