@@ -494,7 +494,9 @@ TEST_F(ShotCaptureX11, UnwritableFolderFailsTheSave) {
   ASSERT_TRUE(vexil_ui::testing::wait_for([&] {
     return toast_text().startsWith(QStringLiteral("Screenshot not saved: "));
   })) << toast_text().toStdString();
-  QTest::qWait(200);
+  ASSERT_TRUE(
+      vexil_ui::testing::wait_for([&] { return log_count("shot persist: err=") > before; }));
+  vexil_ui::testing::settle();  // a second line would be in by now
   EXPECT_EQ(log_count("shot persist: err="), before + 1);
 }
 

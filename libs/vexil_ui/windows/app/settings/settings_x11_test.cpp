@@ -94,8 +94,8 @@ TEST_F(SettingsX11, TrayLinkLanguageAndLogin) {
     }
   }
   view->close();
-  QTest::qWait(50);
-  EXPECT_EQ(app->app_window_count, 0u);
+  EXPECT_TRUE(vexil_ui::testing::wait_for([&] { return app->app_window_count == 0u; }))
+      << app->app_window_count;
 }
 
 }  // namespace

@@ -389,8 +389,9 @@ TEST_F(EditorX11, MarksABandToCutThenDrawsACropInProportion) {
   EXPECT_NEAR(r.y, 0, 0.01f);
   EXPECT_NEAR(r.width, r.height, 0.01f);  // the whole picture's proportion
   EXPECT_NEAR(r.height, 0.8f, 0.02f);
-  QTest::qWait(100);
-  EXPECT_LT(canvas_at(editor, {0.9f, 0.9f}).lightness(), 120);
+  EXPECT_TRUE(vexil_ui::testing::wait_for([&] {
+    return canvas_at(editor, {0.9f, 0.9f}).lightness() < 120;
+  }));
   EXPECT_GT(canvas_at(editor, {0.4f, 0.4f}).lightness(), 200);
 }
 

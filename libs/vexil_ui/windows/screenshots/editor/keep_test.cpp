@@ -354,8 +354,8 @@ TEST_F(EditorKeepTest, SavingThePackageDropsTheOpenCopy) {
   EXPECT_EQ(layers_in(file), 1u);
   // Closed without a change since: nothing is left to restore.
   view->close();
-  QTest::qWait(100);
-  EXPECT_TRUE(kept::to_restore(kept::folder(), kept::session_token()).empty());
+  EXPECT_TRUE(vexil_ui::testing::wait_for(
+      [&] { return kept::to_restore(kept::folder(), kept::session_token()).empty(); }));
 }
 
 }  // namespace

@@ -190,8 +190,7 @@ TEST_F(HistoryX11, TrayOpensTenRowsAndScrollingBringsTheRest) {
   view->resize(900, 700);
   ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return view->size() == QSize(900, 700); }));
   view->close();
-  QTest::qWait(50);
-  EXPECT_TRUE(app->shot_history_window.isNull());
+  EXPECT_TRUE(vexil_ui::testing::wait_for([&] { return app->shot_history_window.isNull(); }));
   EXPECT_EQ(app->app_window_count, 0u);
   tray_action("shot-menu-history")->trigger();
   ASSERT_TRUE(

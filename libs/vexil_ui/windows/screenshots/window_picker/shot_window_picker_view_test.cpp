@@ -130,10 +130,7 @@ TEST_F(WindowPickerView, ShiftWithAccessibilityPicksAControlOffTheMainThread) {
   view->set_trusted(true);
   fakes.shift = true;
   view->refresh_hover();
-  for (int i = 0; i < 50 && !view->model().element; ++i) {
-    QTest::qWait(5);
-  }
-  ASSERT_TRUE(view->model().element);
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return view->model().element.has_value(); }));
   EXPECT_EQ(view->local_target(), QRectF(250, 250, 100, 100));
   view->refresh_hover();  // same point: not asked again
   EXPECT_EQ(fakes.lookups, 1);

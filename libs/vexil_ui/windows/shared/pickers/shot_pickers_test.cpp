@@ -83,8 +83,8 @@ TEST(ShotPickers, CloseFindsEveryPickerEvenUnlisted) {
   }
   app->shot_area_pickers.push_back(area);  // the window picker was never listed
   close_shot_pickers(*app);
-  QTest::qWait(10);
-  EXPECT_TRUE(area.isNull() && window.isNull() && mini.isNull());
+  EXPECT_TRUE(vexil_ui::testing::wait_for(
+      [&] { return area.isNull() && window.isNull() && mini.isNull(); }));
   EXPECT_TRUE(app->shot_area_pickers.empty());
   EXPECT_TRUE(app->shot_window_pickers.empty());
 }
