@@ -274,12 +274,16 @@ class TilingX11 : public ::testing::Test {
   // The other programs' windows once two looks a moment apart find them where they were.
   std::vector<Box> settled_tiles(const std::function<bool(const std::vector<Box>&)>& laid_out) {
     std::vector<Box> tiles;
+    auto since = std::chrono::steady_clock::now();
     poll_until([&] {
       std::vector<Box> now;
       for (xcb_window_t w : others_) now.push_back(box_of(*fx_, w));
-      const bool settled = now == tiles && laid_out(now);
-      tiles = now;
-      return settled;
+      if (now != tiles) {
+        tiles = now;
+        since = std::chrono::steady_clock::now();
+        return false;
+      }
+      return laid_out(now) && std::chrono::steady_clock::now() - since >= 50ms;
     });
     return tiles;
   }
