@@ -170,6 +170,9 @@ TEST_F(CaptureBarX11, ALabelSelectedWithThePointerIsCopiedWithCtrlC) {
   CaptureBarView* bar = open(*app_);
   ASSERT_NE(bar, nullptr);
   ASSERT_TRUE(wait_for([&] { return bar->isVisible() && x11::window_origin_on_root(bar); }));
+  // The bar's opening leaves the keyboard with the program once the window manager has mapped it.
+  ASSERT_TRUE(wait_for([&] { return focused_window() == program.id(); }))
+      << "the bar kept the keyboard it was opened with";
   QWidget* error = nullptr;
   ASSERT_TRUE(
       wait_for([&] { return (error = bar->findChild<QWidget*>(QStringLiteral("bar-error"))); }));
