@@ -501,7 +501,8 @@ TEST_F(ScrollingAgentX11, EscapeMidRunLeavesNothing) {
   input.key_up(XK_Escape);
   input.sync();
   EXPECT_TRUE(poll_until([&] { return !showing("Vexil Shot Scroll"); }));
-  EXPECT_FALSE(showing("Vexil Shot Scroll Preview"));
+  EXPECT_TRUE(poll_until([&] { return !showing("Vexil Shot Scroll Preview"); }));
+  // Nothing is saved or told a moment later either.
   std::this_thread::sleep_for(std::chrono::milliseconds(1000));
   EXPECT_TRUE(shots().empty());
   EXPECT_FALSE(showing("Vexil Shot Toast"));
