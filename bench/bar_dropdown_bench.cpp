@@ -1,10 +1,12 @@
 // The capture bar's Home menu over five 5120 × 2880 PNG shots: from the toggle to the menu's first
-// paint (target p95 ≤ 20 ms; the menu rehearsed as the bar does once shown), and the longest the main thread stays blocked until all five
-// thumbnails are in (target ≤ 16 ms), measured by a 1 ms timer's longest gap (wall, and the main
-// thread's own CPU time in a gap). Beside it the other
-// way: the five thumbnails decoded on the main thread, which is what that thread would be blocked
-// for. Counters: "p95_ms" (first paint; "first_open_ms" the first opening's; "_cpu_ms" the main
-// thread's own CPU time in it, which a loaded machine's waits leave out), "max_block_ms", "p95_block_ms", "p95_block_cpu_ms". Runs offscreen.
+// paint (target p95 ≤ 20 ms; the menu rehearsed as the bar does once shown), and the longest the
+// main thread stays blocked until all five thumbnails are in (target ≤ 16 ms), measured by a 1 ms
+// timer's longest gap (wall, and the main thread's own CPU time in a gap). Beside it the other way:
+// the five thumbnails decoded on the main thread, which is what that thread would be blocked for.
+// Counters: "p95_ms" (first paint; "first_open_ms" the first opening's; "_cpu_ms" the main thread's
+// own CPU time in it, which a loaded machine's waits leave out), "max_block_ms", "p95_block_ms",
+// "p95_block_cpu_ms". Also the pause between the openings of two images dropped on the bar (target
+// >= 90 ms). Runs offscreen.
 #include <benchmark/benchmark.h>
 #include <time.h>
 
@@ -20,14 +22,18 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "vexil_app/screenshot/history.h"
 #include "vexil_app/testing/settings_fixtures.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/app_state.h"
+#include "vexil_ui/testing/capture_flow_fake.h"
 #include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/testing/wait.h"
 #include "vexil_ui/widgets/widgets.h"
+#include "vexil_ui/windows/recordings/capture_bar/drops.h"
 #include "vexil_ui/windows/recordings/capture_bar/menu.h"
 #include "vexil_ui/windows/screenshots/history/tasks.h"
 
@@ -195,9 +201,42 @@ void BM_ThumbnailsOnTheMainThread(benchmark::State& state) {
   state.counters["p95_block_ms"] = p95(blocks);
 }
 
+// Two images dropped on the bar open in the editor one after another: the pause from the first
+// opening to the second (target >= 90 ms, which lets the first editor take its place before the
+// next comes), "min_gap_ms" and "median_gap_ms" of the drops.
+void BM_DroppedImagesOneAfterAnother(benchmark::State& state) {
+  vexil_ui::testing::qt_app();
+  vexil_app::settings::testing::TempDir dir;
+  std::vector<std::string> paths;
+  for (const char* name : {"first.png", "second.png"}) {
+    QImage image(20, 10, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    const stdfs::path path = dir.path() / name;
+    image.save(QString::fromStdString(path.string()), "PNG");
+    paths.push_back(path.string());
+  }
+  vexil_ui::testing::ScopedAppState app;
+  vexil_ui::testing::ScopedCaptureFlow flow;
+  std::vector<double> gaps;
+  for (auto _ : state) {
+    auto& opened = flow->annotate_image_times;
+    opened.clear();
+    vexil_ui::windows::recordings::capture_bar::drop_files(*app, paths);
+    if (!vexil_ui::testing::wait_for([&] { return opened.size() == 2; })) {
+      state.SkipWithError("the dropped images did not both open");
+      return;
+    }
+    gaps.push_back(std::chrono::duration<double, std::milli>(opened[1] - opened[0]).count());
+  }
+  std::sort(gaps.begin(), gaps.end());
+  state.counters["min_gap_ms"] = gaps.front();
+  state.counters["median_gap_ms"] = gaps[gaps.size() / 2];
+}
+
 // 60 openings, so the 95th percentile is not simply the slowest one ("max_ms").
 BENCHMARK(BM_HomeMenuOffTheMainThread)->Unit(benchmark::kMillisecond)->Iterations(60);
 BENCHMARK(BM_ThumbnailsOnTheMainThread)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_DroppedImagesOneAfterAnother)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 

@@ -13,8 +13,8 @@
 # reading may load the recognition engines again (they are let go after a minute unused), the
 # others find them held; the median of the held readings of the warm-up rounds is compared with
 # that of as many last rounds (one reading varies by half on a busy machine), the first ones are
-# shown. A reading whose text never reaches the clipboard within 10 s fails the soak, with the
-# agent's lines about it.
+# shown. A reading whose text never reaches the clipboard within 10 s (60 s in the short form,
+# where no time is a verdict) fails the soak, with the agent's lines about it.
 # Prints the figures per 100 captures and exits non-zero when a target is missed; with
 # SOAK_REPORT=file the figures go there too.
 #   bench/soak.sh [warm-up rounds, default 2] [build folder, default build]
@@ -26,8 +26,8 @@
 set -euo pipefail
 warm=${1:-2}
 short=${SOAK_SHORT:-0}
-saves=4 record_secs=2 held_reads=3
-[ "$short" = 1 ] && saves=2 record_secs=1 held_reads=1
+saves=4 record_secs=2 held_reads=3 read_limit_ms=10000
+[ "$short" = 1 ] && saves=2 record_secs=1 held_reads=1 read_limit_ms=60000
 build=${2:-build}
 exe="$build/app/glimmet"
 [ -x "$exe" ] || { echo "soak: $exe not built" >&2; exit 1; }
@@ -195,7 +195,7 @@ recognise() {  # the line read into the clipboard; its time in milliseconds join
   t0=$(date +%s%N)
   link "glimmet://capture-text?x=$X&y=$Y&width=$WIDTH&height=$(( HEIGHT / 2 ))"
   # Bounded by time, not by a count of looks: each look starts a program, slow on a busy machine.
-  while [ $(( ($(date +%s%N) - t0) / 1000000 )) -lt 10000 ]; do
+  while [ $(( ($(date +%s%N) - t0) / 1000000 )) -lt "$read_limit_ms" ]; do
     text=$(xclip -o -selection clipboard 2>/dev/null) || true
     [ "$text" != none ] && break
     sleep 0.025
@@ -203,7 +203,8 @@ recognise() {  # the line read into the clipboard; its time in milliseconds join
   t1=$(date +%s%N)
   if [ "$text" = none ]; then
     unread=$(( unread + 1 ))
-    echo "soak: the line was not in the clipboard 10 s after its link; the agent's last lines:" >&2
+    echo "soak: the line was not in the clipboard $(( read_limit_ms / 1000 )) s after its link;" \
+      "the agent's last lines:" >&2
     grep -e 'shot recognize' -e 'warning' -e 'shot toast' "$log" 2>/dev/null | tail -n 8 >&2 || true
   fi
   read_ms+=($(( (t1 - t0) / 1000000 )))

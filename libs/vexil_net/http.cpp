@@ -38,6 +38,11 @@ struct BodySink {
   bool keep_head = false;  // keep the first `cap` bytes instead of failing
 };
 
+// libcurl asks while the transfer lasts (about once a second when nothing moves): non-zero ends it.
+int stop_when_cancelled(void* cancel, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return static_cast<const std::atomic<bool>*>(cancel)->load() ? 1 : 0;
+}
+
 size_t collect_body(char* data, size_t size, size_t count, void* user) {
   auto* sink = static_cast<BodySink*>(user);
   const size_t n = size * count;
@@ -201,6 +206,11 @@ vexil_core::Result<Response, std::string> Client::perform(const std::string& url
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, collect_body);
   BodySink sink{&response.body, max_body_, false, truncate_};
   curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
+  if (cancel_ != nullptr) {
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, stop_when_cancelled);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(cancel_));
+  }
 
   std::optional<std::string> proxy = proxy_;
   if (!proxy && vexil_core::ascii::lower(url.substr(0, 7)) == "http://" && !env("http_proxy"))

@@ -3,6 +3,7 @@
 // proxy of that moment. Proxy texts carry credentials: messages show them without the user part.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -86,6 +87,13 @@ class Client {
     return *this;
   }
 
+  // Gives up each request once `*cancel` is set (within about a second; the failure's text is
+  // libcurl's for an aborted transfer). The flag must outlive the requests.
+  Client& cancelled_by(const std::atomic<bool>* cancel) {
+    cancel_ = cancel;
+    return *this;
+  }
+
   // The proxy this client sends through, when one replaces libcurl's environment default.
   const std::optional<std::string>& proxy() const { return proxy_; }
 
@@ -99,11 +107,12 @@ class Client {
   bool error_statuses_fail_ = true;
   size_t max_body_ = 0;
   bool truncate_ = false;
+  const std::atomic<bool>* cancel_ = nullptr;
 };
 
 // A client with a time limit for each whole request. The configured proxy wins; a configured URI
-// that check_proxy_uri() refuses is logged once through `log` ("http: ignoring invalid proxy <uri without user
-// part>: <reason>") and the environment's proxy applies, as without one. libcurl reads
+// that check_proxy_uri() refuses is logged once through `log` ("http: ignoring invalid proxy <uri
+// without user part>: <reason>") and the environment's proxy applies, as without one. libcurl reads
 // http_proxy, HTTPS_PROXY, ALL_PROXY (and their other-case forms) but not the upper-case
 // HTTP_PROXY; the client honours that one too for http:// requests.
 Client agent(unsigned timeout_secs, bool error_statuses_fail, LogLine log = log_to_diag);

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include "vexil_core/testing/poll.h"
 #include "vexil_net/testing/loopback_http.h"
 
 namespace {
@@ -149,7 +150,7 @@ TEST(StreamGetTest, CancelEndsAStalledTransferPromptly) {
   std::atomic<size_t> received{0};
   Collected got;
   std::thread canceller([&] {
-    while (received.load() < 1000) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    vexil_core::testing::poll_until([&] { return received.load() >= 1000; });
     cancel.store(true);
   });
   auto request = get(server.url("/stall"));

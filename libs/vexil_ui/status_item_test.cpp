@@ -25,6 +25,7 @@
 #include "vexil_ui/testing/capture_flow_fake.h"
 #include "vexil_ui/testing/qt_app.h"
 #include "vexil_ui/testing/status_item_scope.h"
+#include "vexil_ui/testing/wait.h"
 #include "vexil_ui/windows/recordings/capture_bar/opener.h"
 
 namespace {
@@ -113,7 +114,7 @@ TEST_F(StatusItem, Clicks) {
   // A single click opens the menu once a second click can no longer come.
   tray->activated(QSystemTrayIcon::Trigger, false);
   EXPECT_EQ(tray->popups, 0);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return tray->popups == 1; }, 10000));
+  EXPECT_TRUE(vexil_ui::testing::wait_for([&] { return tray->popups == 1; }));
   // A double click opens no menu and sends code 1.
   tray->activated(QSystemTrayIcon::Trigger, false);
   tray->activated(QSystemTrayIcon::DoubleClick, false);
@@ -128,7 +129,7 @@ TEST_F(StatusItem, Clicks) {
   marker.setTimerType(Qt::PreciseTimer);
   QObject::connect(&marker, &QTimer::timeout, [&] { marker_fired = true; });
   marker.start(QApplication::doubleClickInterval() * 11 / 10 + 50);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return marker_fired; }, 10000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return marker_fired; }));
   EXPECT_EQ(tray->popups, 1);
   // The context click and a Ctrl+click open it at once.
   tray->activated(QSystemTrayIcon::Context, false);
@@ -378,7 +379,7 @@ TEST_F(StatusItem, NoTrayOnTheSessionLogsAndWaits) {
   ASSERT_NE(retry, nullptr);
   EXPECT_EQ(tray->shown, 0);
   retry->start(0);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return tray->shown == 1; }, 10000));
+  EXPECT_TRUE(vexil_ui::testing::wait_for([&] { return tray->shown == 1; }));
   EXPECT_NE(si::current_menu(), nullptr);
 }
 

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "vexil_core/fs.h"
+#include "vexil_core/testing/poll.h"
 #include "vexil_core/testing/scoped_env.h"
 #include "vexil_core/testing/temp_dir.h"
 #include "vexil_net/testing/loopback_http.h"
@@ -245,7 +246,7 @@ TEST_F(DownloadTest, CancelDuringAStallIsPromptAndKeepsThePartial) {
   server_.set_route("/glimmet-0.4.0.zip", stall);
   std::atomic<uint64_t> seen{0};
   std::thread canceller([&] {
-    while (seen.load() < 2000) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    vexil_core::testing::poll_until([&] { return seen.load() >= 2000; });
     cancel_.store(true);
   });
   auto r = download::download(

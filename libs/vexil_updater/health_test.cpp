@@ -14,6 +14,7 @@
 #include <set>
 
 #include "vexil_core/fs.h"
+#include "vexil_core/testing/poll.h"
 #include "vexil_core/testing/processes.h"
 #include "vexil_core/testing/temp_dir.h"
 #include "vexil_net/testing/loopback_http.h"
@@ -241,7 +242,7 @@ TEST_F(HealthTest, WatcherKilledAtEachStepIsSettledByTheNextStart) {
     }
     ::unsetenv(health::kStopAtVariable);
     ASSERT_GT(watcher, 0);
-    for (int i = 0; i < 2000 && process_state(watcher) != 'T'; ++i) ::usleep(5000);
+    vexil_core::testing::poll_until([&] { return process_state(watcher) == 'T'; });
     ASSERT_EQ(process_state(watcher), 'T') << "the watcher never reached the step";
     ::kill(watcher, SIGKILL);
     int status = 0;
@@ -288,7 +289,7 @@ TEST_F(HealthTest, StartDuringTheWatchWaitsForTheVerdict) {
     ::_exit(0);
   }
   ::unsetenv(health::kStopAtVariable);
-  for (int i = 0; i < 2000 && process_state(watcher) != 'T'; ++i) ::usleep(5000);
+  vexil_core::testing::poll_until([&] { return process_state(watcher) == 'T'; });
   ASSERT_EQ(process_state(watcher), 'T');
   EXPECT_EQ(health::settle_switch(answered(), std::chrono::milliseconds(300)),
             health::Settled::Waited);

@@ -9,6 +9,7 @@
 
 #include "vexil_app/live/session.h"
 #include "vexil_app/testing/live_services.h"
+#include "vexil_core/testing/poll.h"
 #include "vexil_core/testing/temp_dir.h"
 
 namespace vexil_app::live {
@@ -172,8 +173,9 @@ TEST(SessionFrameRate, ASlowScreenGetsALowerRateAndTheTakeIsKept) {
   ASSERT_TRUE(started.ok()) << started.error().message();
   LiveSession session = std::move(started.value());
   EXPECT_EQ(session.telemetry().configured_fps, 60u);
-  for (int i = 0; i < 2400 && session.telemetry().lowered_fps != std::optional<uint32_t>(20); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  vexil_core::testing::poll_until(
+      [&] { return session.telemetry().lowered_fps == std::optional<uint32_t>(20); },
+      std::chrono::seconds(60));
   EXPECT_EQ(session.telemetry().lowered_fps, std::optional<uint32_t>(20));
   {
     std::lock_guard lock(fake->mu);

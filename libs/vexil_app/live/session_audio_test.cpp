@@ -14,6 +14,7 @@
 #include "vexil_capture/testing/audio_signal.h"
 #include "vexil_capture/testing/x11_input.h"
 #include "vexil_core/fs.h"
+#include "vexil_core/testing/poll.h"
 #include "vexil_core/testing/servers.h"
 #include "vexil_core/testing/temp_dir.h"
 
@@ -125,7 +126,8 @@ TEST_F(SessionServers, ASoundPlayingBeforeTheStartOpensTheTakesSystemSound) {
   vt::write_tone(tmp / "tone.wav", 1000, 16384, 30);
   const int before = vt::playback_streams();
   vt::Child player({"paplay", (tmp / "tone.wav").string()});
-  ASSERT_TRUE(vt::wait_until([&] { return vt::playback_streams() > before; }, 10s));
+  ASSERT_TRUE(
+      vexil_core::testing::poll_until([&] { return vt::playback_streams() > before; }, 10s));
   std::this_thread::sleep_for(300ms);  // the server has rendered ahead of what is heard
 
   const struct {
@@ -143,7 +145,8 @@ TEST_F(SessionServers, ASoundPlayingBeforeTheStartOpensTheTakesSystemSound) {
     ASSERT_TRUE(started.ok()) << started.error().message();
     LiveSession session = std::move(started.value());
     const fs::path wav_path = config.bundle / "audio_sys.wav";
-    EXPECT_TRUE(vt::wait_until([&] { return vt::wav_bytes_written(wav_path) >= 48000 * 4; }, 10s));
+    EXPECT_TRUE(vexil_core::testing::poll_until(
+        [&] { return vt::wav_bytes_written(wav_path) >= 48000 * 4; }, 10s));
     auto summary = std::move(session).stop();
     ASSERT_TRUE(summary.ok()) << summary.error().message();
 

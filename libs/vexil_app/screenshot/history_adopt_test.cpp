@@ -18,6 +18,7 @@
 #include "vexil_app/screenshot/pipeline.h"
 #include "vexil_app/settings/settings.h"
 #include "vexil_app/testing/settings_fixtures.h"
+#include "vexil_core/testing/poll.h"
 
 namespace vexil_app::screenshot {
 namespace {
@@ -232,8 +233,9 @@ TEST_F(Adopt, AShotTheHistoryCannotListIsKeptAndListedLater) {
     if (obstacle == Obstacle::LockHeld) {
       EXPECT_TRUE(listed_names(shots_).empty());  // returned while the hold lasts
       ::close(lock_fd);
-      for (int i = 0; i < 2000 && listed_names(shots_).count(saved->filename()) == 0; ++i)
-        ::usleep(10000);
+      vexil_core::testing::poll_until(
+          [&] { return listed_names(shots_).count(saved->filename()) > 0; },
+          std::chrono::seconds(20));
     } else {
       // The next start.
       EXPECT_EQ(ScreenshotPipeline::adopt_unlisted_shots(settings_), 1u);

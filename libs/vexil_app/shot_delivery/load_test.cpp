@@ -14,6 +14,7 @@
 #include "vexil_app/shot_image_overlay/decode_budget.h"
 #include "vexil_app/shot_package/shot_package.h"
 #include "vexil_app/testing/settings_fixtures.h"
+#include "vexil_core/testing/poll.h"
 
 namespace vexil_app::shot_delivery {
 namespace {
@@ -205,9 +206,7 @@ TEST_F(LoadShot, ThumbnailsWaitForRoomInThePictureBudget) {
     thumb = load_thumbnail(file, 96, 60);
     made = true;
   });
-  bool waiting = false;
-  for (int i = 0; i < 1000 && !(waiting = budget.admitted() == 1); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const bool waiting = vexil_core::testing::poll_until([&] { return budget.admitted() == 1; });
   EXPECT_TRUE(waiting) << "the thumbnail never asked the budget";
   EXPECT_FALSE(made) << "made while the budget was full";
   others.reset();

@@ -12,7 +12,7 @@
 
 #include "vexil_capture/pulse/mic.h"
 #include "vexil_capture/testing/audio_signal.h"
-#include "vexil_capture/testing/x11_input.h"  // wait_until
+#include "vexil_core/testing/poll.h"
 #include "vexil_core/testing/scoped_env.h"
 #include "vexil_core/testing/servers.h"
 
@@ -22,7 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using testing::pactl;
-using testing::wait_until;
+using vexil_core::testing::poll_until;
 
 // The server backend, noting when a stream's fault has reached the capturer.
 class FaultWatch : public AudioBackend {
@@ -92,7 +92,7 @@ class MicServerTest : public ::testing::Test {
   // seconds, whose phase is not ours to choose.
   // `bytes` of samples past the header (any, by default).
   bool wait_for_samples(uintmax_t bytes = 1) {
-    return wait_until(
+    return poll_until(
         [&] {
           std::error_code ec;
           const uintmax_t size = fs::file_size(dir_ / "audio_mic.wav", ec);
@@ -151,7 +151,7 @@ TEST_F(MicServerTest, OneSecondOfASteadySourceIsOneSecondOfSamples) {
       {"paplay", "--latency-msec=20", "--device=vexil_mono", (dir_ / "tone.wav").string()});
   // An idle null sink renders in blocks of two seconds; once the player's latency holds, the
   // server reports the sink's latency in milliseconds.
-  ASSERT_TRUE(wait_until(
+  ASSERT_TRUE(poll_until(
       [] {
         const long us = sink_latency_us("vexil_mono");
         return us >= 0 && us < 100'000;
@@ -225,7 +225,7 @@ TEST_F(MicServerTest, SourceRemovedWhileRecordingIsReportedByStop) {
   ASSERT_TRUE(wait_for_samples());
   ASSERT_TRUE(pactl({"unload-module", module}));
   modules_.clear();
-  ASSERT_TRUE(wait_until([&] { return watch->faults() > 0; }, 10s));
+  ASSERT_TRUE(poll_until([&] { return watch->faults() > 0; }, 10s));
   auto stopped = mic->stop();
   ASSERT_FALSE(stopped.ok());
   EXPECT_EQ(stopped.error().message(),

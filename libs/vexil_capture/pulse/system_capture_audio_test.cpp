@@ -11,7 +11,7 @@
 #include "vexil_capture/pulse/system_capture.h"
 #include "vexil_capture/pulse/system_stream.h"
 #include "vexil_capture/testing/audio_signal.h"
-#include "vexil_capture/testing/x11_input.h"  // wait_until
+#include "vexil_core/testing/poll.h"
 #include "vexil_core/testing/servers.h"
 
 namespace vexil_capture::pulse {
@@ -59,8 +59,10 @@ TEST(SystemAudioServer, EveryApplicationsToneReachesTheFile) {
   // An idle null sink renders in blocks of two seconds: two and a half seconds of sound written
   // after the player ended hold the last of the tone.
   const uint64_t at_end = testing::wav_bytes_written(dir / "audio_sys.wav");
-  EXPECT_TRUE(testing::wait_until(
-      [&] { return testing::wav_bytes_written(dir / "audio_sys.wav") >= at_end + 48000 * 4 * 5 / 2; },
+  EXPECT_TRUE(vexil_core::testing::poll_until(
+      [&] {
+        return testing::wav_bytes_written(dir / "audio_sys.wav") >= at_end + 48000 * 4 * 5 / 2;
+      },
       std::chrono::milliseconds(30'000)));
   stream.value().reset();
   {
@@ -97,8 +99,8 @@ TEST(SystemAudioServer, AToneAlreadyPlayingStartsTheFile) {
   testing::write_tone(dir / "tone.wav", 1000, 16384, 30);
   const int before = testing::playback_streams();
   testing::Child player({"paplay", "--device=vexil_null", (dir / "tone.wav").string()});
-  ASSERT_TRUE(testing::wait_until([&] { return testing::playback_streams() > before; },
-                                  std::chrono::milliseconds(10'000)));
+  ASSERT_TRUE(vexil_core::testing::poll_until([&] { return testing::playback_streams() > before; },
+                                              std::chrono::milliseconds(10'000)));
   std::this_thread::sleep_for(300ms);  // the player is well into its tone
 
   const struct {
@@ -125,7 +127,7 @@ TEST(SystemAudioServer, AToneAlreadyPlayingStartsTheFile) {
     });
     auto stream = start_audio_stream(content, take.app, sink, clock, *server_backend());
     ASSERT_TRUE(stream.ok()) << stream.error().message();
-    EXPECT_TRUE(testing::wait_until(
+    EXPECT_TRUE(vexil_core::testing::poll_until(
         [&] { return testing::wav_bytes_written(wav_path) >= 48000 * 4; },
         std::chrono::milliseconds(10'000)));
     stream.value().reset();

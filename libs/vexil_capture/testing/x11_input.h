@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "vexil_capture/testing/x11_fixture.h"
@@ -76,16 +75,5 @@ class FixtureWindow {
   std::vector<uint8_t> key_presses_;
   std::vector<uint8_t> buttons_;
 };
-
-// Polls `done` every 5 ms until it holds or `timeout` passes; returns its last answer.
-template <class F>
-bool wait_until(F done, std::chrono::milliseconds timeout = std::chrono::milliseconds(3000)) {
-  auto end = std::chrono::steady_clock::now() + timeout;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return done();
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
-}
 
 }  // namespace vexil_capture::testing

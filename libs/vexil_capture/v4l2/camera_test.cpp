@@ -9,13 +9,14 @@
 #include "vexil_capture/clock.h"
 #include "vexil_capture/testing/fake_camera.h"
 #include "vexil_capture/testing/x11_input.h"
+#include "vexil_core/testing/poll.h"
 
 namespace vexil_capture::v4l2 {
 namespace {
 
 using namespace std::chrono_literals;
 using testing::FakeCamera;
-using testing::wait_until;
+using vexil_core::testing::poll_until;
 
 // A 4 × 2 YUYV frame, white (Y 235, U = V = 128).
 CameraFrame white_yuyv() {
@@ -44,7 +45,7 @@ struct Frames {
 
 std::optional<CaptureStatus> wait_for_setup(V4l2CameraCapturer& c) {
   std::optional<CaptureStatus> r;
-  wait_until([&] { return (r = c.take_setup_result()).has_value(); });
+  poll_until([&] { return (r = c.take_setup_result()).has_value(); });
   return r;
 }
 
@@ -119,7 +120,7 @@ TEST(CameraCapturer, FramesWaitForTheOriginAndKeepTheFirstOne) {
   const int64_t origin = clock::monotonic_now_ns() - 5'000'000'000;
   capturer.begin(origin);
   capturer.begin(clock::monotonic_now_ns());  // ignored
-  ASSERT_TRUE(wait_until([&] { return frames.size() >= 1; }));
+  ASSERT_TRUE(poll_until([&] { return frames.size() >= 1; }));
   std::this_thread::sleep_for(50ms);
   ASSERT_TRUE(capturer.stop().ok());
   // The odd-width NV12 frame is dropped, the next one delivered.
@@ -192,7 +193,7 @@ TEST(CameraCapturer, AThrowingSinkIsReportedByStop) {
                     throw std::runtime_error("writer gone");
                   })
                   .ok());
-  ASSERT_TRUE(wait_until([&] { return called.load(); }));
+  ASSERT_TRUE(poll_until([&] { return called.load(); }));
   auto stopped = capturer.stop();
   ASSERT_FALSE(stopped.ok());
   EXPECT_EQ(stopped.error().detail(), "camera capture thread panicked");

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "vexil_capture/testing/x11_input.h"
+#include "vexil_core/testing/poll.h"
 #include "vexil_core/testing/testdata.h"
 
 namespace vexil_capture::v4l2 {
@@ -348,15 +349,16 @@ TEST(V4l2Capturer, SilentDeviceStopsWithinAPoll) {
   std::atomic<int> frames{0};
   ASSERT_TRUE(capturer.start([&](VideoFrame) { ++frames; }).ok());
   std::optional<CaptureStatus> setup;
-  ASSERT_TRUE(
-      testing::wait_until([&] { return (setup = capturer.take_setup_result()).has_value(); }));
+  ASSERT_TRUE(vexil_core::testing::poll_until(
+      [&] { return (setup = capturer.take_setup_result()).has_value(); }));
   ASSERT_TRUE(setup->ok());
   capturer.begin(0);
   auto polls = [&] {
     std::lock_guard lock(state->mu);
     return state->polls;
   };
-  ASSERT_TRUE(testing::wait_until([&] { return polls() >= 2; }));  // waiting on a silent device
+  ASSERT_TRUE(
+      vexil_core::testing::poll_until([&] { return polls() >= 2; }));  // waiting on a silent device
   const int polls_at_stop = polls();
   ASSERT_TRUE(capturer.stop().ok());
   // The poll under way ends, and at most one that began as stop was asked: no poll waits for a
@@ -373,8 +375,8 @@ TEST(V4l2Capturer, BusyDeviceFailsToOpen) {
   V4l2CameraCapturer capturer = scripted_capturer(state);
   ASSERT_TRUE(capturer.start([](VideoFrame) {}).ok());
   std::optional<CaptureStatus> setup;
-  ASSERT_TRUE(
-      testing::wait_until([&] { return (setup = capturer.take_setup_result()).has_value(); }));
+  ASSERT_TRUE(vexil_core::testing::poll_until(
+      [&] { return (setup = capturer.take_setup_result()).has_value(); }));
   ASSERT_FALSE(setup->ok());
   EXPECT_EQ(setup->error().message(),
             "capture target unavailable: failed to open camera: Device or resource busy (quit "
@@ -395,11 +397,11 @@ TEST(V4l2Capturer, RealDeviceSmokeTest) {
                   })
                   .ok());
   std::optional<CaptureStatus> setup;
-  ASSERT_TRUE(
-      testing::wait_until([&] { return (setup = capturer.take_setup_result()).has_value(); }, 5s));
+  ASSERT_TRUE(vexil_core::testing::poll_until(
+      [&] { return (setup = capturer.take_setup_result()).has_value(); }, 5s));
   if (!setup->ok()) GTEST_SKIP() << setup->error().message();
   capturer.begin(0);
-  EXPECT_TRUE(testing::wait_until([&] { return frames.load() > 0; }, 5s));
+  EXPECT_TRUE(vexil_core::testing::poll_until([&] { return frames.load() > 0; }, 5s));
   EXPECT_TRUE(capturer.stop().ok());
 }
 

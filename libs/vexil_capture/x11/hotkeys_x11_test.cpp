@@ -9,6 +9,7 @@
 #include "vexil_capture/testing/x11_input.h"
 #include "vexil_capture/x11/hotkeys.h"
 #include "vexil_core/testing/log_capture.h"
+#include "vexil_core/testing/poll.h"
 #include "vexil_core/testing/servers.h"
 
 namespace vexil_capture::x11::hotkeys {
@@ -16,8 +17,8 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::FixtureWindow;
-using testing::wait_until;
 using testing::XTestInput;
+using vexil_core::testing::poll_until;
 
 const BindingTexts kScreenshotDefaults = {
     {"shift-cmd-4", ShotHotkey::Area},
@@ -63,7 +64,7 @@ class HotkeysX11 : public ::testing::Test {
   // Every thread started has ended (they are detached when their owner goes; one must not still
   // log while the process exits).
   void TearDown() override {
-    EXPECT_TRUE(wait_until([] { return running() == count("hotkey tap thread exiting"); }));
+    EXPECT_TRUE(poll_until([] { return running() == count("hotkey tap thread exiting"); }));
   }
 
   static long count(const std::string& line) {
@@ -79,7 +80,7 @@ class HotkeysX11 : public ::testing::Test {
   auto start(const BindingTexts& texts, bool consume) {
     long before = running();
     auto started = GlobalHotkeys::start(texts, consume);
-    EXPECT_TRUE(wait_until([&] { return running() > before; }));
+    EXPECT_TRUE(poll_until([&] { return running() > before; }));
     return started;
   }
 
@@ -159,8 +160,8 @@ TEST_F(HotkeysX11, UpdateLogsTheNewTableAndRegrabs) {
   EXPECT_TRUE(log_has("hotkey bindings updated: 6 entries, consume=true"));
   EXPECT_FALSE(log_has("hotkey tap respawn (dead=false thread_gone=false upgrade=false)"));
   // The thread grabs at its next slice.
-  ASSERT_TRUE(wait_until([&] { return input.key_grabbed_elsewhere(kShiftSuper, XK_3); }));
-  ASSERT_TRUE(wait_until([&] { return input.key_grabbed_elsewhere(kShiftSuper, XK_2); }));
+  ASSERT_TRUE(poll_until([&] { return input.key_grabbed_elsewhere(kShiftSuper, XK_3); }));
+  ASSERT_TRUE(poll_until([&] { return input.key_grabbed_elsewhere(kShiftSuper, XK_2); }));
   press_shift_super(XK_3);
   press_shift_super(XK_2);
   input.chord({XK_Shift_L, XK_Alt_L, XK_Super_L, XK_4});
@@ -174,7 +175,7 @@ TEST_F(HotkeysX11, UpdateLogsTheNewTableAndRegrabs) {
   // Not consumed any more: the grabs go.
   hotkeys.update(kScreenshotDefaults, false);
   EXPECT_TRUE(log_has("hotkey bindings updated: 6 entries, consume=false"));
-  ASSERT_TRUE(wait_until([&] { return !input.key_grabbed_elsewhere(kShiftSuper, XK_3); }));
+  ASSERT_TRUE(poll_until([&] { return !input.key_grabbed_elsewhere(kShiftSuper, XK_3); }));
   press_shift_super(XK_3);
   EXPECT_EQ(take(kinds, 1), std::vector<ShotHotkey>{ShotHotkey::Fullscreen});
   fixture.drain();
@@ -188,7 +189,7 @@ TEST_F(HotkeysX11, CaptureModeReportsADoubleTapOfAltAndChordsAndLetsChordsThroug
       start({{"shift-cmd-4", ShotHotkey::Area}, {"double-alt", ShotHotkey::Ocr}}, true);
   EXPECT_EQ(hotkeys.set_capturing(true), 1u);
   // The grabs go at the next slice.
-  ASSERT_TRUE(wait_until([&] { return !input.key_grabbed_elsewhere(kShiftSuper, XK_4); }));
+  ASSERT_TRUE(poll_until([&] { return !input.key_grabbed_elsewhere(kShiftSuper, XK_4); }));
   input.chord({XK_Alt_L});
   std::this_thread::sleep_for(60ms);
   input.chord({XK_Alt_L});
@@ -229,7 +230,7 @@ TEST_F(HotkeysX11, DroppedHotkeysReleaseTheirGrabsForANewOwner) {
   press_shift_super(XK_4);
   EXPECT_EQ(take(kinds, 1), std::vector<ShotHotkey>{ShotHotkey::Area});
   // Once the first thread has ended it can send nothing more.
-  EXPECT_TRUE(wait_until([] { return count("hotkey tap thread exiting") >= 1; }));
+  EXPECT_TRUE(poll_until([] { return count("hotkey tap thread exiting") >= 1; }));
   EXPECT_TRUE(queued(std::get<0>(started)).empty());
 }
 
@@ -249,7 +250,7 @@ TEST_F(HotkeysX11, AfterShutDownNothingIsSentAndEnsureAliveStartsNothing) {
   const auto& keys = fixture.key_presses();
   EXPECT_EQ(std::count(keys.begin(), keys.end(), input.keycode(XK_4)), 1);  // grabs released
   // The thread's last line: whatever it would have sent for the chord is queued by now.
-  EXPECT_TRUE(wait_until([] { return log_has("hotkey tap thread exiting"); }));
+  EXPECT_TRUE(poll_until([] { return log_has("hotkey tap thread exiting"); }));
   EXPECT_TRUE(queued(kinds).empty());
   vexil_core::testing::start_log_capture();
   // Both would log a respawn before starting a thread; no thread runs to set the active tap.

@@ -9,6 +9,7 @@
 #include "vexil_capture/testing/x11_input.h"
 #include "vexil_capture/x11/displays.h"
 #include "vexil_capture/x11/input_monitor.h"
+#include "vexil_core/testing/poll.h"
 #include "vexil_core/testing/servers.h"
 
 namespace vexil_capture::x11 {
@@ -16,8 +17,8 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::FixtureWindow;
-using testing::wait_until;
 using testing::XTestInput;
+using vexil_core::testing::poll_until;
 
 int64_t now_ns() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -70,7 +71,7 @@ class InputMonitorX11 : public ::testing::Test {
     const size_t before = rec.keys().size();
     input.chord({XK_z});
     input.sync();
-    ASSERT_TRUE(wait_until(
+    ASSERT_TRUE(poll_until(
         [&] {
           auto keys = rec.keys();
           return keys.size() > before && keys.back() == "z";
@@ -88,12 +89,12 @@ TEST_F(InputMonitorX11, PointerAtRestGivesOneCursorMove) {
   auto m = InputMonitor::start(now_ns(), rec.sink(), std::nullopt);
   EXPECT_FALSE(m.warning().has_value());
   // The first sample comes while the pointer rests.
-  ASSERT_TRUE(wait_until([&] { return !rec.events().empty(); }, 10s));
+  ASSERT_TRUE(poll_until([&] { return !rec.events().empty(); }, 10s));
   std::this_thread::sleep_for(300ms);  // the pointer rests over several samples
   // A move afterwards: once it is seen, every sample of the resting pointer has been taken.
   input.move_pointer(310, 200);
   input.sync();
-  ASSERT_TRUE(wait_until([&] { return rec.only<CursorMove>().size() >= 2; }, 10s));
+  ASSERT_TRUE(poll_until([&] { return rec.only<CursorMove>().size() >= 2; }, 10s));
   m.stop();
   auto moves = rec.only<CursorMove>();
   EXPECT_EQ(rec.events(), (std::vector<CaptureEvent>{CursorMove{moves.at(0).t_ms, 300, 200},
@@ -104,10 +105,10 @@ TEST_F(InputMonitorX11, PointerMovesAreSampled) {
   input.move_pointer(10, 10);
   input.sync();
   auto m = InputMonitor::start(now_ns(), rec.sink(), std::nullopt);
-  ASSERT_TRUE(wait_until([&] { return rec.only<CursorMove>().size() == 1; }));
+  ASSERT_TRUE(poll_until([&] { return rec.only<CursorMove>().size() == 1; }));
   input.move_pointer(500, 400);
   input.sync();
-  ASSERT_TRUE(wait_until([&] { return rec.only<CursorMove>().size() == 2; }));
+  ASSERT_TRUE(poll_until([&] { return rec.only<CursorMove>().size() == 2; }));
   m.stop();
   auto moves = rec.only<CursorMove>();
   EXPECT_EQ(moves[1].x, 500);
@@ -135,7 +136,7 @@ TEST_F(InputMonitorX11, HeldKeyIsOnePressAndCommandArrowNamesBoth) {
   input.key_down(XK_Right);
   input.key_down(XK_Right);  // the server reports a second press of a held key as a repeat
   input.sync();
-  ASSERT_TRUE(wait_until([&] { return rec.keys().size() >= 3; }, 10s));
+  ASSERT_TRUE(poll_until([&] { return rec.keys().size() >= 3; }, 10s));
   EXPECT_EQ(pressed_key_names(), (std::vector<std::string>{"command", "right"}));
   input.key_up(XK_Right);
   input.key_up(XK_Super_L);
@@ -226,7 +227,7 @@ TEST_F(InputMonitorX11, KeyDownWatchKeepsEveryShortTap) {
   input.sync();
   std::vector<std::string> seen;
   const std::vector<std::string> want{"a", "a", "a", "a", "a", "shift", "b"};
-  EXPECT_TRUE(wait_until(
+  EXPECT_TRUE(poll_until(
       [&] {
         for (auto& name : watch->take()) seen.push_back(std::move(name));
         return seen.size() >= want.size();
@@ -250,7 +251,7 @@ TEST_F(InputMonitorX11, KeyDownWatchKeepsEveryShortClick) {
     input.button(c.button);
     input.sync();
     uint8_t seen = 0;
-    EXPECT_TRUE(wait_until(
+    EXPECT_TRUE(poll_until(
         [&] {
           seen |= watch->take_buttons();
           return seen != 0;

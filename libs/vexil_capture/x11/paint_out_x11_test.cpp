@@ -18,6 +18,7 @@
 #include "vexil_capture/x11/grab.h"
 #include "vexil_capture/x11/paint_out.h"
 #include "vexil_capture/x11/screen_stream.h"
+#include "vexil_core/testing/poll.h"
 #include "vexil_core/testing/servers.h"
 #include "vexil_core/testing/threads.h"
 
@@ -28,8 +29,8 @@ namespace vexil_capture::x11::paint_out_tests {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::wait_until;
 using testing::X11Fixture;
+using vexil_core::testing::poll_until;
 
 uint32_t opaque(uint32_t rgb) { return 0xff000000u | rgb; }
 
@@ -115,7 +116,7 @@ TEST(PaintOutRoot, WhereNothingLiesUnderOurWindowTheRootsBackgroundShows) {
       return true;
     };
     std::optional<BgraImage> frame;
-    EXPECT_TRUE(wait_until(
+    EXPECT_TRUE(poll_until(
         [&] {
           frame = reader.read(config);
           return frame && frame->width == 800 && root_under_bar(*frame);
@@ -184,7 +185,7 @@ TEST(PaintOutRoot, AWindowThatTellsItIsOursOnlyAfterItIsMappedIsLeftOutOfTheNext
   const StreamConfiguration config = stream_configuration(800, 600, false);
   std::optional<BgraImage> frame;
   // Not ours yet: in the frames, as any other program's window.
-  ASSERT_TRUE(wait_until(
+  ASSERT_TRUE(poll_until(
       [&] {
         frame = reader.read(config);
         return frame && frame->width == 800 && count(*frame, kBar) == 300u * 60;

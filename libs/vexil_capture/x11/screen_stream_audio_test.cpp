@@ -16,9 +16,9 @@
 #include "vexil_capture/pulse/system_capture.h"
 #include "vexil_capture/testing/audio_signal.h"
 #include "vexil_capture/testing/x11_fixture.h"
-#include "vexil_capture/testing/x11_input.h"  // wait_until
 #include "vexil_capture/x11/content_provider.h"
 #include "vexil_capture/x11/screen_stream.h"
+#include "vexil_core/testing/poll.h"
 #include "vexil_core/testing/servers.h"
 
 namespace vexil_capture::x11 {
@@ -26,7 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using testing::wait_until;
+using vexil_core::testing::poll_until;
 
 // A second of the system sound's file: 48 kHz stereo, 16-bit.
 constexpr uint64_t kSecond = 48000 * 2 * 2;
@@ -87,14 +87,14 @@ class ScreenAudio : public ::testing::Test {
     auto other = play("tone_440.wav");
     tone_app_window(one_k->pid());
     // Both players are streaming before the recording starts (a busy machine starts them late).
-    EXPECT_TRUE(wait_until([] { return testing::playback_streams() >= 2; }, 10s));
+    EXPECT_TRUE(poll_until([] { return testing::playback_streams() >= 2; }, 10s));
     auto s = screen();
     s->set_audio_app(app);
     ::testing::internal::CaptureStderr();
     auto started = s->start_audio_only(CaptureTarget::Display{0});
     // Two seconds of sound in the file, well within the tones.
-    EXPECT_TRUE(wait_until([&] { return testing::wav_bytes_written(sys_file()) >= 2 * kSecond; },
-                           30s));
+    EXPECT_TRUE(
+        poll_until([&] { return testing::wav_bytes_written(sys_file()) >= 2 * kSecond; }, 30s));
     const bool stopped = s->stop().ok();
     TwoTones out{::testing::internal::GetCapturedStderr(), s->capture_rect()};
     EXPECT_TRUE(stopped);
@@ -153,9 +153,9 @@ TEST_F(ScreenAudio, AWindowlessPlayerIsListedAndRecordedAlone) {
       std::vector<std::string>{"paplay", "--device=vexil_null", "--client-name=WindowlessTone",
                                (dir_ / "tone_1k.wav").string()});
   auto other = play("tone_440.wav");
-  ASSERT_TRUE(wait_until([] { return testing::playback_streams() >= 2; }, 10s));
+  ASSERT_TRUE(poll_until([] { return testing::playback_streams() >= 2; }, 10s));
   std::vector<pulse::PlayingApp> listed;
-  EXPECT_TRUE(wait_until(
+  EXPECT_TRUE(poll_until(
       [&] {
         listed = pulse::playing_apps();
         return std::any_of(listed.begin(), listed.end(),
@@ -169,7 +169,7 @@ TEST_F(ScreenAudio, AWindowlessPlayerIsListedAndRecordedAlone) {
   ::testing::internal::CaptureStderr();
   auto started = s->start_audio_only(CaptureTarget::Display{0});
   EXPECT_TRUE(
-      wait_until([&] { return testing::wav_bytes_written(sys_file()) >= 2 * kSecond; }, 30s));
+      poll_until([&] { return testing::wav_bytes_written(sys_file()) >= 2 * kSecond; }, 30s));
   EXPECT_TRUE(s->stop().ok());
   const std::string err = ::testing::internal::GetCapturedStderr();
   ASSERT_TRUE(started.ok()) << started.error().message();
@@ -186,9 +186,9 @@ TEST_F(ScreenAudio, SoundRunsBesideTheScreenStream) {
   ASSERT_TRUE(started.ok()) << started.error().message();
   {
     auto one_k = play("tone_1k.wav");
-    EXPECT_TRUE(wait_until([] { return testing::playback_streams() >= 1; }, 10s));
+    EXPECT_TRUE(poll_until([] { return testing::playback_streams() >= 1; }, 10s));
     // Frames and two seconds of sound, side by side.
-    EXPECT_TRUE(wait_until(
+    EXPECT_TRUE(poll_until(
         [&] { return frames.load() > 10 && testing::wav_bytes_written(sys_file()) >= 2 * kSecond; },
         30s));
   }
@@ -233,7 +233,7 @@ TEST_F(ScreenAudio, SessionOrderOfTheAudioCapturers) {
   {
     auto tone = play("tone_1k.wav");
     // A second of each file: both capturers have sent their timing records by then.
-    EXPECT_TRUE(wait_until(
+    EXPECT_TRUE(poll_until(
         [&] {
           return testing::wav_bytes_written(bundle / "audio_sys.wav") >= kSecond &&
                  testing::wav_bytes_written(bundle / "audio_mic.wav") >= 48000 * 2;

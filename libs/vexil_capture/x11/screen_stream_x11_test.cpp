@@ -13,6 +13,7 @@
 #include "vexil_capture/testing/x11_input.h"
 #include "vexil_capture/x11/content_provider.h"
 #include "vexil_capture/x11/screen_stream.h"
+#include "vexil_core/testing/poll.h"
 #include "vexil_core/testing/servers.h"
 #include "vexil_core/testing/threads.h"
 
@@ -20,8 +21,8 @@ namespace vexil_capture::x11 {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::wait_until;
 using testing::X11Fixture;
+using vexil_core::testing::poll_until;
 
 // How fast the stream delivers (frames a second, the move-to-rectangle delay) is the stream
 // benchmark's to measure; these tests check what it delivers and wait for conditions.
@@ -155,9 +156,9 @@ TEST_F(ScreenStream, DisplayForTwoSecondsOverAnAnimation) {
     conn.value()->sync();
   });
   // Thirty frames over the animation, counted from the first (the shared segment is made then).
-  ASSERT_TRUE(wait_until([&] { return got.frames() > 0; }, 10s));
+  ASSERT_TRUE(poll_until([&] { return got.frames() > 0; }, 10s));
   const size_t first = got.frames();
-  EXPECT_TRUE(wait_until([&] { return got.frames() >= first + 30; }, 30s));
+  EXPECT_TRUE(poll_until([&] { return got.frames() >= first + 30; }, 30s));
   ASSERT_TRUE(capturer.stop().ok());
   animate = false;
   animator.join();
@@ -202,7 +203,7 @@ TEST_F(ScreenStream, SlowSinkSkipsTicksAndQueuesNothing) {
                       },
                       [](CaptureEvent) {})
                   .ok());
-  ASSERT_TRUE(wait_until([&] { return calls.load() >= 5; }, 30s));
+  ASSERT_TRUE(poll_until([&] { return calls.load() >= 5; }, 30s));
   ASSERT_TRUE(capturer.stop().ok());
   const int at_stop = calls.load();
   EXPECT_TRUE(grab_thread_gone());
@@ -223,7 +224,7 @@ TEST_F(ScreenStream, WindowIsFollowedAsItMovesResizesAndCloses) {
                              {.window_only = true}, std::nullopt);
   ASSERT_TRUE(capturer.start(CaptureTarget::Window{w}, got.sink(), [](CaptureEvent) {}).ok());
   EXPECT_EQ(capturer.capture_rect(), (Rect{100, 100, 800, 600}));
-  ASSERT_TRUE(wait_until([&] { return got.frames() >= 3; }));
+  ASSERT_TRUE(poll_until([&] { return got.frames() >= 3; }));
   VideoFrame first = got.newest();
   ASSERT_EQ(first.width, 800u);
   ASSERT_EQ(first.height, 600u);
@@ -232,13 +233,13 @@ TEST_F(ScreenStream, WindowIsFollowedAsItMovesResizesAndCloses) {
 
   // A move changes the rectangle, not the frames.
   move_resize(w, 300, 200, 800, 600);
-  ASSERT_TRUE(wait_until([&] { return capture_rect_is(capturer, {300, 200, 800, 600}); }, 10s));
+  ASSERT_TRUE(poll_until([&] { return capture_rect_is(capturer, {300, 200, 800, 600}); }, 10s));
   EXPECT_EQ(capturer.configuration()->width, 800u);
   EXPECT_EQ(got.newest().width, 800u);
 
   // A resize to 1000 × 600 gives 1000 × 600 frames.
   move_resize(w, 300, 200, 1000, 600);
-  ASSERT_TRUE(wait_until([&] { return got.newest().width == 1000; }, 10s));
+  ASSERT_TRUE(poll_until([&] { return got.newest().width == 1000; }, 10s));
   VideoFrame wide = got.newest();
   EXPECT_EQ(wide.height, 600u);
   EXPECT_EQ(capturer.capture_rect(), (Rect{300, 200, 1000, 600}));
@@ -247,7 +248,7 @@ TEST_F(ScreenStream, WindowIsFollowedAsItMovesResizesAndCloses) {
   fx_->destroy(w);
   fx_->sync();
   const int lists_at_close = counting.lists();
-  ASSERT_TRUE(wait_until([&] { return counting.lists() >= lists_at_close + 2; }, 10s));
+  ASSERT_TRUE(poll_until([&] { return counting.lists() >= lists_at_close + 2; }, 10s));
   EXPECT_EQ(capturer.capture_rect(), (Rect{300, 200, 1000, 600}));
   EXPECT_TRUE(capturer.stop().ok());
   EXPECT_EQ(capturer.capture_rect(), (Rect{300, 200, 1000, 600}));
@@ -269,7 +270,7 @@ TEST_F(ScreenStream, StopTwiceAndTargetsItCannotStream) {
   EXPECT_FALSE(capturer.input_warning());  // no monitor was started
 
   ASSERT_TRUE(capturer.start(CaptureTarget::Area{10, 10, 64, 64}, got.sink(), {}).ok());
-  ASSERT_TRUE(wait_until([&] { return got.frames() > 0; }));
+  ASSERT_TRUE(poll_until([&] { return got.frames() > 0; }));
   EXPECT_TRUE(capturer.stop().ok());
   EXPECT_TRUE(capturer.stop().ok());
   const size_t after = got.frames();
@@ -281,12 +282,12 @@ TEST_F(ScreenStream, SecondStartReplacesTheRunningStream) {
   Received first, second;
   X11ScreenCapturer capturer = make();
   ASSERT_TRUE(capturer.start(CaptureTarget::Area{0, 0, 100, 100}, first.sink(), {}).ok());
-  ASSERT_TRUE(wait_until([&] { return first.frames() > 0; }));
+  ASSERT_TRUE(poll_until([&] { return first.frames() > 0; }));
   ASSERT_TRUE(capturer.start(CaptureTarget::Area{0, 0, 200, 100}, second.sink(), {}).ok());
   const size_t first_at_restart = first.frames();
   // The first grab thread was joined before the second started (which names itself once running).
   EXPECT_LE(vexil_core::testing::threads_named("vexil-screen-stream"), 1u);
-  ASSERT_TRUE(wait_until([&] { return second.frames() > 2; }, 10s));
+  ASSERT_TRUE(poll_until([&] { return second.frames() > 2; }, 10s));
   EXPECT_EQ(vexil_core::testing::threads_named("vexil-screen-stream"), 1u);
   EXPECT_EQ(first.frames(), first_at_restart) << "the first grab thread still runs";
   EXPECT_EQ(second.newest().width, 200u);
@@ -321,7 +322,7 @@ TEST_F(ScreenStream, CursorIsDrawnAtThePointerMinusItsHotspot) {
     X11ScreenCapturer capturer = make();
     capturer.set_tuning({.frames_per_second = 30, .shows_cursor = shows});
     ASSERT_TRUE(capturer.start(CaptureTarget::Area{400, 400, 200, 200}, got.sink(), {}).ok());
-    ASSERT_TRUE(wait_until([&] { return got.frames() >= 2; }));
+    ASSERT_TRUE(poll_until([&] { return got.frames() >= 2; }));
     ASSERT_TRUE(capturer.stop().ok());
     const VideoFrame f = got.newest();
     ASSERT_EQ(f.width, 200u);
@@ -360,14 +361,14 @@ TEST_F(ScreenStream, SessionOrderWithATryLockFrameSink) {
                          })
                   .ok());
   EXPECT_EQ(capturer.capture_rect(), (Rect{0, 0, 640, 360}));
-  ASSERT_TRUE(wait_until([&] { return written.load() > 3; }, 10s));
+  ASSERT_TRUE(poll_until([&] { return written.load() > 3; }, 10s));
   {
     // The encoder is busy: frames keep coming and are dropped, so the stream never waits on it.
     std::lock_guard busy(encoder);
-    ASSERT_TRUE(wait_until([&] { return dropped.load() > 3; }, 10s));
+    ASSERT_TRUE(poll_until([&] { return dropped.load() > 3; }, 10s));
   }
   const int written_after_busy = written.load();
-  ASSERT_TRUE(wait_until([&] { return written.load() > written_after_busy; }, 10s));
+  ASSERT_TRUE(poll_until([&] { return written.load() > written_after_busy; }, 10s));
   ASSERT_TRUE(capturer.stop().ok());
 }
 
@@ -435,7 +436,7 @@ TEST(ScreenStreamOwnWindows, OurWindowsAreLeftOutOfTheFramesOfTheScreen) {
       {"the user's window", 200, 150, kUser},
   };
   // The first frames may come before the windows under ours have drawn their hidden parts.
-  const bool clean = wait_until(
+  const bool clean = poll_until(
       [&] {
         frame = reader.read(config);
         if (!frame || frame->width != 800) return false;

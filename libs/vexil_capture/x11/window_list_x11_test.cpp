@@ -1,20 +1,21 @@
 // The X11 window list and its property helpers against the Xvfb server, with and without a
 // window manager, and with an EWMH one stood in for by the root properties such a manager sets.
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "vexil_capture/testing/x11_fixture.h"
 #include "vexil_capture/testing/x11_input.h"
 #include "vexil_capture/x11/window_list.h"
+#include "vexil_core/testing/poll.h"
 #include "vexil_core/testing/servers.h"
 
 namespace vexil_capture::x11 {
 namespace {
 
-using testing::wait_until;
 using testing::X11Fixture;
+using vexil_core::testing::poll_until;
 
 const ClientWindow* find(const std::vector<ClientWindow>& list, xcb_window_t id) {
   for (const auto& w : list) {
@@ -79,7 +80,7 @@ TEST_F(X11WindowList, TopLevelWindowsInStackingOrder) {
   const auto placed = [](const ClientWindow* w) {
     return w && w->x == 10 && w->y == 20 && w->width == 300u;
   };
-  (void)wait_until([&] {
+  (void)poll_until([&] {
     list = list_client_windows(fx_->conn());
     return find(list, b) && placed(find(list, a));
   });
@@ -107,7 +108,7 @@ TEST_F(X11WindowList, TopLevelWindowsInStackingOrder) {
     xcb_configure_window(fx_->conn().raw(), a, XCB_CONFIG_WINDOW_STACK_MODE, above);
     fx_->sync();
   }
-  EXPECT_TRUE(wait_until([&] {
+  EXPECT_TRUE(poll_until([&] {
     const auto raised = list_client_windows(fx_->conn());
     return index_of(raised, a) < index_of(raised, b);
   }));

@@ -12,6 +12,7 @@
 #include "vexil_capture/accessibility.h"
 #include "vexil_capture/targeting.h"
 #include "vexil_capture/testing/x11_input.h"
+#include "vexil_core/testing/poll.h"
 #include "vexil_core/testing/scoped_env.h"
 #include "vexil_core/testing/servers.h"
 
@@ -173,8 +174,9 @@ TEST_F(TargetingX11, ActivatePidRaisesAndFocusesItsWindow) {
   second.activate();
   activate_pid(601);
   // At once without a window manager; once it has acted on the request with one.
-  EXPECT_TRUE(testing::wait_until([&] { return focused_window(first.connection()) == first.id(); }))
-      << focused_window(first.connection());
+  EXPECT_TRUE(vexil_core::testing::poll_until([&] {
+    return focused_window(first.connection()) == first.id();
+  })) << focused_window(first.connection());
   // Stacked above the second window now: the point they share is the first's.
   input.move_pointer(200, 200);
   input.button(1);

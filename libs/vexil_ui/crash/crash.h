@@ -6,6 +6,7 @@
 // the signal path runs only async-signal-safe calls.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -37,12 +38,17 @@ std::vector<std::filesystem::path> pending_artifacts(const std::filesystem::path
 std::vector<std::filesystem::path> pending_artifacts();
 
 // Starts "vexil-crash-upload" when reporting is on, an upload address is set and not blank, and
-// reports are pending.
+// reports are pending (one upload at a time).
 void spawn_upload(const vexil_app::settings::AdvancedSettings& advanced);
+// Ends the upload still under way, if any, as the process ends: its request is given up, what it
+// has not sent stays pending for the next start, and its thread is joined, so no request
+// outlives the process's libraries.
+void end_upload();
 // Posts each report (multipart field "upload_file_minidump", application/json) to `url`; a
-// report that went through moves to `root`/uploaded, one that did not stays pending.
+// report that went through moves to `root`/uploaded, one that did not stays pending. Once
+// `*cancel` is set, the request under way is given up and no other is made.
 void upload_pending(const std::vector<std::filesystem::path>& reports, const std::string& url,
-                    const std::filesystem::path& root);
+                    const std::filesystem::path& root, const std::atomic<bool>* cancel = nullptr);
 
 // The body of every hook: writes one report for a failure with `message` at `location`. Only the
 // first failure of the process writes; returns whether this call wrote.

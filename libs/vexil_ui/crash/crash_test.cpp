@@ -18,9 +18,13 @@
 #include "vexil_core/fs.h"
 #include "vexil_core/json/value.h"
 #include "vexil_core/panic.h"
+#include "vexil_core/testing/poll.h"
+#include "vexil_core/testing/scoped_env.h"
+#include "vexil_core/testing/threads.h"
 #include "vexil_net/testing/loopback_http.h"
 #include "vexil_ui/http.h"
 #include "vexil_ui/shell/dlog.h"
+#include "vexil_ui/testing/log.h"
 
 namespace {
 
@@ -45,6 +49,33 @@ TEST(CrashPendingTest, NewestReportFirstAndOnlyJsonFiles) {
   EXPECT_EQ(names, (std::vector<std::string>{"panic-18c0a1b2c3e-10.json",
                                              "panic-18c0a1b2c3d-10.json", "a.json"}));
   EXPECT_TRUE(crash::pending_artifacts(dir.path() / "missing").empty());
+}
+
+// An upload still under way as the process ends is given up: once end_upload returns its thread
+// is gone, its request was cut off (not ended by its own time limit, half a minute on) and the
+// report stays pending for the next start.
+TEST(CrashPendingTest, AnUploadUnderWayIsGivenUpAsTheProcessEnds) {
+  TempDir dir;
+  const vexil_core::testing::ScopedEnv state("XDG_STATE_HOME", dir.path().string());
+  const stdfs::path report = crash::crashes_root() / "pending" / "panic-18c0a1b2c3d-10.json";
+  touch(report);
+  vexil_net::testing::LoopbackHttpServer server;
+  vexil_net::testing::Route stall;
+  stall.body = "ok";
+  stall.stall_ms = 3600 * 1000;  // longer than any test: only giving up ends the request
+  server.set_route("/crash", stall);
+  vexil_app::settings::AdvancedSettings advanced;
+  advanced.crash_reporting = true;
+  advanced.crash_upload_url = server.url("/crash");
+
+  crash::spawn_upload(advanced);
+  ASSERT_TRUE(vexil_core::testing::poll_until([&] { return !server.requests().empty(); }));
+  crash::end_upload();
+  EXPECT_EQ(vexil_core::testing::threads_named("vexil-crash-upload"), 0u);
+  EXPECT_TRUE(vexil_ui::testing::logged("crash: upload " + report.string() +
+                                        " failed: Callback aborted"));
+  EXPECT_EQ(crash::pending_artifacts(), std::vector<stdfs::path>{report});
+  crash::end_upload();  // none under way: nothing to do
 }
 
 TEST(CrashPendingTest, FailedUploadStaysAndAcceptedOneMoves) {

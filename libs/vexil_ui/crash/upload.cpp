@@ -1,5 +1,7 @@
 // Pending reports and their upload on "vexil-crash-upload".
 #include <algorithm>
+#include <atomic>
+#include <mutex>
 #include <string>
 #include <system_error>
 
@@ -19,6 +21,19 @@ namespace vexil_ui::crash {
 namespace stdfs = std::filesystem;
 
 namespace {
+
+// The upload of the process: its thread and the flag that gives it up.
+struct Upload {
+  std::mutex mutex;
+  vexil_core::JoinHandle thread;
+  std::atomic<bool> cancel{false};
+};
+
+// Never destroyed: the thread is joined by end_upload, not by a static destructor.
+Upload& the_upload() {
+  static Upload* const upload = new Upload;
+  return *upload;
+}
 
 // The most of an upload's answer that is read.
 constexpr size_t kMaxAnswerBytes = 64 * 1024;
@@ -47,7 +62,7 @@ std::vector<stdfs::path> pending_artifacts(const stdfs::path& root) {
 std::vector<stdfs::path> pending_artifacts() { return pending_artifacts(crashes_root()); }
 
 void upload_pending(const std::vector<stdfs::path>& reports, const std::string& url,
-                    const stdfs::path& root) {
+                    const stdfs::path& root, const std::atomic<bool>* cancel) {
   // Reports go out encrypted; plain http only to a test server on this machine.
   if (!vexil_net::http::allowed_address(url)) {
     if (!reports.empty())
@@ -56,6 +71,7 @@ void upload_pending(const std::vector<stdfs::path>& reports, const std::string& 
     return;
   }
   for (const stdfs::path& path : reports) {
+    if (cancel != nullptr && cancel->load()) return;
     auto bytes = vexil_core::fs::read_file(path, kMaxReportBytes);
     if (!bytes.ok()) {
       shell::dlog::warn("crash: upload " + path.string() + " failed: " + bytes.error().message());
@@ -74,6 +90,7 @@ void upload_pending(const std::vector<stdfs::path>& reports, const std::string& 
     auto sent =
         http::agent(30, true)
             .read_at_most(kMaxAnswerBytes)
+            .cancelled_by(cancel)
             .post_file(url, {"upload_file_minidump", name, "application/json", std::move(*bytes)});
     if (!sent.ok()) {
       shell::dlog::warn("crash: upload " + path.string() + " failed: " + sent.error());
@@ -97,11 +114,23 @@ void spawn_upload(const vexil_app::settings::AdvancedSettings& advanced) {
   if (vexil_core::utf8::trim(*advanced.crash_upload_url).empty()) return;
   auto reports = pending_artifacts();
   if (reports.empty()) return;
-  // Dropping the handle detaches the thread; a failure to start it is ignored.
-  (void)vexil_core::spawn_named("vexil-crash-upload",
-                                [reports, url = *advanced.crash_upload_url, root = crashes_root()] {
-                                  upload_pending(reports, url, root);
-                                });
+  Upload& upload = the_upload();
+  std::lock_guard lock(upload.mutex);
+  if (upload.thread.joinable()) return;
+  upload.cancel.store(false);
+  // A failure to start the thread is ignored: the reports stay pending.
+  auto started = vexil_core::spawn_named(
+      "vexil-crash-upload", [reports, url = *advanced.crash_upload_url, root = crashes_root(),
+                             &upload] { upload_pending(reports, url, root, &upload.cancel); });
+  if (started.ok()) upload.thread = std::move(started).value();
+}
+
+void end_upload() {
+  Upload& upload = the_upload();
+  std::lock_guard lock(upload.mutex);
+  if (!upload.thread.joinable()) return;
+  upload.cancel.store(true);
+  (void)upload.thread.join();
 }
 
 }  // namespace vexil_ui::crash

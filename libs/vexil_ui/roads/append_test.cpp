@@ -13,11 +13,12 @@
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/testing/wait.h"
 #include "vexil_ui/windows/screenshots/editor/open.h"
 #include "vexil_ui/windows/screenshots/editor/registry.h"
 #include "vexil_ui/windows/screenshots/editor/shot_annotate_view.h"
-#include "vexil_ui/windows/shared/toast/toast.h"
 #include "vexil_ui/windows/shared/toast/shot_toast_view.h"
+#include "vexil_ui/windows/shared/toast/toast.h"
 
 namespace vexil_ui::roads {
 namespace {
@@ -73,8 +74,8 @@ class AppendCapture : public ::testing::Test {
     app_->settings.screenshot.retina_1x = true;
     app_->settings.screenshot.auto_save_to_file = true;
     windows::screenshots::editor::open_for_image(*app_, editor_shot());
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return !windows::screenshots::editor::editor_windows(*app_).empty(); }, 5000));
+    ASSERT_TRUE(vexil_ui::testing::wait_for(
+        [&] { return !windows::screenshots::editor::editor_windows(*app_).empty(); }));
     editor = windows::screenshots::editor::editor_windows(*app_).front();
   }
   void TearDown() override {
@@ -101,7 +102,7 @@ TEST_F(AppendCapture, AFreshCaptureKeepsItsPixelsWritesNoFileAndStacksBelow) {
   EXPECT_FALSE(editor->window()->isVisible());
   roads::run_append_capture_from(*app_, CaptureTarget{CaptureTarget::Area{10, 10, 60, 30}},
                                  nullptr);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return editor->record().captures.size() == 2; }, 5000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return editor->record().captures.size() == 2; }));
   EXPECT_FALSE(seen_retina_1x);
   EXPECT_FALSE(seen_auto_save);
   ASSERT_EQ(pauses.size(), 1u);
@@ -120,7 +121,7 @@ TEST_F(AppendCapture, AFrozenStillHasNoPause) {
   still->width = 50;
   still->height = 40;
   roads::run_append_capture_from(*app_, CaptureTarget{CaptureTarget::Area{0, 0, 50, 40}}, still);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return editor->record().captures.size() == 2; }, 5000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return editor->record().captures.size() == 2; }));
   EXPECT_TRUE(pauses.empty());
 }
 
@@ -138,7 +139,7 @@ TEST_F(AppendCapture, AFailedCaptureLogsShowsTheToastAndLeavesNoTarget) {
   roads::run_append_capture_from(*app_, CaptureTarget{CaptureTarget::Area{10, 10, 60, 30}},
                                  nullptr);
   ASSERT_TRUE(
-      QTest::qWaitFor([&] { return log_count("shot append capture: err=") > before; }, 5000));
+      vexil_ui::testing::wait_for([&] { return log_count("shot append capture: err=") > before; }));
   EXPECT_FALSE(app_->append_target);
   EXPECT_TRUE(editor->window()->isVisible());
   auto* toast = qobject_cast<windows::toast::ShotToastView*>(app_->shot_toast_window.data());
@@ -154,13 +155,11 @@ TEST_F(AppendCapture, AnEditorClosedMeanwhileGivesWayToANewEditor) {
   QTest::qWait(20);
   roads::run_append_capture_from(*app_, CaptureTarget{CaptureTarget::Area{10, 10, 60, 30}},
                                  nullptr);
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        for (auto* view : windows::screenshots::editor::editor_windows(*app_))
-          if (view->annotate_seq() != seq) return true;
-        return false;
-      },
-      5000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] {
+    for (auto* view : windows::screenshots::editor::editor_windows(*app_))
+      if (view->annotate_seq() != seq) return true;
+    return false;
+  }));
   EXPECT_FALSE(app_->append_target);
 }
 

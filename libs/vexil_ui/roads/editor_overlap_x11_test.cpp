@@ -22,6 +22,7 @@
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/editor_driver.h"
+#include "vexil_ui/testing/wait.h"
 #include "vexil_ui/testing/x11_app.h"
 #include "vexil_ui/theme/theme.h"
 #include "vexil_ui/windows/app/settings/opener.h"
@@ -108,24 +109,24 @@ TEST_F(EditorOverlapX11, TheFileMenuAndSettingsDrawOverAnEditor) {
   ASSERT_NE(button, nullptr);
   driver_.click(button->mapToGlobal(button->rect().center()));
   QMenu* menu = nullptr;
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        menu = nullptr;
-        for (QWidget* w : QApplication::topLevelWidgets())
-          if (w->objectName() == "shot-annotate-file-pop" && w->isVisible())
-            menu = qobject_cast<QMenu*>(w);
-        return menu != nullptr && menu->windowHandle() && menu->windowHandle()->isExposed();
-      },
-      5000));
-  QTest::qWait(300);
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] {
+    menu = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == "shot-annotate-file-pop" && w->isVisible())
+        menu = qobject_cast<QMenu*>(w);
+    return menu != nullptr && menu->windowHandle() && menu->windowHandle()->isExposed();
+  }));
+  // Painted on the screen, the menu's own colour over most of it.
   const QRect menu_rect = menu->frameGeometry().adjusted(8, 8, -8, -8);
-  EXPECT_GT(share_of(screen_pixels(menu_rect), theme::to_qcolor(palette[theme::Role::Surface])),
-            0.5);
+  EXPECT_TRUE(vexil_ui::testing::wait_for([&] {
+    return share_of(screen_pixels(menu_rect), theme::to_qcolor(palette[theme::Role::Surface])) >
+           0.5;
+  }));
   const std::string menu_text = read_screen(menu->frameGeometry());
   EXPECT_NE(menu_text.find("Export"), std::string::npos) << menu_text;
   EXPECT_NE(menu_text.find("Copy"), std::string::npos) << menu_text;
   menu->close();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return menu == nullptr || !menu->isVisible(); }, 3000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return menu == nullptr || !menu->isVisible(); }));
 
   // Settings, opened after the editor and laid over its canvas.
   auto* settings = windows::app::settings::open_settings(*app_);
@@ -133,13 +134,15 @@ TEST_F(EditorOverlapX11, TheFileMenuAndSettingsDrawOverAnEditor) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(settings));
   const QRect over = editor->frameGeometry();
   settings->move(over.center() - QPoint(settings->width() / 2, settings->height() / 2));
-  QTest::qWait(600);
-  ASSERT_TRUE(settings->frameGeometry().intersects(editor->frameGeometry()));
-  const QRect inside = settings->geometry().adjusted(20, 20, -20, -20);
-  EXPECT_GT(share_of(screen_pixels(inside),
-                     theme::to_qcolor(theme::palette_for(
-                         app_->settings.general.theme)[theme::Role::WindowBackground])),
-            0.3);
+  ASSERT_TRUE(vexil_ui::testing::wait_for(
+      [&] { return settings->frameGeometry().intersects(editor->frameGeometry()); }));
+  // Settings painted over the editor where it was moved.
+  const QColor background = theme::to_qcolor(
+      theme::palette_for(app_->settings.general.theme)[theme::Role::WindowBackground]);
+  EXPECT_TRUE(vexil_ui::testing::wait_for([&] {
+    return share_of(screen_pixels(settings->geometry().adjusted(20, 20, -20, -20)), background) >
+           0.3;
+  }));
   const std::string settings_text = read_screen(settings->geometry());
   EXPECT_NE(settings_text.find("Screenshot"), std::string::npos) << settings_text;
 }

@@ -13,6 +13,7 @@
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/testing/wait.h"
 
 namespace vexil_ui::flow {
 namespace {
@@ -47,7 +48,7 @@ TEST(RevealEditorLoading, LogsAtOnceAndClosesTheRecordingWindowsAMomentLater) {
   // Later, not within the call.
   EXPECT_TRUE(w.pip->isVisible());
   EXPECT_TRUE(w.bar->isVisible());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return app->record_bar_window.isNull(); }, 1000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return app->record_bar_window.isNull(); }));
   EXPECT_FALSE(w.pip->isVisible());
   EXPECT_FALSE(w.bar->isVisible());
   EXPECT_TRUE(app->camera_pip_window.isNull());
@@ -59,7 +60,7 @@ TEST(RevealEditorLoading, WithoutARecordBarOnlyThePictureInPictureCloses) {
   RecordingWindows w;
   app->camera_pip_window = w.pip.get();
   flow::reveal_editor_loading(*app);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return app->camera_pip_window.isNull(); }, 1000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return app->camera_pip_window.isNull(); }));
   EXPECT_FALSE(w.pip->isVisible());
   EXPECT_TRUE(w.bar->isVisible());
   EXPECT_TRUE(app->record_bar_window.isNull());

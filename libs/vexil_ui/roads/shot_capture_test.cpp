@@ -12,6 +12,7 @@
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/capture_flow_fake.h"
 #include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/testing/wait.h"
 #include "vexil_ui/windows/screenshots/countdown/countdown.h"
 #include "vexil_ui/windows/shared/exclusion.h"
 #include "vexil_ui/windows/shared/toast/shot_toast_view.h"
@@ -132,9 +133,10 @@ TEST_F(TimedShotTest, EscapeCancels) {
   const uint64_t seq = windows::shot_runtime().timed_shot_seq;
   QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
   QApplication::sendEvent(countdown(), &escape);
-  QTest::qWait(10);  // the cancel is deferred past the key handler
-  EXPECT_GT(windows::shot_runtime().timed_shot_seq, seq);
-  EXPECT_TRUE(app_->shot_countdown.isNull());
+  // The cancel is deferred past the key handler.
+  EXPECT_TRUE(
+      vexil_ui::testing::wait_for([&] { return windows::shot_runtime().timed_shot_seq > seq; }));
+  EXPECT_TRUE(vexil_ui::testing::wait_for([&] { return app_->shot_countdown.isNull(); }));
   for (int i = 0; i < 4; ++i) clock_.second();
   EXPECT_TRUE(captures().empty());
 }
@@ -143,8 +145,7 @@ TEST_F(TimedShotTest, SecondTimedShotReplacesTheFirst) {
   start_timed_shot(*app_, 2, CaptureTarget::Display{0}, state::ShotIntent::Default);
   QPointer<QWidget> first = app_->shot_countdown;
   start_timed_shot(*app_, 3, CaptureTarget::Display{1}, state::ShotIntent::Save);
-  QTest::qWait(10);
-  EXPECT_TRUE(first.isNull() || !first->isVisible());
+  EXPECT_TRUE(vexil_ui::testing::wait_for([&] { return first.isNull() || !first->isVisible(); }));
   for (int i = 0; i < 5; ++i) clock_.second();
   EXPECT_EQ(captures(), (std::vector<std::string>{"run_shot_capture_from display 1 intent 1"}));
 }
@@ -163,7 +164,7 @@ TEST_F(TimedShotTest, WithoutATargetTakesTheFullScreenWhenItEnds) {
 TEST_F(TimedShotTest, FiresWithoutItsWindow) {
   start_timed_shot(*app_, 2, CaptureTarget::Display{0}, state::ShotIntent::Default);
   countdown()->close();
-  QTest::qWait(10);
+  vexil_ui::testing::settle();  // what the close deferred has run
   for (int i = 0; i < 2; ++i) clock_.second();
   EXPECT_EQ(captures().size(), 1u);
 }

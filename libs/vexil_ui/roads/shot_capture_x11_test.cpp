@@ -24,6 +24,7 @@
 #include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/app_state.h"
+#include "vexil_ui/testing/wait.h"
 #include "vexil_ui/testing/x11_app.h"
 #include "vexil_ui/windows/recordings/capture_bar/capture_bar_view.h"
 #include "vexil_ui/windows/recordings/capture_bar/opener.h"
@@ -48,7 +49,7 @@ constexpr uint32_t kTopLeft = 0xd02020, kTopRight = 0x20c040, kBottomLeft = 0x20
 QByteArray read_clipboard(const char* type) {
   QProcess xclip;
   xclip.start(QStringLiteral("xclip"), {"-selection", "clipboard", "-t", type, "-o"});
-  EXPECT_TRUE(QTest::qWaitFor([&] { return xclip.state() == QProcess::NotRunning; }, 10000));
+  EXPECT_TRUE(vexil_ui::testing::wait_for([&] { return xclip.state() == QProcess::NotRunning; }));
   return xclip.readAllStandardOutput();
 }
 
@@ -146,7 +147,7 @@ class ShotCaptureX11 : public ::testing::Test {
   }
   void close_area_pickers() {
     sap::close_area_pickers(*app_);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return app_->shot_area_pickers.empty(); }, 5000));
+    EXPECT_TRUE(vexil_ui::testing::wait_for([&] { return app_->shot_area_pickers.empty(); }));
   }
 
   static inline std::unique_ptr<vexil_capture::testing::X11Fixture> fixture_;
@@ -220,12 +221,10 @@ TEST_F(ShotCaptureX11, AnAreaOffTheScreenSaysWhy) {
 TEST_F(ShotCaptureX11, APreviousAreaPastASmallerFramebufferOpensThePickerOnItsPart) {
   auto xrandr = [](const QStringList& args) { return QProcess::execute("xrandr", args); };
   if (xrandr({"--fb", "1280x720"}) < 0) GTEST_SKIP() << "no xrandr";
-  ASSERT_TRUE(QTest::qWaitFor(
-      [] {
-        const auto root = x11::root_window_rect();
-        return root && root->width() == 1280;
-      },
-      5000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([] {
+    const auto root = x11::root_window_rect();
+    return root && root->width() == 1280;
+  }));
   std::vector<std::optional<Area>> picked;
   for (const auto& area : {vexil_app::settings::CaptureArea{1000, 500, 600, 400},
                            vexil_app::settings::CaptureArea{1000, 500, 600, 400},
@@ -239,12 +238,10 @@ TEST_F(ShotCaptureX11, APreviousAreaPastASmallerFramebufferOpensThePickerOnItsPa
   }
   xrandr({"--fb", "1920x1080"});
   xrandr({"--output", "screen", "--mode", "1920x1080"});
-  ASSERT_TRUE(QTest::qWaitFor(
-      [] {
-        const auto root = x11::root_window_rect();
-        return root && root->width() == 1920;
-      },
-      5000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([] {
+    const auto root = x11::root_window_rect();
+    return root && root->width() == 1920;
+  }));
   ASSERT_EQ(picked.size(), 3u);
   EXPECT_EQ(picked[0], (Area{1000, 500, 280, 220}));
   EXPECT_EQ(picked[1], picked[0]);
@@ -294,9 +291,10 @@ TEST_F(ShotCaptureX11, AFloodOfCapturesLosesNoShot) {
         .entries()
         .size();
   };
-  ASSERT_TRUE(QTest::qWaitFor([&] { return listed_now() >= flood; }, 120000)) << listed_now();
-  ASSERT_TRUE(QTest::qWaitFor(
-      [] { return capture_line().running() == 0 && capture_line().waiting() == 0; }, 10000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return listed_now() >= flood; }, 120000))
+      << listed_now();
+  ASSERT_TRUE(vexil_ui::testing::wait_for(
+      [] { return capture_line().running() == 0 && capture_line().waiting() == 0; }));
   ASSERT_TRUE(wait_toast("Saved"));
   EXPECT_EQ(log_count("shot capture: refused"), refused_before);
   const auto files = shot_files();
@@ -322,11 +320,11 @@ TEST_F(ShotCaptureX11, AFilePictureLeavesNothingHeldWhenItsEditorCloses) {
   flow::capture_flow().open_shot_annotate_for_image(*app_, std::move(image), nullptr);
   ASSERT_TRUE(windows::shot_runtime().latest_shot);
   EXPECT_EQ(windows::shot_runtime().latest_shot->path, shots_ / "picture.png");
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return windows::screenshots::editor::editor_windows(*app_).size() == 1; }, 3000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for(
+      [&] { return windows::screenshots::editor::editor_windows(*app_).size() == 1; }));
   for (auto* editor : windows::screenshots::editor::editor_windows(*app_)) delete editor;
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return held.expired(); }, 2000));
+  EXPECT_TRUE(vexil_ui::testing::wait_for([&] { return held.expired(); }));
 }
 
 TEST_F(ShotCaptureX11, CaptureErrorIsLoggedKeptAndShown) {
@@ -452,12 +450,10 @@ TEST_F(ShotCaptureX11, EveryRoadCopiesTheShotWhenCopyIsOn) {
     SCOPED_TRACE(road.name);
     clear_clipboard();
     road.take();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [] {
-          const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-          return data && data->hasFormat(QStringLiteral("image/png"));
-        },
-        10000));
+    ASSERT_TRUE(vexil_ui::testing::wait_for([] {
+      const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+      return data && data->hasFormat(QStringLiteral("image/png"));
+    }));
     auto img = clipboard_png();
     ASSERT_TRUE(img);
     EXPECT_EQ(img->width, road.width);
@@ -495,10 +491,12 @@ TEST_F(ShotCaptureX11, UnwritableFolderFailsTheSave) {
   app_->shot_intent = state::ShotIntent::Save;
   flow::run_shot_capture_from(*app_, CaptureTarget::Area{900, 500, 200, 100});
   // The toast says why: a file stands where the folder should be.
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return toast_text().startsWith(QStringLiteral("Screenshot not saved: ")); }, 10000))
-      << toast_text().toStdString();
-  QTest::qWait(200);
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] {
+    return toast_text().startsWith(QStringLiteral("Screenshot not saved: "));
+  })) << toast_text().toStdString();
+  ASSERT_TRUE(
+      vexil_ui::testing::wait_for([&] { return log_count("shot persist: err=") > before; }));
+  vexil_ui::testing::settle();  // a second line would be in by now
   EXPECT_EQ(log_count("shot persist: err="), before + 1);
 }
 
@@ -512,7 +510,7 @@ TEST_F(ShotCaptureX11, GifGoesToTheClipboardByteForByte) {
     std::ofstream(path, std::ios::binary) << bytes;
     std::optional<std::string> result;
     windows::copy_gif_file(path, [&](std::string error) { result = std::move(error); });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 5000));
+    ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return result.has_value(); }));
     EXPECT_EQ(*result, "");
     EXPECT_EQ(read_clipboard("image/gif").toStdString(), bytes);
     const QByteArray uri = read_clipboard("text/uri-list").trimmed();

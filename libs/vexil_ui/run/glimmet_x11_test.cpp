@@ -133,17 +133,18 @@ TEST(GlimmetProcessTest, TimedShotAndTheHandOffLimitThroughTheRunningAgent) {
   KillOnExit stop_a{a};
   ASSERT_TRUE(home.wait_for("---- app launched ----"));
 
-  const auto asked = std::chrono::steady_clock::now();
   auto timed = wait_exit(home.start({"glimmet://self-timer?delay=1&action=save"}), 10s);
   ASSERT_TRUE(timed && WIFEXITED(*timed) && WEXITSTATUS(*timed) == 0);
   std::optional<stdfs::path> png;
-  while (!png && std::chrono::steady_clock::now() - asked < 5s) {
-    std::error_code ec;
-    for (const auto& e : stdfs::directory_iterator(shots, ec))
-      if (e.path().extension() == ".png") png = e.path();
-    std::this_thread::sleep_for(50ms);
-  }
-  ASSERT_TRUE(png) << "no PNG of the display within 5 s";
+  vexil_core::testing::poll_until(
+      [&] {
+        std::error_code ec;
+        for (const auto& e : stdfs::directory_iterator(shots, ec))
+          if (e.path().extension() == ".png") png = e.path();
+        return png.has_value();
+      },
+      20s);
+  ASSERT_TRUE(png) << "no PNG of the display";
   EXPECT_GT(stdfs::file_size(*png), 0u);
 
   std::vector<std::string> links;

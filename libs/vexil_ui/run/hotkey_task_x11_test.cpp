@@ -14,6 +14,7 @@
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/capture_flow_fake.h"
+#include "vexil_ui/testing/wait.h"
 #include "vexil_ui/testing/x11_app.h"
 #include "vexil_ui/x11/hotkeys.h"
 
@@ -35,11 +36,11 @@ void press_area_chord(Start start, bool once) {
   ASSERT_TRUE(app->hotkeys);
   // The listener's grabs are in place.
   constexpr uint16_t kShiftSuper = XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_4;
-  ASSERT_TRUE(QTest::qWaitFor([&] { return input.key_grabbed_elsewhere(kShiftSuper, XK_4); },
-                              10000));
+  ASSERT_TRUE(
+      vexil_ui::testing::wait_for([&] { return input.key_grabbed_elsewhere(kShiftSuper, XK_4); }));
   input.chord({XK_Super_L, XK_Shift_L, XK_4});
   input.sync();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !flow.calls().empty(); }, 10000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return !flow.calls().empty(); }));
   EXPECT_EQ(flow.calls().front(), "open_shot_area_picker_with 0");
   if (once) {
     // The full-screen chord afterwards: hotkeys are handled in order, so once it is served a
@@ -47,7 +48,7 @@ void press_area_chord(Start start, bool once) {
     ASSERT_TRUE(input.key_grabbed_elsewhere(kShiftSuper, XK_3));
     input.chord({XK_Super_L, XK_Shift_L, XK_3});
     input.sync();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return flow.calls().size() >= 2; }, 10000));
+    ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return flow.calls().size() >= 2; }));
     EXPECT_EQ(flow.calls().size(), 2u);
     EXPECT_EQ(flow.calls()[1].find("open_shot_area_picker"), std::string::npos) << flow.calls()[1];
   } else {

@@ -26,6 +26,7 @@
 #include "vexil_capture/testing/x11_input.h"
 #include "vexil_capture/x11/connection.h"
 #include "vexil_core/process.h"
+#include "vexil_core/testing/poll.h"
 #include "vexil_ui/testing/program_home.h"
 #include "vexil_ui/testing/tray_host.h"
 #include "vexil_ui/testing/x11_windows.h"
@@ -36,7 +37,7 @@ namespace kept_text_x11_test {
 namespace stdfs = std::filesystem;
 namespace x11 = vexil_capture::x11;
 using namespace std::chrono_literals;
-using vexil_capture::testing::wait_until;
+using vexil_core::testing::poll_until;
 using vexil_ui::testing::find_titled;
 using vexil_ui::testing::KillOnExit;
 using Found = vexil_ui::testing::FoundWindow;
@@ -189,7 +190,7 @@ TEST_P(KeptTextProcess, TheWordsTypedComeBackAfterTheNextStart) {
   ASSERT_NE(app, 0);
   KillOnExit kill_app{app};
   std::vector<uint32_t> icons;
-  ASSERT_TRUE(wait_until(
+  ASSERT_TRUE(poll_until(
       [&] {
         icons = tray.pump(20);
         return icons.size() == 1 && find_titled(c, kEditorTitle).size() == 1;
@@ -238,7 +239,7 @@ TEST_P(KeptTextProcess, TheWordsTypedComeBackAfterTheNextStart) {
     case EditorEnd::Crash:
       // Killed once the words are on disk: the copy a moment after the last change (or the last
       // word typed into the edit still open).
-      ASSERT_TRUE(wait_until(
+      ASSERT_TRUE(poll_until(
           [&] {
             for (const stdfs::path& copy : home.copies("open-"))
               for (const std::string& text : texts_of(copy))
@@ -250,8 +251,8 @@ TEST_P(KeptTextProcess, TheWordsTypedComeBackAfterTheNextStart) {
       break;
   }
   if (editor_end.how == EditorEnd::CloseKey || editor_end.how == EditorEnd::CloseButton) {
-    ASSERT_TRUE(wait_until([&] { return find_titled(c, kEditorTitle).empty(); }, 10s));
-    ASSERT_TRUE(wait_until([&] { return !home.copies("closed-").empty(); }, 10s));
+    ASSERT_TRUE(poll_until([&] { return find_titled(c, kEditorTitle).empty(); }, 10s));
+    ASSERT_TRUE(poll_until([&] { return !home.copies("closed-").empty(); }, 10s));
     ::kill(app, SIGTERM);
   }
   ASSERT_TRUE(vexil_ui::testing::wait_exit(app, 15s).has_value());
@@ -260,10 +261,10 @@ TEST_P(KeptTextProcess, TheWordsTypedComeBackAfterTheNextStart) {
   const std::set<stdfs::path> before = home.copies("open-");
   app = home.start({"glimmet://restore-recently-closed"});
   KillOnExit kill_again{app};
-  ASSERT_TRUE(wait_until([&] { return find_titled(c, kEditorTitle).size() == 1; }, 20s));
+  ASSERT_TRUE(poll_until([&] { return find_titled(c, kEditorTitle).size() == 1; }, 20s));
   // The restored editor keeps its own copy of what it opened: the document as it came back.
   stdfs::path restored;
-  ASSERT_TRUE(wait_until(
+  ASSERT_TRUE(poll_until(
       [&] {
         for (const stdfs::path& copy : home.copies("open-"))
           if (!before.contains(copy)) restored = copy;
@@ -310,7 +311,7 @@ TEST(KeptDragProcess, AnArrowBeingDrawnAtQuitIsKept) {
     pid_t app = home.start_on_picture();
     ASSERT_NE(app, 0);
     KillOnExit kill_app{app};
-    ASSERT_TRUE(wait_until(
+    ASSERT_TRUE(poll_until(
         [&] {
           tray.pump(20);
           return find_titled(c, kEditorTitle).size() == 1;
@@ -363,7 +364,7 @@ TEST(KeptWorkOffer, TheNextStartOffersTheKeptWorkOnce) {
   pid_t app = home.start_on_picture();
   ASSERT_NE(app, 0);
   KillOnExit kill_app{app};
-  ASSERT_TRUE(wait_until([&] { return find_titled(c, kEditorTitle).size() == 1; }, 20s));
+  ASSERT_TRUE(poll_until([&] { return find_titled(c, kEditorTitle).size() == 1; }, 20s));
   const Found editor = find_titled(c, kEditorTitle).front();
   const int cx = editor.x + editor.width / 2, cy = editor.y + editor.height / 2;
   std::this_thread::sleep_for(500ms);
@@ -372,7 +373,7 @@ TEST(KeptWorkOffer, TheNextStartOffersTheKeptWorkOnce) {
   click(input, cx - 120, cy - 40);
   type_words(input, kTyped);
   tap(input, kReturn);
-  ASSERT_TRUE(wait_until(
+  ASSERT_TRUE(poll_until(
       [&] {
         for (const stdfs::path& copy : home.copies("open-"))
           if (texts_of(copy) == std::vector<std::string>{kTyped}) return true;
@@ -386,7 +387,7 @@ TEST(KeptWorkOffer, TheNextStartOffersTheKeptWorkOnce) {
   // The next start offers it; closed without an answer, it is not offered again.
   app = home.start({});
   KillOnExit kill_second{app};
-  ASSERT_TRUE(wait_until([&] { return find_titled(c, kNotice).size() == 1; }, 20s));
+  ASSERT_TRUE(poll_until([&] { return find_titled(c, kNotice).size() == 1; }, 20s));
   screenshot("kept-work-notice.png");
   ::kill(app, SIGTERM);
   ASSERT_TRUE(vexil_ui::testing::wait_exit(app, 15s).has_value());
@@ -395,15 +396,15 @@ TEST(KeptWorkOffer, TheNextStartOffersTheKeptWorkOnce) {
   app = home.start({});
   KillOnExit kill_third{app};
   ASSERT_TRUE(home.wait_for("---- app launched ----", 20s, launched + 1));
-  EXPECT_FALSE(wait_until([&] { return !find_titled(c, kNotice).empty(); }, 5s));
+  EXPECT_FALSE(poll_until([&] { return !find_titled(c, kNotice).empty(); }, 5s));
 
   // The link sent twice brings the document back once.
   for (int again = 0; again < 2; ++again) {
     const pid_t link = home.start({"glimmet://restore-recently-closed"});
     ASSERT_TRUE(vexil_ui::testing::wait_exit(link, 10s).has_value());
   }
-  ASSERT_TRUE(wait_until([&] { return find_titled(c, kEditorTitle).size() == 1; }, 20s));
-  EXPECT_FALSE(wait_until([&] { return find_titled(c, kEditorTitle).size() > 1; }, 3s));
+  ASSERT_TRUE(poll_until([&] { return find_titled(c, kEditorTitle).size() == 1; }, 20s));
+  EXPECT_FALSE(poll_until([&] { return find_titled(c, kEditorTitle).size() > 1; }, 3s));
   ::kill(app, SIGTERM);
   ASSERT_TRUE(vexil_ui::testing::wait_exit(app, 15s).has_value());
   kill_third.pid = 0;
@@ -413,13 +414,13 @@ TEST(KeptWorkOffer, TheNextStartOffersTheKeptWorkOnce) {
   const std::set<stdfs::path> before = home.copies("open-");
   app = home.start({});
   KillOnExit kill_fourth{app};
-  ASSERT_TRUE(wait_until([&] { return find_titled(c, kNotice).size() == 1; }, 20s));
+  ASSERT_TRUE(poll_until([&] { return find_titled(c, kNotice).size() == 1; }, 20s));
   const Found notice = find_titled(c, kNotice).front();
   click(input, notice.x + notice.width - 30, notice.y + notice.height / 2);
-  ASSERT_TRUE(wait_until([&] { return find_titled(c, kEditorTitle).size() == 1; }, 20s));
-  EXPECT_TRUE(wait_until([&] { return find_titled(c, kNotice).empty(); }, 5s));
+  ASSERT_TRUE(poll_until([&] { return find_titled(c, kEditorTitle).size() == 1; }, 20s));
+  EXPECT_TRUE(poll_until([&] { return find_titled(c, kNotice).empty(); }, 5s));
   stdfs::path restored;
-  ASSERT_TRUE(wait_until(
+  ASSERT_TRUE(poll_until(
       [&] {
         for (const stdfs::path& copy : home.copies("open-"))
           if (!before.contains(copy)) restored = copy;

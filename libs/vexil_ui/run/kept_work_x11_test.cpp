@@ -21,6 +21,7 @@
 #include "vexil_capture/testing/x11_input.h"
 #include "vexil_capture/x11/connection.h"
 #include "vexil_core/process.h"
+#include "vexil_core/testing/poll.h"
 #include "vexil_ui/testing/program_home.h"
 #include "vexil_ui/testing/tray_host.h"
 #include "vexil_ui/testing/x11_windows.h"
@@ -31,7 +32,7 @@ namespace kept_work_x11_test {
 namespace stdfs = std::filesystem;
 namespace x11 = vexil_capture::x11;
 using namespace std::chrono_literals;
-using vexil_capture::testing::wait_until;
+using vexil_core::testing::poll_until;
 using vexil_ui::testing::KillOnExit;
 
 constexpr const char* kEditorTitle = "Annotate";
@@ -122,21 +123,21 @@ TEST_P(KeptWorkProcess, TwoEditorsComeBackWithTheirLayersAfterTheNextStart) {
 
   pid_t app = home.start({open_link});
   KillOnExit kill_app{app};
-  ASSERT_TRUE(wait_until([&] { return find_titled(c, kEditorTitle).size() == 1; }, 20s));
+  ASSERT_TRUE(poll_until([&] { return find_titled(c, kEditorTitle).size() == 1; }, 20s));
   const Found first = find_titled(c, kEditorTitle).front();
   std::this_thread::sleep_for(500ms);
   draw_rectangle(input, first);
   // Each drawing is kept a moment after it was made.
-  ASSERT_TRUE(wait_until([&] { return home.open_copies() == 1; }, 10s));
+  ASSERT_TRUE(poll_until([&] { return home.open_copies() == 1; }, 10s));
 
   // The second editor opens over the first: it is drawn in while it is the one on top.
   const pid_t second = home.start({open_link});
   ASSERT_TRUE(vexil_ui::testing::wait_exit(second, 10s).has_value());
-  ASSERT_TRUE(wait_until([&] { return find_titled(c, kEditorTitle).size() == 2; }, 20s));
+  ASSERT_TRUE(poll_until([&] { return find_titled(c, kEditorTitle).size() == 2; }, 20s));
   std::this_thread::sleep_for(500ms);
   for (const Found& editor : find_titled(c, kEditorTitle))
     if (editor.window != first.window) draw_rectangle(input, editor);
-  ASSERT_TRUE(wait_until([&] { return home.open_copies() == 2; }, 10s));
+  ASSERT_TRUE(poll_until([&] { return home.open_copies() == 2; }, 10s));
   screenshot(std::string("kept-before-") + GetParam().name + ".png");
 
   ::kill(app, GetParam().signal);
@@ -146,8 +147,8 @@ TEST_P(KeptWorkProcess, TwoEditorsComeBackWithTheirLayersAfterTheNextStart) {
 
   app = home.start({"glimmet://restore-recently-closed"});
   KillOnExit kill_again{app};
-  ASSERT_TRUE(wait_until([&] { return find_titled(c, kEditorTitle).size() == 2; }, 20s));
-  EXPECT_TRUE(wait_until([&] { return restored_lines(home).size() == 2; }, 10s));
+  ASSERT_TRUE(poll_until([&] { return find_titled(c, kEditorTitle).size() == 2; }, 20s));
+  EXPECT_TRUE(poll_until([&] { return restored_lines(home).size() == 2; }, 10s));
   for (const std::string& line : restored_lines(home))
     EXPECT_TRUE(line.ends_with(" with 1 layers")) << line;
   screenshot(std::string("kept-restored-") + GetParam().name + ".png");
@@ -185,7 +186,7 @@ TEST_P(KeptWorkQuitRoad, TheDrawingsComeBackAfterTheNextStart) {
   pid_t app = home.start({"glimmet://open-annotate?filepath=" + picture.string()});
   KillOnExit kill_app{app};
   std::vector<uint32_t> icons;
-  ASSERT_TRUE(wait_until(
+  ASSERT_TRUE(poll_until(
       [&] {
         icons = tray.pump(20);
         return icons.size() == 1 && find_titled(c, kEditorTitle).size() == 1;
@@ -194,7 +195,7 @@ TEST_P(KeptWorkQuitRoad, TheDrawingsComeBackAfterTheNextStart) {
   const Found editor = find_titled(c, kEditorTitle).front();
   std::this_thread::sleep_for(500ms);
   draw_rectangle(input, editor);
-  ASSERT_TRUE(wait_until([&] { return home.open_copies() == 1; }, 10s));
+  ASSERT_TRUE(poll_until([&] { return home.open_copies() == 1; }, 10s));
 
   size_t layers = 1;
   if (GetParam().by_key) {
@@ -231,8 +232,8 @@ TEST_P(KeptWorkQuitRoad, TheDrawingsComeBackAfterTheNextStart) {
 
   app = home.start({"glimmet://restore-recently-closed"});
   KillOnExit kill_again{app};
-  ASSERT_TRUE(wait_until([&] { return find_titled(c, kEditorTitle).size() == 1; }, 20s));
-  EXPECT_TRUE(wait_until([&] { return restored_lines(home).size() == 1; }, 10s));
+  ASSERT_TRUE(poll_until([&] { return find_titled(c, kEditorTitle).size() == 1; }, 20s));
+  EXPECT_TRUE(poll_until([&] { return restored_lines(home).size() == 1; }, 10s));
   for (const std::string& line : restored_lines(home))
     EXPECT_TRUE(line.ends_with(" with " + std::to_string(layers) + " layers")) << line;
   screenshot(std::string("kept-restored-") + GetParam().name + ".png");

@@ -121,12 +121,10 @@ TEST_F(LaunchTest, StepsRunInOrderAndTheHeartbeatCounts) {
   shell::dlog::log_line("test: launch 1");
   auto state =
       run::launch(std::move(receiver), hooks(PermissionState::Granted, PermissionState::Granted));
-  ASSERT_TRUE(QTest::qWaitFor(
-      [] {
-        auto lines = lines_after("test: launch 1");
-        return !lines.empty() && lines.back() == "heartbeat #5 phase=Idle";
-      },
-      5000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([] {
+    auto lines = lines_after("test: launch 1");
+    return !lines.empty() && lines.back() == "heartbeat #5 phase=Idle";
+  }));
 
   EXPECT_EQ(
       lines_after("test: launch 1"),

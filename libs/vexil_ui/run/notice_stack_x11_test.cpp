@@ -9,6 +9,7 @@
 #include "vexil_capture/testing/x11_input.h"
 #include "vexil_capture/x11/connection.h"
 #include "vexil_core/fs.h"
+#include "vexil_core/testing/poll.h"
 #include "vexil_ui/testing/program_home.h"
 #include "vexil_ui/testing/x11_windows.h"
 
@@ -18,7 +19,7 @@ namespace notice_stack_x11_test {
 namespace stdfs = std::filesystem;
 namespace x11 = vexil_capture::x11;
 using namespace std::chrono_literals;
-using vexil_capture::testing::wait_until;
+using vexil_core::testing::poll_until;
 using vexil_ui::testing::find_titled;
 using vexil_ui::testing::FoundWindow;
 using vexil_ui::testing::KillOnExit;
@@ -54,20 +55,20 @@ TEST(NoticeStack, TheSavedToastStandsClearOfTheInterruptedRecordingBanner) {
   InterruptedHome home;
   const pid_t app = home.start({});
   KillOnExit stop{app};
-  ASSERT_TRUE(wait_until([&] { return home.logged("---- app launched ----"); }, 20s));
-  ASSERT_TRUE(wait_until([&] { return find_titled(c, kBarTitle).size() == 1; }, 10s));
+  ASSERT_TRUE(poll_until([&] { return home.logged("---- app launched ----"); }, 20s));
+  ASSERT_TRUE(poll_until([&] { return find_titled(c, kBarTitle).size() == 1; }, 10s));
   // The bar with its banner: taller than the bar alone, which is one row of buttons.
   const auto bar_alone_height = [&] { return find_titled(c, kBarTitle).front().height; };
-  ASSERT_TRUE(wait_until([&] { return bar_alone_height() > 100; }, 10s))
+  ASSERT_TRUE(poll_until([&] { return bar_alone_height() > 100; }, 10s))
       << "no banner: the bar is " << bar_alone_height() << " high";
 
   const pid_t link = home.start({"glimmet://capture-fullscreen?action=save"});
   ASSERT_TRUE(vexil_ui::testing::wait_exit(link, 20s).has_value());
-  ASSERT_TRUE(wait_until([&] { return home.logged("shot toast: Saved"); }, 20s));
-  ASSERT_TRUE(wait_until([&] { return find_titled(c, kToastTitle).size() == 1; }, 10s));
+  ASSERT_TRUE(poll_until([&] { return home.logged("shot toast: Saved"); }, 20s));
+  ASSERT_TRUE(poll_until([&] { return find_titled(c, kToastTitle).size() == 1; }, 10s));
   // Both stay on the screen, apart (waited for: the window manager may still be placing them).
   FoundWindow bar, toast;
-  const bool apart = wait_until(
+  const bool apart = poll_until(
       [&] {
         const auto bars = find_titled(c, kBarTitle), toasts = find_titled(c, kToastTitle);
         if (bars.size() != 1 || toasts.size() != 1) return false;

@@ -18,6 +18,7 @@
 #include "vexil_capture/testing/x11_input.h"
 #include "vexil_capture/x11/connection.h"
 #include "vexil_core/process.h"
+#include "vexil_core/testing/poll.h"
 #include "vexil_ui/testing/program_home.h"
 #include "vexil_ui/testing/x11_windows.h"
 
@@ -27,7 +28,7 @@ namespace opening_x11_test {
 namespace stdfs = std::filesystem;
 namespace x11 = vexil_capture::x11;
 using namespace std::chrono_literals;
-using vexil_capture::testing::wait_until;
+using vexil_core::testing::poll_until;
 using vexil_ui::testing::find_titled;
 using vexil_ui::testing::FoundWindow;
 using vexil_ui::testing::KillOnExit;
@@ -73,7 +74,7 @@ TEST(OpeningProcess, ALargePictureShowsTheEditorsPlaceUntilTheEditorTakesIt) {
   ASSERT_TRUE(vexil_ui::testing::wait_exit(link, 10s).has_value());
 
   std::optional<FoundWindow> place;
-  ASSERT_TRUE(wait_until(
+  ASSERT_TRUE(poll_until(
       [&] {
         EXPECT_TRUE(find_titled(c, "Annotate").empty()) << "the editor came before its place";
         auto found = find_titled(c, opening_title);
@@ -85,14 +86,14 @@ TEST(OpeningProcess, ALargePictureShowsTheEditorsPlaceUntilTheEditorTakesIt) {
   screenshot("opening-place.png");
 
   std::optional<FoundWindow> editor;
-  ASSERT_TRUE(wait_until(
+  ASSERT_TRUE(poll_until(
       [&] {
         auto found = find_titled(c, "Annotate");
         if (found.size() == 1) editor = found.front();
         return editor.has_value();
       },
       60s));
-  EXPECT_TRUE(wait_until([&] { return find_titled(c, opening_title).empty(); }, 10s))
+  EXPECT_TRUE(poll_until([&] { return find_titled(c, opening_title).empty(); }, 10s))
       << "the opening window stayed beside the editor";
   EXPECT_EQ(editor->x, place->x);
   EXPECT_EQ(editor->y, place->y);
@@ -131,12 +132,12 @@ TEST(OpeningProcess, OpenPinsLeaveRoomForTheNextPicture) {
     const pid_t link = home.start(std::vector<std::string>(10, pin_link));
     ASSERT_TRUE(vexil_ui::testing::wait_exit(link, 20s).has_value());
   }
-  ASSERT_TRUE(wait_until([&] { return find_titled(c, "Vexil Shot Pin").size() >= kPins; }, 60s))
+  ASSERT_TRUE(poll_until([&] { return find_titled(c, "Vexil Shot Pin").size() >= kPins; }, 60s))
       << find_titled(c, "Vexil Shot Pin").size() << " pins shown";
 
   const pid_t link = home.start({"glimmet://open-annotate?filepath=" + picture.string()});
   ASSERT_TRUE(vexil_ui::testing::wait_exit(link, 10s).has_value());
-  EXPECT_TRUE(wait_until([&] { return find_titled(c, "Annotate").size() == 1; }, 30s));
+  EXPECT_TRUE(poll_until([&] { return find_titled(c, "Annotate").size() == 1; }, 30s));
   for (const auto& line : home.log_lines())
     EXPECT_EQ(line.text.find("picture refused"), std::string::npos) << line.text;
 

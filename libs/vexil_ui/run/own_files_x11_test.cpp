@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "vexil_core/fs.h"
+#include "vexil_core/testing/poll.h"
 #include "vexil_ui/shell/single_instance.h"
 #include "vexil_ui/testing/program_home.h"
 
@@ -234,11 +235,8 @@ TEST(OwnFiles, EveryFileAsEveryKindHoldsNoStartAndIsToldByName) {
         // A link in the log's place is set aside for a fresh log, whose first line says so.
         if (std::string(file.name) == "log" && (kind == Kind::Device || kind == Kind::Link))
           said = "not followed; set aside as " + at.string() + ".refused-";
-        bool named = false;
-        for (int i = 0; i < 100 && !named; ++i) {
-          named = said == at.string() ? kept_aside(at) : home.told(said, errors);
-          if (!named) std::this_thread::sleep_for(50ms);
-        }
+        const bool named = vexil_core::testing::poll_until(
+            [&] { return said == at.string() ? kept_aside(at) : home.told(said, errors); });
         EXPECT_TRUE(named) << "never told: " << said << "\n" << home.all_lines();
       }
       // The entry stands where it was, or was kept aside under a name beside it (the settings

@@ -25,6 +25,7 @@
 #include "vexil_capture/testing/x11_input.h"
 #include "vexil_core/fs.h"
 #include "vexil_core/process.h"
+#include "vexil_core/testing/poll.h"
 #include "vexil_ui/testing/program_home.h"
 #include "vexil_ui/testing/tray_host.h"
 
@@ -149,14 +150,7 @@ size_t left_clicks(const stdfs::path& bundle) {
                     .c_str()));
 }
 
-// Whether `done` holds within `limit`, asked every 50 ms.
-template <class Done>
-bool eventually(Done done, std::chrono::milliseconds limit) {
-  for (const auto end = std::chrono::steady_clock::now() + limit;
-       std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(50ms))
-    if (done()) return true;
-  return done();
-}
+using vexil_core::testing::poll_until;
 
 // The take being recorded (the newest bundle), or an empty path.
 stdfs::path current_take(const stdfs::path& folder) {
@@ -210,7 +204,7 @@ TEST(RecordingProcess, FullScreenTakeStoppedFromTheTray) {
   const pid_t player = spawn_paplay(home.rec().parent_path() / "tone.wav");
   // The tone reaches the take's sound file.
   stdfs::path take;
-  ASSERT_TRUE(eventually(
+  ASSERT_TRUE(poll_until(
       [&] {
         take = current_take(home.rec());
         return !take.empty() && sound_so_far(take / "audio_sys.wav").first_loud.has_value();
@@ -222,11 +216,11 @@ TEST(RecordingProcess, FullScreenTakeStoppedFromTheTray) {
   for (auto [x, y] : {std::pair{200, 300}, {800, 500}, {1500, 900}}) {
     click(input, x, y);
     ++clicks;
-    ASSERT_TRUE(eventually([&] { return left_clicks(take) == clicks; }, 10s)) << "click " << clicks;
+    ASSERT_TRUE(poll_until([&] { return left_clicks(take) == clicks; }, 10s)) << "click " << clicks;
   }
   // The sound is read in the middle second of the take: it lasts at least three seconds, and
   // twice as long as the silence before the tone and a second more.
-  ASSERT_TRUE(eventually(
+  ASSERT_TRUE(poll_until(
       [&] {
         const SoundSoFar sound = sound_so_far(take / "audio_sys.wav");
         return sound.first_loud &&
@@ -308,7 +302,7 @@ TEST(RecordingProcess, EscapeCancelsTheCountdown) {
   input.chord({XK_Escape});
   input.sync();
   ASSERT_TRUE(
-      eventually([&] { return home.count("hand_over_to_capture_control_bar") > handed_back; }, 10s))
+      poll_until([&] { return home.count("hand_over_to_capture_control_bar") > handed_back; }, 10s))
       << "the capture bar comes back";
   // Past the countdown's end: nothing started.
   std::this_thread::sleep_for(4s);
@@ -330,7 +324,7 @@ TEST(RecordingProcess, KilledTakeIsRestoredAndTermSaves) {
   ASSERT_TRUE(wait_exit(link, 10s));
   ASSERT_TRUE(home.wait_for("begin_recording: live ready"));
   // Killed once the movie on disk holds more than two seconds (a loaded machine encodes late).
-  ASSERT_TRUE(eventually(
+  ASSERT_TRUE(poll_until(
       [&] {
         const stdfs::path take = current_take(home.rec());
         return !take.empty() && ffprobe_duration(take / "screen.mov", "v:0") >= 2.2;
@@ -369,7 +363,7 @@ TEST(RecordingProcess, KilledTakeIsRestoredAndTermSaves) {
   ASSERT_TRUE(wait_exit(link2, 10s));
   // Stopped by the signal once the take runs and its first frames are in its events.
   ASSERT_TRUE(home.wait_for("begin_recording: live ready", 20s, 2));
-  ASSERT_TRUE(eventually(
+  ASSERT_TRUE(poll_until(
       [&] {
         for (const auto& r : vexil_app::library::list_recordings_in(home.rec()))
           if (r.path != bundle &&
@@ -410,7 +404,7 @@ TEST(RecordingProcess, OneApplicationsSoundFromTheFirstFrameToTheEnd) {
   ::waitpid(player, nullptr, 0);
   // The player has gone: two seconds more of the take, as the movie on disk shows.
   stdfs::path take;
-  ASSERT_TRUE(eventually(
+  ASSERT_TRUE(poll_until(
       [&] {
         take = current_take(home.rec());
         return !take.empty() && ffprobe_duration(take / "screen.mov", "v:0") >= 4.5;

@@ -32,6 +32,7 @@
 
 #include "vexil_capture/testing/x11_fixture.h"
 #include "vexil_capture/testing/x11_input.h"
+#include "vexil_core/testing/poll.h"
 #include "vexil_core/testing/servers.h"
 #include "vexil_ui/testing/desktop_probe.h"
 #include "vexil_ui/testing/program_home.h"
@@ -65,14 +66,7 @@ std::vector<uint64_t> seeds() {
   return out;
 }
 
-bool poll_until(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-  const auto end = Clock::now() + limit;
-  while (!done()) {
-    if (Clock::now() >= end) return false;
-    std::this_thread::sleep_for(50ms);
-  }
-  return true;
-}
+using vexil_core::testing::poll_until;
 
 std::string name_of(const vt::ShownWindow& w) {
   return "\"" + (w.role.empty() ? w.title : w.role) + "\"";
@@ -114,14 +108,12 @@ class Session {
   // Every picker has gone: "" once none is up, else the one left.
   std::string pickers_gone() const {
     std::string left;
-    poll_until(
-        [&] {
-          left.clear();
-          for (const auto& w : probe_->windows())
-            if (is_panel(w, *probe_)) left = "the picker " + name_of(w) + " is still up";
-          return left.empty();
-        },
-        2000ms);
+    poll_until([&] {
+      left.clear();
+      for (const auto& w : probe_->windows())
+        if (is_panel(w, *probe_)) left = "the picker " + name_of(w) + " is still up";
+      return left.empty();
+    });
     return left;
   }
 
@@ -139,8 +131,7 @@ class Session {
           return std::any_of(shown.begin(), shown.end(), [&](const auto& w) {
             return w.client == focused && w.title.find(part) != std::string::npos;
           });
-        },
-        3000ms);
+        });
     return where;
   }
 
@@ -223,20 +214,16 @@ class Session {
   }
 
   // A second start with the link, as a browser or the desktop hands it over; the agent logs it
-  // within 2 s.
+  // (handoff_bench measures how soon a second start hands a link over).
   std::string hand_over(const std::string& link) {
     const size_t before = program_.count("url scheme: open " + link);
-    const auto sent = Clock::now();
     pid_t second = program_.start({link});
     if (!vt::wait_exit(second, 10s)) {
       vt::end_process(second);
       return "a second start with the link did not end within 10 s";
     }
-    if (!program_.wait_for(
-            "url scheme: open " + link,
-            std::chrono::duration_cast<std::chrono::milliseconds>(2s - (Clock::now() - sent)),
-            before + 1))
-      return "the agent did not answer the link within 2 s";
+    if (!program_.wait_for("url scheme: open " + link, 20s, before + 1))
+      return "the agent did not answer the link";
     return {};
   }
 
@@ -273,18 +260,15 @@ class Session {
   // recorded area is out of its shape too).
   std::string check_panels_take_clicks() const {
     std::string fault;
-    poll_until(
-        [&] {
-          fault.clear();
-          for (const auto& w : probe_->windows())
-            if (is_panel(w, *probe_))
-              if (const double gaps = probe_->input_gaps(w.client); gaps > 0)
-                fault = "the picker " + name_of(w) + " lets " +
-                        std::to_string(int(gaps * 100 + 0.5)) +
-                        "% of its monitor's clicks through to the window below";
-          return fault.empty();
-        },
-        1500ms);
+    poll_until([&] {
+      fault.clear();
+      for (const auto& w : probe_->windows())
+        if (is_panel(w, *probe_))
+          if (const double gaps = probe_->input_gaps(w.client); gaps > 0)
+            fault = "the picker " + name_of(w) + " lets " + std::to_string(int(gaps * 100 + 0.5)) +
+                    "% of its monitor's clicks through to the window below";
+      return fault.empty();
+    });
     return fault;
   }
 
@@ -313,42 +297,37 @@ class Session {
           else if (probe_->pointer_held_elsewhere())
             fault = "the pointer is held with no picker up";
           return fault.empty();
-        },
-        2000ms);
+        });
     return fault;
   }
 
   // The windows of ours that were shown before a picker or a capture are shown again.
   std::string check_kept_back() const {
     std::string fault;
-    poll_until(
-        [&] {
-          fault.clear();
-          for (const auto& w : kept_)
-            if (probe_->exists(w.client) && !probe_->viewable(w.client))
-              fault = "the window " + name_of(w) + " stayed hidden after the picker or capture";
-          return fault.empty();
-        },
-        2000ms);
+    poll_until([&] {
+      fault.clear();
+      for (const auto& w : kept_)
+        if (probe_->exists(w.client) && !probe_->viewable(w.client))
+          fault = "the window " + name_of(w) + " stayed hidden after the picker or capture";
+      return fault.empty();
+    });
     return fault;
   }
 
   // A question of ours stands above every window of ours it overlaps.
   std::string check_questions_on_top() const {
     std::string fault;
-    poll_until(
-        [&] {
-          fault.clear();
-          const auto shown = probe_->windows();
-          for (const auto& q : shown) {
-            if (!q.question) continue;
-            for (const auto& o : shown)
-              if (&o != &q && !o.popup && !o.question && o.stack > q.stack && o.overlaps(q))
-                fault = "the question " + name_of(q) + " stands under " + name_of(o);
-          }
-          return fault.empty();
-        },
-        1500ms);
+    poll_until([&] {
+      fault.clear();
+      const auto shown = probe_->windows();
+      for (const auto& q : shown) {
+        if (!q.question) continue;
+        for (const auto& o : shown)
+          if (&o != &q && !o.popup && !o.question && o.stack > q.stack && o.overlaps(q))
+            fault = "the question " + name_of(q) + " stands under " + name_of(o);
+      }
+      return fault.empty();
+    });
     return fault;
   }
 

@@ -19,6 +19,7 @@
 #include "vexil_capture/x11/connection.h"
 #include "vexil_core/fs.h"
 #include "vexil_core/process.h"
+#include "vexil_core/testing/poll.h"
 #include "vexil_ui/testing/program_home.h"
 #include "vexil_ui/testing/x11_windows.h"
 
@@ -28,7 +29,7 @@ namespace shot_overlay_x11_test {
 namespace stdfs = std::filesystem;
 namespace x11 = vexil_capture::x11;
 using namespace std::chrono_literals;
-using vexil_capture::testing::wait_until;
+using vexil_core::testing::poll_until;
 
 constexpr const char* kCardTitle = "Vexil Shot Overlay";
 constexpr const char* kPinTitle = "Pinned Screenshot";
@@ -105,11 +106,11 @@ TEST_P(ShotOverlayProcess, CardPinAndRestoreOnTheRunningProgram) {
   Home home(GetParam());
   const pid_t app = home.start({});
   KillOnExit kill_app{app};
-  ASSERT_TRUE(wait_until([&] { return home.logged("---- app launched ----"); }, 20s));
+  ASSERT_TRUE(poll_until([&] { return home.logged("---- app launched ----"); }, 20s));
 
   // A window the pin has to float above.
   vexil_capture::testing::FixtureWindow below(60, 60, 700, 500, "below the pin", 4242);
-  ASSERT_TRUE(wait_until([&] { return vexil_ui::testing::viewable(c, below.id()); }, 5s));
+  ASSERT_TRUE(poll_until([&] { return vexil_ui::testing::viewable(c, below.id()); }, 5s));
   // A window manager may have placed it elsewhere: asked again, it moves where the pin opens.
   const uint32_t to[] = {60, 60};
   xcb_configure_window(below.connection(), below.id(), XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y,
@@ -121,7 +122,7 @@ TEST_P(ShotOverlayProcess, CardPinAndRestoreOnTheRunningProgram) {
     return at ? std::pair<int, int>{at->dst_x, at->dst_y} : std::pair<int, int>{-1, -1};
   };
   // (Its frame's corner goes there; the window itself is at most a title bar lower.)
-  ASSERT_TRUE(wait_until(
+  ASSERT_TRUE(poll_until(
       [&] {
         const auto [x, y] = below_origin();
         return x >= 60 && x <= 100 && y >= 60 && y <= 100;
@@ -131,9 +132,9 @@ TEST_P(ShotOverlayProcess, CardPinAndRestoreOnTheRunningProgram) {
   // The shot: a card in the bottom right corner.
   const pid_t link = home.start({"glimmet://capture-fullscreen"});
   ASSERT_TRUE(exited(link, 10s));
-  ASSERT_TRUE(wait_until([&] { return find_titled(c, kCardTitle).size() == 1; }, 20s));
+  ASSERT_TRUE(poll_until([&] { return find_titled(c, kCardTitle).size() == 1; }, 20s));
   // Once a shot file exists the card's fade has had its picture.
-  ASSERT_TRUE(wait_until([&] { return !stdfs::is_empty(home.shots()); }, 10s));
+  ASSERT_TRUE(poll_until([&] { return !stdfs::is_empty(home.shots()); }, 10s));
   Found card = find_titled(c, kCardTitle).front();
   // At first sight it stands 16 from the screen's edges, where the stack of cards keeps it.
   EXPECT_EQ(card.width, 232);
@@ -147,7 +148,7 @@ TEST_P(ShotOverlayProcess, CardPinAndRestoreOnTheRunningProgram) {
   input.sync();
   screenshot(std::string("card-") + GetParam() + ".png");
   click(input, card.x + 16 + 8 + 13, card.y + 8 + 8 + 13);
-  ASSERT_TRUE(wait_until([&] { return find_titled(c, kPinTitle).size() == 1; }, 10s));
+  ASSERT_TRUE(poll_until([&] { return find_titled(c, kPinTitle).size() == 1; }, 10s));
   const Found pin = find_titled(c, kPinTitle).front();
   EXPECT_EQ(pin.x, 120);
   EXPECT_EQ(pin.y, 120);
@@ -159,7 +160,7 @@ TEST_P(ShotOverlayProcess, CardPinAndRestoreOnTheRunningProgram) {
   // The card's close control (top right of the box) takes it away; the pin stays.
   input.move_pointer(card.x + card.width / 2, card.y + card.height / 2);
   click(input, card.x + 16 + 200 - 8 - 13, card.y + 8 + 8 + 13);
-  ASSERT_TRUE(wait_until([&] { return find_titled(c, kCardTitle).empty(); }, 5s));
+  ASSERT_TRUE(poll_until([&] { return find_titled(c, kCardTitle).empty(); }, 5s));
   EXPECT_EQ(find_titled(c, kPinTitle).size(), 1u);
 
   // Restoring the latest shot shows its card again, in the same corner.
@@ -167,7 +168,7 @@ TEST_P(ShotOverlayProcess, CardPinAndRestoreOnTheRunningProgram) {
   input.sync();
   const pid_t restore = home.start({"glimmet://restore-recently-closed"});
   ASSERT_TRUE(exited(restore, 10s));
-  ASSERT_TRUE(wait_until([&] { return find_titled(c, kCardTitle).size() == 1; }, 20s));
+  ASSERT_TRUE(poll_until([&] { return find_titled(c, kCardTitle).size() == 1; }, 20s));
   const Found again = find_titled(c, kCardTitle).front();
   EXPECT_EQ(again.x + again.width, card.x + card.width);
   EXPECT_EQ(again.y + again.height, card.y + card.height);

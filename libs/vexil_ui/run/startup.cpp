@@ -170,6 +170,8 @@ int run(int argc, char** argv, LaunchHooks hooks) {
   // Work still running on a worker lane when the static objects of the libraries go would crash
   // the exit; it gets a few seconds to end.
   (void)shell::finish_lanes(std::chrono::seconds(5));
+  // A crash report still being sent is given up (it stays pending for the next start).
+  crash::end_upload();
   {
     std::lock_guard lock(g_url_mu);
     g_url_sender.reset();

@@ -33,6 +33,7 @@
 #include "vexil_ui/testing/capture_flow_fake.h"
 #include "vexil_ui/testing/log.h"
 #include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/testing/wait.h"
 #include "vexil_ui/windows/screenshots/editor/opening.h"
 
 namespace {
@@ -450,7 +451,7 @@ TEST_F(Url, ARefusedPictureIsLoggedWithItsPathAndReason) {
   EXPECT_TRUE(logged("url scheme: picture refused: " + scans + ": JPEG: more than 1000 scans"));
   EXPECT_TRUE(flow.calls().empty());
   // While the pictures wait, the budget counts them; once let go, nothing is held.
-  EXPECT_TRUE(QTest::qWaitFor([] { return us::picture_budget().admitted() == 0; }, 5000));
+  EXPECT_TRUE(vexil_ui::testing::wait_for([] { return us::picture_budget().admitted() == 0; }));
 }
 
 TEST_F(Url, ImageFilesReachTheirWindows) {
@@ -458,7 +459,7 @@ TEST_F(Url, ImageFilesReachTheirWindows) {
   image.fill(QColor(10, 20, 30));
   const std::string path = write_png(image, "SHOT.PNG");
   run("file://" + path);
-  ASSERT_TRUE(QTest::qWaitFor([this] { return !flow.calls().empty(); }, 5000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([this] { return !flow.calls().empty(); }));
   EXPECT_EQ(flow.calls(), Calls{"open_shot_annotate_for_image 3x2"});
   ASSERT_EQ(flow->last_image->bgra.size(), 24u);
   EXPECT_EQ(flow->last_image->bgra[0], 30);  // blue first
@@ -466,7 +467,7 @@ TEST_F(Url, ImageFilesReachTheirWindows) {
   // Pin without a file path asks for one.
   picked = path;
   run("glimmet://pin");
-  ASSERT_TRUE(QTest::qWaitFor([this] { return !flow.calls().empty(); }, 5000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([this] { return !flow.calls().empty(); }));
   EXPECT_EQ(flow.calls(), Calls{"open_shot_pin_with 3x2"});
   picked.reset();
   EXPECT_EQ(run("glimmet://open-annotate"), Calls{});
@@ -517,7 +518,7 @@ TEST_F(Url, APictureSlowToArriveSaysItIsOnItsWay) {
       });
     run(c.url);
     if (c.window) {
-      ASSERT_TRUE(QTest::qWaitFor([&] { return opening_window() != nullptr; }, 5000));
+      ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return opening_window() != nullptr; }));
       EXPECT_EQ(opening_window()->windowTitle(), "Opening the picture…");
       EXPECT_TRUE(toasts.empty());
     } else {
@@ -529,14 +530,15 @@ TEST_F(Url, APictureSlowToArriveSaysItIsOnItsWay) {
     QPointer<QWidget> shown = opening_window();
     hold->store(false);
     if (c.call == nullptr) {
-      ASSERT_TRUE(QTest::qWaitFor([&] { return !toasts.empty(); }, 5000));
+      ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return !toasts.empty(); }));
       EXPECT_EQ(toasts, std::vector<std::string>{"shot-open-failed-damaged"});
-      EXPECT_TRUE(QTest::qWaitFor([&] { return shown.isNull() || !shown->isVisible(); }, 2000))
-          << "the window of a refused picture stays";
+      EXPECT_TRUE(vexil_ui::testing::wait_for([&] {
+        return shown.isNull() || !shown->isVisible();
+      })) << "the window of a refused picture stays";
       EXPECT_TRUE(flow.calls().empty());
       continue;
     }
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !flow.calls().empty(); }, 5000));
+    ASSERT_TRUE(vexil_ui::testing::wait_for([this] { return !flow.calls().empty(); }));
     EXPECT_EQ(flow.calls(), Calls{c.call});
     if (c.window) {
       // Handed to the editor being built, which takes its place.
@@ -559,7 +561,7 @@ TEST_F(Url, AClipboardWithOnlyTextHasNoImage) {
   image.fill(Qt::red);
   QGuiApplication::clipboard()->setImage(image);
   run("glimmet://open-from-clipboard");
-  ASSERT_TRUE(QTest::qWaitFor([this] { return !flow.calls().empty(); }, 5000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([this] { return !flow.calls().empty(); }));
   EXPECT_EQ(flow.calls(), Calls{"open_shot_annotate_for_image 4x4"});
 }
 

@@ -21,6 +21,7 @@
 #include "vexil_ui/testing/hostile_files.h"
 #include "vexil_ui/testing/log.h"
 #include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/testing/wait.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ struct Hostile : ::testing::Test {
     *flow->last_image = {};  // the picture a window would have shown, with its bytes
     // Work still under way (a recognition of the last link) gives its bytes back before the next
     // test reads the budget; a budget that never comes back fails here.
-    EXPECT_TRUE(QTest::qWaitFor(
+    EXPECT_TRUE(vexil_ui::testing::wait_for(
         [] {
           return us::picture_budget().admitted() == 0 && us::picture_budget().held_bytes() == 0;
         },
@@ -105,12 +106,10 @@ TEST_F(Hostile, FilesAreRefusedWithWhyAndThePictureBudgetComesBack) {
     EXPECT_EQ(toasts, std::vector<std::string>{c.toast}) << c.name;
     EXPECT_TRUE(logged(c.reason, true)) << c.name;
     EXPECT_TRUE(flow.calls().empty()) << c.name;
-    EXPECT_TRUE(QTest::qWaitFor(
-        [] {
-          return us::picture_budget().admitted() == 0 && us::picture_budget().held_bytes() == 0;
-        },
-        5000))
-        << c.name << ": " << us::picture_budget().held_bytes() << " bytes held";
+    EXPECT_TRUE(vexil_ui::testing::wait_for([] {
+      return us::picture_budget().admitted() == 0 && us::picture_budget().held_bytes() == 0;
+    })) << c.name
+        << ": " << us::picture_budget().held_bytes() << " bytes held";
   }
 
   // A normal picture right after opens.
@@ -120,7 +119,7 @@ TEST_F(Hostile, FilesAreRefusedWithWhyAndThePictureBudgetComesBack) {
   ASSERT_TRUE(small.save(QString::fromStdString(ok), "PNG"));
   flow.calls().clear();
   us::handle("glimmet://pin?filepath=" + ok);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !flow.calls().empty(); }, 20000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return !flow.calls().empty(); }, 20000));
   EXPECT_EQ(flow.calls().back(), "open_shot_pin_with 40x30");
 }
 
@@ -135,13 +134,13 @@ TEST_F(Hostile, AFloodOfTextLinksIsAdmittedWithinTheBudget) {
     us::handle("glimmet://capture-text?filepath=" + huge);
     most_admitted = std::max(most_admitted, us::picture_budget().admitted());
   }
-  ASSERT_TRUE(QTest::qWaitFor([&] { return toasts.size() >= links; }, 60000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return toasts.size() >= links; }, 60000));
   EXPECT_LE(most_admitted, us::picture_budget().limits().max_requests);
   for (const std::string& t : toasts)
     EXPECT_TRUE(t == "shot-picture-too-large" || t == "shot-picture-busy" ||
                 t == "shot-picture-crowded")
         << t;
-  EXPECT_TRUE(QTest::qWaitFor([] { return us::picture_budget().admitted() == 0; }, 5000));
+  EXPECT_TRUE(vexil_ui::testing::wait_for([] { return us::picture_budget().admitted() == 0; }));
 }
 
 // Packages share the budget: with every request of it taken a package link is refused as busy;
@@ -169,7 +168,7 @@ TEST_F(Hostile, PackagesWaitTheirTurnInThePictureBudget) {
 
   taken.pop_back();
   us::handle(link);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !flow.calls().empty(); }, 20000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return !flow.calls().empty(); }, 20000));
   EXPECT_EQ(flow.calls().back().rfind("open_shot_annotate_package", 0), 0u) << flow.calls().back();
   taken.clear();
 }

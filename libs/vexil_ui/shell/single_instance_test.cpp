@@ -28,6 +28,7 @@
 #include "vexil_ui/testing/log.h"
 #include "vexil_ui/testing/qt_app.h"
 #include "vexil_ui/testing/silent_listener.h"
+#include "vexil_ui/testing/wait.h"
 
 namespace {
 
@@ -39,8 +40,8 @@ using vexil_app::settings::testing::TempDir;
 template <class Work>
 auto while_serving(Work work) {
   auto done = std::async(std::launch::async, work);
-  EXPECT_TRUE(QTest::qWaitFor(
-      [&] { return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 10000));
+  EXPECT_TRUE(vexil_ui::testing::wait_for(
+      [&] { return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
   // What the instance posted to the main thread before it answered.
   QCoreApplication::processEvents();
   return done.get();
@@ -119,7 +120,7 @@ TEST(SingleInstanceTest, AFloodOfStartsIsAnsweredWhileTheMainThreadIsBusy) {
     }
   }
   EXPECT_EQ(reveals, 0);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return reveals == kStarts; }, 10000)) << reveals;
+  EXPECT_TRUE(vexil_ui::testing::wait_for([&] { return reveals == kStarts; })) << reveals;
 }
 
 // One limit for both sides: 256 links go over whole; of 257 the last is reported, the others

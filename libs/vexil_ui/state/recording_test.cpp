@@ -37,9 +37,8 @@ using namespace std::chrono_literals;
 using vexil_app::settings::RecordSource;
 using vexil_app::settings::SysAudioMode;
 
-bool wait_for(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
-  return vexil_ui::testing::wait_for(done, static_cast<int>(limit.count()));
-}
+using vexil_ui::testing::settle;
+using vexil_ui::testing::wait_for;
 
 class RecordingTest : public ::testing::Test {
  protected:
@@ -56,7 +55,7 @@ class RecordingTest : public ::testing::Test {
       wait_for([&] { return app_->phase == RecordPhase::Idle; });
     }
     // Tasks of the worker pool let go of the folder.
-    wait_for([] { return false; }, 300ms);
+    settle();
     install_capture_services(nullptr);
   }
 
@@ -206,7 +205,7 @@ TEST_F(RecordingTest, AStartTheCaptureRefusesIsReportedInTheUsersLanguage) {
   }
   i18n::manager::init(std::string("en-US"));
   app_->last_error.reset();
-  wait_for([] { return false; }, 100ms);
+  settle();  // a close of the notes would have come by now
   EXPECT_EQ(notes_closed, 0);
   recording_windows().close_speaker_notes = close_notes;
 }

@@ -28,9 +28,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using vexil_capture::testing::X11Fixture;
 
-bool wait_for(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
-  return vexil_ui::testing::wait_for(done, static_cast<int>(limit.count()));
-}
+using vexil_ui::testing::wait_for;
 
 enum class Road { RefusedAtTheEnd, Cancelled };
 

@@ -21,6 +21,7 @@
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/testing/wait.h"
 
 namespace {
 
@@ -134,7 +135,7 @@ TEST_F(AppStateTest, TheInterruptedRecordingIsFoundOffTheInterfaceThread) {
   vexil_ui::testing::qt_app();  // the answer comes back through the interface thread's events
   AppState state(std::move(s));
   EXPECT_FALSE(state.incomplete.has_value()) << "found on the interface thread";
-  ASSERT_TRUE(QTest::qWaitFor([&] { return state.incomplete.has_value(); }, 5000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return state.incomplete.has_value(); }));
   EXPECT_TRUE(scanned_on->load());
   EXPECT_EQ(state.incomplete->title, "Take");
 }
@@ -212,12 +213,10 @@ TEST_F(AppStateTest, WorkersAnsweringAsTheStateGoesLeaveNothingQueuedForIt) {
       state.refresh_permissions();  // the screen is not granted: the full probe starts
     }
     // Both workers are through with their answers; the loop then runs whatever they queued.
-    ASSERT_TRUE(QTest::qWaitFor(
-        [] {
-          return vexil_core::testing::threads_named("vexil-perm-probe") == 0 &&
-                 vexil_core::testing::threads_named("vexil-incomplete") == 0;
-        },
-        5000));
+    ASSERT_TRUE(vexil_ui::testing::wait_for([] {
+      return vexil_core::testing::threads_named("vexil-perm-probe") == 0 &&
+             vexil_core::testing::threads_named("vexil-incomplete") == 0;
+    }));
     QCoreApplication::sendPostedEvents();
   }
 }

@@ -29,6 +29,10 @@ bool wait_for(const std::function<bool()>& done, int limit_ms) {
   return true;
 }
 
+bool wait_for(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  return wait_for(done, static_cast<int>(limit.count()));
+}
+
 bool settle(int limit_ms) {
   const bool idle = wait_for([] { return shell::lanes_idle(); }, limit_ms);
   // The closures handed back were posted before their lane went idle; one turn of the loop runs

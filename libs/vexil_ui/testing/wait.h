@@ -3,6 +3,7 @@
 // for the few that check that something does not happen within a time.
 #pragma once
 
+#include <chrono>
 #include <functional>
 
 namespace vexil_ui::testing {
@@ -10,8 +11,11 @@ namespace vexil_ui::testing {
 // Runs the event loop for `ms`, then the deletes asked for outside a running loop.
 void run_for(int ms);
 
-// Runs the event loop until `done` holds or `limit_ms` passed; returns done() at the end.
+// Runs the event loop until `done` holds or `limit_ms` passed; returns done() at the end. The
+// limit is what a machine loaded many times over may need: a condition that holds ends the wait
+// at once, whatever the limit.
 bool wait_for(const std::function<bool()>& done, int limit_ms = 10000);
+bool wait_for(const std::function<bool()>& done, std::chrono::milliseconds limit);
 
 // Waits until the worker lanes have no work left, then runs what they handed back to the main
 // thread and what was deferred meanwhile: after it, work started before has ended and shown its

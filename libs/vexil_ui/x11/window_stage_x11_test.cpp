@@ -11,14 +11,15 @@
 #include "vexil_capture/testing/x11_input.h"
 #include "vexil_capture/x11/app_windows.h"
 #include "vexil_capture/x11/window_list.h"
+#include "vexil_core/testing/poll.h"
 #include "vexil_core/testing/servers.h"
 
 namespace vexil_app::recording_stage {
 namespace {
 
 namespace x11 = vexil_capture::x11;
-using vexil_capture::testing::wait_until;
 using vexil_capture::testing::X11Fixture;
+using vexil_core::testing::poll_until;
 
 class WindowStageX11 : public ::testing::Test {
  protected:
@@ -73,31 +74,31 @@ TEST_F(WindowStageX11, OtherProgramsWindowsGoAndComeBackOursStay) {
   ASSERT_TRUE(stage_->can_hide_other_apps());
 
   ASSERT_TRUE(stage_->apply_stage(other_apps()));
-  EXPECT_TRUE(wait_until([&] { return iconic(term) && iconic(note); }));
+  EXPECT_TRUE(poll_until([&] { return iconic(term) && iconic(note); }));
   EXPECT_FALSE(shown(term));
   EXPECT_FALSE(shown(note));
   EXPECT_TRUE(shown(ours));
   EXPECT_FALSE(iconic(ours));
 
   stage_->restore_stage();
-  EXPECT_TRUE(wait_until([&] { return shown(term) && shown(note); }));
+  EXPECT_TRUE(poll_until([&] { return shown(term) && shown(note); }));
   EXPECT_FALSE(iconic(term) || iconic(note));
   EXPECT_TRUE(shown(ours));
   // The window the user was in keeps the focus.
   EXPECT_TRUE(
-      wait_until([&] { return x11::active_window(fx_->conn()) == std::optional<uint32_t>(ours); }));
+      poll_until([&] { return x11::active_window(fx_->conn()) == std::optional<uint32_t>(ours); }));
 }
 
 TEST_F(WindowStageX11, ACrashedStageBringsTheWindowsBackAtTheNextLaunch) {
   if (!fx_->window_manager_running()) GTEST_SKIP() << "needs a window manager (openbox)";
   const xcb_window_t term = app_window(40, 1, "XTerm");
   ASSERT_TRUE(stage_->apply_stage(other_apps()));
-  ASSERT_TRUE(wait_until([&] { return iconic(term); }));
+  ASSERT_TRUE(poll_until([&] { return iconic(term); }));
   // A new process: another pid, the record on disk alone.
   auto layer = x11::x11_app_windows(fx_->conn().display_name());
   DesktopStage next_launch(*layer, stage_->state_file(), 1);
   next_launch.restore_stage();
-  EXPECT_TRUE(wait_until([&] { return shown(term); }));
+  EXPECT_TRUE(poll_until([&] { return shown(term); }));
 }
 
 TEST_F(WindowStageX11, NothingWithoutAWindowManager) {

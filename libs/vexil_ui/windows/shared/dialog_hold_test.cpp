@@ -85,7 +85,7 @@ TEST_F(HoldTest, DialogsLeaveWhilePickerIsUpAndComeBackAfter) {
   watch_looks();
   EXPECT_FALSE(dialog.isVisible()) << "still held while the picker is up";
   picker->hide();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.isVisible(); }, 1000));
+  EXPECT_TRUE(vexil_ui::testing::wait_for([&] { return dialog.isVisible(); }));
   EXPECT_EQ(picker_hold::held_dialogs(), 0u);
 }
 
@@ -102,7 +102,7 @@ TEST_F(HoldTest, ChooserAskedForUnderAPickerWaitsForItToClose) {
   watch_looks();
   EXPECT_TRUE(shown.empty()) << "no chooser under an open picker";
   (*app).shot_area_pickers.clear();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return chosen.has_value(); }, 5000));
+  EXPECT_TRUE(vexil_ui::testing::wait_for([&] { return chosen.has_value(); }));
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(chosen, stdfs::path("/srv/pictures/a.png"));
 }

@@ -25,6 +25,7 @@
 #include "vexil_capture/testing/x11_fixture.h"
 #include "vexil_capture/testing/x11_input.h"
 #include "vexil_capture/x11/content_provider.h"
+#include "vexil_core/testing/poll.h"
 #include "vexil_core/testing/servers.h"
 #include "vexil_core/testing/testdata.h"
 #include "vexil_ui/testing/desktop_probe.h"
@@ -41,14 +42,7 @@ namespace vt = vexil_ui::testing;
 using vexil_app::testing::DecodedImage;
 using vexil_capture::testing::X11Fixture;
 
-bool eventually(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < end) {
-    if (done()) return true;
-    std::this_thread::sleep_for(50ms);
-  }
-  return done();
-}
+using vexil_core::testing::poll_until;
 
 struct Box {
   int x = 0, y = 0, w = 0, h = 0;
@@ -155,10 +149,10 @@ class TilingX11 : public ::testing::Test {
            "bar {\n  position bottom\n}\n";
     wm_ = vt::spawn_program({"i3", "-c", config.string()});
     if (wm_ <= 0) VEXIL_SERVER_MISSING() << "no i3 (package i3-wm)";
-    ASSERT_TRUE(eventually([&] { return fx_->window_manager_running(); }));
+    ASSERT_TRUE(poll_until([&] { return fx_->window_manager_running(); }));
     // The program docks its icon as it starts when a tray is there, else only when it looks
     // again a few seconds later: an icon coming then would change the screen during a shot.
-    ASSERT_TRUE(eventually([&] { return tray_running(*fx_); })) << "no tray in i3bar";
+    ASSERT_TRUE(poll_until([&] { return tray_running(*fx_); })) << "no tray in i3bar";
     // Two programs' windows, tiled side by side.
     for (uint32_t rgb : {0x3060c0u, 0xc08030u}) {
       others_.push_back(fx_->window(0, 0, 300, 300, rgb));
@@ -207,7 +201,7 @@ class TilingX11 : public ::testing::Test {
   // The picture saved after `before` shots were there.
   std::optional<DecodedImage> newest_shot(size_t before) {
     std::optional<DecodedImage> img;
-    eventually([&] {
+    poll_until([&] {
       const auto now = shots();
       if (now.size() <= before) return false;
       auto newest = std::max_element(now.begin(), now.end(), [](const auto& a, const auto& b) {
@@ -276,7 +270,7 @@ class TilingX11 : public ::testing::Test {
   // Where the editor is, once its title names the picture it opened.
   std::optional<Box> editor_box() {
     std::optional<Box> editor;
-    eventually([&] {
+    poll_until([&] {
       vexil_capture::x11::X11ContentProvider windows;
       for (const auto& w : windows.on_screen_windows())
         if (w.owner_pid == app_ && vt::title_matches(w.title, "Annotate"))
@@ -289,12 +283,16 @@ class TilingX11 : public ::testing::Test {
   // The other programs' windows once two looks a moment apart find them where they were.
   std::vector<Box> settled_tiles(const std::function<bool(const std::vector<Box>&)>& laid_out) {
     std::vector<Box> tiles;
-    eventually([&] {
+    auto since = std::chrono::steady_clock::now();
+    poll_until([&] {
       std::vector<Box> now;
       for (xcb_window_t w : others_) now.push_back(box_of(*fx_, w));
-      const bool settled = now == tiles && laid_out(now);
-      tiles = now;
-      return settled;
+      if (now != tiles) {
+        tiles = now;
+        since = std::chrono::steady_clock::now();
+        return false;
+      }
+      return laid_out(now) && std::chrono::steady_clock::now() - since >= 50ms;
     });
     return tiles;
   }
@@ -306,18 +304,22 @@ class TilingX11 : public ::testing::Test {
     ASSERT_EQ(vt::wait_exit(msg, 10s), std::optional<int>(0)) << command;
   }
 
-  // Where the capture bar stands once two looks a moment apart find it at the same place.
+  // Where the capture bar stands once it has stayed at one place for 50 ms.
   std::optional<Box> settled_bar(const std::function<bool(const Box&)>& placed) {
     std::optional<Box> bar, last;
-    eventually([&] {
+    auto since = std::chrono::steady_clock::now();
+    poll_until([&] {
       bar.reset();
       vexil_capture::x11::X11ContentProvider provider;
       for (const auto& w : provider.on_screen_windows())
         if (w.owner_pid == app_ && w.title == "Glimmet Capture Bar")
           bar = Box{int(w.x), int(w.y), int(w.width), int(w.height)};
-      const bool settled = bar && last && *bar == *last && placed(*bar);
-      last = bar;
-      return settled;
+      if (bar != last) {
+        last = bar;
+        since = std::chrono::steady_clock::now();
+        return false;
+      }
+      return bar && placed(*bar) && std::chrono::steady_clock::now() - since >= 50ms;
     });
     return bar && placed(*bar) ? bar : std::nullopt;
   }
@@ -349,14 +351,14 @@ TEST_F(TilingX11, ShotsWithTheEditorTiledMoveNoOtherWindow) {
   const stdfs::path picture = vexil_core::testing::testdata_dir() / "overlay_images/small.png";
   hand_off("glimmet://open-annotate?filepath=" + picture.string());
   // Its title names the picture once it has opened it.
-  ASSERT_TRUE(eventually([&] {
+  ASSERT_TRUE(poll_until([&] {
     vexil_capture::x11::X11ContentProvider windows;
     for (const auto& w : windows.on_screen_windows())
       if (w.owner_pid == app_ && vt::title_matches(w.title, "Annotate")) return true;
     return false;
   })) << "the editor did not open the picture";
   std::vector<Box> tiles;
-  ASSERT_TRUE(eventually([&] {
+  ASSERT_TRUE(poll_until([&] {
     std::vector<Box> now;
     for (xcb_window_t w : others_) now.push_back(box_of(*fx_, w));
     const bool settled = now == tiles && now[0].w < 1920 / 3 + 20;
@@ -367,7 +369,7 @@ TEST_F(TilingX11, ShotsWithTheEditorTiledMoveNoOtherWindow) {
   vexil_capture::ContentDisplay whole;
   whole.pixel_width = 1920;
   whole.pixel_height = 1080;
-  ASSERT_TRUE(eventually([&] { return !tray_icons(*fx_, app_).empty(); })) << "no tray icon";
+  ASSERT_TRUE(poll_until([&] { return !tray_icons(*fx_, app_).empty(); })) << "no tray icon";
   // The screen at rest before the first picture: the editor painted.
   ASSERT_TRUE(at_rest(provider, whole)) << "the screen keeps changing";
 
@@ -400,10 +402,10 @@ TEST_F(TilingX11, ShotsWithTheEditorTiledMoveNoOtherWindow) {
   for (const char* url : {"glimmet://capture-area", "glimmet://capture-window"}) {
     SCOPED_TRACE(url);
     hand_off(url);
-    ASSERT_TRUE(eventually([&] { return picker_up(); }));
+    ASSERT_TRUE(poll_until([&] { return picker_up(); }));
     // Mapped, the picker may not have the keys yet: Escape waits until it holds it on the root,
     // as the picker holds it while it follows the keyboard.
-    ASSERT_TRUE(eventually([&] { return input.key_grabbed_elsewhere(0, XK_Escape); }))
+    ASSERT_TRUE(poll_until([&] { return input.key_grabbed_elsewhere(0, XK_Escape); }))
         << "the picker took its keys";
     std::vector<Box> during;
     for (xcb_window_t w : others_) during.push_back(box_of(*fx_, w));
@@ -411,7 +413,7 @@ TEST_F(TilingX11, ShotsWithTheEditorTiledMoveNoOtherWindow) {
     input.key_down(XK_Escape);
     input.key_up(XK_Escape);
     input.sync();
-    ASSERT_TRUE(eventually([&] { return !picker_up(); }));
+    ASSERT_TRUE(poll_until([&] { return !picker_up(); }));
     std::vector<Box> after;
     for (xcb_window_t w : others_) after.push_back(box_of(*fx_, w));
     EXPECT_EQ(after, tiles);
@@ -424,7 +426,7 @@ TEST_F(TilingX11, ShotsWithTheEditorTiledMoveNoOtherWindow) {
   ASSERT_TRUE(before.ok());
   const size_t count = shots().size();
   hand_off("glimmet://capture-window?action=save");
-  ASSERT_TRUE(eventually([&] { return picker_up(); }));
+  ASSERT_TRUE(poll_until([&] { return picker_up(); }));
   input.move_pointer(target.x + target.w / 2, target.y + target.h / 2);
   input.sync();
   std::this_thread::sleep_for(300ms);  // the picker finds the window under the pointer
@@ -447,7 +449,7 @@ TEST_F(TilingX11, ShotsWithTheEditorTiledMoveNoOtherWindow) {
 TEST_F(TilingX11, TheCaptureBarStandsWhereItWasPlaced) {
   std::optional<Box> bar;
   int bottom = 1080;
-  ASSERT_TRUE(eventually([&] {
+  ASSERT_TRUE(poll_until([&] {
     vexil_capture::x11::X11ContentProvider provider;
     for (const auto& w : provider.on_screen_windows())
       if (w.owner_pid == app_ && w.title == "Glimmet Capture Bar")
@@ -465,7 +467,7 @@ TEST_F(TilingX11, AFloatingEditorIsLeftOutOfTheShotsATiledOneStaysIn) {
   const stdfs::path picture = vexil_core::testing::testdata_dir() / "overlay_images/small.png";
   hand_off("glimmet://open-annotate?filepath=" + picture.string());
   ASSERT_TRUE(editor_box().has_value()) << "the editor did not open the picture";
-  ASSERT_TRUE(eventually([&] { return !tray_icons(*fx_, app_).empty(); })) << "no tray icon";
+  ASSERT_TRUE(poll_until([&] { return !tray_icons(*fx_, app_).empty(); })) << "no tray icon";
   vexil_capture::x11::X11ContentProvider provider;
   vexil_capture::ContentDisplay whole;
   whole.pixel_width = 1920;
@@ -508,7 +510,7 @@ TEST_F(TilingX11, AFloatingEditorIsLeftOutOfTheShotsATiledOneStaysIn) {
       } else {
         taken = place;
         hand_off("glimmet://capture-area?action=save");
-        ASSERT_TRUE(eventually([&] { return input.key_grabbed_elsewhere(0, XK_Escape); }));
+        ASSERT_TRUE(poll_until([&] { return input.key_grabbed_elsewhere(0, XK_Escape); }));
         input.move_pointer(place.x, place.y);
         input.button_down(1);
         for (int step = 1; step <= 10; ++step) {
@@ -555,9 +557,9 @@ TEST_F(TilingX11, AFloatingEditorIsLeftOutOfTheShotsATiledOneStaysIn) {
             return uint32_t(w.number);
         return std::nullopt;
       };
-      ASSERT_TRUE(eventually([&] { return pin().has_value(); })) << "no pin";
+      ASSERT_TRUE(poll_until([&] { return pin().has_value(); })) << "no pin";
       vt::DesktopProbe(fx_->conn(), app_).ask_to_close(*pin());
-      ASSERT_TRUE(eventually([&] { return !pin().has_value(); })) << "the pin stays";
+      ASSERT_TRUE(poll_until([&] { return !pin().has_value(); })) << "the pin stays";
     }
   }
 }
@@ -604,7 +606,7 @@ TEST_F(TilingX11, ThePickersStillsShowTheTiledEditorWhereTheCaptureBarStood) {
   const stdfs::path picture = vexil_core::testing::testdata_dir() / "overlay_images/small.png";
   hand_off("glimmet://open-annotate?filepath=" + picture.string());
   ASSERT_TRUE(editor_box().has_value()) << "the editor did not open the picture";
-  ASSERT_TRUE(eventually([&] { return !tray_icons(*fx_, app_).empty(); })) << "no tray icon";
+  ASSERT_TRUE(poll_until([&] { return !tray_icons(*fx_, app_).empty(); })) << "no tray icon";
   settled_tiles([](const std::vector<Box>& now) { return now[0].w < 1920 / 3 + 20; });
   const std::optional<Box> editor = editor_box();
   ASSERT_TRUE(editor.has_value());
@@ -635,8 +637,8 @@ TEST_F(TilingX11, ThePickersStillsShowTheTiledEditorWhereTheCaptureBarStood) {
     input.move_pointer(editor->x + editor->w / 2, editor->y + 60);
     input.sync();
     hand_off(url);
-    ASSERT_TRUE(eventually([&] { return picker_up(); }));
-    ASSERT_TRUE(eventually([&] { return input.key_grabbed_elsewhere(0, XK_Escape); }));
+    ASSERT_TRUE(poll_until([&] { return picker_up(); }));
+    ASSERT_TRUE(poll_until([&] { return input.key_grabbed_elsewhere(0, XK_Escape); }));
     const auto shown = steady_screen(provider, whole);
     ASSERT_TRUE(shown.has_value()) << "the picker keeps changing";
     size_t compared = 0;
@@ -645,7 +647,7 @@ TEST_F(TilingX11, ThePickersStillsShowTheTiledEditorWhereTheCaptureBarStood) {
     input.key_down(XK_Escape);
     input.key_up(XK_Escape);
     input.sync();
-    ASSERT_TRUE(eventually([&] { return !picker_up(); }));
+    ASSERT_TRUE(poll_until([&] { return !picker_up(); }));
     ASSERT_TRUE(at_rest(provider, whole)) << "the screen keeps changing";
   }
 }

@@ -5,7 +5,6 @@
 #include <xcb/xcb.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPointer>
 #include <QScreen>
@@ -22,6 +21,7 @@
 #include <thread>
 
 #include "vexil_capture/sources.h"
+#include "vexil_core/testing/poll.h"
 #include "vexil_core/testing/temp_dir.h"
 #include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/testing/app_state.h"
@@ -189,11 +189,10 @@ TEST_F(WindowsX11, ANoticeStandsAboveTheBarWhereTheServerHasIt) {
   xcb_configure_window(conn(), xcb_window_t(bar->winId()),
                        XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, to);
   sync_server();
-  QElapsedTimer clock;
-  clock.start();
+  // Without turning Qt's event loop, which would let it learn of the move.
   std::optional<QPointF> at;
-  while ((!(at = x11::window_origin_on_root(bar)) || int(at->y()) != kTop) && clock.elapsed() < 5000)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  vexil_core::testing::poll_until(
+      [&] { return (at = x11::window_origin_on_root(bar)) && int(at->y()) == kTop; });
   ASSERT_TRUE(at && int(at->y()) == kTop) << "the server has the bar at y = " << (at ? at->y() : -1);
   ASSERT_NE(bar->frameGeometry().top(), kTop) << "Qt already knows";
 
@@ -269,8 +268,8 @@ TEST_F(WindowsX11, StillUnderTheGuardHasNoToastPixel) {
     EXPECT_EQ(count(still, kRed), static_cast<long>(still.size())) << "no toast pixel";
   }
   EXPECT_TRUE(x11::window_is_visible(toast));
-  run_for(50);
-  EXPECT_GT(count(grab_root(middle), pill), 1000) << "painted again after the release";
+  EXPECT_TRUE(wait_for([&] { return count(grab_root(middle), pill) > 1000; }))
+      << "painted again after the release";
 }
 
 // The toast carries a title in the user's language; the capture code, which reads the windows

@@ -20,6 +20,7 @@
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/no_animations.h"
 #include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/testing/wait.h"
 #include "vexil_ui/widgets/widgets.h"
 #include "vexil_ui/windows/app/settings/opener.h"
 #include "vexil_ui/windows/app/settings/settings_view.h"
@@ -164,7 +165,8 @@ TEST_F(SettingsNotices, ADamagedFileIsToldAtStartAndInTheWindow) {
   (void)Settings::load_from(file);
   watch_settings_file(*app_);
   QCoreApplication::sendPostedEvents();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return app_->shot_toast_window.data() != nullptr; }, 5000));
+  ASSERT_TRUE(
+      vexil_ui::testing::wait_for([&] { return app_->shot_toast_window.data() != nullptr; }));
 
   open_settings(*app_);
   ASSERT_NE(banner(), nullptr);
@@ -185,7 +187,7 @@ TEST_F(SettingsNotices, ADamagedFileIsToldAtStartAndInTheWindow) {
   view()->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   open_settings(*app_);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return view() != nullptr; }, 5000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return view() != nullptr; }));
   EXPECT_FALSE(banner()->isVisibleTo(view()));
 }
 

@@ -87,7 +87,7 @@ class RecordingPage : public ::testing::Test {
     app_->notify();
     auto* text = find<Label>("disk-headroom-text");
     const QString wanted = QString::fromUtf8(expected);
-    const bool ok = QTest::qWaitFor([&] { return text->shown() == wanted; }, 3000);
+    const bool ok = vexil_ui::testing::wait_for([&] { return text->shown() == wanted; });
     EXPECT_TRUE(ok) << free << ": " << text->text();
     return ok;
   }
@@ -130,13 +130,13 @@ TEST_F(RecordingPage, TheSpeakerNotesSwitchOpensAndClosesTheNotesAtOnce) {
   };
   QTest::mouseClick(notes_switch, Qt::LeftButton);
   EXPECT_TRUE(app_->settings.recording.show_speaker_notes);
-  EXPECT_TRUE(QTest::qWaitFor(notes_shown, 3000)) << "idle: open at once";
+  EXPECT_TRUE(vexil_ui::testing::wait_for(notes_shown)) << "idle: open at once";
   QTest::mouseClick(notes_switch, Qt::LeftButton);
   EXPECT_FALSE(app_->settings.recording.show_speaker_notes);
   EXPECT_EQ(std::count(flow.calls().begin(), flow.calls().end(), "close_speaker_notes"), 1)
       << "off: closed";
   recordings::speaker_notes::close(*app_);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !notes_shown(); }, 3000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return !notes_shown(); }));
   app_->phase = vexil_ui::state::RecordPhase::Saving;
   QTest::mouseClick(notes_switch, Qt::LeftButton);
   EXPECT_TRUE(app_->settings.recording.show_speaker_notes);

@@ -20,6 +20,7 @@
 #include "vexil_ui/run/url_task.h"
 #include "vexil_ui/testing/launched_app.h"
 #include "vexil_ui/testing/tray_host.h"
+#include "vexil_ui/testing/wait.h"
 #include "vexil_ui/windows/app/settings/autostart.h"
 #include "vexil_ui/windows/app/settings/settings_view.h"
 
@@ -37,15 +38,13 @@ TEST_F(SettingsX11, TrayLinkLanguageAndLogin) {
   ASSERT_TRUE(tray.ok());
   auto [sender, receiver] = vexil_core::channel<std::string>();
   auto app = run::launch(std::move(receiver), hooks());
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        tray.pump(10);
-        return tray_action("menu-settings") != nullptr;
-      },
-      5000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] {
+    tray.pump(10);
+    return tray_action("menu-settings") != nullptr;
+  }));
 
   tray_action("menu-settings")->trigger();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return app->settings_window.data() != nullptr; }, 3000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return app->settings_window.data() != nullptr; }));
   auto* view = qobject_cast<SettingsView*>(app->settings_window.data());
   ASSERT_NE(view, nullptr);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
@@ -53,7 +52,7 @@ TEST_F(SettingsX11, TrayLinkLanguageAndLogin) {
 
   ASSERT_TRUE(sender.send("glimmet://open-settings?tab=general"));
   run::wake_url_task();  // as a hand-off does: the task has no timer
-  ASSERT_TRUE(QTest::qWaitFor([&] { return view->page() == SettingsPage::General; }, 3000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return view->page() == SettingsPage::General; }));
   EXPECT_EQ(app->settings_window.data(), view);
   EXPECT_EQ(app->app_window_count, 1u);
 
@@ -64,7 +63,7 @@ TEST_F(SettingsX11, TrayLinkLanguageAndLogin) {
 
   view->findChild<QAbstractButton*>("login")->click();
   const stdfs::path entry = windows::app::settings::autostart::entry_path();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return stdfs::exists(entry); }, 3000));
+  EXPECT_TRUE(vexil_ui::testing::wait_for([&] { return stdfs::exists(entry); }));
 
   // The pages as they look, for a person to judge.
   if (const char* out = std::getenv("VEXIL_SETTINGS_SHOTS")) {
@@ -95,8 +94,8 @@ TEST_F(SettingsX11, TrayLinkLanguageAndLogin) {
     }
   }
   view->close();
-  QTest::qWait(50);
-  EXPECT_EQ(app->app_window_count, 0u);
+  EXPECT_TRUE(vexil_ui::testing::wait_for([&] { return app->app_window_count == 0u; }))
+      << app->app_window_count;
 }
 
 }  // namespace

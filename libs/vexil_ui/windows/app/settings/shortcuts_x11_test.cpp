@@ -23,6 +23,7 @@
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/capture_flow_fake.h"
+#include "vexil_ui/testing/wait.h"
 #include "vexil_ui/testing/x11_app.h"
 #include "vexil_ui/windows/app/settings/kit.h"
 #include "vexil_ui/windows/app/settings/opener.h"
@@ -69,7 +70,7 @@ TEST(ShortcutsX11, RecordedChordWorksAtOnceAndAGrabbedOneIsAsked) {
   vexil_ui::run::hotkey_task(*app);
   ASSERT_TRUE(app->hotkeys);
   ASSERT_TRUE(
-      QTest::qWaitFor([&] { return input.key_grabbed_elsewhere(kShiftSuper, XK_4); }, 10000));
+      vexil_ui::testing::wait_for([&] { return input.key_grabbed_elsewhere(kShiftSuper, XK_4); }));
 
   vexil_ui::windows::app::settings::open_settings_tab(*app, std::string("shortcuts"));
   auto* view = qobject_cast<SettingsView*>(app->settings_window.data());
@@ -80,11 +81,11 @@ TEST(ShortcutsX11, RecordedChordWorksAtOnceAndAGrabbedOneIsAsked) {
   page->findChild<QAbstractButton*>("key-shift-cmd-4")->click();
   // The listener lets go of the screenshot chords while recording.
   ASSERT_TRUE(
-      QTest::qWaitFor([&] { return !input.key_grabbed_elsewhere(kShiftSuper, XK_4); }, 5000));
+      vexil_ui::testing::wait_for([&] { return !input.key_grabbed_elsewhere(kShiftSuper, XK_4); }));
   input.chord({XK_Super_L, XK_Shift_L, XK_7});
   input.sync();
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return app->settings.shortcuts.screenshot.area == "cmd-shift-7"; }, 5000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for(
+      [&] { return app->settings.shortcuts.screenshot.area == "cmd-shift-7"; }));
   EXPECT_FALSE(view->recorder().recording());
   EXPECT_NE(page->findChild<QAbstractButton*>("key-cmd-shift-7"), nullptr);
   app->flush_settings();
@@ -97,10 +98,10 @@ TEST(ShortcutsX11, RecordedChordWorksAtOnceAndAGrabbedOneIsAsked) {
 
   // The new chord opens the area picker; the old one does nothing.
   ASSERT_TRUE(
-      QTest::qWaitFor([&] { return input.key_grabbed_elsewhere(kShiftSuper, XK_7); }, 5000));
+      vexil_ui::testing::wait_for([&] { return input.key_grabbed_elsewhere(kShiftSuper, XK_7); }));
   input.chord({XK_Super_L, XK_Shift_L, XK_7});
   input.sync();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !flow.calls().empty(); }, 5000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return !flow.calls().empty(); }));
   EXPECT_EQ(flow.calls().front(), "open_shot_area_picker_with 0");
   vexil_ui::flow::reset_shot_hotkey_debounce();
   input.chord({XK_Super_L, XK_Shift_L, XK_4});
@@ -113,7 +114,7 @@ TEST(ShortcutsX11, RecordedChordWorksAtOnceAndAGrabbedOneIsAsked) {
   page->findChild<QAbstractButton*>("key-cmd-shift-7")->click();
   input.chord({XK_Super_L, XK_Shift_L, XK_8});
   input.sync();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return view->recorder().conflict().has_value(); }, 5000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return view->recorder().conflict().has_value(); }));
   EXPECT_EQ(view->recorder().conflict()->owner, vexil_ui::windows::app::settings::kNoSlot);
   auto* body = view->findChild<vexil_ui::windows::app::settings::Label*>("shortcut-conflict-body");
   ASSERT_NE(body, nullptr);
@@ -142,7 +143,7 @@ TEST(ShortcutsX11, BackspaceClearsTheSlotAndABareKeyIsRefused) {
   vexil_ui::run::hotkey_task(*app);
   ASSERT_TRUE(app->hotkeys);
   ASSERT_TRUE(
-      QTest::qWaitFor([&] { return input.key_grabbed_elsewhere(kShiftSuper, XK_4); }, 10000));
+      vexil_ui::testing::wait_for([&] { return input.key_grabbed_elsewhere(kShiftSuper, XK_4); }));
 
   vexil_ui::windows::app::settings::open_settings_tab(*app, std::string("shortcuts"));
   auto* view = qobject_cast<SettingsView*>(app->settings_window.data());
@@ -158,7 +159,7 @@ TEST(ShortcutsX11, BackspaceClearsTheSlotAndABareKeyIsRefused) {
   ASSERT_TRUE(view->recorder().recording());
   input.chord({XK_a});
   input.sync();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return view->recorder().refused(); }, 5000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return view->recorder().refused(); }));
   EXPECT_TRUE(view->recorder().recording());
   EXPECT_EQ(app->settings.shortcuts.screenshot.area, "shift-cmd-4");
   bool hint_shown = false;
@@ -177,12 +178,12 @@ TEST(ShortcutsX11, BackspaceClearsTheSlotAndABareKeyIsRefused) {
   input.chord({XK_BackSpace});
   input.sync();
   ASSERT_TRUE(
-      QTest::qWaitFor([&] { return app->settings.shortcuts.screenshot.area.empty(); }, 5000));
+      vexil_ui::testing::wait_for([&] { return app->settings.shortcuts.screenshot.area.empty(); }));
   EXPECT_FALSE(view->recorder().recording());
   EXPECT_FALSE(page->findChild<QAbstractButton*>("clear-screenshot-area")->isVisible());
   // The listener is back (its other chords grabbed again) and holds no Backspace.
   ASSERT_TRUE(
-      QTest::qWaitFor([&] { return input.key_grabbed_elsewhere(kShiftSuper, XK_3); }, 5000));
+      vexil_ui::testing::wait_for([&] { return input.key_grabbed_elsewhere(kShiftSuper, XK_3); }));
   EXPECT_FALSE(input.key_grabbed_elsewhere(kShiftSuper, XK_4));
   for (uint16_t mods : {uint16_t(0), uint16_t(XCB_MOD_MASK_SHIFT)})
     EXPECT_FALSE(input.key_grabbed_elsewhere(mods, XK_BackSpace)) << mods;
@@ -192,7 +193,7 @@ TEST(ShortcutsX11, BackspaceClearsTheSlotAndABareKeyIsRefused) {
   page->findChild<QAbstractButton*>("clear-screenshot-fullscreen")->click();
   EXPECT_TRUE(app->settings.shortcuts.screenshot.fullscreen.empty());
   ASSERT_TRUE(
-      QTest::qWaitFor([&] { return !input.key_grabbed_elsewhere(kShiftSuper, XK_3); }, 5000));
+      vexil_ui::testing::wait_for([&] { return !input.key_grabbed_elsewhere(kShiftSuper, XK_3); }));
   EXPECT_TRUE(flow.calls().empty());
   view->close();
   QTest::qWait(0);

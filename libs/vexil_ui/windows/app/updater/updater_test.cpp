@@ -36,10 +36,7 @@ namespace feed = vexil_updater::testing;
 namespace stdfs = std::filesystem;
 using vexil_net::testing::Route;
 
-bool wait_until(const std::function<bool()>& pred,
-                std::chrono::milliseconds limit = std::chrono::seconds(10)) {
-  return vexil_ui::testing::wait_for(pred, static_cast<int>(limit.count()));
-}
+using vexil_ui::testing::wait_for;
 
 // The window over a loopback feed signed with the test keys and an installed 0.3.0 (935).
 class UpdaterWindow : public ::testing::Test {
@@ -121,7 +118,7 @@ TEST_F(UpdaterWindow, WithoutNetworkTheCheckFailsAndRetries) {
   EXPECT_TRUE(std::holds_alternative<up::Checking>(view->state()));
   EXPECT_EQ(child<QLabel>(view, "updater-status")->text(), "Checking for updates…");
   EXPECT_TRUE(buttons(view).isEmpty());
-  ASSERT_TRUE(wait_until([&] { return std::holds_alternative<up::Failed>(view->state()); }));
+  ASSERT_TRUE(wait_for([&] { return std::holds_alternative<up::Failed>(view->state()); }));
   auto* error = child<vexil_ui::text::selectable::SelectableText>(view, "updater-error");
   ASSERT_NE(error, nullptr);
   EXPECT_EQ(error->text(),
@@ -167,7 +164,7 @@ TEST_F(UpdaterWindow, PercentTruncates) {
 TEST_F(UpdaterWindow, DownloadVerifyAndUpdateNow) {
   auto* view = up::open(*app_, offer());
   child<QPushButton>(view, "updater-download")->click();
-  ASSERT_TRUE(wait_until([&] { return std::holds_alternative<up::Ready>(view->state()); }))
+  ASSERT_TRUE(wait_for([&] { return std::holds_alternative<up::Ready>(view->state()); }))
       << buttons(view).join(",").toStdString();
   EXPECT_EQ(buttons(view), (QStringList{"updater-install"}));
   EXPECT_EQ(view->received(), archive_.size());
@@ -179,7 +176,7 @@ TEST_F(UpdaterWindow, DownloadVerifyAndUpdateNow) {
   app_->phase = vexil_ui::state::RecordPhase::Idle;
   app_->notify();
   child<QPushButton>(view, "updater-install")->click();
-  ASSERT_TRUE(wait_until([&] { return !relaunched_.empty(); }));
+  ASSERT_TRUE(wait_for([&] { return !relaunched_.empty(); }));
   // Unpacked beside the running version; current moves only once the new version answers the
   // watcher, not here.
   EXPECT_EQ(relaunched_, root() / "versions/0.4.0/bin/glimmet");
@@ -196,16 +193,15 @@ TEST_F(UpdaterWindow, CancelReturnsToTheOfferAndTheNextDownloadResumes) {
   auto* view = up::open(*app_, offer());
   child<QPushButton>(view, "updater-download")->click();
   ASSERT_TRUE(std::holds_alternative<up::Downloading>(view->state()));
-  ASSERT_TRUE(wait_until([&] { return view->received() == archive_.size() / 2; }));
+  ASSERT_TRUE(wait_for([&] { return view->received() == archive_.size() / 2; }));
   child<QPushButton>(view, "updater-cancel")->click();
-  ASSERT_TRUE(wait_until([&] { return std::holds_alternative<up::Available>(view->state()); },
-                         std::chrono::seconds(2)));
+  ASSERT_TRUE(wait_for([&] { return std::holds_alternative<up::Available>(view->state()); }));
   EXPECT_EQ(std::get<up::Available>(view->state()).offer.manifest.version, "0.4.0");
 
   stall.stall_ms = 0;
   server_.set_route("/glimmet-0.4.0.zip", stall);
   child<QPushButton>(view, "updater-download")->click();
-  ASSERT_TRUE(wait_until([&] { return std::holds_alternative<up::Ready>(view->state()); }));
+  ASSERT_TRUE(wait_for([&] { return std::holds_alternative<up::Ready>(view->state()); }));
   ASSERT_EQ(server_.requests().size(), 2u);
   EXPECT_EQ(server_.header_of(1, "Range"), "bytes=" + std::to_string(archive_.size() / 2) + "-");
 }
@@ -219,7 +215,7 @@ TEST_F(UpdaterWindow, ClosingTheWindowEndsItsDownload) {
   server_.set_route("/glimmet-0.4.0.zip", stall);
   auto* view = up::open(*app_, offer());
   child<QPushButton>(view, "updater-download")->click();
-  ASSERT_TRUE(wait_until([&] { return view->received() == 100; }));
+  ASSERT_TRUE(wait_for([&] { return view->received() == 100; }));
   view->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   // The partial file is free again (its lock went with the download) and holds what came.
@@ -228,7 +224,7 @@ TEST_F(UpdaterWindow, ClosingTheWindowEndsItsDownload) {
   server_.set_route("/glimmet-0.4.0.zip", stall);
   vexil_core::Result<stdfs::path, vexil_updater::UpdateError> again =
       vexil_core::Err{vexil_updater::UpdateError::network("not run")};
-  ASSERT_TRUE(wait_until(
+  ASSERT_TRUE(wait_for(
       [&] {
         again = vexil_updater::download::download(manifest_, nullptr, cancel, std::nullopt,
                                                   std::nullopt);
@@ -247,14 +243,14 @@ TEST_F(UpdaterWindow, ReopeningFrontsTheOpenWindowAndRefreshesIt) {
   EXPECT_EQ(again, first);
   EXPECT_EQ(app_->app_window_count, 1u);
   EXPECT_TRUE(std::holds_alternative<up::Checking>(first->state()));
-  ASSERT_TRUE(wait_until([&] { return std::holds_alternative<up::Failed>(first->state()); }));
+  ASSERT_TRUE(wait_for([&] { return std::holds_alternative<up::Failed>(first->state()); }));
   EXPECT_EQ(server_.requests().size(), 1u);  // the feed has nothing at this address yet
 
   Route feed_route;
   feed_route.body = feed::to_json(manifest_);
   server_.set_route("/glim/linux/updates/stable.json", feed_route);
   up::open(*app_, std::nullopt);
-  ASSERT_TRUE(wait_until([&] { return std::holds_alternative<up::Available>(first->state()); }));
+  ASSERT_TRUE(wait_for([&] { return std::holds_alternative<up::Available>(first->state()); }));
 
   // A download in progress is not interrupted by another opening.
   Route slow;
@@ -269,10 +265,10 @@ TEST_F(UpdaterWindow, ReopeningFrontsTheOpenWindowAndRefreshesIt) {
   EXPECT_EQ(up::open(*app_, offer()), first);
   EXPECT_TRUE(std::holds_alternative<up::Downloading>(first->state()));
   first->cancel_download();
-  ASSERT_TRUE(wait_until([&] { return std::holds_alternative<up::Available>(first->state()); }));
+  ASSERT_TRUE(wait_for([&] { return std::holds_alternative<up::Available>(first->state()); }));
   EXPECT_GE(server_.requests().size(), requests);
   first->close();
-  ASSERT_TRUE(wait_until([&] { return app_->app_window_count == 0; }));
+  ASSERT_TRUE(wait_for([&] { return app_->app_window_count == 0; }));
 }
 
 // A build without an update key says so in the user's language and asks no feed: neither the
@@ -299,7 +295,7 @@ TEST_F(UpdaterWindow, BuildWithoutKeySaysSoAndMakesNoRequest) {
   }
   vexil_ui::i18n::manager::init("en-US");
   vexil_ui::run::update_check_task(*app_, std::chrono::milliseconds(0));
-  ASSERT_TRUE(wait_until([&] { return !app_->settings.general.installation_id.empty(); }));
+  ASSERT_TRUE(wait_for([&] { return !app_->settings.general.installation_id.empty(); }));
   QCoreApplication::processEvents();
   EXPECT_TRUE(app_->updater_window.isNull());
   EXPECT_TRUE(server_.requests().empty());
@@ -365,7 +361,7 @@ TEST_F(UpdaterWindow, RolledBackUpdateIsToldOnce) {
   EXPECT_TRUE(server_.requests().empty());
   EXPECT_TRUE(vexil_updater::update_state::read()->reported);
   view->close();
-  ASSERT_TRUE(wait_until([&] { return app_->updater_window.isNull(); }));
+  ASSERT_TRUE(wait_for([&] { return app_->updater_window.isNull(); }));
 
   up::report_last_update(*app_);
   EXPECT_TRUE(app_->updater_window.isNull());
@@ -449,7 +445,7 @@ TEST_F(UpdaterWindow, LaunchCheckOpensTheWindowOnlyOnAnOffer) {
     s.feed_url = "http://127.0.0.1:1/glim/linux/updates/stable.json";
     feed::ServicesScope offline(s);
     vexil_ui::run::update_check_task(*app_, std::chrono::milliseconds(0));
-    ASSERT_TRUE(wait_until([&] { return !app_->settings.general.installation_id.empty(); }));
+    ASSERT_TRUE(wait_for([&] { return !app_->settings.general.installation_id.empty(); }));
     // The check has failed and handed nothing back.
     EXPECT_TRUE(vexil_ui::testing::settle());
     EXPECT_TRUE(app_->updater_window.isNull());
@@ -458,7 +454,7 @@ TEST_F(UpdaterWindow, LaunchCheckOpensTheWindowOnlyOnAnOffer) {
   feed_route.body = feed::to_json(manifest_);
   server_.set_route("/glim/linux/updates/stable.json", feed_route);
   vexil_ui::run::update_check_task(*app_, std::chrono::milliseconds(0));
-  ASSERT_TRUE(wait_until([&] { return !app_->updater_window.isNull(); }));
+  ASSERT_TRUE(wait_for([&] { return !app_->updater_window.isNull(); }));
   auto* view = qobject_cast<up::UpdaterView*>(app_->updater_window.data());
   ASSERT_NE(view, nullptr);
   EXPECT_TRUE(std::holds_alternative<up::Available>(view->state()));

@@ -35,10 +35,7 @@ namespace feed = vexil_updater::testing;
 namespace stdfs = std::filesystem;
 using vexil_net::testing::Route;
 
-bool wait_until(const std::function<bool()>& pred,
-                std::chrono::milliseconds limit = std::chrono::seconds(10)) {
-  return vexil_ui::testing::wait_for(pred, static_cast<int>(limit.count()));
-}
+using vexil_ui::testing::wait_for;
 
 stdfs::path shots_dir() {
   const char* dir = std::getenv("VEXIL_SCREENSHOTS");
@@ -114,7 +111,7 @@ TEST_F(UpdaterX11, CheckFromTheTrayDownloadAndUpdateNow) {
   ASSERT_TRUE(tray.ok());
   app_->settings.general.show_in_menubar = true;
   auto codes = vexil_ui::status_item::install(*app_);
-  ASSERT_TRUE(wait_until([&] { return !tray.pump(10).empty(); }));
+  ASSERT_TRUE(wait_for([&] { return !tray.pump(10).empty(); }));
   QMenu* menu = vexil_ui::status_item::current_menu();
   ASSERT_NE(menu, nullptr);
   QAction* check = menu->findChild<QAction*>("menu-check-updates");
@@ -127,20 +124,20 @@ TEST_F(UpdaterX11, CheckFromTheTrayDownloadAndUpdateNow) {
 
   auto* view = qobject_cast<up::UpdaterView*>(app_->updater_window.data());
   ASSERT_NE(view, nullptr);
-  ASSERT_TRUE(wait_until([&] { return view->isVisible(); }));
+  ASSERT_TRUE(wait_for([&] { return view->isVisible(); }));
   shoot(view, "updater-1-checking");
-  ASSERT_TRUE(wait_until([&] { return std::holds_alternative<up::Available>(view->state()); }));
+  ASSERT_TRUE(wait_for([&] { return std::holds_alternative<up::Available>(view->state()); }));
   shoot(view, "updater-2-available");
   view->findChild<QPushButton*>("updater-download")->click();
-  ASSERT_TRUE(wait_until([&] { return view->received() == archive_.size() / 2; }));
+  ASSERT_TRUE(wait_for([&] { return view->received() == archive_.size() / 2; }));
   std::this_thread::sleep_for(std::chrono::milliseconds(250));  // one tick of the progress
   QCoreApplication::processEvents();
   shoot(view, "updater-3-downloading");
-  ASSERT_TRUE(wait_until([&] { return std::holds_alternative<up::Ready>(view->state()); }));
+  ASSERT_TRUE(wait_for([&] { return std::holds_alternative<up::Ready>(view->state()); }));
   shoot(view, "updater-4-ready");
   view->findChild<QPushButton*>("updater-install")->click();
   shoot(view, "updater-5-installing");
-  ASSERT_TRUE(wait_until([&] { return !relaunched_.empty(); }));
+  ASSERT_TRUE(wait_for([&] { return !relaunched_.empty(); }));
   // Unpacked beside the running version; current moves only once the new version answers the
   // watcher, not here.
   EXPECT_EQ(relaunched_, root() / "versions/0.4.0/bin/glimmet");
@@ -152,7 +149,7 @@ TEST_F(UpdaterX11, FailedStateAndAboutInBothThemesAndLanguages) {
   s.feed_url = "http://127.0.0.1:1/glim/linux/updates/stable.json";
   feed::ServicesScope offline(s);
   auto* view = up::open(*app_, std::nullopt);
-  ASSERT_TRUE(wait_until([&] { return std::holds_alternative<up::Failed>(view->state()); }));
+  ASSERT_TRUE(wait_for([&] { return std::holds_alternative<up::Failed>(view->state()); }));
   shoot(view, "updater-6-failed");
   view->close();
 
@@ -163,7 +160,7 @@ TEST_F(UpdaterX11, FailedStateAndAboutInBothThemesAndLanguages) {
       vexil_ui::i18n::manager::init(lang);
       auto* about = vexil_ui::windows::app::about::open(*app_);
       app_->notify();
-      ASSERT_TRUE(wait_until([&] { return about->isVisible(); }));
+      ASSERT_TRUE(wait_for([&] { return about->isVisible(); }));
       shoot(about, std::string("about-") + (theme == ThemeMode::Dark ? "dark-" : "light-") + lang);
       about->close();
       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -177,15 +174,15 @@ TEST_F(UpdaterX11, EveryStateAndTheLicencesInBothLanguages) {
     vexil_ui::i18n::manager::init(lang);
     const std::string suffix = std::string("-") + lang;
     auto o = up::open(*app_, std::nullopt);
-    ASSERT_TRUE(wait_until([&] { return std::holds_alternative<up::Available>(o->state()); }));
-    ASSERT_TRUE(wait_until([&] { return o->isVisible(); }));
+    ASSERT_TRUE(wait_for([&] { return std::holds_alternative<up::Available>(o->state()); }));
+    ASSERT_TRUE(wait_for([&] { return o->isVisible(); }));
     shoot(o, "updater-available" + suffix);
     o->findChild<QPushButton*>("updater-download")->click();
-    ASSERT_TRUE(wait_until([&] { return o->received() == archive_.size() / 2; }));
+    ASSERT_TRUE(wait_for([&] { return o->received() == archive_.size() / 2; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(250));
     QCoreApplication::processEvents();
     shoot(o, "updater-downloading" + suffix);
-    ASSERT_TRUE(wait_until([&] { return std::holds_alternative<up::Ready>(o->state()); }));
+    ASSERT_TRUE(wait_for([&] { return std::holds_alternative<up::Ready>(o->state()); }));
     shoot(o, "updater-ready" + suffix);
     {
       auto s = *vexil_updater::services();
@@ -194,7 +191,7 @@ TEST_F(UpdaterX11, EveryStateAndTheLicencesInBothLanguages) {
       o->close();
       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
       o = up::open(*app_, std::nullopt);
-      ASSERT_TRUE(wait_until([&] { return std::holds_alternative<up::Failed>(o->state()); }));
+      ASSERT_TRUE(wait_for([&] { return std::holds_alternative<up::Failed>(o->state()); }));
       shoot(o, "updater-failed" + suffix);
       s.public_key = "";
       feed::ServicesScope no_key(s);
@@ -210,7 +207,7 @@ TEST_F(UpdaterX11, EveryStateAndTheLicencesInBothLanguages) {
     stdfs::remove_all(dir_ / "updates");
 
     auto* about = vexil_ui::windows::app::about::open(*app_);
-    ASSERT_TRUE(wait_until([&] { return about->isVisible(); }));
+    ASSERT_TRUE(wait_for([&] { return about->isVisible(); }));
     about->show_licences(true);
     shoot(about, "about-licences" + suffix);
     about->close();

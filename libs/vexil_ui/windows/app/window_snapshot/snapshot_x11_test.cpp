@@ -25,9 +25,7 @@ namespace {
 
 using vexil_capture::testing::X11Fixture;
 
-bool wait_for(const std::function<bool()>& pred, int ms = 3000) {
-  return vexil_ui::testing::wait_for(pred, ms);
-}
+using vexil_ui::testing::wait_for;
 
 bool has_action(actions::ActionKind kind) {
   for (const auto& b : menu::current_key_map())

@@ -15,6 +15,7 @@
 #include "vexil_ui/roads/shot_capture.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/app_state.h"
+#include "vexil_ui/testing/wait.h"
 #include "vexil_ui/testing/x11_app.h"
 #include "vexil_ui/windows/recordings/area_frame/area_frame_view.h"
 #include "vexil_ui/windows/recordings/area_frame/opener.h"
@@ -104,7 +105,8 @@ TEST(AreaFrameX11, TimedAreaShotShowsTheFrameAndCancelClosesOnlyIt) {
   roads::cancel_timed_shot(*app);
   EXPECT_TRUE(app->shot_area_frame.isNull());
   EXPECT_TRUE(app->shot_countdown.isNull());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return watched.isNull() || !watched->isVisible(); }, 2000));
+  ASSERT_TRUE(
+      vexil_ui::testing::wait_for([&] { return watched.isNull() || !watched->isVisible(); }));
   EXPECT_TRUE(guide.isVisible());
   roads::cancel_timed_shot(*app);  // nothing left to close
   EXPECT_TRUE(guide.isVisible());
@@ -156,7 +158,7 @@ TEST(AreaFrameX11, TheFrameShowsOnlyItsBorderAndTheAreaStaysVisible) {
   QWidget* frame = app->shot_area_frame.data();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
   // Drawn: the border 4 points outside the area.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return screen_pixel(300, 47) != kDesk; }, 2000))
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return screen_pixel(300, 47) != kDesk; }))
       << "the top border is drawn";
   const struct {
     int x, y;
@@ -175,7 +177,7 @@ TEST(AreaFrameX11, ANewFrameReplacesTheOldOne) {
   open_shot_area_frame(*app, FrameRect{10, 10, 50, 50});
   const QPointer<QWidget> first = app->shot_area_frame;
   open_shot_area_frame(*app, FrameRect{20, 20, 60, 60});
-  ASSERT_TRUE(QTest::qWaitFor([&] { return first.isNull(); }, 2000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return first.isNull(); }));
   EXPECT_FALSE(app->shot_area_frame.isNull());
   close_shot_area_frame(*app);
   EXPECT_TRUE(app->shot_area_frame.isNull());

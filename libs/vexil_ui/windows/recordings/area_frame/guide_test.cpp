@@ -61,8 +61,7 @@ TEST_F(AreaGuide, AreaGuideOpensOnceAroundTheArea) {
   app_->settings.last_area = CaptureArea{0, 0, 640, 480};
   flow::sync_area_guide(*app_);
   EXPECT_TRUE(testing::logged("close_area_guide: ok=true"));
-  run_for(5);
-  EXPECT_TRUE(first.isNull());
+  EXPECT_TRUE(vexil_ui::testing::wait_for([&] { return first.isNull(); }));
   ASSERT_NE(guide(), nullptr);
   // At the top of the screen the band goes below.
   EXPECT_EQ(guide()->geometry(), QRect(-4, -4, 648, 510));
@@ -101,8 +100,7 @@ TEST_F(AreaGuide, ClosesItselfWhenTheStateStopsWantingIt) {
   QWidget picker;
   app_->area_picker_window = &picker;
   app_->notify();
-  run_for(5);
-  EXPECT_TRUE(g.isNull());
+  EXPECT_TRUE(vexil_ui::testing::wait_for([&] { return g.isNull(); }));
   EXPECT_TRUE(app_->area_guide_window.isNull());
   app_->area_picker_window.clear();
 }

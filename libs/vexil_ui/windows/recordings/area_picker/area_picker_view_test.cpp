@@ -80,7 +80,9 @@ TEST_F(AreaPicker, ConfirmStoresTheAreaAndStartsOnce) {
   EXPECT_EQ(view->start_button()->y(), 390 + 12);
   const QPoint origin = view->geometry().topLeft();
   view->start_button()->click();
-  run_for(10);
+  ASSERT_TRUE(vexil_ui::testing::wait_for(
+      [&] { return calls("start_or_countdown") > 0 && view.isNull(); }));
+  vexil_ui::testing::settle();  // a second start would be in by now
   ASSERT_TRUE(app_->settings.last_area.has_value());
   EXPECT_EQ(*app_->settings.last_area,
             (vexil_app::settings::CaptureArea{300 + origin.x(), 300 + origin.y(), 160, 90}));
@@ -106,8 +108,7 @@ TEST_F(AreaPicker, EscapeAndRightClickAskTheWatchWhileTheMonitorsAreArmed) {
   // A second open replaces the picker.
   const QPointer<AreaPickerView> first = picker();
   flow::open_area_picker(*app_);
-  run_for(5);
-  EXPECT_TRUE(first.isNull());
+  EXPECT_TRUE(vexil_ui::testing::wait_for([&] { return first.isNull(); }));
   EXPECT_NE(picker(), nullptr);
 }
 

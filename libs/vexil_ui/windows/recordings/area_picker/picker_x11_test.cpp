@@ -16,6 +16,7 @@
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/capture_flow_fake.h"
 #include "vexil_ui/testing/source_picker_x11.h"
+#include "vexil_ui/testing/wait.h"
 #include "vexil_ui/windows/recordings/area_picker/area_picker_view.h"
 #include "vexil_ui/windows/recordings/area_picker/opener.h"
 #include "vexil_ui/windows/shared/exclusion.h"
@@ -33,7 +34,7 @@ class RecordAreaPickerX11 : public testing::SourcePickerX11 {
 
 TEST_F(RecordAreaPickerX11, CoversThePrimaryScreenAndConfirmsWithReturn) {
   // Monitors a suite before added are gone from Qt's list too.
-  ASSERT_TRUE(QTest::qWaitFor([] { return QGuiApplication::screens().size() == 1; }, 5000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([] { return QGuiApplication::screens().size() == 1; }));
   flow::open_area_picker(*app_);
   ASSERT_NE(picker(), nullptr);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(picker()));
@@ -75,9 +76,9 @@ TEST_F(RecordAreaPickerX11, OpensOnTheMonitorOfThePointer) {
       run({"--delmonitor", "VexilRecLeft"});
     }
   } monitors{xrandr};
-  ASSERT_TRUE(QTest::qWaitFor([] { return QGuiApplication::screens().size() == 2; }, 5000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([] { return QGuiApplication::screens().size() == 2; }));
   QCursor::setPos(1400, 500);
-  ASSERT_TRUE(QTest::qWaitFor([] { return QCursor::pos() == QPoint(1400, 500); }, 3000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([] { return QCursor::pos() == QPoint(1400, 500); }));
   flow::open_area_picker(*app_);
   ASSERT_NE(picker(), nullptr);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(picker()));

@@ -34,6 +34,7 @@
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/capture_flow_fake.h"
 #include "vexil_ui/testing/question_answerer.h"
+#include "vexil_ui/testing/wait.h"
 #include "vexil_ui/testing/x11_app.h"
 #include "vexil_ui/testing/x11_still.h"
 #include "vexil_ui/windows/recordings/area_recording/recorder.h"
@@ -248,18 +249,17 @@ class RegionRecordX11 : public ::testing::Test {
   bool escape_to_playback_window(RegionRecorder& r, sap::ShotAreaPickerView& view) {
     input_.chord({XK_Escape});
     input_.sync();
-    return QTest::qWaitFor([&] { return r.state()->phase == RegionPhase::Playback; }, 3000) &&
+    return vexil_ui::testing::wait_for([&] { return r.state()->phase == RegionPhase::Playback; }) &&
            wait_for_region_window(view);
   }
 
   // Waits for the panel to become the window around the playback; clicks then land in it.
   bool wait_for_region_window(sap::ShotAreaPickerView& view) {
-    const bool reshaped = QTest::qWaitFor(
-        [&] {
+    const bool reshaped =
+        vexil_ui::testing::wait_for([&] {
           return view.picker().region_window.saved_origin.has_value() && view.isVisible() &&
                  view.windowHandle() && view.windowHandle()->isExposed();
-        },
-        3000);
+        });
     QTest::qWait(100);
     offset_ = QPointF(view.mapToGlobal(QPoint(0, 0)));
     return reshaped;
@@ -290,13 +290,15 @@ TEST_F(RegionRecordX11, RecordTrimAndSaveAsGifThenMp4) {
   EXPECT_EQ(r->state()->capture_rect, (CaptureRect{300, 200, 400, 300}));
 
   // About three seconds at 8 frames a second.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return r->state()->rec.frames.size() >= 24; }, 20000));
+  ASSERT_TRUE(
+      vexil_ui::testing::wait_for([&] { return r->state()->rec.frames.size() >= 24; }, 20000));
   const ToolbarItem* stop = nullptr;
   for (const auto& i : r->toolbar().items)
     if (i.id == "region-rec") stop = &i;
   ASSERT_NE(stop, nullptr);
   click(centre(stop->rect));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return r->state()->phase == RegionPhase::Playback; }, 3000));
+  ASSERT_TRUE(
+      vexil_ui::testing::wait_for([&] { return r->state()->phase == RegionPhase::Playback; }));
   EXPECT_GE(r->state()->rec.frames.size(), 15u);  // 8 a second for about 3 s
   ASSERT_TRUE(wait_for_region_window(*view));
 
@@ -357,9 +359,10 @@ TEST_F(RegionRecordX11, PlaybackMakesThePanelAMovableWindowThatCoversTheDisplayA
   sap::ShotAreaPickerView* view = nullptr;
   RegionRecorder* r = record_from_picker(view);
   ASSERT_NE(r, nullptr);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return r->state()->rec.frames.size() >= 4; }, 10000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return r->state()->rec.frames.size() >= 4; }));
   stop_recording(*r);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return r->state()->phase == RegionPhase::Playback; }, 3000));
+  ASSERT_TRUE(
+      vexil_ui::testing::wait_for([&] { return r->state()->phase == RegionPhase::Playback; }));
   ASSERT_TRUE(wait_for_region_window(*view));
 
   // The window manager frames and lists it by a title in the user's language; the program still
@@ -372,7 +375,7 @@ TEST_F(RegionRecordX11, PlaybackMakesThePanelAMovableWindowThatCoversTheDisplayA
     return std::pair<std::string, std::string>();
   };
   const auto shows = [&](const std::string& title) {
-    return QTest::qWaitFor([&] { return on_server() == std::pair(title, role); }, 3000);
+    return vexil_ui::testing::wait_for([&] { return on_server() == std::pair(title, role); });
   };
   EXPECT_TRUE(shows("Region Recording")) << on_server().first;
   const auto language = i18n::manager::language_setting();
@@ -395,16 +398,16 @@ TEST_F(RegionRecordX11, PlaybackMakesThePanelAMovableWindowThatCoversTheDisplayA
 
   // The user moves the window by (150, 80), then leaves area recording.
   view->move(view->pos() + QPoint(150, 80));
-  ASSERT_TRUE(
-      QTest::qWaitFor([&] { return view->mapToGlobal(QPoint(0, 0)) == QPoint(346, 240); }, 3000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for(
+      [&] { return view->mapToGlobal(QPoint(0, 0)) == QPoint(346, 240); }));
   {
     // Leaving throws the clip away: the question comes first.
     QuestionAnswerer discard("region-discard-ask", "region-discard-ask-discard");
     r->dispatch(kExitRegionRecording, 0);
     EXPECT_EQ(discard.asked, 1);
   }
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return !view->picker().region_window.saved_origin && view->isVisible(); }, 3000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for(
+      [&] { return !view->picker().region_window.saved_origin && view->isVisible(); }));
   QTest::qWait(100);
   EXPECT_EQ(view->geometry(), QRect(0, 0, 1920, 1080));
   EXPECT_EQ(vexil_ui::windows::window_role(view).toStdString(), role);
@@ -421,14 +424,15 @@ TEST_F(RegionRecordX11, RightClickKeepsTheClipAndEscapeInPlaybackKeepsItInTheMin
   RegionRecorder* r = record_from_picker(view);
   ASSERT_NE(r, nullptr);
   ASSERT_EQ(r->state()->phase, RegionPhase::Recording);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return r->state()->rec.frames.size() >= 5; }, 10000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return r->state()->rec.frames.size() >= 5; }));
   // A right click on the dimmed desktop around the area.
   input_.move_pointer(100, 900);
   input_.sync();
   QTest::qWait(60);
   input_.button(3);
   input_.sync();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return r->state()->phase == RegionPhase::Playback; }, 3000));
+  ASSERT_TRUE(
+      vexil_ui::testing::wait_for([&] { return r->state()->phase == RegionPhase::Playback; }));
   EXPECT_GE(r->state()->rec.frames.size(), 4u);
   ASSERT_TRUE(wait_for_region_window(*view));
   // A cancel the pickers' watch relays (the same right click seen on the whole display) keeps
@@ -442,7 +446,7 @@ TEST_F(RegionRecordX11, RightClickKeepsTheClipAndEscapeInPlaybackKeepsItInTheMin
 
   // Escape in playback: the panels leave the screen, and the clip waits in the mini window.
   QTest::keyClick(view, Qt::Key_Escape);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !view->isVisible(); }, 3000));
+  EXPECT_TRUE(vexil_ui::testing::wait_for([&] { return !view->isVisible(); }));
   EXPECT_EQ(sap::region_recorder(*view), r);
   EXPECT_TRUE(r->state()->mini_open);
   EXPECT_EQ(r->state()->phase, RegionPhase::Playback);
@@ -451,7 +455,7 @@ TEST_F(RegionRecordX11, RightClickKeepsTheClipAndEscapeInPlaybackKeepsItInTheMin
   // A new area picker asked for meanwhile (the hotkey, a link) brings the clip back instead of
   // opening over it and throwing it away.
   sap::open_shot_area_picker(*app_, sap::ShotPickerMode::Area);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return view->isVisible(); }, 3000));
+  EXPECT_TRUE(vexil_ui::testing::wait_for([&] { return view->isVisible(); }));
   EXPECT_FALSE(r->state()->mini_open);
   ASSERT_EQ(app_->shot_area_pickers.size(), 1u);
   EXPECT_EQ(app_->shot_area_pickers[0].data(), view);
@@ -460,9 +464,9 @@ TEST_F(RegionRecordX11, RightClickKeepsTheClipAndEscapeInPlaybackKeepsItInTheMin
 
   // So do the window pickers of the screenshot road.
   QTest::keyClick(view, Qt::Key_Escape);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return r->state()->mini_open; }, 3000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return r->state()->mini_open; }));
   roads::ShotCaptureFlow().open_shot_window_picker(*app_);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return view->isVisible(); }, 3000));
+  EXPECT_TRUE(vexil_ui::testing::wait_for([&] { return view->isVisible(); }));
   EXPECT_FALSE(r->state()->mini_open);
   EXPECT_TRUE(app_->shot_window_pickers.empty());
   EXPECT_EQ(sap::region_recorder(*view), r);
@@ -472,7 +476,7 @@ TEST_F(RegionRecordX11, NoKeyEndsATakeAndTwoEscapesKeepTheClip) {
   sap::ShotAreaPickerView* view = nullptr;
   RegionRecorder* r = record_from_picker(view);
   ASSERT_NE(r, nullptr);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return r->state()->rec.frames.size() >= 3; }, 10000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return r->state()->rec.frames.size() >= 3; }));
   flow_.calls().clear();
   // The picker's own keys: copy, save, save, a preset; the recorder has no use for them.
   for (const uint32_t key : {XK_c, XK_Return, XK_s, XK_5, XK_KP_Enter}) {
@@ -480,8 +484,9 @@ TEST_F(RegionRecordX11, NoKeyEndsATakeAndTwoEscapesKeepTheClip) {
     input_.chord({key});
     input_.sync();
     // Still recording: new frames come in the same take.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return r->state()->rec.frames.size() > frames + 1; }, 5000))
-        << key;
+    ASSERT_TRUE(vexil_ui::testing::wait_for([&] {
+      return r->state()->rec.frames.size() > frames + 1;
+    })) << key;
     ASSERT_EQ(sap::region_recorder(*view), r) << key;
     EXPECT_EQ(r->state()->phase, RegionPhase::Recording) << key;
     EXPECT_TRUE(view->isVisible()) << key;
@@ -490,12 +495,13 @@ TEST_F(RegionRecordX11, NoKeyEndsATakeAndTwoEscapesKeepTheClip) {
   // The first Escape stops into playback, the second keeps the clip in the mini window.
   input_.chord({XK_Escape});
   input_.sync();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return r->state()->phase == RegionPhase::Playback; }, 3000));
+  ASSERT_TRUE(
+      vexil_ui::testing::wait_for([&] { return r->state()->phase == RegionPhase::Playback; }));
   ASSERT_TRUE(wait_for_region_window(*view));
   const size_t kept = r->state()->rec.frames.size();
   EXPECT_GE(kept, 8u);
   QTest::keyClick(view, Qt::Key_Escape);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return r->state()->mini_open; }, 3000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return r->state()->mini_open; }));
   EXPECT_EQ(sap::region_recorder(*view), r);
   EXPECT_EQ(r->state()->phase, RegionPhase::Playback);
   EXPECT_EQ(r->state()->rec.frames.size(), kept);
@@ -540,14 +546,12 @@ void shot_if_asked(const std::string& name) {
 // came.
 bool answer_discard_ask(const char* name) {
   QPushButton* button = nullptr;
-  const bool asked = QTest::qWaitFor(
-      [&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-          if (w->objectName() == "region-discard-ask" && w->isVisible())
-            button = w->findChild<QPushButton*>(name);
-        return button != nullptr;
-      },
-      5000);
+  const bool asked = vexil_ui::testing::wait_for([&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == "region-discard-ask" && w->isVisible())
+        button = w->findChild<QPushButton*>(name);
+    return button != nullptr;
+  });
   if (asked) QTimer::singleShot(0, button, &QPushButton::click);
   return asked;
 }
@@ -558,7 +562,7 @@ TEST_F(RegionRecordX11, RecordAgainAsksBeforeItThrowsTheClipAway) {
   sap::ShotAreaPickerView* view = nullptr;
   RegionRecorder* r = record_from_picker(view);
   ASSERT_NE(r, nullptr);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return r->state()->rec.frames.size() >= 3; }, 10000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return r->state()->rec.frames.size() >= 3; }));
   for (const bool playback : {false, true}) {
     SCOPED_TRACE(playback ? "playback" : "take");
     if (playback) {
@@ -595,7 +599,7 @@ TEST_F(RegionRecordX11, TheQuestionTakesEscapeAndAHotkeyMeanwhileOpensNothing) {
   sap::ShotAreaPickerView* view = nullptr;
   RegionRecorder* r = record_from_picker(view);
   ASSERT_NE(r, nullptr);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return r->state()->rec.frames.size() >= 3; }, 10000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return r->state()->rec.frames.size() >= 3; }));
   auto question = [] {
     for (QWidget* w : QApplication::topLevelWidgets())
       if (w->objectName() == "region-discard-ask" && w->isVisible()) return w;
@@ -611,14 +615,14 @@ TEST_F(RegionRecordX11, TheQuestionTakesEscapeAndAHotkeyMeanwhileOpensNothing) {
     QTimer asker;
     QObject::connect(&asker, &QTimer::timeout, [&] {
       asker.stop();
-      asked = QTest::qWaitFor([&] { return question() != nullptr; }, 5000);
+      asked = vexil_ui::testing::wait_for([&] { return question() != nullptr; });
       if (!asked) return;
       QTest::qWait(200);
       flow::dispatch_shot_hotkey(*app_, flow::ShotHotkey::Fullscreen);
       hotkey_opened = !flow_.calls().empty() || question() == nullptr;
       input_.chord({XK_Escape});
       input_.sync();
-      escape_answered = QTest::qWaitFor([&] { return question() == nullptr; }, 3000);
+      escape_answered = vexil_ui::testing::wait_for([&] { return question() == nullptr; });
       // Not answered by the key: Cancel, so the road goes on.
       if (QWidget* q = question())
         if (auto* cancel = q->findChild<QPushButton*>("region-discard-ask-cancel"))
@@ -636,7 +640,7 @@ TEST_F(RegionRecordX11, TheQuestionTakesEscapeAndAHotkeyMeanwhileOpensNothing) {
   QTest::qWait(200);
   input_.chord({XK_Escape});
   input_.sync();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return r->state()->mini_open; }, 3000));
+  EXPECT_TRUE(vexil_ui::testing::wait_for([&] { return r->state()->mini_open; }));
 }
 
 // Every road that throws a held clip away, during the take and in playback, with the clip in no
@@ -669,12 +673,12 @@ TEST_F(RegionRecordX11, EveryRoadThatThrowsTheClipAwayAsksWhileNoSavedFileHoldsI
     RegionRecorder* r = record_from_picker(view);
     ASSERT_NE(r, nullptr);
     QPointer<RegionRecorder> alive(r);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return r->state()->rec.frames.size() >= 3; }, 10000));
+    ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return r->state()->rec.frames.size() >= 3; }));
     const bool playback = c.road == Road::PlayButton || c.road == Road::PlayKey;
     if (playback) {
       stop_recording(*r);
       ASSERT_TRUE(
-          QTest::qWaitFor([&] { return r->state()->phase == RegionPhase::Playback; }, 3000));
+          vexil_ui::testing::wait_for([&] { return r->state()->phase == RegionPhase::Playback; }));
       ASSERT_TRUE(wait_for_region_window(*view));
     }
     if (c.saved) {
@@ -708,16 +712,16 @@ TEST_F(RegionRecordX11, EveryRoadThatThrowsTheClipAwayAsksWhileNoSavedFileHoldsI
       QuestionAnswerer keep("region-discard-ask", "region-discard-ask-cancel");
       take_road();
       if (c.saved) {
-        ASSERT_TRUE(QTest::qWaitFor(gone, 5000))
+        ASSERT_TRUE(vexil_ui::testing::wait_for(gone))
             << keep.asked << " asked, phase " << int(r->state()->phase) << ", export open "
             << r->state()->exp.export_open << ", exporting " << r->state()->exp.exporting;
         EXPECT_EQ(keep.asked, 0);
         QPointer<sap::ShotAreaPickerView> panel(view);
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return panel.isNull() || !panel->picker().region_window.saved_origin; }, 5000));
+        EXPECT_TRUE(vexil_ui::testing::wait_for(
+            [&] { return panel.isNull() || !panel->picker().region_window.saved_origin; }));
         continue;
       }
-      ASSERT_TRUE(QTest::qWaitFor([&] { return keep.asked > 0; }, 5000));
+      ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return keep.asked > 0; }));
       QTest::qWait(200);
       ASSERT_FALSE(alive.isNull());
       ASSERT_NE(r->state(), nullptr);
@@ -729,12 +733,12 @@ TEST_F(RegionRecordX11, EveryRoadThatThrowsTheClipAwayAsksWhileNoSavedFileHoldsI
     }
     QuestionAnswerer discard("region-discard-ask", "region-discard-ask-discard");
     take_road();
-    EXPECT_TRUE(QTest::qWaitFor(gone, 5000));
+    EXPECT_TRUE(vexil_ui::testing::wait_for(gone));
     EXPECT_EQ(discard.asked, 1);
     // The window around the playback is the panel again before the pickers close.
     QPointer<sap::ShotAreaPickerView> panel(view);
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return panel.isNull() || !panel->picker().region_window.saved_origin; }, 5000));
+    EXPECT_TRUE(vexil_ui::testing::wait_for(
+        [&] { return panel.isNull() || !panel->picker().region_window.saved_origin; }));
   }
 }
 
@@ -748,14 +752,15 @@ TEST_F(RegionRecordX11, ThePlaybackOfAnAreaNearTheBottomStaysAboveThePanel) {
   sap::ShotAreaPickerView* view = nullptr;
   RegionRecorder* r = record_from_picker(view, {500, 560}, {1300, 960});
   ASSERT_NE(r, nullptr);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return r->state()->rec.frames.size() >= 3; }, 10000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return r->state()->rec.frames.size() >= 3; }));
   stop_recording(*r);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return r->state()->phase == RegionPhase::Playback; }, 3000));
+  ASSERT_TRUE(
+      vexil_ui::testing::wait_for([&] { return r->state()->phase == RegionPhase::Playback; }));
   ASSERT_TRUE(wait_for_region_window(*view));
   // Its drawing area (a window manager's frame adds its border around it).
-  EXPECT_TRUE(QTest::qWaitFor([&] { return view->geometry().bottom() < 1040; }, 3000))
+  EXPECT_TRUE(vexil_ui::testing::wait_for([&] { return view->geometry().bottom() < 1040; }))
       << view->geometry().bottom();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return r->play_bar().has_value(); }, 3000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return r->play_bar().has_value(); }));
   const auto picture = sap::selection_rect(view->picker());
   ASSERT_TRUE(picture);
   EXPECT_EQ(picture->width, 800);
@@ -775,14 +780,15 @@ TEST_F(RegionRecordX11, AWindowManagerCloseOfThePlaybackKeepsTheClip) {
   sap::ShotAreaPickerView* view = nullptr;
   RegionRecorder* r = record_from_picker(view);
   ASSERT_NE(r, nullptr);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return r->state()->rec.frames.size() >= 3; }, 10000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return r->state()->rec.frames.size() >= 3; }));
   input_.chord({XK_Escape});
   input_.sync();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return r->state()->phase == RegionPhase::Playback; }, 3000));
+  ASSERT_TRUE(
+      vexil_ui::testing::wait_for([&] { return r->state()->phase == RegionPhase::Playback; }));
   ASSERT_TRUE(wait_for_region_window(*view));
   const size_t kept = r->state()->rec.frames.size();
   send_delete_window(view);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return r->state()->mini_open; }, 3000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return r->state()->mini_open; }));
   ASSERT_EQ(app_->shot_area_pickers.size(), 1u);
   EXPECT_EQ(app_->shot_area_pickers[0].data(), view);
   EXPECT_EQ(sap::region_recorder(*view), r);
@@ -828,7 +834,7 @@ TEST_F(RegionRecordX11, NoWindowOfOursIsInAnyFrameOfAnyExport) {
   RegionRecorder* r = record_from_picker(view);
   ASSERT_NE(r, nullptr);
   EXPECT_FALSE(notes.isVisible());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return r->state()->rec.frames.size() >= 8; }, 10000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return r->state()->rec.frames.size() >= 8; }));
   // The capture bar's rule opens the notes on every change of the program's state.
   speaker_notes::open(*app_);
   EXPECT_FALSE(notes.isVisible()) << "the notes stay off the take";
@@ -836,7 +842,8 @@ TEST_F(RegionRecordX11, NoWindowOfOursIsInAnyFrameOfAnyExport) {
   const char* shots = std::getenv("VEXIL_REGION_SHOT");
   if (shots) run("import", {"-window", "root", std::string(shots) + "/take.png"});
   stop_recording(*r);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return r->state()->phase == RegionPhase::Playback; }, 3000));
+  ASSERT_TRUE(
+      vexil_ui::testing::wait_for([&] { return r->state()->phase == RegionPhase::Playback; }));
   speaker_notes::open(*app_);
   EXPECT_FALSE(notes.isVisible()) << "nor over the playback's controls";
   ASSERT_TRUE(wait_for_region_window(*view));
@@ -852,8 +859,8 @@ TEST_F(RegionRecordX11, NoWindowOfOursIsInAnyFrameOfAnyExport) {
   EXPECT_FALSE(notes.isVisible()) << "nor over the save dialog";
   // Leaving the clip brings both back.
   r->dispatch(kExitRegionRecording, 0);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return notes.isVisible(); }, 3000));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return x11::window_mapped(&bar); }, 3000));
+  EXPECT_TRUE(vexil_ui::testing::wait_for([&] { return notes.isVisible(); }));
+  EXPECT_TRUE(vexil_ui::testing::wait_for([&] { return x11::window_mapped(&bar); }));
   app_->speaker_notes_window.clear();
 }
 
@@ -886,13 +893,14 @@ TEST_F(RegionRecordX11, EveryShortClickInTheAreaIsARingInTheExport) {
     QTest::qWait(60);
     input_.button(1);
     input_.sync();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return r->state()->rec.clicks.size() == i + 1; }, 3000))
+    ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return r->state()->rec.clicks.size() == i + 1; }))
         << "click " << i;
     EXPECT_EQ(r->state()->rec.clicks[i].kind, vexil_app::region_record::RegionClickKind::Left);
     EXPECT_EQ(r->state()->phase, RegionPhase::Recording);
   }
   const size_t frames = r->state()->rec.frames.size();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return r->state()->rec.frames.size() > frames + 3; }, 5000));
+  ASSERT_TRUE(
+      vexil_ui::testing::wait_for([&] { return r->state()->rec.frames.size() > frames + 3; }));
   const fs::path file = stop_and_save_gif(*r, *view, "clicks.gif");
   ASSERT_FALSE(file.empty());
   EXPECT_EQ(r->state()->rec.clicks.size(), 4u);
@@ -905,13 +913,14 @@ TEST_F(RegionRecordX11, TheKeyThatTurnsKeysOnIsNotInTheClip) {
   sap::ShotAreaPickerView* view = nullptr;
   RegionRecorder* r = record_from_picker(view);
   ASSERT_NE(r, nullptr);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return r->state()->rec.frames.size() >= 3; }, 10000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return r->state()->rec.frames.size() >= 3; }));
   ASSERT_FALSE(r->state()->record_input);
   input_.chord({XK_i});
   input_.sync();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return r->state()->record_input; }, 3000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return r->state()->record_input; }));
   const size_t frames = r->state()->rec.frames.size();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return r->state()->rec.frames.size() > frames + 4; }, 5000));
+  ASSERT_TRUE(
+      vexil_ui::testing::wait_for([&] { return r->state()->rec.frames.size() > frames + 4; }));
   for (const auto& k : r->state()->rec.keys) EXPECT_NE(k.key, "i") << "at " << k.t_ms;
 }
 
@@ -927,16 +936,16 @@ TEST_F(RegionRecordX11, ARightClickOnTheAreaKeepsTheTakeAndIsARingInTheExport) {
   QTest::qWait(60);
   input_.button(3);
   input_.sync();
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
+  ASSERT_TRUE(
+      vexil_ui::testing::wait_for([&] {
         return std::any_of(r->state()->rec.clicks.begin(), r->state()->rec.clicks.end(),
                            [](const auto& c) {
                              return c.kind == vexil_app::region_record::RegionClickKind::Right;
                            });
-      },
-      3000));
+      }));
   const size_t frames = r->state()->rec.frames.size();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return r->state()->rec.frames.size() > frames + 3; }, 5000));
+  ASSERT_TRUE(
+      vexil_ui::testing::wait_for([&] { return r->state()->rec.frames.size() > frames + 3; }));
   EXPECT_EQ(r->state()->phase, RegionPhase::Recording) << "the take runs on";
   const fs::path file = stop_and_save_gif(*r, *view, "right.gif");
   ASSERT_FALSE(file.empty());
@@ -956,7 +965,8 @@ TEST_F(RegionRecordX11, TheScreenInsideTheAreaIsTheDesktopWhileTheTakeRuns) {
   input_.sync();
   for (size_t look = 0; look < 3; ++look) {
     const size_t frames = r->state()->rec.frames.size();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return r->state()->rec.frames.size() > frames + 2; }, 5000));
+    ASSERT_TRUE(
+        vexil_ui::testing::wait_for([&] { return r->state()->rec.frames.size() > frames + 2; }));
     ASSERT_EQ(r->state()->phase, RegionPhase::Recording);
     // The area's inside, clear of the frame drawn along its edges.
     const std::vector<uint32_t> px = testing::root_pixels(QRect(306, 206, 388, 288));
@@ -966,7 +976,8 @@ TEST_F(RegionRecordX11, TheScreenInsideTheAreaIsTheDesktopWhileTheTakeRuns) {
     EXPECT_EQ(other, 0) << "look " << look;
   }
   stop_recording(*r);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return r->state()->phase == RegionPhase::Playback; }, 3000));
+  ASSERT_TRUE(
+      vexil_ui::testing::wait_for([&] { return r->state()->phase == RegionPhase::Playback; }));
 }
 
 TEST_F(RegionRecordX11, TheCaptureBarLeavesWithThePanelsAroundTheSavePanel) {

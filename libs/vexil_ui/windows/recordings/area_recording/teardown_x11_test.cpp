@@ -26,6 +26,7 @@
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/capture_flow_fake.h"
 #include "vexil_ui/testing/question_answerer.h"
+#include "vexil_ui/testing/wait.h"
 #include "vexil_ui/testing/x11_app.h"
 #include "vexil_ui/windows/recordings/area_recording/mini_view.h"
 #include "vexil_ui/windows/recordings/area_recording/recorder.h"
@@ -194,13 +195,11 @@ class AreaRecordingTeardownX11 : public ::testing::Test {
   bool stop_into_playback(RegionRecorder& r) {
     input_.chord({XK_Escape});
     input_.sync();
-    return QTest::qWaitFor(
-        [&] {
-          return r.state() && r.state()->phase == RegionPhase::Playback &&
-                 view_->picker().region_window.saved_origin.has_value() && view_->isVisible() &&
-                 view_->windowHandle() && view_->windowHandle()->isExposed();
-        },
-        5000);
+    return vexil_ui::testing::wait_for([&] {
+      return r.state() && r.state()->phase == RegionPhase::Playback &&
+             view_->picker().region_window.saved_origin.has_value() && view_->isVisible() &&
+             view_->windowHandle() && view_->windowHandle()->isExposed();
+    });
   }
 
   RegionPlayMiniView* mini() {
@@ -225,12 +224,10 @@ class AreaRecordingTeardownX11 : public ::testing::Test {
 
   // No picker is left, nor the pill.
   bool all_closed() {
-    return QTest::qWaitFor(
-        [&] {
-          return app_->shot_area_pickers.empty() && mini() == nullptr &&
-                 (view_.isNull() || !view_->isVisible());
-        },
-        5000);
+    return vexil_ui::testing::wait_for([&] {
+      return app_->shot_area_pickers.empty() && mini() == nullptr &&
+             (view_.isNull() || !view_->isVisible());
+    });
   }
 
   // Takes `way_out` once to warm up, then twice more; what the process holds is as before.
@@ -284,7 +281,7 @@ TEST_F(AreaRecordingTeardownX11, EscapeToThePillAndItsCloseGiveEverythingBack) {
     // Escape in playback: the clip waits behind the pill; its x asks, Discard ends it.
     QTest::keyClick(view_, Qt::Key_Escape);
     ASSERT_TRUE(press_mini("region-mini-close"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return mini() && mini()->asking(); }, 3000));
+    ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return mini() && mini()->asking(); }));
     ASSERT_TRUE(press_mini("region-mini-discard"));
   });
 }
@@ -305,9 +302,9 @@ TEST_F(AreaRecordingTeardownX11, SavingWithReturnThenClosingTheSavedClipGivesEve
     const int saved = saves_;
     // The save dialog, and Return for its default button, Save.
     r.play(kOpenExport);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return r.dialog().has_value(); }, 3000));
+    ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return r.dialog().has_value(); }));
     QTest::keyClick(view_, Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(vexil_ui::testing::wait_for(
         [&] {
           return saves_ > saved && r.state() && !r.state()->exp.exporting &&
                  fs::exists(dir_.path() / ("clip" + std::to_string(saves_) + ".gif"));
@@ -322,11 +319,9 @@ TEST_F(AreaRecordingTeardownX11, SavingWithReturnThenClosingTheSavedClipGivesEve
 TEST_F(AreaRecordingTeardownX11, TheToolbarsCloseAndARefusedTakeGiveEverythingBack) {
   // Back at the selection, Escape closes the picker.
   auto close_picker = [this] {
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-          return sap::region_recorder(*view_) == nullptr || !sap::region_recorder(*view_)->active();
-        },
-        3000));
+    ASSERT_TRUE(vexil_ui::testing::wait_for([&] {
+      return sap::region_recorder(*view_) == nullptr || !sap::region_recorder(*view_)->active();
+    }));
     view_->activateWindow();
     QTest::keyClick(view_, Qt::Key_Escape);
   };

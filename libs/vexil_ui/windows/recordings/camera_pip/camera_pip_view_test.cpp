@@ -131,7 +131,7 @@ TEST_F(CameraPip, OpensOnceAtItsCornerAndDropsAShortFrame) {
 
   // A bubble whose window went is none: the next open makes one.
   first->close();
-  run_for(5);
+  vexil_ui::testing::settle();  // what the close deferred has run
   EXPECT_TRUE(open(*app_, source_));
 }
 

@@ -206,7 +206,8 @@ TEST_F(SysAudio, AppRowsShowTheThemeIconOrAGenericOne) {
   app_->settings.recording.sys_audio_mode = SysAudioMode::App;
   app_->settings.recording.sys_audio_app = "Tone";
   build({{"Tone", "Tone", "tone-player"}});
-  ASSERT_TRUE(QTest::qWaitFor([&] { return row(QStringLiteral("app-Tone")) != nullptr; }, 5000));
+  ASSERT_TRUE(
+      vexil_ui::testing::wait_for([&] { return row(QStringLiteral("app-Tone")) != nullptr; }));
   QToolButton* tone = row(QStringLiteral("app-Tone"));
   EXPECT_TRUE(checked(QStringLiteral("app-Tone")));
   EXPECT_GT(tone->iconSize().width(), 14 + 16);

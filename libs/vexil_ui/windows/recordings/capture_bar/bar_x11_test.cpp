@@ -129,8 +129,7 @@ TEST_F(CaptureBarX11, LandsAboveTheBottomCentreAndItsMenuAboveIt) {
   // the keyboard where it was.
   EXPECT_TRUE(wait_for([&] { return menu->isVisible(); }));
   bar->findChild<QToolButton*>(QStringLiteral("shot-previous"))->click();
-  run_for(50);
-  EXPECT_TRUE(app_->bar_dropdown_window.isNull());
+  EXPECT_TRUE(wait_for([&] { return app_->bar_dropdown_window.isNull(); }));
   EXPECT_FALSE(bar->isActiveWindow());
 }
 
@@ -171,9 +170,12 @@ TEST_F(CaptureBarX11, ALabelSelectedWithThePointerIsCopiedWithCtrlC) {
   CaptureBarView* bar = open(*app_);
   ASSERT_NE(bar, nullptr);
   ASSERT_TRUE(wait_for([&] { return bar->isVisible() && x11::window_origin_on_root(bar); }));
-  run_for(300);
-  auto* error = bar->findChild<QWidget*>(QStringLiteral("bar-error"));
-  ASSERT_NE(error, nullptr);
+  // The bar's opening leaves the keyboard with the program once the window manager has mapped it.
+  ASSERT_TRUE(wait_for([&] { return focused_window() == program.id(); }))
+      << "the bar kept the keyboard it was opened with";
+  QWidget* error = nullptr;
+  ASSERT_TRUE(
+      wait_for([&] { return (error = bar->findChild<QWidget*>(QStringLiteral("bar-error"))); }));
   auto* line = error->findChild<text::selectable::SelectableText*>();
   ASSERT_NE(line, nullptr);
   auto* chip = bar->findChild<QToolButton*>(QStringLiteral("cap-shot"));

@@ -702,16 +702,19 @@ TEST_F(CaptureBar, DroppedImagesOpenInTheEditorOneAfterAnother) {
   image.fill(Qt::red);
   ASSERT_TRUE(image.save(QString::fromStdString(png.string()), "PNG"));
   const stdfs::path second = dir_.path() / "b.png";
-  ASSERT_TRUE(image.save(QString::fromStdString(second.string()), "PNG"));
+  ASSERT_TRUE(image.scaled(30, 15).save(QString::fromStdString(second.string()), "PNG"));
   std::ofstream(dir_.path() / "notes.txt") << "text";
 
   drop_files(*app_, {png.string(), (dir_.path() / "notes.txt").string(), second.string()});
   EXPECT_TRUE(testing::logged("capture_control_bar: drop 2 image(s) \u2192 annotate"));
   ASSERT_TRUE(wait_for([&] { return flow_->annotate_image_times.size() == 2; }));
-  EXPECT_TRUE(called("open_shot_annotate_for_image 20x10"));
-  // The second opens 90 ms after the first was handed over, not at once.
-  const auto& at = flow_->annotate_image_times;
-  EXPECT_GE(std::chrono::duration_cast<std::chrono::microseconds>(at[1] - at[0]).count(), 90'000);
+  // In the order dropped, the file that is no image left out (the pause between the two openings
+  // is bar_dropdown_bench's measure).
+  std::vector<std::string> opened;
+  for (const std::string& c : flow_.calls())
+    if (c.starts_with("open_shot_annotate_for_image")) opened.push_back(c);
+  EXPECT_EQ(opened, (std::vector<std::string>{"open_shot_annotate_for_image 20x10",
+                                              "open_shot_annotate_for_image 30x15"}));
 
   drop_files(*app_, {(dir_.path() / "notes.txt").string()});
   EXPECT_EQ(toast(), QString::fromUtf8("That isn\u2019t an image"));

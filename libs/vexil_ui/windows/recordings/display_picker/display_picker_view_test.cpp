@@ -86,7 +86,8 @@ TEST_F(DisplayPicker, TheCardNamesTheDisplayAndStartRecordsIt) {
   run_for(5);
   EXPECT_EQ(calls("start_or_countdown"), 0);
   picker()->start_button()->click();
-  run_for(10);
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return calls("start_or_countdown") > 0; }));
+  vexil_ui::testing::settle();  // a second start would be in by now
   EXPECT_EQ(app_->settings.last_display, 1u);
   EXPECT_EQ(app_->settings.last_source, RecordSource::Display);
   EXPECT_EQ(calls("close_source_pickers"), 1);
@@ -103,7 +104,8 @@ TEST_F(DisplayPicker, ReturnConfirmsEscapeAndRightClickOnlyAskToCancel) {
   EXPECT_TRUE(picker_monitors::key_chain().cancel.exchange(false));
   EXPECT_EQ(app_->settings.last_display, 7u) << "cancelling stores nothing";
   QTest::keyClick(picker(), Qt::Key_Return);
-  run_for(10);
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return calls("start_or_countdown") > 0; }));
+  vexil_ui::testing::settle();
   EXPECT_EQ(app_->settings.last_display, 0u);
   EXPECT_EQ(calls("start_or_countdown"), 1);
 }

@@ -17,6 +17,7 @@
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/capture_flow_fake.h"
 #include "vexil_ui/testing/source_picker_x11.h"
+#include "vexil_ui/testing/wait.h"
 #include "vexil_ui/windows/recordings/area_picker/opener.h"
 #include "vexil_ui/windows/recordings/display_picker/display_picker_view.h"
 #include "vexil_ui/windows/recordings/display_picker/opener.h"
@@ -75,7 +76,7 @@ using DisplayPickerX11 = testing::SourcePickerX11;
 TEST_F(DisplayPickerX11, OnePickerPerMonitorAndStartOnTheSecond) {
   TwoMonitors monitors;
   ASSERT_TRUE(monitors.ok());
-  ASSERT_TRUE(QTest::qWaitFor([] { return QGuiApplication::screens().size() == 2; }, 3000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([] { return QGuiApplication::screens().size() == 2; }));
   // The display list is cached for a while: an earlier test may have seen one monitor.
   auto backend = vexil_capture::default_backend();
   if (auto fresh = backend.provider.shareable_content(false))

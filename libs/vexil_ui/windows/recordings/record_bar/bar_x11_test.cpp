@@ -451,21 +451,19 @@ TEST(SavedToastX11, ARestingPointerKeepsTheNoticeAndItsButtonWorksAfterEightSeco
     // The pointer comes to rest on the notice's text, once it stands near the bottom of the
     // screen (where a window manager may first map it elsewhere), and stays there past the
     // notice's time.
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return toast->frameGeometry().top() > toast->screen()->geometry().center().y(); },
-        5000));
+    ASSERT_TRUE(vexil_ui::testing::wait_for(
+        [&] { return toast->frameGeometry().top() > toast->screen()->geometry().center().y(); }));
     auto* label = toast->findChild<QLabel*>(QStringLiteral("record-saved-text"));
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-          const QPoint text = label->mapToGlobal(label->rect().center());
-          input.move_pointer(text.x(), text.y());
-          input.sync();
-          QTest::qWait(50);
-          return toast->frameGeometry().contains(QCursor::pos());
-        },
-        5000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return opened.elapsed() > kSavedToastLifetimeMs + 1500; },
-                                kSavedToastLifetimeMs + 10000));
+    ASSERT_TRUE(vexil_ui::testing::wait_for([&] {
+      const QPoint text = label->mapToGlobal(label->rect().center());
+      input.move_pointer(text.x(), text.y());
+      input.sync();
+      QTest::qWait(50);
+      return toast->frameGeometry().contains(QCursor::pos());
+    }));
+    ASSERT_TRUE(
+        vexil_ui::testing::wait_for([&] { return opened.elapsed() > kSavedToastLifetimeMs + 1500; },
+                                    kSavedToastLifetimeMs + 10000));
     ASSERT_FALSE(toast.isNull()) << "gone under a resting pointer";
     EXPECT_TRUE(toast->isVisible());
     const QPoint button = show->mapToGlobal(show->rect().center());
@@ -474,17 +472,18 @@ TEST(SavedToastX11, ARestingPointerKeepsTheNoticeAndItsButtonWorksAfterEightSeco
     QTest::qWait(100);
     input.button(1);
     input.sync();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.empty(); }, 5000));
+    ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return !shown.empty(); }));
     EXPECT_TRUE(shown[0].endsWith(QString::fromStdString("/" + c.file.filename().string())))
         << shown[0].toStdString();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return toast.isNull(); }, 5000))
+    EXPECT_TRUE(vexil_ui::testing::wait_for([&] { return toast.isNull(); }))
         << "the notice goes once used";
   }
   // Away from the pointer the notice goes by itself.
   input.move_pointer(960, 300);
   input.sync();
   QPointer<QWidget> alone = open_saved_toast(dir / "Take.quorrel", true);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return alone.isNull(); }, kSavedToastLifetimeMs + 20000));
+  EXPECT_TRUE(
+      vexil_ui::testing::wait_for([&] { return alone.isNull(); }, kSavedToastLifetimeMs + 20000));
   reveal_services() = reveal;
 }
 

@@ -109,7 +109,7 @@ class PickerActionsView : public ::testing::Test {
     return toast ? toast->message() : QString();
   }
   bool wait_toast(const QString& text) {
-    return QTest::qWaitFor([&] { return toast_text() == text; }, 5000);
+    return vexil_ui::testing::wait_for([&] { return toast_text() == text; });
   }
   std::optional<vexil_app::testing::DecodedImage> clipboard_png() {
     const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
@@ -149,7 +149,7 @@ TEST_F(PickerActionsView, WithAnnotationBothCsCopyTheCropAndClose) {
     auto img = clipboard_png();
     ASSERT_TRUE(img) << letter;
     expect_crop(*img);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return dismissed_; }, 2000));
+    EXPECT_TRUE(vexil_ui::testing::wait_for([&] { return dismissed_; }));
     EXPECT_FALSE(handover_);
     delete view_.data();
     dismissed_ = false;
@@ -195,7 +195,7 @@ TEST_F(PickerActionsView, EnterClearsATinySelectionAndCommitsByTheLayers) {
     if (layers) p.annotate.doc.layers_mut().push_back(ShotLayer{});
     app_->shot_intent = state::ShotIntent::Copy;
     QTest::keyClick(view_.data(), Qt::Key_Enter);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return handover_.has_value(); }, 2000));
+    ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return handover_.has_value(); }));
     EXPECT_EQ(handover_->area, (Area{100, 100, 400, 300}));
     EXPECT_EQ(app_->shot_intent, layers ? state::ShotIntent::Annotate : state::ShotIntent::Copy);
     handover_.reset();
@@ -258,7 +258,7 @@ TEST_F(PickerActionsView, ReleaseInAreaModeOpensTheEditor) {
   open();
   view_->on_handover = [app = &*app_](Handover h) { hand_over(*app, std::move(h)); };
   drag({100, 100}, {500, 400}, true);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !app_->annotate_windows.empty(); }, 5000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return !app_->annotate_windows.empty(); }));
   auto* editor = qobject_cast<windows::screenshots::editor::ShotAnnotateView*>(
       app_->annotate_windows.front().data());
   ASSERT_NE(editor, nullptr);
@@ -271,7 +271,7 @@ TEST_F(PickerActionsView, ReleaseInAreaModeOpensTheEditor) {
     EXPECT_EQ(p[1], uint8_t(100 + y)) << x << "," << y;
   }
   ASSERT_TRUE(app_->settings.screenshot.auto_copy_to_clipboard);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return clipboard_png().has_value(); }, 5000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return clipboard_png().has_value(); }));
   EXPECT_EQ(clipboard_png()->width, 400u);
   EXPECT_EQ(clipboard_png()->height, 300u);
   EXPECT_EQ(app_->shot_intent, state::ShotIntent::Default);
@@ -303,7 +303,7 @@ TEST_F(PickerActionsView, ContinueInEditorOpensTheEditorWithTheLayers) {
   const auto& pencil = annotate::annotate_bar_buttons().front();
   ASSERT_EQ(pencil.id, "picker-annotate-edit");
   click({bar.x + pencil.x + 16, bar.y + 22});
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !app_->annotate_windows.empty(); }, 5000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return !app_->annotate_windows.empty(); }));
   auto* editor = qobject_cast<windows::screenshots::editor::ShotAnnotateView*>(
       app_->annotate_windows.front().data());
   ASSERT_NE(editor, nullptr);
@@ -313,7 +313,7 @@ TEST_F(PickerActionsView, ContinueInEditorOpensTheEditorWithTheLayers) {
   // The shot itself is the bare crop: the box is a layer, not pixels.
   const uint8_t* centre = editor->record().image.pixels->data() + (size_t(150) * 400 + 200) * 4;
   EXPECT_EQ(centre[1], uint8_t(100 + 150));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return clipboard_png().has_value(); }, 5000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return clipboard_png().has_value(); }));
   const auto copied = clipboard_png();
   ASSERT_EQ(copied->width, 400u);
   ASSERT_EQ(copied->height, 300u);
@@ -386,7 +386,7 @@ TEST_F(PickerActionsView, EveryBarButtonRunsItsAction) {
 
   press("picker-annotate-close");
   EXPECT_FALSE(view_->isVisible());
-  EXPECT_TRUE(QTest::qWaitFor([&] { return dismissed_; }, 2000));
+  EXPECT_TRUE(vexil_ui::testing::wait_for([&] { return dismissed_; }));
   EXPECT_FALSE(handover_);
   EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("-"));
 
@@ -400,7 +400,7 @@ TEST_F(PickerActionsView, EveryBarButtonRunsItsAction) {
   auto img = clipboard_png();
   ASSERT_TRUE(img);
   expect_crop(*img);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return dismissed_; }, 2000));
+  EXPECT_TRUE(vexil_ui::testing::wait_for([&] { return dismissed_; }));
   EXPECT_FALSE(handover_);
 }
 
@@ -456,7 +456,7 @@ TEST_F(PickerActionsView, ReleaseInTextModeKeepsTheIntent) {
   open(state::ShotPickerMode::Ocr);
   app_->shot_intent = state::ShotIntent::Copy;
   drag({100, 100}, {500, 400}, true);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return handover_.has_value(); }, 2000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return handover_.has_value(); }));
   EXPECT_EQ(handover_->mode, state::ShotPickerMode::Ocr);
   EXPECT_EQ(app_->shot_intent, state::ShotIntent::Copy);
 }
@@ -475,7 +475,7 @@ TEST_F(PickerActionsView, PresetBoxMovesOnAPressAndItsCheckCommits) {
   EXPECT_FALSE(handover_);
   EXPECT_EQ(selection_on_screen(view_->picker(), kW, kH), (Area{290, 220, 200, 100}));
   click({490, 320});
-  ASSERT_TRUE(QTest::qWaitFor([&] { return handover_.has_value(); }, 2000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return handover_.has_value(); }));
   EXPECT_EQ(handover_->area, (Area{290, 220, 200, 100}));
 }
 
@@ -507,7 +507,7 @@ TEST_F(PickerActionsView, PresetDelayStartsTheTimedShotAfterThePickersClose) {
     view_->apply_fixed_preset(preset);
     EXPECT_FALSE(view_->isVisible());
     EXPECT_TRUE(flow->calls().empty());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !flow->calls().empty(); }, 2000)) << delay;
+    ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return !flow->calls().empty(); })) << delay;
     EXPECT_GE(clock.elapsed(), 30);
     EXPECT_EQ(flow->calls().front(),
               std::string("start_timed_shot_target ") + secs + " area 200 200 200 100 4");
@@ -563,7 +563,7 @@ TEST_F(PickerSave, CancelSavesAndSaysNothing) {
   choose(std::nullopt);
   save();
   // Asked, answered with nothing, and whatever followed on the workers has ended.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !asked_folder_.empty(); }, 5000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return !asked_folder_.empty(); }));
   EXPECT_TRUE(testing::settle());
   EXPECT_EQ(asked_folder_, shots_ / "shots");
   EXPECT_EQ(toast_text(), QString());

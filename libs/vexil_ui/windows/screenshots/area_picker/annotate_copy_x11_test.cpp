@@ -23,6 +23,7 @@
 #include "vexil_app/testing/image_decode.h"
 #include "vexil_capture/testing/x11_fixture.h"
 #include "vexil_capture/testing/x11_input.h"
+#include "vexil_core/testing/poll.h"
 #include "vexil_core/testing/servers.h"
 #include "vexil_ui/testing/program_home.h"
 #include "vexil_ui/testing/x11_app.h"
@@ -76,7 +77,7 @@ TEST(PickerAnnotateX11, TheHotkeyAnArrowAndCCopyTheAnnotatedSelection) {
   const testing::KillOnExit running{program.start({})};
   ASSERT_TRUE(program.wait_for("---- app launched ----", 10s));
   constexpr uint16_t kShiftSuper = XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_4;
-  ASSERT_TRUE(vexil_capture::testing::wait_until(
+  ASSERT_TRUE(vexil_core::testing::poll_until(
       [&] { return input.key_grabbed_elsewhere(kShiftSuper, XK_4); }, 10s));
   input.move_pointer(100, 100);
   input.chord({XK_Super_L, XK_Shift_L, XK_4});
@@ -91,7 +92,7 @@ TEST(PickerAnnotateX11, TheHotkeyAnArrowAndCCopyTheAnnotatedSelection) {
     std::free(at);
     return panel;
   };
-  ASSERT_TRUE(vexil_capture::testing::wait_until(
+  ASSERT_TRUE(vexil_core::testing::poll_until(
       [&] { return panel_under_pointer() && input.key_grabbed_elsewhere(0, XK_Escape); }, 10s));
 
   const RectF selection{200, 200, 600, 400};
@@ -108,7 +109,7 @@ TEST(PickerAnnotateX11, TheHotkeyAnArrowAndCCopyTheAnnotatedSelection) {
     const std::vector<uint32_t> px = testing::root_pixels(QRect(at, QSize(1, 1)));
     return px.empty() ? 0u : px[0];
   };
-  ASSERT_TRUE(vexil_capture::testing::wait_until(
+  ASSERT_TRUE(vexil_core::testing::poll_until(
       [&] { return screen(arrow_at) != screen(QPoint(1900, 1060)); }, 10s))
       << "the drawing bar is up";
   input.move_pointer(arrow_at.x(), arrow_at.y());

@@ -9,6 +9,7 @@
 
 #include "vexil_capture/targeting.h"
 #include "vexil_capture/testing/x11_input.h"
+#include "vexil_ui/testing/wait.h"
 #include "vexil_ui/testing/x11_app.h"
 #include "vexil_ui/windows/screenshots/area_picker/shot_area_picker_view.h"
 
@@ -53,13 +54,13 @@ TEST(PickerClickThroughX11, InjectedInputPassesThroughThePanelUntilTheNextSync) 
 
   vexil_capture::sources::ignore_mouse_depth().fetch_add(1);
   panel.set_hole(std::nullopt);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return input_rectangles(panel.winId()) == 0; }, 10000));
+  EXPECT_TRUE(vexil_ui::testing::wait_for([&] { return input_rectangles(panel.winId()) == 0; }));
   EXPECT_TRUE(click_reaches_below(500, 100));
   vexil_capture::sources::ignore_mouse_depth().fetch_sub(1);
   // Still passing through until the panel syncs again.
   EXPECT_TRUE(click_reaches_below(500, 120));
   panel.set_hole(Area{100, 100, 200, 200});
-  EXPECT_TRUE(QTest::qWaitFor([&] { return input_rectangles(panel.winId()) > 0; }, 10000));
+  EXPECT_TRUE(vexil_ui::testing::wait_for([&] { return input_rectangles(panel.winId()) > 0; }));
   EXPECT_FALSE(click_reaches_below(500, 100));
   // The hole still lets its clicks through.
   EXPECT_TRUE(click_reaches_below(150, 150));

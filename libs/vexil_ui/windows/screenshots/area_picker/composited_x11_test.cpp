@@ -24,6 +24,7 @@
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/capture_flow_fake.h"
 #include "vexil_ui/testing/compositor.h"
+#include "vexil_ui/testing/wait.h"
 #include "vexil_ui/testing/x11_app.h"
 #include "vexil_ui/testing/x11_still.h"
 #include "vexil_ui/windows/screenshots/area_picker/opener.h"
@@ -100,34 +101,30 @@ TEST(AreaPickerCompositedX11, NoPanelCastsAShadowOnTheOtherMonitorsStill) {
   ASSERT_FALSE(x11::compositing_manager_running()) << "a compositing manager runs";
   vexil_ui::testing::Compositor compositor(/*shadows=*/true);
   if (!compositor.started()) VEXIL_SERVER_MISSING() << "no xcompmgr (package xcompmgr)";
-  ASSERT_TRUE(QTest::qWaitFor([] { return x11::compositing_manager_running(); }, 3000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([] { return x11::compositing_manager_running(); }));
 
   // The manager has drawn the screen once two grabs in a row agree.
   const auto area = [] {
     return vexil_capture::capture_still(vexil_capture::CaptureTarget::Area{800, 300, 400, 300});
   };
   auto expected = area();
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        QTest::qWait(100);
-        auto next = area();
-        const bool same = next && expected && next->pixels == expected->pixels;
-        expected = std::move(next);
-        return same;
-      },
-      5000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] {
+    QTest::qWait(100);
+    auto next = area();
+    const bool same = next && expected && next->pixels == expected->pixels;
+    expected = std::move(next);
+    return same;
+  }));
   testing::ScopedAppState app;
   testing::ScopedCaptureFlow flow;
   open_shot_area_picker(*app, state::ShotPickerMode::Area);
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        if (app->shot_area_pickers.size() != 2) return false;
-        for (auto& handle : app->shot_area_pickers)
-          if (handle.isNull() || !handle->windowHandle() || !handle->windowHandle()->isExposed())
-            return false;
-        return true;
-      },
-      5000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] {
+    if (app->shot_area_pickers.size() != 2) return false;
+    for (auto& handle : app->shot_area_pickers)
+      if (handle.isNull() || !handle->windowHandle() || !handle->windowHandle()->isExposed())
+        return false;
+    return true;
+  }));
   // Both panels are up when the band shows both stills dimmed; the manager then has drawn them.
   std::vector<uint32_t> grab;
   const auto settled = [&] {
@@ -136,7 +133,7 @@ TEST(AreaPickerCompositedX11, NoPanelCastsAShadowOnTheOtherMonitorsStill) {
     return at(grab, kBand, kBand.left(), 600) != 0x2040e0 &&
            at(grab, kBand, kBand.right(), 600) != 0xf0e010;
   };
-  ASSERT_TRUE(QTest::qWaitFor(settled, 5000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for(settled));
   QTest::qWait(300);
   grab = testing::root_pixels(kBand);
   ASSERT_EQ(grab.size(), size_t(kBand.width()) * size_t(kBand.height()));
@@ -164,7 +161,7 @@ TEST(AreaPickerCompositedX11, NoPanelCastsAShadowOnTheOtherMonitorsStill) {
       if (call.starts_with(line)) return true;
     return false;
   };
-  ASSERT_TRUE(QTest::qWaitFor([&] { return called("run_shot_capture_from"); }, 3000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return called("run_shot_capture_from"); }));
   EXPECT_TRUE(called("run_shot_capture_from area 800 300 400 300"));
   ASSERT_TRUE(flow->last_still);
   EXPECT_TRUE(flow->last_still->bgra == expected->pixels);
@@ -200,16 +197,16 @@ TEST(AreaPickerCompositedX11, TheStillHoldsNeitherOurBarNorItsShadow) {
     };
     vexil_ui::testing::Compositor compositor(tc.shadows);
     if (!compositor.started()) VEXIL_SERVER_MISSING() << "no xcompmgr (package xcompmgr)";
-    ASSERT_TRUE(QTest::qWaitFor([] { return x11::compositing_manager_running(); }, 3000));
+    ASSERT_TRUE(vexil_ui::testing::wait_for([] { return x11::compositing_manager_running(); }));
     {
       auto fixture = vexil_capture::testing::X11Fixture::open();
       ASSERT_TRUE(fixture);
       fixture->window(int16_t(around.x()), int16_t(around.y()), uint16_t(around.width()),
                       uint16_t(around.height()), 0x123456);
       fixture->sync();
-      ASSERT_TRUE(QTest::qWaitFor([&] { return one_colour() && desk == 0x123456; }, 5000));
+      ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return one_colour() && desk == 0x123456; }));
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return one_colour() && desk != 0x123456; }, 5000));
+    ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return one_colour() && desk != 0x123456; }));
     QWidget bar;
     bar.setWindowTitle(QStringLiteral("Glimmet Capture Bar"));
     bar.setWindowFlags(Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
@@ -218,10 +215,9 @@ TEST(AreaPickerCompositedX11, TheStillHoldsNeitherOurBarNorItsShadow) {
     bar.show();
     for (int opening = 0; opening < 4; ++opening) {
       SCOPED_TRACE(opening);
-      ASSERT_TRUE(QTest::qWaitFor(
-          [&] { return x11::window_is_visible(&bar) && !all_desk(testing::root_pixels(around)); },
-          5000))
-          << "the manager draws the bar";
+      ASSERT_TRUE(vexil_ui::testing::wait_for([&] {
+        return x11::window_is_visible(&bar) && !all_desk(testing::root_pixels(around));
+      })) << "the manager draws the bar";
       // The manager stopped as our bar leaves, and slow to come back: it draws the desk again
       // only a while after the grab began, longer than a grab takes.
       compositor.pause(true);

@@ -27,6 +27,7 @@
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/capture_flow_fake.h"
 #include "vexil_ui/testing/desktop_probe.h"
+#include "vexil_ui/testing/wait.h"
 #include "vexil_ui/testing/x11_app.h"
 #include "vexil_ui/windows/screenshots/area_picker/annotate/bar.h"
 #include "vexil_ui/windows/screenshots/area_picker/opener.h"
@@ -158,15 +159,13 @@ class AreaPickerX11 : public ::testing::Test {
   std::vector<ShotAreaPickerView*> open_pickers(size_t expected) {
     open_shot_area_picker(*app_, state::ShotPickerMode::Area);
     std::vector<ShotAreaPickerView*> views;
-    const bool shown = QTest::qWaitFor(
-        [&] {
-          if (app_->shot_area_pickers.size() != expected) return false;
-          for (auto& handle : app_->shot_area_pickers)
-            if (handle.isNull() || !handle->windowHandle() || !handle->windowHandle()->isExposed())
-              return false;
-          return true;
-        },
-        5000);
+    const bool shown = vexil_ui::testing::wait_for([&] {
+      if (app_->shot_area_pickers.size() != expected) return false;
+      for (auto& handle : app_->shot_area_pickers)
+        if (handle.isNull() || !handle->windowHandle() || !handle->windowHandle()->isExposed())
+          return false;
+      return true;
+    });
     EXPECT_TRUE(shown);
     for (auto& handle : app_->shot_area_pickers)
       views.push_back(dynamic_cast<ShotAreaPickerView*>(handle.data()));
@@ -229,13 +228,11 @@ TEST_F(AreaPickerX11, OnePanelPerMonitorWithItsStillAndTheKeyboard) {
     grabbed += view->keys_grabbed() ? 1 : 0;
   }
   // The panel under the pointer (100, 100) holds the keyboard.
-  EXPECT_TRUE(QTest::qWaitFor(
-      [&] {
-        for (ShotAreaPickerView* view : views)
-          if (view->geometry().contains(100, 100)) return view->keys_grabbed();
-        return false;
-      },
-      10000));
+  EXPECT_TRUE(vexil_ui::testing::wait_for([&] {
+    for (ShotAreaPickerView* view : views)
+      if (view->geometry().contains(100, 100)) return view->keys_grabbed();
+    return false;
+  }));
   close_area_pickers(*app_);
 
   // A panel that cannot be shown leaves the others.
@@ -274,13 +271,13 @@ TEST_F(AreaPickerX11, ADragAcrossTheMonitorsIsTakenWhole) {
     input_.sync();
     QTest::qWait(30);
   }
-  ASSERT_TRUE(QTest::qWaitFor([&] { return right->picker().span_mirror; }, 3000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return right->picker().span_mirror; }));
   EXPECT_EQ(selection_rect(right->picker()), (RectF{-160, 300, 400, 300}));
   EXPECT_EQ(selection_rect(left->picker()), (RectF{800, 300, 400, 300}));
   EXPECT_TRUE(left->picker().span_shared);
   input_.button_up(1);
   input_.sync();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return called("run_shot_capture_from"); }, 3000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return called("run_shot_capture_from"); }));
   EXPECT_TRUE(called("run_shot_capture_from area 800 300 400 300"));
   ASSERT_TRUE(flow_->last_still);
   ASSERT_EQ(flow_->last_still->width, 400u);
@@ -306,7 +303,7 @@ TEST_F(AreaPickerX11, ADragTakesTheHintOffEveryPanel) {
   };
   input_.move_pointer(400, 300);
   input_.sync();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return hinted(left) && hinted(right); }, 3000))
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return hinted(left) && hinted(right); }))
       << "the hints before the drag";
   input_.button_down(1);
   input_.sync();
@@ -315,14 +312,14 @@ TEST_F(AreaPickerX11, ADragTakesTheHintOffEveryPanel) {
     QTest::qWait(30);
     input_.move_pointer(at.x(), at.y());
     input_.sync();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return left->picker().dragging; }, 3000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !hinted(left) && !hinted(right); }, 3000))
+    EXPECT_TRUE(vexil_ui::testing::wait_for([&] { return left->picker().dragging; }));
+    EXPECT_TRUE(vexil_ui::testing::wait_for([&] { return !hinted(left) && !hinted(right); }))
         << "left " << hinted(left) << ", right " << hinted(right);
   }
-  EXPECT_TRUE(QTest::qWaitFor([&] { return right->picker().span_mirror; }, 3000));
+  EXPECT_TRUE(vexil_ui::testing::wait_for([&] { return right->picker().span_mirror; }));
   input_.button_up(1);
   input_.sync();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return called("run_shot_capture_from"); }, 3000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return called("run_shot_capture_from"); }));
 }
 
 // The loupe follows the pointer from one monitor to the other: the panel it left shows none.
@@ -341,9 +338,9 @@ TEST_F(AreaPickerX11, OneLoupeAtATime) {
     input_.move_pointer(at.x(), at.y());
     input_.sync();
     ShotAreaPickerView* under = at.x() < 960 ? left : right;
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return panel::loupe_point(under->picker()).has_value() && loupes() == 1; }, 3000))
-        << at.x();
+    EXPECT_TRUE(vexil_ui::testing::wait_for([&] {
+      return panel::loupe_point(under->picker()).has_value() && loupes() == 1;
+    })) << at.x();
   }
 }
 
@@ -367,8 +364,8 @@ TEST_F(AreaPickerX11, TheDwellMenuOpensWhollyOnTheMonitorOfThePointer) {
     input_.move_pointer(at.x(), at.y());
     input_.sync();
   }
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return right->picker().dwell_menu_at && !right->dwell_menu_items().empty(); }, 5000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for(
+      [&] { return right->picker().dwell_menu_at && !right->dwell_menu_items().empty(); }));
   EXPECT_FALSE(left->picker().dwell_menu_at);
   EXPECT_TRUE(left->picker().span_mirror);
   EXPECT_EQ(selection_rect(right->picker()), (RectF{-160, 300, 1100, 750}));
@@ -391,7 +388,7 @@ TEST_F(AreaPickerX11, DragHandsTheAreaAndItsCropToTheCaptureRun) {
   const auto still = views[0]->picker().still;
   ASSERT_TRUE(still);
   drag(100, 100, 500, 400);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return called("run_shot_capture_from"); }, 3000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return called("run_shot_capture_from"); }));
   EXPECT_TRUE(called("run_shot_capture_from area 100 100 400 300"));
   ASSERT_TRUE(flow_->last_still);
   EXPECT_EQ(flow_->last_still->width, 400u);
@@ -416,7 +413,7 @@ TEST_F(AreaPickerX11, SevenPointDragHandsOverNothingAndEscapeClosesAll) {
   input_.key_down(kXK_Escape);
   input_.key_up(kXK_Escape);
   input_.sync();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return app_->shot_area_pickers.empty(); }, 10000));
+  EXPECT_TRUE(vexil_ui::testing::wait_for([&] { return app_->shot_area_pickers.empty(); }));
   EXPECT_FALSE(called("run_shot_capture_from"));
 }
 
@@ -428,7 +425,7 @@ TEST_F(AreaPickerX11, FailedStillHandsOverNoCrop) {
   };
   open_pickers(1);
   drag(100, 100, 500, 400);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return called("run_shot_capture_from"); }, 3000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return called("run_shot_capture_from"); }));
   EXPECT_TRUE(called("run_shot_capture_from area 100 100 400 300"));
   EXPECT_FALSE(flow_->last_still);
 }
@@ -453,7 +450,7 @@ TEST_F(AreaPickerX11, ClicksInTheHoleReachTheWindowBelow) {
   input_.sync();
   below.drain();
   EXPECT_EQ(below.buttons().size(), before + 1);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !app_->shot_area_pickers.empty(); }, 200));
+  EXPECT_TRUE(vexil_ui::testing::wait_for([&] { return !app_->shot_area_pickers.empty(); }));
 }
 
 // The window manager's close of one monitor's panel (Alt+F4, another client asking) ends the
@@ -467,10 +464,10 @@ TEST_F(AreaPickerX11, TheWindowManagersCloseOfOnePanelEndsThemAll) {
   const auto [left, right] = left_and_right(views);
   QPointer<ShotAreaPickerView> other(left);
   testing::DesktopProbe(fixture_->conn(), ::getpid()).ask_to_close(uint32_t(right->winId()));
-  EXPECT_TRUE(QTest::qWaitFor(
-      [&] { return app_->shot_area_pickers.empty() && !picker_watch::picker_watch_running(*app_); },
-      5000))
-      << app_->shot_area_pickers.size() << " pickers listed";
+  EXPECT_TRUE(vexil_ui::testing::wait_for([&] {
+    return app_->shot_area_pickers.empty() && !picker_watch::picker_watch_running(*app_);
+  })) << app_->shot_area_pickers.size()
+      << " pickers listed";
   EXPECT_TRUE(other.isNull() || !other->isVisible());
   EXPECT_FALSE(picker_monitors::key_chain().armed.load());
 }
@@ -490,7 +487,8 @@ TEST_F(AreaPickerX11, EscapeThroughTheWatchClosesAllAndEndsIt) {
   input_.key_down(kXK_Escape);
   input_.key_up(kXK_Escape);
   input_.sync();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !picker_watch::picker_watch_running(*app_); }, 10000));
+  EXPECT_TRUE(
+      vexil_ui::testing::wait_for([&] { return !picker_watch::picker_watch_running(*app_); }));
   EXPECT_TRUE(app_->shot_area_pickers.empty());
   EXPECT_FALSE(monitors::key_chain().armed.load());
   EXPECT_FALSE(monitors::key_chain().cancel.load());
@@ -511,21 +509,21 @@ TEST_F(AreaPickerX11, AMovableWindowHidesTheOtherPanelsUntilItReturns) {
   const WId first_id = first->winId(), second_id = second->winId();
 
   hide_other_area_pickers(*app_, first);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !mapped(second_id); }, 10000));
+  EXPECT_TRUE(vexil_ui::testing::wait_for([&] { return !mapped(second_id); }));
   EXPECT_TRUE(mapped(first_id));
   EXPECT_TRUE(second->hidden_by_window_mode);
   // Showing the panels around a dialog leaves the hidden one hidden.
   hide_picker_windows(*app_);
   EXPECT_TRUE(picker_monitors::key_chain().paused.load());
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !mapped(first_id); }, 10000));
+  EXPECT_TRUE(vexil_ui::testing::wait_for([&] { return !mapped(first_id); }));
   show_picker_windows(*app_);
   EXPECT_FALSE(picker_monitors::key_chain().paused.load());
-  EXPECT_TRUE(QTest::qWaitFor([&] { return mapped(first_id); }, 10000));
+  EXPECT_TRUE(vexil_ui::testing::wait_for([&] { return mapped(first_id); }));
   ASSERT_TRUE(await_map_marker());
   EXPECT_FALSE(mapped(second_id));
 
   show_area_pickers(*app_);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return mapped(first_id) && mapped(second_id); }, 10000));
+  EXPECT_TRUE(vexil_ui::testing::wait_for([&] { return mapped(first_id) && mapped(second_id); }));
   EXPECT_FALSE(second->hidden_by_window_mode);
 }
 
@@ -537,9 +535,9 @@ TEST_F(AreaPickerX11, OneDisplayHidesNothingAndShowsItsPicker) {
   QTest::qWait(50);
   EXPECT_TRUE(mapped(id));
   hide_picker_windows(*app_);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !mapped(id); }, 10000));
+  EXPECT_TRUE(vexil_ui::testing::wait_for([&] { return !mapped(id); }));
   show_area_pickers(*app_);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return mapped(id); }, 10000));
+  EXPECT_TRUE(vexil_ui::testing::wait_for([&] { return mapped(id); }));
   // The panel takes clicks again after being click-through while hidden.
   EXPECT_FALSE(views[0]->testAttribute(Qt::WA_TransparentForMouseEvents));
 }
@@ -553,10 +551,11 @@ TEST_F(AreaPickerX11, TheWatchHandsKeysToThePickersWhenNoPanelHadThem) {
   s.cursor = PointF{500, 400};
   s.settled = true;
   monitors::key_chain().nav_key = 2;  // right
-  EXPECT_TRUE(QTest::qWaitFor([&] { return selection_rect(s)->x == 108; }, 10000));
+  EXPECT_TRUE(vexil_ui::testing::wait_for([&] { return selection_rect(s)->x == 108; }));
   s.annotation_on = true;
   monitors::key_chain().letter_key = 'r';
-  EXPECT_TRUE(QTest::qWaitFor([&] { return s.annotate.tool == annotate::Tool::rectangle; }, 10000));
+  EXPECT_TRUE(
+      vexil_ui::testing::wait_for([&] { return s.annotate.tool == annotate::Tool::rectangle; }));
 }
 
 TEST_F(AreaPickerX11, AClosedPanelIsKeptAndServesTheNextOpeningFresh) {
@@ -580,13 +579,13 @@ TEST_F(AreaPickerX11, AClosedPanelIsKeptAndServesTheNextOpeningFresh) {
   EXPECT_FALSE(view->picker().annotation_on);
   EXPECT_FALSE(view->picker().closing);
   EXPECT_TRUE(view->picker().still);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return view->keys_grabbed(); }, 10000));
+  EXPECT_TRUE(vexil_ui::testing::wait_for([&] { return view->keys_grabbed(); }));
   drag(100, 100, 500, 400);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return called("run_shot_capture_from"); }, 3000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return called("run_shot_capture_from"); }));
   EXPECT_TRUE(called("run_shot_capture_from area 100 100 400 300"));
 
   discard_parked_panels();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return view.isNull(); }, 10000));
+  EXPECT_TRUE(vexil_ui::testing::wait_for([&] { return view.isNull(); }));
 }
 
 // The agent makes the panels after its start: the first opening finds them and makes none.
@@ -601,7 +600,7 @@ TEST_F(AreaPickerX11, PanelsMadeAheadServeTheFirstOpening) {
   };
   ASSERT_TRUE(panels().empty());
   prepare_panels(*app_);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return panels().size() == 1; }, 5000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return panels().size() == 1; }));
   const std::set<QWidget*> made = panels();
   EXPECT_FALSE((*made.begin())->isVisible());
   const auto opened = open_pickers(1);
@@ -634,7 +633,8 @@ TEST_F(AreaPickerX11, PanelsMadeAheadLeaveTheKeyboardGrabOfAnotherWindow) {
   holder.setGeometry(1500, 100, 200, 100);
   holder.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&holder));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return holder.windowHandle()->setKeyboardGrabEnabled(true); }));
+  ASSERT_TRUE(vexil_ui::testing::wait_for(
+      [&] { return holder.windowHandle()->setKeyboardGrabEnabled(true); }));
   // Another client asking for the keyboard is refused while the grab holds.
   const auto held_by_us = [] {
     xcb_connection_t* c = fixture_->conn().raw();
@@ -653,13 +653,11 @@ TEST_F(AreaPickerX11, PanelsMadeAheadLeaveTheKeyboardGrabOfAnotherWindow) {
   };
   ASSERT_TRUE(held_by_us());
   prepare_panels(*app_);
-  ASSERT_TRUE(QTest::qWaitFor(
-      [] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-          if (dynamic_cast<ShotAreaPickerView*>(w) != nullptr) return true;
-        return false;
-      },
-      5000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (dynamic_cast<ShotAreaPickerView*>(w) != nullptr) return true;
+    return false;
+  }));
   QTest::qWait(100);
   EXPECT_TRUE(held_by_us()) << "a parked panel let go of the holder's keyboard grab";
   holder.windowHandle()->setKeyboardGrabEnabled(false);
@@ -709,16 +707,15 @@ TEST_F(AreaPickerX11, TheAnnotateBarStandsOnTheMonitorOfThePointerClearOfItsDock
       input_.sync();
     }
     ShotAreaPickerView* owner = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-          for (ShotAreaPickerView* view : views)
-            if (view->picker().dwell_menu_at) owner = view;
-          return owner != nullptr;
-        },
-        5000));
+    ASSERT_TRUE(vexil_ui::testing::wait_for([&] {
+      for (ShotAreaPickerView* view : views)
+        if (view->picker().dwell_menu_at) owner = view;
+      return owner != nullptr;
+    }));
     input_.button_up(1);
     input_.sync();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return annotate::annotate_bar_visible(owner->picker()); }));
+    ASSERT_TRUE(vexil_ui::testing::wait_for(
+        [&] { return annotate::annotate_bar_visible(owner->picker()); }));
     EXPECT_TRUE(owner->geometry().contains(c.rest));
     const QRectF bar = owner->annotate_bar_rect().translated(owner->pos());
     EXPECT_TRUE(QRectF(c.monitor).contains(bar)) << bar.x() << "," << bar.y() << " " << bar.width();

@@ -120,7 +120,7 @@ TEST_F(PickerPaint, ReleaseHandsOverTheAreaAndItsCrop) {
   view_->on_handover = [&](Handover h) { got = std::move(h); };
   drag({100, 100}, {500, 400}, true);
   EXPECT_FALSE(view_->isVisible());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return got.has_value(); }, 2000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return got.has_value(); }));
   EXPECT_EQ(got->area, (Area{100, 100, 400, 300}));
   ASSERT_TRUE(got->crop);
   EXPECT_EQ(got->crop->width, 400u);
@@ -150,7 +150,7 @@ TEST_F(PickerPaint, RightClickDismisses) {
   bool dismissed = false;
   view_->on_dismiss = [&] { dismissed = true; };
   send_mouse(*view_, QEvent::MouseButtonPress, {10, 10}, Qt::RightButton, Qt::RightButton);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return dismissed; }, 2000));
+  EXPECT_TRUE(vexil_ui::testing::wait_for([&] { return dismissed; }));
 }
 
 TEST(PickerPaintChip, ChipShowsTheColourUnderThePointer) {

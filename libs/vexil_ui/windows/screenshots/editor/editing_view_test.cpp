@@ -16,6 +16,7 @@
 #include "vexil_app/shot_annotate/edit_geometry.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/testing/wait.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/canvas_view.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/geometry.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/live.h"
@@ -548,7 +549,7 @@ TEST_F(EditorEditingView, ADragDrawnLiveLeavesNoTrailWhereTheShapeWas) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     // The picture shown before the drag: composed with the earlier shapes.
-    ASSERT_TRUE(QTest::qWaitFor([&] {
+    ASSERT_TRUE(vexil_ui::testing::wait_for([&] {
       return view_->picture_composed() && !canvas->shows_live_picture() && !canvas->scaling();
     }));
     const Pixels before = canvas->shown_pixels();
@@ -559,7 +560,7 @@ TEST_F(EditorEditingView, ADragDrawnLiveLeavesNoTrailWhereTheShapeWas) {
     QTest::mousePress(canvas, Qt::LeftButton, {}, at(c.small_start));
     move_to(at(c.large_end));
     // The first live picture lands once its copy is made off the main thread.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return canvas->shown_pixels() != before; }));
+    ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return canvas->shown_pixels() != before; }));
     move_to(at(c.small_end));
     const auto split = canvas::live_split(rec());
     ASSERT_TRUE(split);

@@ -17,6 +17,7 @@
 #include "vexil_ui/run/hotkey_task.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/editor_x11.h"
+#include "vexil_ui/testing/wait.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/canvas_view.h"
 #include "vexil_ui/windows/screenshots/editor/shot_annotate_view.h"
 #include "vexil_ui/x11/hotkeys.h"
@@ -47,9 +48,8 @@ class EditorRoadsX11 : public testing::EditorX11Test {
     task_->start();
     if (app_->hotkeys) app_->hotkeys->set_waker(task_->waker());
     // The listener's watch is up: the area chord is grabbed.
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return input_.key_grabbed_elsewhere(XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_4, XK_4); },
-        5000));
+    ASSERT_TRUE(vexil_ui::testing::wait_for(
+        [&] { return input_.key_grabbed_elsewhere(XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_4, XK_4); }));
   }
   void TearDown() override {
     task_.reset();
@@ -65,7 +65,8 @@ TEST_F(EditorRoadsX11, CancelledAddCaptureGivesTheEditorBackWithItsLayers) {
   ASSERT_NE(editor, nullptr);
   driver_.tap(XK_r);
   driver_.drag(driver_.screen_at(editor, 0.2f, 0.2f), driver_.screen_at(editor, 0.6f, 0.7f));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return editor->record().doc.layers().size() == 1; }, 3000));
+  ASSERT_TRUE(
+      vexil_ui::testing::wait_for([&] { return editor->record().doc.layers().size() == 1; }));
   const auto layers = editor->record().doc.layers();
   auto* button = editor->findChild<QWidget*>("shot-annotate-add-capture");
   ASSERT_NE(button, nullptr);
@@ -88,12 +89,12 @@ TEST_F(EditorRoadsX11, CancelledAddCaptureGivesTheEditorBackWithItsLayers) {
     SCOPED_TRACE(step.name);
     driver_.click(button->mapToGlobal(button->rect().center()));
     ASSERT_TRUE(picker_shown());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !editor->isVisible(); }, 3000));
+    ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return !editor->isVisible(); }));
     EXPECT_EQ(app_->append_target, editor->annotate_seq());
     step.cancel();
     ASSERT_TRUE(pickers_gone());
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return editor->isVisible() && x11::window_is_visible(editor); }, 5000));
+    ASSERT_TRUE(vexil_ui::testing::wait_for(
+        [&] { return editor->isVisible() && x11::window_is_visible(editor); }));
     EXPECT_FALSE(app_->append_target);
     EXPECT_TRUE(editor->record().doc.layers() == layers);
     EXPECT_EQ(editor->record().captures.size(), 1u);
@@ -116,12 +117,14 @@ TEST_F(EditorRoadsX11, EscapeMidDragLeavesTheCanvasAsItWas) {
   driver_.move((from + to) / 2);
   driver_.move(to);
   // The shape is drawn live while the button is down.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return editor->canvas()->grab().toImage() != before; }, 3000));
+  ASSERT_TRUE(
+      vexil_ui::testing::wait_for([&] { return editor->canvas()->grab().toImage() != before; }));
   driver_.tap(XK_Escape);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !editor->record().drag.has_value(); }, 3000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return !editor->record().drag.has_value(); }));
   input_.button_up(1);
   input_.sync();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return editor->canvas()->grab().toImage() == before; }, 3000));
+  ASSERT_TRUE(
+      vexil_ui::testing::wait_for([&] { return editor->canvas()->grab().toImage() == before; }));
   EXPECT_TRUE(editor->record().doc.layers().empty());
   EXPECT_TRUE(editor->record().undo_stack.empty());
   // Nothing is left to select where the shape was.

@@ -32,6 +32,7 @@
 #include "vexil_ui/run/hotkey_task.h"
 #include "vexil_ui/run/url_commands.h"
 #include "vexil_ui/state/state.h"
+#include "vexil_ui/testing/wait.h"
 #include "vexil_ui/windows/screenshots/editor/body_layout.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/canvas_view.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/geometry.h"
@@ -103,9 +104,8 @@ TEST_F(EditorX11, AreaDragOpensTheEditorWithTheCrop) {
   task->start();
   if (app_->hotkeys) app_->hotkeys->set_waker(task->waker());
   // The listener's watch is up: the area chord is grabbed.
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return input_.key_grabbed_elsewhere(XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_4, XK_4); },
-      5000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for(
+      [&] { return input_.key_grabbed_elsewhere(XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_4, XK_4); }));
   input_.move_pointer(50, 50);
   // The area chord.
   input_.key_down(XK_Super_L);
@@ -131,12 +131,10 @@ TEST_F(EditorX11, AreaDragOpensTheEditorWithTheCrop) {
   EXPECT_TRUE(near(canvas_at(editor, {0.9f, 0.1f}), rgb(kTopRight)));
   EXPECT_TRUE(near(canvas_at(editor, {0.1f, 0.9f}), rgb(kBottomLeft)));
   // Copy is on (the default): the shot is on the clipboard as on every road.
-  ASSERT_TRUE(QTest::qWaitFor(
-      [] {
-        const QMimeData* mime = QApplication::clipboard()->mimeData();
-        return mime != nullptr && mime->hasFormat(QStringLiteral("image/png"));
-      },
-      5000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([] {
+    const QMimeData* mime = QApplication::clipboard()->mimeData();
+    return mime != nullptr && mime->hasFormat(QStringLiteral("image/png"));
+  }));
   const QImage copied = QImage::fromData(
       QApplication::clipboard()->mimeData()->data(QStringLiteral("image/png")), "PNG");
   EXPECT_EQ(copied.size(), QSize(400, 300));
@@ -161,8 +159,8 @@ TEST_F(EditorX11, AddCaptureStacksADraggedAreaBelow) {
   EXPECT_FALSE(editor->isVisible());
   EXPECT_EQ(app_->append_target, editor->annotate_seq());
   driver_.drag(QPoint(100, 100), QPoint(500, 400));
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return editor->record().captures.size() == 2 && editor->isVisible(); }, 8000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for(
+      [&] { return editor->record().captures.size() == 2 && editor->isVisible(); }));
   const auto& c = editor->record().captures;
   EXPECT_EQ(c[1].width, 400u);
   EXPECT_EQ(c[1].height, 300u);
@@ -177,7 +175,7 @@ TEST_F(EditorX11, AQuestionOpenedBeforeTheEditorStaysOverIt) {
   takeover::open_shot_takeover_prompt(*app_);
   QPointer<QWidget> question = app_->shot_takeover_window.data();
   ASSERT_TRUE(question);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return x11::window_is_visible(question); }, 5000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return x11::window_is_visible(question); }));
   open_for_image(*app_, flat_shot(0xC0));
   ShotAnnotateView* editor = wait_editor();
   ASSERT_NE(editor, nullptr);
@@ -186,7 +184,8 @@ TEST_F(EditorX11, AQuestionOpenedBeforeTheEditorStaysOverIt) {
     return !question.isNull() && x11::window_is_visible(editor) &&
            x11::bottom_to_top({editor, question.data()}).back() == question.data();
   };
-  EXPECT_TRUE(QTest::qWaitFor(question_on_top, 5000)) << "the editor stands over the question";
+  EXPECT_TRUE(vexil_ui::testing::wait_for(question_on_top))
+      << "the editor stands over the question";
   QTest::qWait(500);
   EXPECT_TRUE(question_on_top()) << "the question went under the editor";
   if (!question.isNull()) question->close();
@@ -211,15 +210,16 @@ TEST_F(EditorX11, PastedPictureBecomesAFlashingOverlay) {
   input_.key_up(XK_v);
   input_.key_up(XK_Control_L);
   input_.sync();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return editor->record().overlays.size() == 1; }, 5000));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return editor->overlay_panel()->isVisible(); }, 2000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return editor->record().overlays.size() == 1; }));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return editor->overlay_panel()->isVisible(); }));
   EXPECT_TRUE(editor->findChild<QWidget*>("shot-layer-panel")->isVisible());
   EXPECT_NE(editor->findChild<QWidget*>("shot-layer-ov-0"), nullptr);
   auto* flash = editor->overlay_panel()->findChild<QWidget*>("shot-ov-mode-1");
   ASSERT_NE(flash, nullptr);
   QTest::mouseClick(flash, Qt::LeftButton);
   const bool first = editor->record().overlay_play_phase;
-  EXPECT_TRUE(QTest::qWaitFor([&] { return editor->record().overlay_play_phase != first; }, 3000));
+  EXPECT_TRUE(
+      vexil_ui::testing::wait_for([&] { return editor->record().overlay_play_phase != first; }));
 }
 
 TEST_F(EditorX11, PackagesOpenWithTheirLayersOrGiveTheToast) {
@@ -256,14 +256,12 @@ TEST_F(EditorX11, PackagesOpenWithTheirLayersOrGiveTheToast) {
   std::ofstream(dir / "broken.glim") << "not a package";
   const std::size_t before = app_->annotate_windows.size();
   run::url_commands::handle("glimmet://open-annotate?filepath=" + (dir / "broken.glim").string());
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        auto* toast = qobject_cast<toast::ShotToastView*>(app_->shot_toast_window.data());
-        return toast != nullptr && toast->message() ==
-                                       "Annotation file not opened: broken.glim is damaged or "
-                                       "is not an annotation file Glimmet can read";
-      },
-      5000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] {
+    auto* toast = qobject_cast<toast::ShotToastView*>(app_->shot_toast_window.data());
+    return toast != nullptr && toast->message() ==
+                                   "Annotation file not opened: broken.glim is damaged or "
+                                   "is not an annotation file Glimmet can read";
+  }));
   EXPECT_EQ(app_->annotate_windows.size(), before);
 }
 
@@ -276,17 +274,18 @@ TEST_F(EditorX11, DrawsARectangleAndTypesTextThenUndoes) {
   tap(XK_r);
   const QPoint a = screen_at(0.1f, 0.15f), b = screen_at(0.5f, 0.6f);
   driver_.drag(a, b);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return editor->record().doc.layers().size() == 1; }, 3000));
+  ASSERT_TRUE(
+      vexil_ui::testing::wait_for([&] { return editor->record().doc.layers().size() == 1; }));
   tap(XK_t);
   driver_.click(screen_at(0.7f, 0.5f));
   const QPoint t = screen_at(0.7f, 0.5f);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return editor->record().text_edit.has_value(); }, 3000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return editor->record().text_edit.has_value(); }));
   input_.key_down(XK_Shift_L);
   tap(XK_H);
   input_.key_up(XK_Shift_L);
   tap(XK_i);
   tap(XK_Return);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !editor->record().text_edit.has_value(); }, 3000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return !editor->record().text_edit.has_value(); }));
   const auto& layers = editor->record().doc.layers();
   ASSERT_EQ(layers.size(), 2u);
   EXPECT_EQ(layers[1].layer.content().text, "Hi");
@@ -301,7 +300,8 @@ TEST_F(EditorX11, DrawsARectangleAndTypesTextThenUndoes) {
   EXPECT_TRUE(red_near(QPoint(a.x(), (a.y() + b.y()) / 2), 3));
   EXPECT_TRUE(red_near(t + QPoint(8, 6), 10));
   driver_.tap(XK_z, true);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return editor->record().doc.layers().size() == 1; }, 3000));
+  ASSERT_TRUE(
+      vexil_ui::testing::wait_for([&] { return editor->record().doc.layers().size() == 1; }));
   EXPECT_FALSE(red_near(t + QPoint(8, 6), 10));
   EXPECT_TRUE(red_near(QPoint(a.x(), (a.y() + b.y()) / 2), 3));
 }
@@ -315,30 +315,31 @@ TEST_F(EditorX11, ExportsAndSavesAnArrowThatOpensAgain) {
   const auto tap = [&](uint32_t keysym, bool ctrl = false) { driver_.tap(keysym, ctrl); };
   tap(XK_a);
   driver_.drag(driver_.screen_at(editor, 0.2f, 0.7f), driver_.screen_at(editor, 0.6f, 0.3f));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return editor->record().doc.layers().size() == 1; }, 3000));
+  ASSERT_TRUE(
+      vexil_ui::testing::wait_for([&] { return editor->record().doc.layers().size() == 1; }));
 
   // Ctrl+E: the sheet with the full size readout; Export writes a PNG of that size.
   tap(XK_e, true);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return editor->export_sheet() != nullptr; }, 3000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return editor->export_sheet() != nullptr; }));
   EXPECT_EQ(editor->export_sheet()->readout(), QString("2880 × 1800"));
   QTest::qWait(400);  // drawn on the server
   answer = dir / "out.png";
   QTest::mouseClick(editor->export_sheet()->findChild<QPushButton*>("shot-export-confirm"),
                     Qt::LeftButton);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !editor->record().saving; }, 20000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return !editor->record().saving; }, 20000));
   QImageReader reader(QString::fromStdString((dir / "out.png").string()));
   EXPECT_EQ(reader.size(), QSize(2880, 1800));
 
   // Ctrl+S, then the package opened again by URL: the arrow is there and selectable.
   answer = dir / "kept.glim";
   tap(XK_s, true);
-  ASSERT_TRUE(QTest::qWaitFor(
+  ASSERT_TRUE(vexil_ui::testing::wait_for(
       [&] {
         return editor->record().package_path == dir / "kept.glim" && !editor->record().saving;
       },
       20000));
   run::url_commands::handle("glimmet://open-annotate?filepath=" + (dir / "kept.glim").string());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return app_->annotate_windows.size() == 2; }, 10000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return app_->annotate_windows.size() == 2; }));
   auto* reopened = qobject_cast<ShotAnnotateView*>(app_->annotate_windows.back().data());
   ASSERT_NE(reopened, nullptr);
   ASSERT_EQ(reopened->record().doc.layers().size(), 1u);
@@ -360,7 +361,7 @@ TEST_F(EditorX11, MarksABandToCutThenDrawsACropInProportion) {
   driver_.drag(screen_at(0.5f, 0.3f), screen_at(0.5f, 0.5f));
   input_.key_up(XK_Alt_L);
   input_.key_up(XK_Shift_L);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return editor->record().slice_band.has_value(); }, 3000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return editor->record().slice_band.has_value(); }));
   EXPECT_NEAR(editor->record().slice_band->top, 0.3f, 0.01f);
   EXPECT_NEAR(editor->record().slice_band->bottom, 0.5f, 0.01f);
   QTest::qWait(100);
@@ -374,7 +375,8 @@ TEST_F(EditorX11, MarksABandToCutThenDrawsACropInProportion) {
   auto* crop = editor->findChild<QWidget*>("shot-tool-crop");
   ASSERT_NE(crop, nullptr);
   driver_.click(crop->mapToGlobal(crop->rect().center()));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return editor->record().pending_crop.has_value(); }, 3000));
+  ASSERT_TRUE(
+      vexil_ui::testing::wait_for([&] { return editor->record().pending_crop.has_value(); }));
   EXPECT_FALSE(editor->record().slice_band);
   const QPoint corner = screen_at(1, 1), to = screen_at(0.6f, 0.8f);
   input_.key_down(XK_Shift_L);
@@ -382,14 +384,15 @@ TEST_F(EditorX11, MarksABandToCutThenDrawsACropInProportion) {
   driver_.drag(corner - QPoint(2, 2), to);
   input_.key_up(XK_Shift_L);
   input_.sync();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !editor->record().drag.has_value(); }, 3000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return !editor->record().drag.has_value(); }));
   const Rect r = *editor->record().pending_crop;
   EXPECT_NEAR(r.x, 0, 0.01f);
   EXPECT_NEAR(r.y, 0, 0.01f);
   EXPECT_NEAR(r.width, r.height, 0.01f);  // the whole picture's proportion
   EXPECT_NEAR(r.height, 0.8f, 0.02f);
-  QTest::qWait(100);
-  EXPECT_LT(canvas_at(editor, {0.9f, 0.9f}).lightness(), 120);
+  EXPECT_TRUE(vexil_ui::testing::wait_for([&] {
+    return canvas_at(editor, {0.9f, 0.9f}).lightness() < 120;
+  }));
   EXPECT_GT(canvas_at(editor, {0.4f, 0.4f}).lightness(), 200);
 }
 
@@ -405,22 +408,23 @@ TEST_F(EditorX11, TabCopiesTheColourUnderThePointer) {
 
   driver_.move(driver_.screen_at(editor, 0.3f, 0.3f));
   driver_.move(driver_.screen_at(editor, 0.4f, 0.4f));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return editor->record().picked_color == "#F2F2F2"; }, 3000));
+  ASSERT_TRUE(
+      vexil_ui::testing::wait_for([&] { return editor->record().picked_color == "#F2F2F2"; }));
   EXPECT_TRUE(readout->isVisible());
   EXPECT_EQ(hint->text(), QString("Tab to copy"));
 
   QApplication::clipboard()->clear();
   driver_.tap(XK_Tab);
   ASSERT_TRUE(
-      QTest::qWaitFor([&] { return QApplication::clipboard()->text() == "#F2F2F2"; }, 3000));
+      vexil_ui::testing::wait_for([&] { return QApplication::clipboard()->text() == "#F2F2F2"; }));
   EXPECT_EQ(hint->text(), QString("Copied"));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return hint->text() == QString("Tab to copy"); }, 3000));
+  EXPECT_TRUE(vexil_ui::testing::wait_for([&] { return hint->text() == QString("Tab to copy"); }));
 
   // Off the canvas the readout goes.
   auto* undo = editor->findChild<QWidget*>("shot-undo");
   ASSERT_NE(undo, nullptr);
   driver_.move(undo->mapToGlobal(undo->rect().center()));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !readout->isVisible(); }, 3000));
+  EXPECT_TRUE(vexil_ui::testing::wait_for([&] { return !readout->isVisible(); }));
   EXPECT_FALSE(editor->record().picked_color);
 }
 
@@ -453,32 +457,28 @@ TEST_F(EditorX11, OutputSizeFromTheBackgroundTabSizesTheExport) {
   };
   ASSERT_TRUE(press("props-tab-0"));
   ASSERT_TRUE(press("chip-bg-fill-gradient"));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return editor->record().background.has_value(); }, 3000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return editor->record().background.has_value(); }));
   ASSERT_TRUE(press("chip-shot-bg-size-1080"));
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        return editor->record().output_size == vexil_app::shot_package::OutSize{1920, 1080};
-      },
-      3000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] {
+    return editor->record().output_size == vexil_app::shot_package::OutSize{1920, 1080};
+  }));
 
   // A typed width replaces the preset's; the Export sheet reads the fixed size.
   ASSERT_TRUE(press("shot-out-w"));
   driver_.tap(XK_a, true);
   for (uint32_t key : {XK_8, XK_0, XK_0}) driver_.tap(key);
   driver_.tap(XK_Return);
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        return editor->record().output_size == vexil_app::shot_package::OutSize{800, 1080};
-      },
-      3000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] {
+    return editor->record().output_size == vexil_app::shot_package::OutSize{800, 1080};
+  }));
   editor->activateWindow();
   driver_.tap(XK_e, true);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return editor->export_sheet() != nullptr; }, 3000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return editor->export_sheet() != nullptr; }));
   EXPECT_EQ(editor->export_sheet()->readout(), QString("800 × 1080"));
   QTest::qWait(300);
   QTest::mouseClick(editor->export_sheet()->findChild<QPushButton*>("shot-export-confirm"),
                     Qt::LeftButton);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !editor->record().saving; }, 20000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return !editor->record().saving; }, 20000));
   EXPECT_EQ(QImageReader(QString::fromStdString((dir / "sized.png").string())).size(),
             QSize(800, 1080));
   choosers::set_chooser(std::nullopt);
@@ -491,10 +491,11 @@ TEST_F(EditorX11, RevertToOriginalBringsTheOpenedShotBack) {
   auto* crop_tool = editor->findChild<QWidget*>("shot-tool-crop");
   ASSERT_NE(crop_tool, nullptr);
   driver_.click(crop_tool->mapToGlobal(crop_tool->rect().center()));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return editor->record().pending_crop.has_value(); }, 3000));
+  ASSERT_TRUE(
+      vexil_ui::testing::wait_for([&] { return editor->record().pending_crop.has_value(); }));
   driver_.drag(driver_.screen_at(editor, 1, 1) - QPoint(2, 2),
                driver_.screen_at(editor, 0.5f, 0.5f));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !editor->record().drag.has_value(); }, 3000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return !editor->record().drag.has_value(); }));
   const auto press = [&](const char* id) {
     QWidget* w = editor->findChild<QWidget*>(id);
     ASSERT_NE(w, nullptr) << id;
@@ -502,15 +503,15 @@ TEST_F(EditorX11, RevertToOriginalBringsTheOpenedShotBack) {
     driver_.click(w->mapToGlobal(w->rect().center()));
   };
   press("shot-crop-confirm");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return editor->record().image.width < 300; }, 3000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return editor->record().image.width < 300; }));
 
   driver_.click(crop_tool->mapToGlobal(crop_tool->rect().center()));
   press("shot-crop-revert");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return editor->record().image.width == 400; }, 3000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return editor->record().image.width == 400; }));
   EXPECT_EQ(editor->record().image.height, 240u);
   EXPECT_EQ(editor->record().tool, "crop");
   driver_.tap(XK_z, true);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return editor->record().image.width < 300; }, 3000));
+  EXPECT_TRUE(vexil_ui::testing::wait_for([&] { return editor->record().image.width < 300; }));
 }
 
 }  // namespace
@@ -525,13 +526,11 @@ TEST_F(EditorX11, OpeningPaintsTheWindowOnceAndActivationPaintsNothing) {
   open_for_image(*app_, flat_shot(0x60));
   ShotAnnotateView* editor = wait_editor();
   ASSERT_NE(editor, nullptr);
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        const props::PropsPanel* props = editor->props_panel();
-        return editor->isActiveWindow() && props->built_content(props::kTab3d) != nullptr &&
-               props->built_content(props::kTabWatermark) != nullptr;
-      },
-      5000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] {
+    const props::PropsPanel* props = editor->props_panel();
+    return editor->isActiveWindow() && props->built_content(props::kTab3d) != nullptr &&
+           props->built_content(props::kTabWatermark) != nullptr;
+  }));
   // The widgets shown with the window are painted with its first paint, not again right after.
   EXPECT_EQ(paints.count, 1);
   // The editor has the keys, not the first child that takes the focus.
@@ -542,11 +541,11 @@ TEST_F(EditorX11, OpeningPaintsTheWindowOnceAndActivationPaintsNothing) {
   QLabel other("other");
   other.setGeometry(10, 10, 120, 40);
   other.show();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return other.windowHandle()->isExposed(); }, 3000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return other.windowHandle()->isExposed(); }));
   other.activateWindow();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !editor->isActiveWindow(); }, 3000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return !editor->isActiveWindow(); }));
   ASSERT_TRUE(driver_.activate(editor));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == editor; }, 3000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return QApplication::focusWidget() == editor; }));
   EXPECT_EQ(paints.count, 1);
   qApp->removeEventFilter(&paints);
 }
@@ -558,13 +557,13 @@ TEST_F(EditorX11, WindowHiddenBeforeItsTurnToShowStaysHidden) {
   ASSERT_NE(editor, nullptr);
   EXPECT_FALSE(editor->isVisible());
   editor->hide();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return editor->picture_composed(); }, 5000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return editor->picture_composed(); }));
   EXPECT_FALSE(editor->isVisible());
   ASSERT_EQ(editor_windows(*app_).size(), 1u);
 
   // Without that, the window shows in the next turn.
   ShotAnnotateView* second = present_annotate_window(*app_, flat_shot(0x30), nullptr, std::nullopt);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return second->isVisible(); }, 5000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return second->isVisible(); }));
 }
 
 // A tiling manager gives the editor a tile narrower than its minimum. Too narrow for its panels

@@ -12,6 +12,7 @@
 #include "vexil_ui/flow/flow.h"
 #include "vexil_ui/roads/shot_capture.h"
 #include "vexil_ui/testing/editor_opening.h"
+#include "vexil_ui/testing/wait.h"
 #include "vexil_ui/windows/screenshots/card/opener.h"
 #include "vexil_ui/windows/screenshots/card/shot_overlay_view.h"
 #include "vexil_ui/windows/screenshots/editor/open.h"
@@ -127,7 +128,7 @@ TEST_F(EditorHandOff, TheEditorsPinKeepsTheUneditedPictureAsItsOriginal) {
   box.layer.color = vexil_app::overlay::OverlayColor{0xFF0000};
   editor->record().doc.layers_mut().push_back(box);
   editor->sync();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return editor->picture_composed(); }, 5000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return editor->picture_composed(); }));
   editor->pin();
   pin::ShotPinView* pin = next_pin();
   ASSERT_NE(pin, nullptr);

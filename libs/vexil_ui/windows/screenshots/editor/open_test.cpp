@@ -17,6 +17,7 @@
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/editor_opening.h"
 #include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/testing/wait.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/canvas_view.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/geometry.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/navigation.h"
@@ -74,7 +75,7 @@ class EditorOpenTest : public testing::EditorOpeningTest {
                          std::optional<PickerAnnotations> picker = std::nullopt) {
     const std::size_t before = app_->annotate_windows.size();
     open_for_image(*app_, std::move(s), std::move(package), std::move(picker));
-    (void)QTest::qWaitFor([&] { return app_->annotate_windows.size() > before; }, 2000);
+    (void)vexil_ui::testing::wait_for([&] { return app_->annotate_windows.size() > before; });
     if (app_->annotate_windows.size() == before) return nullptr;
     return qobject_cast<ShotAnnotateView*>(app_->annotate_windows.back().data());
   }
@@ -242,7 +243,7 @@ TEST_F(EditorOpenTest, RegistryCloseForgetAndDockIcon) {
   ASSERT_EQ(app_->annotate_windows.size(), 1u);
   EXPECT_EQ(app_->annotate_windows[0].data(), b);
   EXPECT_FALSE(app_->dock_icon_hidden);
-  (void)QTest::qWaitFor([&] { return weak_a.isNull(); }, 2000);
+  (void)vexil_ui::testing::wait_for([&] { return weak_a.isNull(); });
 
   // A dead handle stays through the retries; the last attempt drops it and hides the icon.
   close_annotate_window(*app_, 999, 0);
@@ -251,7 +252,7 @@ TEST_F(EditorOpenTest, RegistryCloseForgetAndDockIcon) {
   app_->annotate_windows.emplace_back(nullptr);
   close_annotate_window(*app_, 999, 2);
   EXPECT_EQ(app_->annotate_windows.size(), 2u);  // both dead, kept for the retries
-  (void)QTest::qWaitFor([&] { return app_->annotate_windows.empty(); }, 2000);
+  (void)vexil_ui::testing::wait_for([&] { return app_->annotate_windows.empty(); });
   EXPECT_TRUE(app_->annotate_windows.empty());
   EXPECT_TRUE(app_->dock_icon_hidden);
 }
@@ -265,7 +266,7 @@ TEST_F(EditorOpenTest, FrontAdoptsAnUnregisteredEditorAndCloseButtonUnregisters)
   EXPECT_EQ(app_->annotate_windows[0].data(), a);
 
   a->close();
-  (void)QTest::qWaitFor([&] { return app_->annotate_windows.empty(); }, 2000);
+  (void)vexil_ui::testing::wait_for([&] { return app_->annotate_windows.empty(); });
   EXPECT_TRUE(app_->annotate_windows.empty());
   unregister_shot_annotate(*app_, 42);  // nothing left: no effect
 }
@@ -406,12 +407,13 @@ TEST_F(EditorOpenTest, AStyledEditorIsBuiltOnceTheGlDeviceIsStarted) {
     const std::size_t before = app_->annotate_windows.size();
     open_for_image(*app_, std::move(s), package);
     if (c.waits) {
-      ASSERT_TRUE(QTest::qWaitFor([&] { return starts->load() == 1; }, 2000));
+      ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return starts->load() == 1; }));
       QTest::qWait(100);
       EXPECT_EQ(app_->annotate_windows.size(), before) << "built before the device started";
       released->store(true);
     }
-    EXPECT_TRUE(QTest::qWaitFor([&] { return app_->annotate_windows.size() == before + 1; }, 2000));
+    EXPECT_TRUE(
+        vexil_ui::testing::wait_for([&] { return app_->annotate_windows.size() == before + 1; }));
     EXPECT_EQ(starts->load(), c.waits ? 1 : 0);
     released->store(true);
   }
@@ -424,26 +426,26 @@ TEST_F(EditorOpenTest, TheEditorTakesThePlaceOfTheWindowThatStoodForItsPicture) 
     SCOPED_TRACE(too_tall ? "too tall" : "opened");
     const uint64_t token = begin_opening(*app_);
     QPointer<QWidget> waiting;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-          for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == "shot-annotate-opening" && w->isVisible()) waiting = w;
-          return !waiting.isNull();
-        },
-        2000));
+    ASSERT_TRUE(vexil_ui::testing::wait_for([&] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "shot-annotate-opening" && w->isVisible()) waiting = w;
+      return !waiting.isNull();
+    }));
     waiting->move(waiting->x() + 50, waiting->y() + 30);  // the user moved it meanwhile
     const QRect place = waiting->geometry();
     hand_opening_to_next_editor(token);
     if (too_tall) {
       open_for_image(*app_, shot(4, 16385));
-      EXPECT_TRUE(QTest::qWaitFor([&] { return waiting.isNull() || !waiting->isVisible(); }, 2000));
+      EXPECT_TRUE(
+          vexil_ui::testing::wait_for([&] { return waiting.isNull() || !waiting->isVisible(); }));
       continue;
     }
     ShotAnnotateView* view = open(shot(40, 30));
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->geometry(), place);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return view->isVisible(); }, 2000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return waiting.isNull() || !waiting->isVisible(); }, 2000));
+    EXPECT_TRUE(vexil_ui::testing::wait_for([&] { return view->isVisible(); }));
+    EXPECT_TRUE(
+        vexil_ui::testing::wait_for([&] { return waiting.isNull() || !waiting->isVisible(); }));
   }
 }
 
@@ -453,7 +455,7 @@ TEST_F(EditorOpenTest, AnAnnotateIntentDeliversIntoANewEditor) {
   app_->shot_intent = state::ShotIntent::Annotate;
   app_->settings.screenshot.auto_copy_to_clipboard = false;
   roads::deliver_shot_result(*app_, shot(30, 20));
-  (void)QTest::qWaitFor([&] { return !app_->annotate_windows.empty(); }, 2000);
+  (void)vexil_ui::testing::wait_for([&] { return !app_->annotate_windows.empty(); });
   ASSERT_EQ(app_->annotate_windows.size(), 1u);
   auto* editor = qobject_cast<ShotAnnotateView*>(app_->annotate_windows[0].data());
   ASSERT_NE(editor, nullptr);

@@ -11,12 +11,14 @@
 #include <fstream>
 #include <iterator>
 
+#include "vexil_core/testing/testdata.h"
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/qt_app.h"
-#include "vexil_ui/windows/screenshots/editor/captures/append_start.h"
+#include "vexil_ui/testing/wait.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/canvas_view.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/geometry.h"
+#include "vexil_ui/windows/screenshots/editor/captures/append_start.h"
 #include "vexil_ui/windows/screenshots/editor/captures/captures.h"
 #include "vexil_ui/windows/screenshots/editor/kit/bar_button.h"
 #include "vexil_ui/windows/screenshots/editor/open.h"
@@ -24,7 +26,6 @@
 #include "vexil_ui/windows/screenshots/editor/props/panel.h"
 #include "vexil_ui/windows/screenshots/editor/shot_annotate_view.h"
 #include "vexil_ui/windows/shared/choosers.h"
-#include "vexil_core/testing/testdata.h"
 
 namespace vexil_ui::windows::screenshots::editor {
 namespace {
@@ -80,8 +81,8 @@ class EditorPictures : public ::testing::Test {
   }
   // Waits until the record has `count` overlays or a notice.
   bool settled(ShotAnnotateView* view, std::size_t count) {
-    return QTest::qWaitFor(
-        [&] { return view->record().overlays.size() == count || view->record().notice; }, 5000);
+    return vexil_ui::testing::wait_for(
+        [&] { return view->record().overlays.size() == count || view->record().notice; });
   }
 
   testing::ScopedAppState app_;
@@ -108,12 +109,9 @@ TEST_F(EditorPictures, ChosenPicturesBecomeOverlaysAndHostileOnesChangeNothing) 
     answer_ = fixture(c.file);
     QTest::mouseClick(view->findChild<QWidget*>("shot-annotate-add-overlay"), Qt::LeftButton);
     if (c.notice == nullptr) ++expected;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-          return c.notice != nullptr ? st.notice.has_value() : st.overlays.size() == expected;
-        },
-        5000))
-        << c.file;
+    ASSERT_TRUE(vexil_ui::testing::wait_for([&] {
+      return c.notice != nullptr ? st.notice.has_value() : st.overlays.size() == expected;
+    })) << c.file;
     EXPECT_EQ(st.overlays.size(), expected) << c.file;
     if (c.notice != nullptr) {
       EXPECT_EQ(st.notice, c.notice) << c.file;
@@ -138,12 +136,9 @@ TEST_F(EditorPictures, ChosenPicturesBecomeOverlaysAndHostileOnesChangeNothing) 
   // Replace keeps the overlay count and puts the new picture in.
   answer_ = fixture("x.png");
   QTest::mouseClick(view->overlay_panel()->findChild<QWidget*>("shot-ov-replace"), Qt::LeftButton);
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        return view->record().overlays.back().name == "small" &&
-               view->record().undo_stack.size() == 3;
-      },
-      5000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] {
+    return view->record().overlays.back().name == "small" && view->record().undo_stack.size() == 3;
+  }));
   EXPECT_EQ(view->record().overlays.size(), 2u);
 }
 
@@ -184,7 +179,7 @@ TEST_F(EditorPictures, PasteOfAPngIsAnOverlayAndTheLimitStillTakesThePaste) {
   EXPECT_TRUE(add->on());
   answer_ = fixture("small.png");
   QTest::mouseClick(add, Qt::LeftButton);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return st.overlays.size() == 3; }, 5000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return st.overlays.size() == 3; }));
   EXPECT_EQ(requests_.back().kind, choosers::Kind::OpenImage);
 
   // A clipboard whose picture is broken: the bad-image notice.
@@ -194,7 +189,7 @@ TEST_F(EditorPictures, PasteOfAPngIsAnOverlayAndTheLimitStillTakesThePaste) {
   broken->setData("image/png", file_bytes(fixture("cut_in_half.png")));
   QGuiApplication::clipboard()->setMimeData(broken);
   QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return st.notice.has_value(); }, 5000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return st.notice.has_value(); }));
   EXPECT_EQ(st.notice, "shot-overlay-bad-image");
   EXPECT_EQ(st.overlays.size(), 1u);
 }
@@ -211,8 +206,8 @@ TEST_F(EditorPictures, FlashAlternatesAndStopsWithTheLastOverlay) {
   QTest::mouseClick(view->overlay_panel()->findChild<QWidget*>("shot-ov-mode-1"), Qt::LeftButton);
   ASSERT_TRUE(st.overlays_playing);
   const bool first = st.overlay_play_phase;
-  ASSERT_TRUE(QTest::qWaitFor([&] { return st.overlay_play_phase != first; }, 2000));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return st.overlay_play_phase == first; }, 2000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return st.overlay_play_phase != first; }));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return st.overlay_play_phase == first; }));
 
   // Delete of the selected (last) overlay: stacked and stopped; a layer selected with it stays.
   vexil_app::shot_annotate::ShotLayer box;
@@ -298,7 +293,7 @@ TEST_F(EditorPictures, AddCaptureHidesTheEditorAndStartsTheAppendRoad) {
   view->record().annotate_seq = 7;
   QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_FALSE(view->isVisible());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !started.empty(); }, 2000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return !started.empty(); }));
   EXPECT_EQ(started, std::vector<uint64_t>{7});
 
   // The capture arrives: stacked 16 px below, one more capture.
@@ -317,7 +312,7 @@ TEST_F(EditorPictures, AddCaptureHidesTheEditorAndStartsTheAppendRoad) {
   // The top bar's button starts the road as the keys do.
   QTest::mouseClick(view->findChild<QWidget*>("shot-annotate-add-capture"), Qt::LeftButton);
   EXPECT_FALSE(view->isVisible());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return started.size() == 2; }, 2000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return started.size() == 2; }));
   view->show();
 
   // Refusals: at 12 the notice and the window stays; busy does nothing.

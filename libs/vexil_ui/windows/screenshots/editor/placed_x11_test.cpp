@@ -15,6 +15,7 @@
 #include "vexil_core/testing/temp_dir.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/editor_x11.h"
+#include "vexil_ui/testing/wait.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/canvas_view.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/crop_drag.h"
 #include "vexil_ui/windows/screenshots/editor/look/shot3d.h"
@@ -68,7 +69,7 @@ class PlacedX11 : public testing::EditorX11Test {
     const QString readout = sheet->readout();
     answer_ = path;
     QTest::mouseClick(sheet->findChild<QPushButton*>("shot-export-confirm"), Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !editor->record().saving; }, 30000));
+    EXPECT_TRUE(vexil_ui::testing::wait_for([&] { return !editor->record().saving; }, 30000));
     return readout;
   }
 
@@ -80,7 +81,7 @@ class PlacedX11 : public testing::EditorX11Test {
     s.shot3d = look::preset_look(1);
     s.preview_dirty = true;
     editor->refresh_picture();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return s.preview_quad.has_value(); }, 10000));
+    ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return s.preview_quad.has_value(); }));
     QTest::qWait(200);  // drawn on the server
   }
 
@@ -101,8 +102,8 @@ TEST_F(PlacedX11, AStackedCaptureMovedAndScaledIsExportedWhereItWasPut) {
   ASSERT_TRUE(picker_shown());
   // The second capture: (100, 100)-(500, 400) of the quadrants, 16 px below the first.
   driver_.drag(QPoint(100, 100), QPoint(500, 400));
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return editor->record().captures.size() == 2 && editor->isVisible(); }, 8000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for(
+      [&] { return editor->record().captures.size() == 2 && editor->isVisible(); }));
   ASSERT_TRUE(driver_.activate(editor));
   QTest::qWait(300);
   const AnnotateState& s = editor->record();
@@ -115,7 +116,7 @@ TEST_F(PlacedX11, AStackedCaptureMovedAndScaledIsExportedWhereItWasPut) {
   // Its body dragged 100 px to the right: one undo step, the canvas wider.
   const std::size_t undo_before = s.undo_stack.size();
   driver_.drag(at(200, 366), at(300, 366));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return s.image.width == 500u; }, 5000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return s.image.width == 500u; }));
   EXPECT_NEAR(s.captures[1].x, 100, 1.5);
   EXPECT_FLOAT_EQ(s.captures[1].y, 216);
   EXPECT_EQ(s.undo_stack.size(), undo_before + 1);
@@ -124,7 +125,7 @@ TEST_F(PlacedX11, AStackedCaptureMovedAndScaledIsExportedWhereItWasPut) {
 
   // Its bottom-right corner pulled halfway to the top-left one: half its size.
   driver_.drag(at(500, 516), at(300, 366));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return s.image.width == 300u; }, 5000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return s.image.width == 300u; }));
   EXPECT_NEAR(s.captures[1].scale, 0.5f, 0.02f);
   EXPECT_EQ(s.undo_stack.size(), undo_before + 2);
 
@@ -145,7 +146,7 @@ TEST_F(PlacedX11, AStackedCaptureMovedAndScaledIsExportedWhereItWasPut) {
   // Undo puts it back where Add capture left it.
   driver_.tap(XK_z, true);
   driver_.tap(XK_z, true);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return s.image.width == 400u; }, 5000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return s.image.width == 400u; }));
   EXPECT_FLOAT_EQ(s.captures[1].x, 0);
   EXPECT_FLOAT_EQ(s.captures[1].scale, 1);
 }
@@ -156,7 +157,7 @@ TEST_F(PlacedX11, ATypedExtensionIsTheFormatWrittenAndTheSheetKeepsItsKeys) {
   ASSERT_NE(editor, nullptr);
   const std::string tool = editor->record().tool;
   driver_.tap(XK_e, true);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return editor->export_sheet() != nullptr; }, 3000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return editor->export_sheet() != nullptr; }));
   QTest::qWait(300);
   // Letters typed at the open sheet do not reach the editor under it.
   driver_.tap(XK_r);
@@ -165,7 +166,7 @@ TEST_F(PlacedX11, ATypedExtensionIsTheFormatWrittenAndTheSheetKeepsItsKeys) {
   EXPECT_EQ(editor->record().tool, tool);
   ASSERT_NE(editor->export_sheet(), nullptr);
   driver_.tap(XK_Escape);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return editor->export_sheet() == nullptr; }, 3000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return editor->export_sheet() == nullptr; }));
 
   // JPEG chosen, "name.png" typed: a PNG named so.
   export_as(editor, 2, dir / "name.png");
@@ -191,12 +192,10 @@ TEST_F(PlacedX11, ATiltedDocumentCropsByAnEdgeAndExportsAtTheSheetsSize) {
   // The crop tool shows the tilted shot flat, its frame on the picture; the right edge's
   // handle pulled in by a third of the frame.
   editor->choose_tool(AnnotateTool::crop);
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        return !editor->record().preview_quad &&
-               canvas::crop_rect_in_view(editor->record()).has_value();
-      },
-      5000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] {
+    return !editor->record().preview_quad &&
+           canvas::crop_rect_in_view(editor->record()).has_value();
+  }));
   const Rect frame = *canvas::crop_rect_in_view(editor->record());
   const auto on_screen = [&](float x, float y) {
     return editor->canvas()->mapToGlobal(QPoint(int(std::lround(x)), int(std::lround(y))));
@@ -204,12 +203,10 @@ TEST_F(PlacedX11, ATiltedDocumentCropsByAnEdgeAndExportsAtTheSheetsSize) {
   const float mid = frame.y + frame.height / 2;
   driver_.drag(on_screen(frame.x + frame.width - 1, mid),
                on_screen(frame.x + frame.width * 2 / 3, mid));
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        const auto& r = editor->record().pending_crop;
-        return r && r->width < 0.9f && !editor->record().drag;
-      },
-      5000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] {
+    const auto& r = editor->record().pending_crop;
+    return r && r->width < 0.9f && !editor->record().drag;
+  }));
   const Rect crop = *editor->record().pending_crop;
   EXPECT_GT(crop.width, 0.3f);
   EXPECT_FLOAT_EQ(crop.x, 0.0f);
@@ -221,7 +218,7 @@ TEST_F(PlacedX11, ATiltedDocumentCropsByAnEdgeAndExportsAtTheSheetsSize) {
   EXPECT_NEAR(moved.x + moved.width, frame.x + frame.width * 2 / 3, 12.0f);
   EXPECT_NEAR(moved.x, frame.x, 1.0f);
   driver_.tap(XK_Return);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return editor->record().image.width < 600u; }, 5000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return editor->record().image.width < 600u; }));
   EXPECT_NEAR(double(editor->record().image.width), 600.0 * crop.width, 2.0);
   QTest::qWait(300);
 

@@ -12,11 +12,12 @@
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/testing/wait.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/canvas_view.h"
 #include "vexil_ui/windows/screenshots/editor/kit/busy_panel.h"
 #include "vexil_ui/windows/screenshots/editor/shot_annotate_view.h"
-#include "vexil_ui/windows/shared/toast/toast.h"
 #include "vexil_ui/windows/shared/toast/shot_toast_view.h"
+#include "vexil_ui/windows/shared/toast/toast.h"
 
 namespace vexil_ui::windows::screenshots::editor {
 namespace {
@@ -62,7 +63,7 @@ class EditorRecognize : public ::testing::Test {
     return t ? t->message() : QString();
   }
   bool idle() {
-    return QTest::qWaitFor([&] { return view_.isNull() || !view_->record().saving; }, 5000);
+    return vexil_ui::testing::wait_for([&] { return view_.isNull() || !view_->record().saving; });
   }
 
   testing::ScopedAppState app_;
@@ -104,12 +105,12 @@ TEST_F(EditorRecognize, ALongReadingShowsWhatRunsUntilItEnds) {
   ASSERT_NE(status, nullptr);
   ASSERT_NE(busy, nullptr);
   view_->refresh_picture();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return view_->picture_composed(); }, 5000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return view_->picture_composed(); }));
   answer_ = OcrLayout{};
   view_->recognize_text();
   EXPECT_TRUE(status->isVisible());
   EXPECT_FALSE(busy->isVisible());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return busy->isVisible(); }, 5000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return busy->isVisible(); }));
   EXPECT_FALSE(status->isVisible());
   EXPECT_EQ(busy->text(), QStringLiteral("Recognizing text…"));
   EXPECT_FALSE(busy->percent().has_value());
@@ -117,7 +118,7 @@ TEST_F(EditorRecognize, ALongReadingShowsWhatRunsUntilItEnds) {
   EXPECT_TRUE(canvas.contains(QRect(busy->mapTo(view_, QPoint(0, 0)), busy->size())));
   gate_.release();
   ASSERT_TRUE(idle());
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !busy->isVisible(); }, 5000));
+  EXPECT_TRUE(vexil_ui::testing::wait_for([&] { return !busy->isVisible(); }));
   EXPECT_FALSE(view_->record().busy.has_value());
 }
 
@@ -132,7 +133,7 @@ TEST_F(EditorRecognize, AFailureIsAToastAndFoundTextOpensTheWindowAfterTheEditor
   view_->recognize_text();
   delete view_.data();
   gate_.release();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !app_->shot_ocr_window.isNull(); }, 5000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return !app_->shot_ocr_window.isNull(); }));
 }
 
 }  // namespace

@@ -15,10 +15,11 @@
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/testing/wait.h"
 #include "vexil_ui/widgets/widgets.h"
+#include "vexil_ui/windows/screenshots/editor/canvas/canvas_view.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/geometry.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/text_bands.h"
-#include "vexil_ui/windows/screenshots/editor/canvas/canvas_view.h"
 #include "vexil_ui/windows/screenshots/editor/frame.h"
 #include "vexil_ui/windows/screenshots/editor/kit/bar_button.h"
 
@@ -123,7 +124,7 @@ TEST_F(EditorWindowTest, PresetsZoomChipAndStatus) {
   EXPECT_TRUE(status->isVisible());
   EXPECT_EQ(status->text(), "Processing…");
   view_->refresh_picture();
-  (void)QTest::qWaitFor([&] { return view_->picture_composed(); }, 5000);
+  (void)vexil_ui::testing::wait_for([&] { return view_->picture_composed(); });
   EXPECT_FALSE(status->isVisible());
 }
 
@@ -134,7 +135,7 @@ TEST_F(EditorWindowTest, DeactivationClosesThePresetMenu) {
   other.show();
   other.activateWindow();
   QApplication::setActiveWindow(&other);
-  (void)QTest::qWaitFor([&] { return !view_->isActiveWindow(); }, 2000);
+  (void)vexil_ui::testing::wait_for([&] { return !view_->isActiveWindow(); });
   QEvent change(QEvent::ActivationChange);
   QApplication::sendEvent(view_, &change);
   EXPECT_FALSE(view_->record().open_menu);
@@ -213,7 +214,7 @@ TEST_F(EditorWindowTest, LargePicturesShowWhileTheirScaledCopyIsMadeOffTheMainTh
     EXPECT_EQ(canvas->scaling(), c.off_main_thread);
     EXPECT_EQ(shown.pixelColor(red), QColor(255, 0, 0));
     EXPECT_EQ(shown.pixelColor(blue), QColor(0, 0, 255));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !canvas->scaling(); }, 10000));
+    ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return !canvas->scaling(); }));
     shown = canvas->grab().toImage();
     EXPECT_FALSE(canvas->scaling());
     EXPECT_EQ(shown.pixelColor(red), QColor(255, 0, 0));

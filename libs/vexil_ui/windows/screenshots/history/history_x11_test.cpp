@@ -23,6 +23,7 @@
 #include "vexil_ui/run/run.h"
 #include "vexil_ui/testing/launched_app.h"
 #include "vexil_ui/testing/tray_host.h"
+#include "vexil_ui/testing/wait.h"
 #include "vexil_ui/windows/screenshots/history/shot_history_view.h"
 
 namespace {
@@ -83,29 +84,26 @@ TEST_F(HistoryX11, TrayOpensTenRowsAndScrollingBringsTheRest) {
   ASSERT_TRUE(tray.ok());
   auto [sender, receiver] = vexil_core::channel<std::string>();
   auto app = run::launch(std::move(receiver), hooks());
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        tray.pump(10);
-        return tray_action("shot-menu-history") != nullptr;
-      },
-      5000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] {
+    tray.pump(10);
+    return tray_action("shot-menu-history") != nullptr;
+  }));
   EXPECT_EQ(tray_action("shot-menu-history")->text(), "Screenshot History");
 
   tray_action("shot-menu-history")->trigger();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return app->shot_history_window.data() != nullptr; }, 5000));
+  ASSERT_TRUE(
+      vexil_ui::testing::wait_for([&] { return app->shot_history_window.data() != nullptr; }));
   auto* view = qobject_cast<ShotHistoryView*>(app->shot_history_window.data());
   ASSERT_NE(view, nullptr);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
   EXPECT_EQ(view->size(), QSize(680, 560));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return view->model().entries.size() == 10; }, 3000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return view->model().entries.size() == 10; }));
   EXPECT_EQ(view->model().pending.size(), 2u);
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        for (const auto& e : view->model().entries)
-          if (!e.thumbnail) return false;
-        return true;
-      },
-      5000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] {
+    for (const auto& e : view->model().entries)
+      if (!e.thumbnail) return false;
+    return true;
+  }));
   EXPECT_EQ(app->app_window_count, 1u);
 
   // At the opening size, in both languages, rows are told apart: the size and the age whole (the
@@ -134,7 +132,7 @@ TEST_F(HistoryX11, TrayOpensTenRowsAndScrollingBringsTheRest) {
 
   QScrollBar* bar = view->list()->verticalScrollBar();
   bar->setValue(bar->maximum());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return view->model().entries.size() == 12; }, 3000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return view->model().entries.size() == 12; }));
   EXPECT_TRUE(view->model().pending.empty());
 
   // The window as it looks, for a person to judge.
@@ -169,7 +167,7 @@ TEST_F(HistoryX11, TrayOpensTenRowsAndScrollingBringsTheRest) {
   const QSize minimum = view->minimumSize();
   view->setMinimumSize(0, 0);
   view->resize(320, 560);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return view->width() == 320; }, 3000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return view->width() == 320; }));
   QTest::qWait(50);
   int narrow_rows = 0;
   for (const auto& e : view->model().entries) {
@@ -190,13 +188,13 @@ TEST_F(HistoryX11, TrayOpensTenRowsAndScrollingBringsTheRest) {
   view->setMinimumSize(minimum);
   // Widened by the user, it opens again at that size.
   view->resize(900, 700);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return view->size() == QSize(900, 700); }, 3000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return view->size() == QSize(900, 700); }));
   view->close();
-  QTest::qWait(50);
-  EXPECT_TRUE(app->shot_history_window.isNull());
+  EXPECT_TRUE(vexil_ui::testing::wait_for([&] { return app->shot_history_window.isNull(); }));
   EXPECT_EQ(app->app_window_count, 0u);
   tray_action("shot-menu-history")->trigger();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return app->shot_history_window.data() != nullptr; }, 5000));
+  ASSERT_TRUE(
+      vexil_ui::testing::wait_for([&] { return app->shot_history_window.data() != nullptr; }));
   view = qobject_cast<ShotHistoryView*>(app->shot_history_window.data());
   ASSERT_NE(view, nullptr);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(view));

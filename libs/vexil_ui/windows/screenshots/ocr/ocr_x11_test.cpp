@@ -26,6 +26,7 @@
 #include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/app_state.h"
+#include "vexil_ui/testing/wait.h"
 #include "vexil_ui/testing/x11_app.h"
 #include "vexil_ui/windows/screenshots/area_picker/opener.h"
 #include "vexil_ui/windows/screenshots/ocr/opener.h"
@@ -110,13 +111,11 @@ class OcrEndToEndX11 : public ::testing::Test {
     input_.sync();
   }
   bool wait_pickers() {
-    return QTest::qWaitFor(
-        [&] {
-          return !app_->shot_area_pickers.empty() && !app_->shot_area_pickers[0].isNull() &&
-                 app_->shot_area_pickers[0]->windowHandle() &&
-                 app_->shot_area_pickers[0]->windowHandle()->isExposed();
-        },
-        5000);
+    return vexil_ui::testing::wait_for([&] {
+      return !app_->shot_area_pickers.empty() && !app_->shot_area_pickers[0].isNull() &&
+             app_->shot_area_pickers[0]->windowHandle() &&
+             app_->shot_area_pickers[0]->windowHandle()->isExposed();
+    });
   }
   void drag(int x0, int y0, int x1, int y1) {
     for (auto [x, y] : {std::pair{x0, y0}, {-1, -1}, {(x0 + x1) / 2, (y0 + y1) / 2}, {x1, y1}}) {
@@ -200,7 +199,7 @@ TEST_F(OcrEndToEndX11, ChineseIsCopiedInTheScriptOfTheLanguage) {
     QTest::qWait(100);
     QApplication::clipboard()->setText(QStringLiteral("kept"));
     flow::run_shot_ocr_to_clipboard(*app_, vexil_capture::CaptureTarget::Area{200, 200, 520, 120});
-    EXPECT_TRUE(QTest::qWaitFor(
+    EXPECT_TRUE(vexil_ui::testing::wait_for(
         [&] { return QApplication::clipboard()->text() == QString::fromUtf8(c.line); }, 60000))
         << QApplication::clipboard()->text().toStdString();
   }
@@ -219,11 +218,11 @@ TEST_F(OcrEndToEndX11, TranslateFillsTheWindowWithTheServicePicture) {
     ASSERT_TRUE(wait_pickers());
     drag(190, 190, 730, 330);
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return window() != nullptr && window()->isVisible(); }, 8000));
+        vexil_ui::testing::wait_for([&] { return window() != nullptr && window()->isVisible(); }));
     ShotOcrView* view = window();
     ASSERT_TRUE(view->translation());
     screenshot((std::string("translate-working-") + locale + ".png").c_str());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->translation()->working; }, 8000));
+    ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return !view->translation()->working; }));
     EXPECT_EQ(view->current_backdrop().picture, Backdrop::Picture::Translated) << locale;
     const QImage shown = view->grab().toImage();
     EXPECT_EQ(shown.pixelColor(view->width() / 2, 22 + 40), QColor(0x20, 0x60, 0xE0)) << locale;
@@ -240,9 +239,10 @@ TEST_F(OcrEndToEndX11, AFailedTranslationLeavesTheTextToCopy) {
   flow::start_shot_translate(*app_);
   ASSERT_TRUE(wait_pickers());
   drag(190, 190, 730, 330);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return window() != nullptr && window()->isVisible(); }, 8000));
+  ASSERT_TRUE(
+      vexil_ui::testing::wait_for([&] { return window() != nullptr && window()->isVisible(); }));
   ShotOcrView* view = window();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return view->text_instead(); }, 60000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return view->text_instead(); }, 60000));
   EXPECT_NE(view->translation()->failed, nullptr);
   ASSERT_FALSE(view->line_widgets().empty());
   EXPECT_TRUE(view->line_widgets()[0]->isVisible());
@@ -250,9 +250,9 @@ TEST_F(OcrEndToEndX11, AFailedTranslationLeavesTheTextToCopy) {
   screenshot("translate-failed-text.png");
   view->activateWindow();
   QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
-  EXPECT_TRUE(QTest::qWaitFor(
-      [&] { return QApplication::clipboard()->text() == QStringLiteral("GLIMMET 2048"); }, 3000))
-      << QApplication::clipboard()->text().toStdString();
+  EXPECT_TRUE(vexil_ui::testing::wait_for([&] {
+    return QApplication::clipboard()->text() == QStringLiteral("GLIMMET 2048");
+  })) << QApplication::clipboard()->text().toStdString();
 }
 
 }  // namespace

@@ -56,7 +56,7 @@ TEST(ScrollingPicker, AReleaseLocksTheAreaAndOpensTheBarOnce) {
   send_mouse(*view, QEvent::MouseButtonPress, {100, 100}, Qt::LeftButton, Qt::LeftButton);
   send_mouse(*view, QEvent::MouseMove, {500, 400}, Qt::NoButton, Qt::LeftButton);
   send_mouse(*view, QEvent::MouseButtonRelease, {500, 400}, Qt::LeftButton, Qt::NoButton);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !flow.calls().empty(); }, 2000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return !flow.calls().empty(); }));
   vt::settle();
   EXPECT_EQ(flow.calls(),
             std::vector<std::string>{"open_shot_scroller_ex area 100 100 400 300 0 0"});

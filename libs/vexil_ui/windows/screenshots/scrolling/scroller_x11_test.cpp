@@ -25,6 +25,7 @@
 #include "vexil_capture/testing/x11_fixture.h"
 #include "vexil_capture/testing/x11_input.h"
 #include "vexil_core/fs.h"
+#include "vexil_core/testing/poll.h"
 #include "vexil_core/testing/servers.h"
 #include "vexil_core/testing/temp_dir.h"
 #include "vexil_ui/testing/app_state.h"
@@ -41,6 +42,8 @@
 #include "vexil_ui/windows/shared/exclusion.h"
 
 namespace {
+
+using namespace std::chrono_literals;
 
 namespace vt = vexil_ui::testing;
 using namespace vexil_ui;
@@ -163,9 +166,7 @@ class PageClient {
 
 using vexil_ui::testing::run_for;
 
-bool wait_until(const std::function<bool()>& pred, int ms) {
-  return vexil_ui::testing::wait_for(pred, ms);
-}
+using vexil_ui::testing::wait_for;
 
 // The top-level window (a child of the root) that holds `window`, and the root's children from
 // bottom to top.
@@ -258,7 +259,7 @@ class ScrollerX11 : public ::testing::Test {
     picker_->show();
     picker_->raise();
     app_->shot_area_pickers.emplace_back(picker_.data());
-    ASSERT_TRUE(wait_until([&] { return window_viewable(xcb_window_t(picker_->winId())); }, 5000));
+    ASSERT_TRUE(wait_for([&] { return window_viewable(xcb_window_t(picker_->winId())); }));
   }
   std::vector<std::filesystem::path> pngs() const {
     std::vector<std::filesystem::path> found;
@@ -288,11 +289,11 @@ TEST_F(ScrollerX11, AnAutoRunUnderThePickerStitchesThePageExactly) {
   pin.setPalette(magenta);
   pin.setGeometry(kX + 300, kY + 200, 200, 150);
   pin.show();
-  ASSERT_TRUE(wait_until([&] { return window_viewable(xcb_window_t(pin.winId())); }, 5000));
+  ASSERT_TRUE(wait_for([&] { return window_viewable(xcb_window_t(pin.winId())); }));
   vexil_capture::sources::scroll_target_pid().store(0);
   open_shot_scroller_ex(*app_, Area{kX, kY, kViewW, kViewH}, true, true);
   // Our windows stay above the page once the session has raised it.
-  ASSERT_TRUE(wait_until(
+  ASSERT_TRUE(wait_for(
       [&] {
         auto* p = qobject_cast<ShotScrollPreviewView*>(app_->shot_scroll_preview.data());
         return p != nullptr && p->generation() >= 2;
@@ -310,11 +311,11 @@ TEST_F(ScrollerX11, AnAutoRunUnderThePickerStitchesThePageExactly) {
   };
   // Once the raises asked for have reached the server.
   const auto both_above = [&] { return stacking() == std::pair{true, true}; };
-  EXPECT_TRUE(wait_until(both_above, 5000))
+  EXPECT_TRUE(wait_for(both_above))
       << "bar above the page: " << stacking().first << ", preview: " << stacking().second;
   xcb_disconnect(c);
 
-  ASSERT_TRUE(wait_until([&] { return !flow_.calls().empty(); }, 90000));
+  ASSERT_TRUE(wait_for([&] { return !flow_.calls().empty(); }, 90000));
   // The session worked on the page's window, not on a panel of ours.
   EXPECT_EQ(vexil_capture::sources::scroll_target_pid().load(), int32_t(kOtherPid));
   EXPECT_GT(client_.clicks(), 0u);
@@ -331,7 +332,7 @@ TEST_F(ScrollerX11, AnAutoRunUnderThePickerStitchesThePageExactly) {
   EXPECT_EQ(wrong_pixels(image), 0u);
   EXPECT_EQ(app_->shot_scroll_bar.data(), nullptr);
   EXPECT_EQ(app_->shot_scroll_preview.data(), nullptr);
-  EXPECT_TRUE(wait_until([&] { return window_viewable(xcb_window_t(pin.winId())); }, 5000));
+  EXPECT_TRUE(wait_for([&] { return window_viewable(xcb_window_t(pin.winId())); }));
 }
 
 TEST(ScrollTargetX11, OnlyTheLiveWindowOfThatProcessIsActivated) {
@@ -352,14 +353,7 @@ TEST(ScrollTargetX11, OnlyTheLiveWindowOfThatProcessIsActivated) {
 
 // The program itself, started as a user starts it (openbox, a private home), driven by URL
 // commands and XTest.
-bool eventually(const std::function<bool()>& done, int ms) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (std::chrono::steady_clock::now() < end) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return done();
-}
+using vexil_core::testing::poll_until;
 
 class ScrollingAgentX11 : public ::testing::Test {
  protected:
@@ -368,7 +362,7 @@ class ScrollingAgentX11 : public ::testing::Test {
     if (!fx_) VEXIL_SERVER_MISSING() << "no X server";
     wm_ = vt::spawn_program({"openbox", "--sm-disable"});
     if (wm_ <= 0) VEXIL_SERVER_MISSING() << "no openbox (package openbox)";
-    ASSERT_TRUE(eventually([&] { return fx_->window_manager_running(); }, 5000));
+    ASSERT_TRUE(poll_until([&] { return fx_->window_manager_running(); }));
     program_.write_settings(
         "{\"advanced\": {\"verbose_log\": true}, \"screenshot\": {"
         "\"save_dir\": \"" +
@@ -456,18 +450,18 @@ class ScrollingAgentX11 : public ::testing::Test {
 
 TEST_F(ScrollingAgentX11, AutoRunFromTheUrlSavesTheWholePage) {
   hand_off(url(true));
-  ASSERT_TRUE(eventually([&] { return saved_and_listed(); }, 60000));
+  ASSERT_TRUE(poll_until([&] { return saved_and_listed(); }, 60000ms));
   expect_whole_page();
-  EXPECT_TRUE(eventually([&] { return !showing("Vexil Shot Scroll"); }, 3000));
+  EXPECT_TRUE(poll_until([&] { return !showing("Vexil Shot Scroll"); }));
 }
 
 TEST_F(ScrollingAgentX11, ManualRunWithTheWheelAndDone) {
   XTestInput input;
   ASSERT_TRUE(input.ok());
   hand_off(url(false));
-  ASSERT_TRUE(eventually([&] { return showing("Vexil Shot Scroll Preview"); }, 10000));
+  ASSERT_TRUE(poll_until([&] { return showing("Vexil Shot Scroll Preview"); }, 10000ms));
   // The bar shows once the run holds its first frame: the wheel may turn from then on.
-  ASSERT_TRUE(eventually([&] { return primary_button().has_value(); }, 10000)) << "the bar drawn";
+  ASSERT_TRUE(poll_until([&] { return primary_button().has_value(); }, 10000ms)) << "the bar drawn";
   const auto [x, y] = page_->origin();
   input.move_pointer(x + 400, y + 300);
   // A click at a time, the next once the page has moved and the run has joined what it shows, as
@@ -484,15 +478,16 @@ TEST_F(ScrollingAgentX11, ManualRunWithTheWheelAndDone) {
     input.button(5);
     input.sync();
     if (before == kPageH - kViewH) continue;
-    ASSERT_TRUE(eventually([&] { return page_->offset() > before; }, 10000)) << "click " << i;
-    ASSERT_TRUE(eventually([&] { return joined() > joins; }, 20000)) << "joined after click " << i;
+    ASSERT_TRUE(poll_until([&] { return page_->offset() > before; }, 10000ms)) << "click " << i;
+    ASSERT_TRUE(poll_until([&] { return joined() > joins; }, 20000ms))
+        << "joined after click " << i;
   }
   const auto done = primary_button();
   ASSERT_TRUE(done) << "the Done button on the screen";
   input.move_pointer(done->first, done->second);
   input.button(1);
   input.sync();
-  ASSERT_TRUE(eventually([&] { return saved_and_listed(); }, 30000));
+  ASSERT_TRUE(poll_until([&] { return saved_and_listed(); }, 30000ms));
   expect_whole_page();
 }
 
@@ -500,13 +495,14 @@ TEST_F(ScrollingAgentX11, EscapeMidRunLeavesNothing) {
   XTestInput input;
   ASSERT_TRUE(input.ok());
   hand_off(url(false));
-  ASSERT_TRUE(eventually([&] { return showing("Vexil Shot Scroll Preview"); }, 10000));
-  ASSERT_TRUE(eventually([&] { return primary_button().has_value(); }, 10000)) << "the bar drawn";
+  ASSERT_TRUE(poll_until([&] { return showing("Vexil Shot Scroll Preview"); }, 10000ms));
+  ASSERT_TRUE(poll_until([&] { return primary_button().has_value(); }, 10000ms)) << "the bar drawn";
   input.key_down(XK_Escape);
   input.key_up(XK_Escape);
   input.sync();
-  EXPECT_TRUE(eventually([&] { return !showing("Vexil Shot Scroll"); }, 5000));
-  EXPECT_FALSE(showing("Vexil Shot Scroll Preview"));
+  EXPECT_TRUE(poll_until([&] { return !showing("Vexil Shot Scroll"); }));
+  EXPECT_TRUE(poll_until([&] { return !showing("Vexil Shot Scroll Preview"); }));
+  // Nothing is saved or told a moment later either.
   std::this_thread::sleep_for(std::chrono::milliseconds(1000));
   EXPECT_TRUE(shots().empty());
   EXPECT_FALSE(showing("Vexil Shot Toast"));

@@ -32,6 +32,7 @@
 #include "vexil_capture/testing/x11_fixture.h"
 #include "vexil_capture/testing/x11_input.h"
 #include "vexil_core/fs.h"
+#include "vexil_core/testing/poll.h"
 #include "vexil_core/testing/servers.h"
 #include "vexil_core/testing/temp_dir.h"
 #include "vexil_ui/testing/program_home.h"
@@ -40,6 +41,8 @@
 
 namespace tk_page_x11 {
 namespace {
+
+using namespace std::chrono_literals;
 
 namespace vt = vexil_ui::testing;
 using vexil_capture::testing::X11Fixture;
@@ -154,14 +157,7 @@ save
 // The status line's colour.
 constexpr QRgb kStatusGrey = qRgb(0xd8, 0xd8, 0xd8);
 
-bool eventually(const std::function<bool()>& done, int ms) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (std::chrono::steady_clock::now() < end) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return done();
-}
+using vexil_core::testing::poll_until;
 
 // The line numbers the program's own recogniser reads in the left columns of a shot of the page,
 // top to bottom, -1 for a line without a digit read. Read as blocks of text in bands cut at blank
@@ -263,9 +259,9 @@ class TkTextPageX11 : public ::testing::Test {
     page_ = vt::spawn_program({"wish", script.string(), std::to_string(count), kind,
                                metrics.string(), status ? "1" : "0", bar ? "1" : "0"});
     if (page_ <= 0) return false;
-    if (!eventually([&] { return std::filesystem::exists(metrics); }, 10000)) return false;
+    if (!poll_until([&] { return std::filesystem::exists(metrics); }, 10000ms)) return false;
     std::ifstream(metrics) >> pitch_ >> text_h_ >> text_w_;
-    if (!eventually([&] { return !vt::find_titled(fx_->conn(), kTitle).empty(); }, 10000))
+    if (!poll_until([&] { return !vt::find_titled(fx_->conn(), kTitle).empty(); }, 10000ms))
       return false;
     fx_->sync_with_manager();
     const auto found = vt::find_titled(fx_->conn(), kTitle).front();
@@ -354,7 +350,7 @@ TEST_F(TkTextPageX11, AnAutomaticRunGivesBackEveryLineOnceAndInOrder) {
   constexpr int kLines = 600;
   ASSERT_TRUE(open_page(kLines, "numbers")) << "wish (package tk8.6) showing the page";
   hand_off(url(true));
-  ASSERT_TRUE(eventually([&] { return saved_and_listed(); }, 60000));
+  ASSERT_TRUE(poll_until([&] { return saved_and_listed(); }, 60000ms));
   // The run scrolls to the end of the page by itself: the whole page, with the widget's pad
   // above the first line and below the last.
   EXPECT_EQ(shot_height(), kLines * pitch_ + 2);
@@ -367,9 +363,9 @@ TEST_F(TkTextPageX11, AManualRunOfBurstsOfWheelClicksThenDoneGivesBackEveryLine)
   ASSERT_TRUE(input.ok());
   hand_off(url(false));
   // The bar shows once the run holds its first frame: the wheel may turn from then on.
-  ASSERT_TRUE(eventually(
+  ASSERT_TRUE(poll_until(
       [&] { return vt::scrolling_bar_button(fx_->conn(), x_, y_, kPageW, kPageH).has_value(); },
-      10000));
+      10s));
   input.move_pointer(x_ + kPageW / 2, y_ + kPageH / 2);
   // Bursts of four clicks as a user reads on, each a moment after the one before: at most until
   // the run joined what it shows.
@@ -378,14 +374,14 @@ TEST_F(TkTextPageX11, AManualRunOfBurstsOfWheelClicksThenDoneGivesBackEveryLine)
     const size_t joins = logged("scroll.session: Appended");
     for (int i = 0; i < kClicks; ++i) input.button(5);
     input.sync();
-    eventually([&] { return logged("scroll.session: Appended") > joins; }, 2000);
+    poll_until([&] { return logged("scroll.session: Appended") > joins; }, 2000ms);
   }
   const auto done = vt::scrolling_bar_button(fx_->conn(), x_, y_, kPageW, kPageH);
   ASSERT_TRUE(done) << "the Done button on the screen";
   input.move_pointer(done->first, done->second);
   input.button(1);
   input.sync();
-  ASSERT_TRUE(eventually([&] { return saved_and_listed(); }, 30000));
+  ASSERT_TRUE(poll_until([&] { return saved_and_listed(); }, 30000ms));
   // Every row the page showed (a Tk text scrolls 50 pixels a click), every line once.
   const int rows = kPageH + kBursts * kClicks * 50;
   EXPECT_EQ(shot_height(), rows);
@@ -398,7 +394,7 @@ TEST_F(TkTextPageX11, APageOfSerifProseGivesBackEveryLineReadably) {
   constexpr int kLines = 600;
   ASSERT_TRUE(open_page(kLines, "serif")) << "wish (package tk8.6) showing the page";
   hand_off(url(true));
-  ASSERT_TRUE(eventually([&] { return saved_and_listed(); }, 90000));
+  ASSERT_TRUE(poll_until([&] { return saved_and_listed(); }, 90000ms));
   EXPECT_EQ(shot_height(), kLines * pitch_ + 2);
   expect_lines_from_the_top(kLines, kLines);
 }
@@ -408,7 +404,7 @@ TEST_F(TkTextPageX11, ADensePageOfLongLinesGivesBackEveryLineOnceAndInOrder) {
   constexpr int kLines = 300;
   ASSERT_TRUE(open_page(kLines, "long")) << "wish (package tk8.6) showing the page";
   hand_off(url(true));
-  ASSERT_TRUE(eventually([&] { return saved_and_listed(); }, 60000));
+  ASSERT_TRUE(poll_until([&] { return saved_and_listed(); }, 60000ms));
   EXPECT_EQ(shot_height(), kLines * pitch_ + 2);
   expect_lines_from_the_top(kLines, kLines);
 }
@@ -419,18 +415,18 @@ TEST_F(TkTextPageX11, IdenticalLinesComeBackWholeOrTheRunSaysItLostThePage) {
   constexpr int kLines = 400;
   ASSERT_TRUE(open_page(kLines, "same")) << "wish (package tk8.6) showing the page";
   hand_off(url(true));
-  ASSERT_TRUE(eventually([&] { return logged("scroll.session: auto done") > 0; }, 60000));
+  ASSERT_TRUE(poll_until([&] { return logged("scroll.session: auto done") > 0; }, 60000ms));
   if (logged("scroll.session: auto done reason=lost_track") > 0) {
     // And the user is told so: on the bar when nothing was added, in a toast over the shot.
-    EXPECT_TRUE(eventually(
+    EXPECT_TRUE(poll_until(
         [&] {
           return logged("shot scroll: lost the page") > 0 ||
                  !vt::find_titled(fx_->conn(), "Vexil Shot Toast").empty();
         },
-        10000));
+        10s));
     return;
   }
-  ASSERT_TRUE(eventually([&] { return saved_and_listed(); }, 10000));
+  ASSERT_TRUE(poll_until([&] { return saved_and_listed(); }, 10000ms));
   EXPECT_EQ(shot_height(), kLines * pitch_ + 2);
 }
 
@@ -449,7 +445,7 @@ class TkTextPageFixedPartsX11 : public TkTextPageX11 {
     ASSERT_TRUE(open_page(c.lines, "numbers", c.status, c.bar))
         << "wish (package tk8.6) showing the page";
     hand_off(url(true, c.below));
-    ASSERT_TRUE(eventually([&] { return saved_and_listed(); }, 180000));
+    ASSERT_TRUE(poll_until([&] { return saved_and_listed(); }, 180000ms));
     EXPECT_EQ(logged("scroll.session: auto done reason=match_not_found"), 1u);
     const int fixed = (c.status ? 24 : 0) + c.below;
     // The page once with the widget's pad above its first line and below its last, then the
@@ -489,7 +485,7 @@ TEST_F(TkTextPageFixedPartsX11, APanedWindowsStaticListIsKeptOnceBesideThePage) 
       QImage(before->pixels.data(), int(before->width), int(before->height), QImage::Format_RGB32)
           .copy();
   hand_off(url(true));
-  ASSERT_TRUE(eventually([&] { return saved_and_listed(); }, 180000));
+  ASSERT_TRUE(poll_until([&] { return saved_and_listed(); }, 180000ms));
   EXPECT_EQ(logged("scroll.session: auto done reason=match_not_found"), 1u);
   const auto files = shots();
   ASSERT_EQ(files.size(), 1u);
@@ -531,7 +527,7 @@ TEST_F(TkTextPageFixedPartsX11, AtTheCapALooseSelectionKeepsItsBottomBand) {
   constexpr int kBelow = 50;
   ASSERT_TRUE(open_page(3000, "numbers", true, false)) << "wish (package tk8.6) showing the page";
   hand_off(url(true, kBelow));
-  ASSERT_TRUE(eventually([&] { return saved_and_listed(); }, 180000));
+  ASSERT_TRUE(poll_until([&] { return saved_and_listed(); }, 180000ms));
   EXPECT_EQ(logged("scroll.session: auto done reason=full"), 1u);
   const int height = shot_height();
   EXPECT_LE(height, 32768);
@@ -545,7 +541,8 @@ TEST_F(TkTextPageFixedPartsX11, AtTheCapALooseSelectionKeepsItsBottomBand) {
     ASSERT_EQ(shot.pixel(x, last_page_row), qRgb(255, 255, 255)) << "column " << x;
   // A shot as long as the cap opens in the editor.
   hand_off("glimmet://open-annotate?filepath=" + shots().front().string());
-  EXPECT_TRUE(eventually([&] { return !vt::find_titled(fx_->conn(), "Annotate").empty(); }, 60000));
+  EXPECT_TRUE(
+      poll_until([&] { return !vt::find_titled(fx_->conn(), "Annotate").empty(); }, 60000ms));
   EXPECT_EQ(logged("shot toast: This image is too tall"), 0u);
 }
 
@@ -555,23 +552,23 @@ TEST_F(TkTextPageFixedPartsX11, AManualRunOverAPageWithAStatusLineAndAScrollBar)
   XTestInput input;
   ASSERT_TRUE(input.ok());
   hand_off(url(false));
-  ASSERT_TRUE(eventually(
+  ASSERT_TRUE(poll_until(
       [&] { return vt::scrolling_bar_button(fx_->conn(), x_, y_, kPageW, kPageH).has_value(); },
-      10000));
+      10s));
   input.move_pointer(x_ + kPageW / 2, y_ + kPageH / 2);
   constexpr int kBursts = 20, kClicks = 4;
   for (int b = 0; b < kBursts; ++b) {
     const size_t joins = logged("scroll.session: Appended");
     for (int i = 0; i < kClicks; ++i) input.button(5);
     input.sync();
-    eventually([&] { return logged("scroll.session: Appended") > joins; }, 2000);
+    poll_until([&] { return logged("scroll.session: Appended") > joins; }, 2000ms);
   }
   const auto done = vt::scrolling_bar_button(fx_->conn(), x_, y_, kPageW, kPageH);
   ASSERT_TRUE(done) << "the Done button on the screen";
   input.move_pointer(done->first, done->second);
   input.button(1);
   input.sync();
-  ASSERT_TRUE(eventually([&] { return saved_and_listed(); }, 30000));
+  ASSERT_TRUE(poll_until([&] { return saved_and_listed(); }, 30000ms));
   const int rows = text_h_ + kBursts * kClicks * 50;
   EXPECT_EQ(shot_height(), rows + 24);
   expect_lines_from_the_top(size_t(rows / pitch_), size_t(rows / pitch_ + 1), 24, text_w_,
@@ -587,9 +584,9 @@ TEST_F(TkTextPageX11, AFastSpinInAManualRunIsToldAtOnceAndScrollingBackJoinsIt) 
   XTestInput input;
   ASSERT_TRUE(input.ok());
   hand_off(url(false));
-  ASSERT_TRUE(eventually(
+  ASSERT_TRUE(poll_until(
       [&] { return vt::scrolling_bar_button(fx_->conn(), x_, y_, kPageW, kPageH).has_value(); },
-      10000));
+      10s));
   input.move_pointer(x_ + kPageW / 2, y_ + kPageH / 2);
   int clicks = 0;
   for (int burst = 0; burst < 2; ++burst) {
@@ -597,25 +594,25 @@ TEST_F(TkTextPageX11, AFastSpinInAManualRunIsToldAtOnceAndScrollingBackJoinsIt) 
     input.sync();
     std::this_thread::sleep_for(std::chrono::milliseconds(25));
   }
-  ASSERT_TRUE(eventually([&] { return logged("shot scroll: lost the page") > 0; }, 5000));
+  ASSERT_TRUE(poll_until([&] { return logged("shot scroll: lost the page") > 0; }));
   for (int b = 0; b < 8 && logged("shot scroll: found the page again") == 0; ++b) {
     for (int i = 0; i < 2; ++i, --clicks) input.button(4);
     input.sync();
-    eventually([&] { return logged("shot scroll: found the page again") > 0; }, 1500);
+    poll_until([&] { return logged("shot scroll: found the page again") > 0; }, 1500ms);
   }
   ASSERT_EQ(logged("shot scroll: found the page again"), 1u);
   for (int b = 0; b < 10; ++b) {
     const size_t joins = logged("scroll.session: Appended");
     for (int i = 0; i < 4; ++i, ++clicks) input.button(5);
     input.sync();
-    eventually([&] { return logged("scroll.session: Appended") > joins; }, 2000);
+    poll_until([&] { return logged("scroll.session: Appended") > joins; }, 2000ms);
   }
   const auto done = vt::scrolling_bar_button(fx_->conn(), x_, y_, kPageW, kPageH);
   ASSERT_TRUE(done) << "the Done button on the screen";
   input.move_pointer(done->first, done->second);
   input.button(1);
   input.sync();
-  ASSERT_TRUE(eventually([&] { return saved_and_listed(); }, 30000));
+  ASSERT_TRUE(poll_until([&] { return saved_and_listed(); }, 30000ms));
   const int rows = kPageH + clicks * 50;
   EXPECT_EQ(shot_height(), rows);
   expect_lines_from_the_top(size_t(rows / pitch_), size_t(rows / pitch_ + 1));
@@ -628,38 +625,38 @@ TEST_F(TkTextPageX11, ScrollingBackUpBeforeDoneIsNoLoss) {
   XTestInput input;
   ASSERT_TRUE(input.ok());
   hand_off(url(false));
-  ASSERT_TRUE(eventually(
+  ASSERT_TRUE(poll_until(
       [&] { return vt::scrolling_bar_button(fx_->conn(), x_, y_, kPageW, kPageH).has_value(); },
-      10000));
+      10s));
   input.move_pointer(x_ + kPageW / 2, y_ + kPageH / 2);
   constexpr int kBursts = 10, kClicks = 4;
   for (int b = 0; b < kBursts; ++b) {
     const size_t joins = logged("scroll.session: Appended");
     for (int i = 0; i < kClicks; ++i) input.button(5);
     input.sync();
-    eventually([&] { return logged("scroll.session: Appended") > joins; }, 2000);
+    poll_until([&] { return logged("scroll.session: Appended") > joins; }, 2000ms);
   }
   // Back up 1,500 pixels, a few clicks at a time as a user reads back.
   for (int b = 0; b < 10; ++b) {
     const size_t seen = logged("scroll.session: no progress");
     for (int i = 0; i < 3; ++i) input.button(4);
     input.sync();
-    eventually([&] { return logged("scroll.session: no progress") > seen; }, 2000);
+    poll_until([&] { return logged("scroll.session: no progress") > seen; }, 2000ms);
   }
   const auto done = vt::scrolling_bar_button(fx_->conn(), x_, y_, kPageW, kPageH);
   ASSERT_TRUE(done) << "the Done button on the screen";
   input.move_pointer(done->first, done->second);
   input.button(1);
   input.sync();
-  ASSERT_TRUE(eventually([&] { return saved_and_listed(); }, 30000));
+  ASSERT_TRUE(poll_until([&] { return saved_and_listed(); }, 30000ms));
   EXPECT_EQ(logged("shot scroll: lost the page"), 0u);
   EXPECT_EQ(logged("scroll.session: no progress Unmatched lost"), 0u);
   const int rows = kPageH + kBursts * kClicks * 50;
   EXPECT_EQ(shot_height(), rows);
   expect_lines_from_the_top(size_t(rows / pitch_), size_t(rows / pitch_ + 1));
   // No toast says the page was lost.
-  EXPECT_FALSE(
-      eventually([&] { return !vt::find_titled(fx_->conn(), "Vexil Shot Toast").empty(); }, 1500));
+  EXPECT_FALSE(poll_until([&] { return !vt::find_titled(fx_->conn(), "Vexil Shot Toast").empty(); },
+                          1500ms));
 }
 
 // The user moves the pointer onto another window while an automatic run goes on: every step puts
@@ -673,16 +670,16 @@ TEST_F(TkTextPageX11, TheWheelNeverReachesAnotherWindowWhenThePointerLeavesThePa
   std::ofstream(script) << kCounterScript;
   counter_ = vt::spawn_program({"wish", script.string(), counts.string()});
   ASSERT_GT(counter_, 0);
-  ASSERT_TRUE(eventually([&] { return std::filesystem::exists(counts); }, 10000));
+  ASSERT_TRUE(poll_until([&] { return std::filesystem::exists(counts); }, 10000ms));
   ASSERT_TRUE(
-      eventually([&] { return !vt::find_titled(fx_->conn(), "wheel counter").empty(); }, 10000));
+      poll_until([&] { return !vt::find_titled(fx_->conn(), "wheel counter").empty(); }, 10000ms));
   fx_->sync_with_manager();
   const auto other = vt::find_titled(fx_->conn(), "wheel counter").front();
   XTestInput input;
   ASSERT_TRUE(input.ok());
   hand_off(url(true));
   // The user keeps putting the pointer on the other window until the run is done.
-  while (!eventually([&] { return logged("scroll.session: auto done") > 0; }, 40)) {
+  while (!poll_until([&] { return logged("scroll.session: auto done") > 0; }, 40ms)) {
     input.move_pointer(other.x + other.width / 2, other.y + other.height / 2);
     input.sync();
   }
@@ -690,7 +687,7 @@ TEST_F(TkTextPageX11, TheWheelNeverReachesAnotherWindowWhenThePointerLeavesThePa
   std::ifstream(counts) >> count;
   EXPECT_EQ(count, 0);
   if (logged("scroll.session: auto done reason=pointer_off_page") > 0) return;
-  ASSERT_TRUE(eventually([&] { return saved_and_listed(); }, 30000));
+  ASSERT_TRUE(poll_until([&] { return saved_and_listed(); }, 30000ms));
   EXPECT_EQ(shot_height(), kLines * pitch_ + 2);
   expect_lines_from_the_top(kLines, kLines);
 }
@@ -713,16 +710,16 @@ TEST_F(TkTextPageX11, StopWorksAtTheFirstClickAndNoClickReachesThePage) {
   input.move_pointer(x_ + kPageW / 2, y_ + kPageH / 2);
   input.button(1);
   input.sync();
-  ASSERT_TRUE(eventually([&] { return received() == 1; }, 10000));
+  ASSERT_TRUE(poll_until([&] { return received() == 1; }, 10000ms));
   hand_off(url(true));
-  ASSERT_TRUE(eventually([&] { return logged("scroll.session: Appended") >= 2; }, 30000));
+  ASSERT_TRUE(poll_until([&] { return logged("scroll.session: Appended") >= 2; }, 30000ms));
   std::optional<std::pair<int, int>> stop;
-  ASSERT_TRUE(eventually(
+  ASSERT_TRUE(poll_until(
       [&] {
         stop = vt::scrolling_bar_button(fx_->conn(), x_, y_, kPageW, kPageH);
         return stop.has_value();
       },
-      10000));
+      10s));
   const int from_x = x_ + kPageW / 2, from_y = y_ + kPageH / 3;
   input.move_pointer(from_x, from_y);
   input.button(1);
@@ -736,9 +733,9 @@ TEST_F(TkTextPageX11, StopWorksAtTheFirstClickAndNoClickReachesThePage) {
   }
   input.button(1);
   input.sync();
-  ASSERT_TRUE(eventually([&] { return logged("scroll.session: auto done") > 0; }, 15000));
+  ASSERT_TRUE(poll_until([&] { return logged("scroll.session: auto done") > 0; }, 15000ms));
   EXPECT_EQ(logged("scroll.session: auto done reason=cancelled"), 1u);
-  ASSERT_TRUE(eventually([&] { return saved_and_listed(); }, 30000));
+  ASSERT_TRUE(poll_until([&] { return saved_and_listed(); }, 30000ms));
   EXPECT_GT(shot_height(), kPageH);
   EXPECT_LT(shot_height(), 32768);  // stopped long before the length cap
   EXPECT_EQ(received(), 1);

@@ -43,14 +43,11 @@ using vexil_ui::windows::screenshots::scrolling::Area;
 
 using vexil_ui::testing::run_for;
 
-bool wait_until(const std::function<bool()>& pred, int ms = 5000) {
-  return vexil_ui::testing::wait_for(pred, ms);
-}
+using vexil_ui::testing::wait_for;
 
 // Waits until no run's thread is left and what the runs handed back has been done.
 void settle_runs() {
-  EXPECT_TRUE(
-      wait_until([] { return vexil_core::testing::threads_named("vexil-scroll-run") == 0; }));
+  EXPECT_TRUE(wait_for([] { return vexil_core::testing::threads_named("vexil-scroll-run") == 0; }));
   vexil_ui::testing::settle();
 }
 
@@ -196,7 +193,7 @@ TEST(ShotScrollPreview, TakesOnlyWholeNewThumbnailsAndStaysAtTheBottom) {
   }
   // The poll takes new thumbnails by itself.
   publish(*slot, 200, 1000, 77, 200 * 1000 * 4);
-  EXPECT_TRUE(wait_until([&] { return view.generation() == 77; }, 2000));
+  EXPECT_TRUE(wait_for([&] { return view.generation() == 77; }));
 }
 
 // The fake session: stops when told, or returns what the test set.
@@ -309,11 +306,11 @@ TEST_F(ShotScroller, ARunStartedAtOnceShowsTheBarOnceTheFirstFrameIsTaken) {
   fake_->hold_first_frame = true;
   fake_->wait_for_stop = true;
   open_shot_scroller_ex(*app_, Area{100, 200, 500, 300}, true, false);
-  ASSERT_TRUE(wait_until([&] { return fake_->runs == 1; }));
+  ASSERT_TRUE(wait_for([&] { return fake_->runs == 1; }));
   ASSERT_NE(bar(), nullptr);
   EXPECT_FALSE(bar()->isVisible());
   fake_->hold_first_frame = false;
-  EXPECT_TRUE(wait_until([&] { return bar()->isVisible(); }));
+  EXPECT_TRUE(wait_for([&] { return bar()->isVisible(); }));
   EXPECT_EQ(bar()->state().phase, ScrollPhase::Manual);
   close_shot_scroller(*app_);
 
@@ -361,7 +358,7 @@ TEST_F(ShotScroller, StartWithoutInjectionAsksAndStartsNothing) {
 
 TEST_F(ShotScroller, AnAutoRunDeliversTheSavedLongShot) {
   open_shot_scroller_ex(*app_, Area{100, 200, 500, 300}, true, true);
-  ASSERT_TRUE(wait_until([&] { return !flow_.calls().empty(); }));
+  ASSERT_TRUE(wait_for([&] { return !flow_.calls().empty(); }));
   EXPECT_EQ(fake_->runs, 1);
   EXPECT_EQ(flow_.calls().back(), "present_shot 500x600");
   const flow::ShotImage& image = *flow_->last_image;
@@ -384,7 +381,7 @@ TEST_F(ShotScroller, ATruncatedRunSaysSo) {
   fake_->full = true;
   app_->settings.screenshot.auto_save_to_file = false;
   open_shot_scroller_ex(*app_, Area{100, 200, 500, 300}, true, true);
-  ASSERT_TRUE(wait_until([&] { return !flow_.calls().empty(); }));
+  ASSERT_TRUE(wait_for([&] { return !flow_.calls().empty(); }));
   EXPECT_FALSE(flow_->last_image->path);
   EXPECT_EQ(pngs(), 0u);
   EXPECT_EQ(toast_text(), i18n::manager::t("shot-scroll-truncated"));
@@ -402,7 +399,7 @@ TEST_F(ShotScroller, AFailedSaveClosesAllAndPresentsNothing) {
   app_->settings.screenshot.save_dir = (folder_.path() / "file").string();
   { std::ofstream(folder_.path() / "file") << "x"; }
   open_shot_scroller_ex(*app_, Area{100, 200, 500, 300}, true, true);
-  ASSERT_TRUE(wait_until([&] { return !toast_text().isEmpty(); }));
+  ASSERT_TRUE(wait_for([&] { return !toast_text().isEmpty(); }));
   EXPECT_EQ(toast_text(), i18n::manager::t("shot-scroll-failed"));
   EXPECT_TRUE(flow_.calls().empty());
   EXPECT_EQ(bar(), nullptr);
@@ -425,14 +422,14 @@ TEST_F(ShotScroller, StoppingBeforeAnythingNewCameSaysSoAndDeliversNothing) {
     SCOPED_TRACE(c.button);
     const int runs = fake_->runs;
     open_shot_scroller_ex(*app_, Area{100, 200, 500, 300}, true, c.autoscroll);
-    ASSERT_TRUE(wait_until([&] { return fake_->runs == runs + 1; }));
+    ASSERT_TRUE(wait_for([&] { return fake_->runs == runs + 1; }));
     ASSERT_NE(bar(), nullptr);
     EXPECT_EQ(bar()->state().phase, c.phase);
-    ASSERT_TRUE(wait_until([&] { return preview() != nullptr && preview()->generation() == 1; }));
+    ASSERT_TRUE(wait_for([&] { return preview() != nullptr && preview()->generation() == 1; }));
     bar()->click(c.button);
     const ScrollPhase after = c.autoscroll ? ScrollPhase::Ready : ScrollPhase::Manual;
     const int runs_after = c.autoscroll ? runs + 1 : runs + 2;
-    ASSERT_TRUE(wait_until([&] {
+    ASSERT_TRUE(wait_for([&] {
       return bar()->state().phase == after && fake_->runs == runs_after &&
              bar()->status_text() == i18n::manager::t("shot-scroll-nothing-new");
     }));
@@ -449,7 +446,7 @@ TEST_F(ShotScroller, StoppingBeforeAnythingNewCameSaysSoAndDeliversNothing) {
 TEST_F(ShotScroller, AnAutoRunThatDidNotMoveOffersManual) {
   fake_->grew = false;
   open_shot_scroller_ex(*app_, Area{100, 200, 500, 300}, true, true);
-  ASSERT_TRUE(wait_until(
+  ASSERT_TRUE(wait_for(
       [&] { return bar() && bar()->state().phase == ScrollPhase::Ready && fake_->runs == 1; }));
   EXPECT_EQ(bar()->status_text(), i18n::manager::t("shot-scroll-try-manual"));
   // The whole message shows, in both languages: the bar is as wide as it needs.
@@ -469,7 +466,7 @@ TEST_F(ShotScroller, AnAutoRunThatDidNotMoveOffersManual) {
 TEST_F(ShotScroller, FailuresReportOnTheBarOrAsAToast) {
   fake_->error = scrolling::ScrollError::encode("no frame");
   open_shot_scroller_ex(*app_, Area{100, 200, 500, 300}, true, false);
-  ASSERT_TRUE(wait_until(
+  ASSERT_TRUE(wait_for(
       [&] { return bar() && bar()->state().phase == ScrollPhase::Ready && fake_->runs == 1; }));
   EXPECT_EQ(bar()->status_text(), i18n::manager::t("shot-scroll-failed"));
   EXPECT_TRUE(vt::logged("shot scroll: err=", true));
@@ -478,7 +475,7 @@ TEST_F(ShotScroller, FailuresReportOnTheBarOrAsAToast) {
   fake_->error = scrolling::ScrollError::accessibility_required();
   fake_->wait_for_stop = false;
   open_shot_scroller_ex(*app_, Area{100, 200, 500, 300}, true, false);
-  ASSERT_TRUE(wait_until(
+  ASSERT_TRUE(wait_for(
       [&] { return bar() && bar()->state().phase == ScrollPhase::Ready && fake_->runs == 2; }));
   EXPECT_EQ(bar()->status_text(), i18n::manager::t("shot-scroll-need-ax"));
   EXPECT_EQ(settings_opened_, 1);
@@ -488,9 +485,9 @@ TEST_F(ShotScroller, FailuresReportOnTheBarOrAsAToast) {
 TEST_F(ShotScroller, EscapeMidRunLeavesNothing) {
   fake_->wait_for_stop = true;
   open_shot_scroller_ex(*app_, Area{100, 200, 500, 300}, true, false);
-  ASSERT_TRUE(wait_until([&] { return fake_->runs == 1; }));
+  ASSERT_TRUE(wait_for([&] { return fake_->runs == 1; }));
   bar()->key_down("escape");
-  ASSERT_TRUE(wait_until([&] { return bar() == nullptr; }));
+  ASSERT_TRUE(wait_for([&] { return bar() == nullptr; }));
   settle_runs();
   EXPECT_TRUE(flow_.calls().empty());
   EXPECT_TRUE(toast_text().isEmpty());
@@ -508,7 +505,7 @@ TEST_F(ShotScroller, StopBeforeTheFirstFrameDeliversNothing) {
         return inner(std::move(p));
       };
   b->click("shot-scroll-start");
-  ASSERT_TRUE(wait_until([&] { return bar() == nullptr; }));
+  ASSERT_TRUE(wait_for([&] { return bar() == nullptr; }));
   settle_runs();
   EXPECT_TRUE(flow_.calls().empty());
   EXPECT_TRUE(toast_text().isEmpty());

@@ -20,6 +20,7 @@
 #include "vexil_ui/testing/capture_flow_fake.h"
 #include "vexil_ui/testing/compositor.h"
 #include "vexil_ui/testing/program_home.h"
+#include "vexil_ui/testing/wait.h"
 #include "vexil_ui/testing/x11_app.h"
 #include "vexil_ui/testing/x11_windows.h"
 #include "vexil_ui/windows/screenshots/area_picker/opener.h"
@@ -54,15 +55,13 @@ class WindowPickerX11 : public ::testing::Test {
   ::testing::AssertionResult stacked(const std::vector<xcb_window_t>& windows) {
     const auto& c = fx_->conn();
     if (fx_->window_manager_running()) {
-      const bool listed = QTest::qWaitFor(
-          [&] {
-            const auto order = c.u32_list(c.root(), "_NET_CLIENT_LIST_STACKING");
-            std::vector<xcb_window_t> ours;
-            for (uint32_t w : order)
-              if (std::find(windows.begin(), windows.end(), w) != windows.end()) ours.push_back(w);
-            return ours == windows;
-          },
-          5000);
+      const bool listed = vexil_ui::testing::wait_for([&] {
+        const auto order = c.u32_list(c.root(), "_NET_CLIENT_LIST_STACKING");
+        std::vector<xcb_window_t> ours;
+        for (uint32_t w : order)
+          if (std::find(windows.begin(), windows.end(), w) != windows.end()) ours.push_back(w);
+        return ours == windows;
+      });
       return listed ? ::testing::AssertionSuccess()
                     : ::testing::AssertionFailure() << "the manager stacks them otherwise";
     }
@@ -107,13 +106,13 @@ TEST_F(WindowPickerX11, TheFrontWindowIsHoveredAndAClickCapturesIt) {
   ASSERT_FALSE(app->shot_window_pickers.empty());
   auto* view = qobject_cast<ShotWindowPickerView*>(app->shot_window_pickers.front().data());
   ASSERT_NE(view, nullptr);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return view->model().hovered == large_front; }, 10000));
+  EXPECT_TRUE(vexil_ui::testing::wait_for([&] { return view->model().hovered == large_front; }));
   EXPECT_EQ(view->local_target(), QRectF(100, 100, 600, 400));
 
   // Past the left edge: the frame starts off screen, the masks leave only the visible part.
   input.move_pointer(50, 700);
   input.sync();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return view->model().hovered == past_left; }, 10000));
+  EXPECT_TRUE(vexil_ui::testing::wait_for([&] { return view->model().hovered == past_left; }));
   const auto target = view->local_target();
   ASSERT_TRUE(target);
   EXPECT_EQ(target->left(), -100);
@@ -126,9 +125,9 @@ TEST_F(WindowPickerX11, TheFrontWindowIsHoveredAndAClickCapturesIt) {
 
   input.move_pointer(350, 250);
   input.sync();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return view->model().hovered == large_front; }, 10000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return view->model().hovered == large_front; }));
   QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(350, 250));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !flow.calls().empty(); }, 10000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return !flow.calls().empty(); }));
   ASSERT_EQ(flow.calls().size(), 1u);
   EXPECT_NE(flow.calls()[0].find(std::to_string(large_front)), std::string::npos)
       << flow.calls()[0];
@@ -166,7 +165,7 @@ TEST_F(WindowPickerX11, AWindowClosedUnderThePickerIsTakenFromTheStillOrDropped)
     ASSERT_FALSE(app->shot_window_pickers.empty());
     auto* view = qobject_cast<ShotWindowPickerView*>(app->shot_window_pickers.front().data());
     ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->model().hovered == gone; }, 10000));
+    ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return view->model().hovered == gone; }));
     EXPECT_EQ(view->still().isNull(), !frozen);
 
     fx_->destroy(gone);
@@ -174,15 +173,13 @@ TEST_F(WindowPickerX11, AWindowClosedUnderThePickerIsTakenFromTheStillOrDropped)
     const auto& c = fx_->conn();
     if (faked_manager_) fx_->set_u32_list(c.root(), "_NET_CLIENT_LIST_STACKING", "WINDOW", {back});
     fx_->sync();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-          const auto order = c.u32_list(c.root(), "_NET_CLIENT_LIST_STACKING");
-          return std::find(order.begin(), order.end(), gone) == order.end();
-        },
-        5000));
+    ASSERT_TRUE(vexil_ui::testing::wait_for([&] {
+      const auto order = c.u32_list(c.root(), "_NET_CLIENT_LIST_STACKING");
+      return std::find(order.begin(), order.end(), gone) == order.end();
+    }));
     QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(500, 350));
     if (frozen) {
-      ASSERT_TRUE(QTest::qWaitFor([&] { return !flow.calls().empty(); }, 10000));
+      ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return !flow.calls().empty(); }));
       ASSERT_EQ(flow.calls().size(), 1u);
       EXPECT_EQ(flow.calls()[0].rfind("run_shot_capture_from area 300 200 400 300", 0), 0u)
           << flow.calls()[0];
@@ -197,7 +194,7 @@ TEST_F(WindowPickerX11, AWindowClosedUnderThePickerIsTakenFromTheStillOrDropped)
       EXPECT_EQ(still.bgra[(150 * 400 + 200) * 4 + 2], 0xcc);
       EXPECT_TRUE(app->shot_window_pickers.empty());
     } else {
-      EXPECT_TRUE(QTest::qWaitFor([&] { return view->model().hovered == back; }, 10000));
+      EXPECT_TRUE(vexil_ui::testing::wait_for([&] { return view->model().hovered == back; }));
       EXPECT_TRUE(flow.calls().empty());
       EXPECT_FALSE(app->shot_window_pickers.empty());
       close_shot_pickers(*app);
@@ -225,7 +222,7 @@ TEST_F(WindowPickerX11, EscapeAndRightClickCancelThroughThePickerWatch) {
   for (int press = 0; press < 2; ++press) {
     roads::ShotCaptureFlow().open_shot_window_picker(*app);
     // The desktop is tidied as the settings ask while the user picks.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return staged == press + 1; }, 10000));
+    EXPECT_TRUE(vexil_ui::testing::wait_for([&] { return staged == press + 1; }));
     EXPECT_TRUE(icons_hidden);
     ASSERT_FALSE(app->shot_window_pickers.empty());
     EXPECT_TRUE(picker_monitors::key_chain().armed.load());
@@ -238,8 +235,9 @@ TEST_F(WindowPickerX11, EscapeAndRightClickCancelThroughThePickerWatch) {
     else
       QTest::mouseClick(view, Qt::RightButton, {}, QPoint(20, 20));
     // The request is served by the watch: every picker closes, the monitors go, the intent resets.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !picker_watch::picker_watch_running(*app); }, 10000))
-        << press;
+    EXPECT_TRUE(vexil_ui::testing::wait_for([&] {
+      return !picker_watch::picker_watch_running(*app);
+    })) << press;
     EXPECT_TRUE(app->shot_window_pickers.empty());
     EXPECT_FALSE(picker_monitors::key_chain().armed.load());
     EXPECT_FALSE(picker_monitors::key_chain().cancel.load());
@@ -259,7 +257,7 @@ TEST_F(WindowPickerX11, TheWindowPickerReplacesAnOpenAreaPicker) {
     return shown;
   };
   area_picker::open_shot_area_picker(*app, state::ShotPickerMode::Area);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !app->shot_area_pickers.empty(); }, 5000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return !app->shot_area_pickers.empty(); }));
   ASSERT_GT(area_pickers_shown(), 0);
 
   roads::ShotCaptureFlow().open_shot_window_picker(*app);
@@ -271,7 +269,8 @@ TEST_F(WindowPickerX11, TheWindowPickerReplacesAnOpenAreaPicker) {
   auto* view = qobject_cast<ShotWindowPickerView*>(app->shot_window_pickers.front().data());
   ASSERT_NE(view, nullptr);
   QTest::keyClick(view, Qt::Key_Escape);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !picker_watch::picker_watch_running(*app); }, 10000));
+  EXPECT_TRUE(
+      vexil_ui::testing::wait_for([&] { return !picker_watch::picker_watch_running(*app); }));
   EXPECT_TRUE(app->shot_window_pickers.empty());
   EXPECT_EQ(area_pickers_shown(), 0);
 }
@@ -286,10 +285,10 @@ TEST_F(WindowPickerX11, TheAreaPickerReplacesAnOpenWindowPicker) {
 
   area_picker::open_shot_area_picker(*app, state::ShotPickerMode::Area);
   EXPECT_TRUE(app->shot_window_pickers.empty());
-  EXPECT_TRUE(
-      QTest::qWaitFor([&] { return window_picker.isNull() || !window_picker->isVisible(); }, 5000))
-      << "no window picker stays behind under the area picker";
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !app->shot_area_pickers.empty(); }, 5000));
+  EXPECT_TRUE(vexil_ui::testing::wait_for([&] {
+    return window_picker.isNull() || !window_picker->isVisible();
+  })) << "no window picker stays behind under the area picker";
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return !app->shot_area_pickers.empty(); }));
   area_picker::close_area_pickers(*app);
   close_shot_pickers(*app);
 }
@@ -315,7 +314,7 @@ TEST_F(WindowPickerX11, TheDesktopShowsUnderTheMaskWithAndWithoutCompositing) {
   std::free(at);
   ASSERT_TRUE(screen->geometry().contains(centre));
   const QColor shown(0x30, 0xc0, 0x60);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return screen_color(centre) == shown; }, 5000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return screen_color(centre) == shown; }));
 
   XTestInput input;
   ASSERT_TRUE(input.ok());
@@ -327,7 +326,7 @@ TEST_F(WindowPickerX11, TheDesktopShowsUnderTheMaskWithAndWithoutCompositing) {
     if (compositing) {
       compositor.emplace();
       if (!compositor->started()) VEXIL_SERVER_MISSING() << "no xcompmgr (package xcompmgr)";
-      ASSERT_TRUE(QTest::qWaitFor([] { return x11::compositing_manager_running(); }, 3000));
+      ASSERT_TRUE(vexil_ui::testing::wait_for([] { return x11::compositing_manager_running(); }));
     } else {
       ASSERT_FALSE(x11::compositing_manager_running()) << "a compositing manager runs";
     }
@@ -345,14 +344,11 @@ TEST_F(WindowPickerX11, TheDesktopShowsUnderTheMaskWithAndWithoutCompositing) {
     EXPECT_EQ(view->still().isNull(), compositing);
     // The mask is black at 136/255: what shows through keeps 119/255 of each channel.
     const auto dimmed = [](int channel) { return channel * 119 / 255; };
-    (void)QTest::qWaitFor(
-        [&] {
-          const QColor now = screen_color(centre);
-          return std::abs(now.red() - dimmed(0x30)) <= 3 &&
-                 std::abs(now.green() - dimmed(0xc0)) <= 3 &&
-                 std::abs(now.blue() - dimmed(0x60)) <= 3;
-        },
-        5000);
+    (void)vexil_ui::testing::wait_for([&] {
+      const QColor now = screen_color(centre);
+      return std::abs(now.red() - dimmed(0x30)) <= 3 && std::abs(now.green() - dimmed(0xc0)) <= 3 &&
+             std::abs(now.blue() - dimmed(0x60)) <= 3;
+    });
     const QColor seen = screen_color(centre);
     EXPECT_NEAR(seen.red(), dimmed(0x30), 3) << compositing;
     EXPECT_NEAR(seen.green(), dimmed(0xc0), 3) << compositing;
@@ -361,7 +357,7 @@ TEST_F(WindowPickerX11, TheDesktopShowsUnderTheMaskWithAndWithoutCompositing) {
       screen->grabWindow(0).save(QString::fromUtf8(shot) +
                                  (compositing ? "_live.png" : "_still.png"));
     close_shot_pickers(*app);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return screen_color(centre) == shown; }, 5000));
+    EXPECT_TRUE(vexil_ui::testing::wait_for([&] { return screen_color(centre) == shown; }));
   }
 }
 
@@ -392,7 +388,7 @@ class WindowPickerFluxboxX11 : public ::testing::Test {
         << (home_ / ".fluxbox/overlay").string() << "\n";
     wm_ = testing::spawn_program({"env", "HOME=" + home_.string(), "fluxbox"});
     if (wm_ <= 0) VEXIL_SERVER_MISSING() << "no fluxbox (package fluxbox)";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fluxbox_running(); }, 10000))
+    ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return fluxbox_running(); }))
         << "fluxbox did not start";
   }
   void TearDown() override {
@@ -430,9 +426,8 @@ class WindowPickerFluxboxX11 : public ::testing::Test {
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&ev));
     fx_->sync();
-    return QTest::qWaitFor(
-        [&] { return c.u32_list(c.root(), "_NET_ACTIVE_WINDOW") == std::vector<uint32_t>{w}; },
-        5000);
+    return vexil_ui::testing::wait_for(
+        [&] { return c.u32_list(c.root(), "_NET_ACTIVE_WINDOW") == std::vector<uint32_t>{w}; });
   }
 
   static QImage screen_image() {
@@ -469,15 +464,11 @@ TEST_F(WindowPickerFluxboxX11, TheStillAndTheHighlightLieWhereTheDesktopIs) {
   fx_->set_net_wm_name(target, "Target");
   fx_->set_net_wm_name(other, "Other");
   fx_->sync();
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        for (xcb_window_t w : {target, other})
-          if (fx_->frame_of(w) == w || !testing::viewable(fx_->conn(), fx_->frame_of(w)))
-            return false;
-        return true;
-      },
-      10000))
-      << "fluxbox frames the windows";
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] {
+    for (xcb_window_t w : {target, other})
+      if (fx_->frame_of(w) == w || !testing::viewable(fx_->conn(), fx_->frame_of(w))) return false;
+    return true;
+  })) << "fluxbox frames the windows";
   xcb_translate_coordinates_reply_t* at = xcb_translate_coordinates_reply(
       fx_->conn().raw(),
       xcb_translate_coordinates(fx_->conn().raw(), target, fx_->conn().root(), 0, 0), nullptr);
@@ -502,7 +493,7 @@ TEST_F(WindowPickerFluxboxX11, TheStillAndTheHighlightLieWhereTheDesktopIs) {
   ASSERT_FALSE(app->shot_window_pickers.empty());
   auto* view = qobject_cast<ShotWindowPickerView*>(app->shot_window_pickers.front().data());
   ASSERT_NE(view, nullptr);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return view->model().hovered == target; }, 10000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return view->model().hovered == target; }));
   const WindowSource* hovered = view->model().find(target);
   ASSERT_NE(hovered, nullptr);
   const QRect window(int(std::round(hovered->x)), int(std::round(hovered->y)), int(hovered->width),

@@ -12,6 +12,7 @@
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/capture_flow_fake.h"
 #include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/testing/wait.h"
 #include "vexil_ui/testing/window_sources.h"
 #include "vexil_ui/windows/shared/pickers/key_chain.h"
 #include "vexil_ui/windows/shared/pickers/watch.h"
@@ -129,10 +130,7 @@ TEST_F(WindowPickerView, ShiftWithAccessibilityPicksAControlOffTheMainThread) {
   view->set_trusted(true);
   fakes.shift = true;
   view->refresh_hover();
-  for (int i = 0; i < 50 && !view->model().element; ++i) {
-    QTest::qWait(5);
-  }
-  ASSERT_TRUE(view->model().element);
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return view->model().element.has_value(); }));
   EXPECT_EQ(view->local_target(), QRectF(250, 250, 100, 100));
   view->refresh_hover();  // same point: not asked again
   EXPECT_EQ(fakes.lookups, 1);
@@ -162,7 +160,7 @@ class WindowPickerDwell : public WindowPickerView {
   ShotWindowPickerView* rest() {
     app->settings.screenshot.picker_dwell_ms = 500;
     auto* view = open();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return view->dwell().menu.has_value(); }, 5000));
+    EXPECT_TRUE(vexil_ui::testing::wait_for([&] { return view->dwell().menu.has_value(); }));
     return view;
   }
   static QPoint centre_of(ShotWindowPickerView* view, const std::string& id) {
@@ -218,7 +216,7 @@ TEST_F(WindowPickerDwell, ALetterTheWatchCaughtRunsTheMenusAction) {
   QPointer<ShotWindowPickerView> view = rest();
   picker_watch::start_picker_watch_once(*app);
   picker_monitors::key_chain().letter_key.store('a');
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !flow.calls().empty(); }, 5000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return !flow.calls().empty(); }));
   EXPECT_EQ(flow.calls()[0], "run_shot_capture_from window 11 intent 2");
   EXPECT_EQ(picker_monitors::key_chain().letter_key.load(), 0u);
   settle();

@@ -20,6 +20,7 @@
 
 #include "vexil_capture/testing/x11_fixture.h"
 #include "vexil_capture/testing/x11_input.h"
+#include "vexil_core/testing/poll.h"
 #include "vexil_core/testing/servers.h"
 #include "vexil_ui/testing/program_home.h"
 #include "vexil_ui/testing/x11_windows.h"
@@ -34,14 +35,7 @@ using vexil_capture::testing::FixtureWindow;
 using vexil_capture::testing::X11Fixture;
 using vexil_capture::testing::XTestInput;
 
-bool eventually(const std::function<bool()>& done, std::chrono::milliseconds limit = 5s) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < end) {
-    if (done()) return true;
-    std::this_thread::sleep_for(50ms);
-  }
-  return done();
-}
+using vexil_core::testing::poll_until;
 
 xcb_atom_t intern(xcb_connection_t* c, const char* name) {
   auto* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr);
@@ -170,7 +164,7 @@ class FrozenScreenX11 : public ::testing::Test {
     if (!fx_->window_manager_running()) {
       wm_ = vt::spawn_program({"openbox", "--sm-disable"});
       if (wm_ <= 0) VEXIL_SERVER_MISSING() << "no openbox (package openbox)";
-      ASSERT_TRUE(eventually([&] { return fx_->window_manager_running(); }));
+      ASSERT_TRUE(poll_until([&] { return fx_->window_manager_running(); }));
     }
     program_.write_settings(
         "{\"advanced\": {\"verbose_log\": true}, \"screenshot\": {"
@@ -196,10 +190,10 @@ class FrozenScreenX11 : public ::testing::Test {
   // chooser shown at once would be under the picker: a moment is left for it to (wrongly) appear.
   void ask_for_chooser_under_text_picker() {
     hand_off("glimmet://capture-text");
-    ASSERT_TRUE(eventually([&] { return showing(kAreaPanel); }));
-    ASSERT_TRUE(eventually([&] { return picker_holds_escape(); })) << "the picker took its keys";
+    ASSERT_TRUE(poll_until([&] { return showing(kAreaPanel); }));
+    ASSERT_TRUE(poll_until([&] { return picker_holds_escape(); })) << "the picker took its keys";
     hand_off("glimmet://open-annotate");
-    ASSERT_TRUE(eventually([&] { return logged("url scheme: OpenAnnotate"); }));
+    ASSERT_TRUE(poll_until([&] { return logged("url scheme: OpenAnnotate"); }));
     std::this_thread::sleep_for(300ms);
   }
   // Whether a picker has taken plain Escape on the root: it is up and follows the keyboard.
@@ -271,12 +265,12 @@ TEST_F(FrozenScreenX11, ChooserAskedForUnderAPickerWaitsAndEscapeFromElsewhereEn
   input.key_down(XK_Escape);
   input.key_up(XK_Escape);
   input.sync();
-  EXPECT_TRUE(eventually([&] { return !showing(kAreaPanel); })) << "Escape ended the picker";
-  EXPECT_TRUE(eventually([&] { return showing(kChooser); })) << "the chooser came up after";
+  EXPECT_TRUE(poll_until([&] { return !showing(kAreaPanel); })) << "Escape ended the picker";
+  EXPECT_TRUE(poll_until([&] { return showing(kChooser); })) << "the chooser came up after";
   shot("chooser_after_picker");
   const size_t before = shots();
   hand_off("glimmet://capture-fullscreen");
-  EXPECT_TRUE(eventually([&] { return shots() > before; }, 10s)) << "a full-screen shot saved";
+  EXPECT_TRUE(poll_until([&] { return shots() > before; }, 10s)) << "a full-screen shot saved";
 }
 
 // The picker's own result opens a window that raises itself and takes the focus (here the text
@@ -289,9 +283,9 @@ TEST_F(FrozenScreenX11, AChooserThatWaitedComesBackInFrontOfTheWindowThePickerOp
       vt::spawn_program({"xmessage", "-fn", "-*-helvetica-bold-r-normal--36-*-*-*-p-*-iso8859-1",
                          "-geometry", "+300+300", "Hello World"});
   ASSERT_GT(text, 0) << "xmessage (package x11-utils)";
-  ASSERT_TRUE(eventually([&] { return showing("xmessage"); }));
+  ASSERT_TRUE(poll_until([&] { return showing("xmessage"); }));
   // Painted before the picker's still: its text is on the screen.
-  ASSERT_TRUE(eventually([&] {
+  ASSERT_TRUE(poll_until([&] {
     xcb_connection_t* c = fx_->conn().raw();
     const xcb_window_t shown = find_named(c, fx_->conn().root(), "xmessage");
     return shown != XCB_WINDOW_NONE && text_rows(c, shown) >= 10;
@@ -303,11 +297,11 @@ TEST_F(FrozenScreenX11, AChooserThatWaitedComesBackInFrontOfTheWindowThePickerOp
   press_and_drag(input, 305, 325, 220, 50);
   input.button_up(1);
   input.sync();
-  EXPECT_TRUE(eventually([&] { return showing(kTextWindow); }, 15s)) << "the text was read";
-  EXPECT_TRUE(eventually([&] { return showing(kChooser); })) << "the chooser came up after";
-  EXPECT_TRUE(eventually([&] { return stacked(kChooser) > stacked(kTextWindow); }, 10s))
+  EXPECT_TRUE(poll_until([&] { return showing(kTextWindow); }, 15s)) << "the text was read";
+  EXPECT_TRUE(poll_until([&] { return showing(kChooser); })) << "the chooser came up after";
+  EXPECT_TRUE(poll_until([&] { return stacked(kChooser) > stacked(kTextWindow); }, 10s))
       << "the chooser is in front of the text window";
-  EXPECT_TRUE(eventually([&] { return active() == kChooser; }, 10s)) << "the chooser has the focus";
+  EXPECT_TRUE(poll_until([&] { return active() == kChooser; }, 10s)) << "the chooser has the focus";
   shot("chooser_in_front_of_result");
   vt::end_process(text);
 }
@@ -316,21 +310,21 @@ TEST_F(FrozenScreenX11, AHotkeyPickerOverAnOpenChooserTakesTheDragAndGivesTheCho
   XTestInput input;
   ASSERT_TRUE(input.ok());
   hand_off("glimmet://open-annotate");
-  ASSERT_TRUE(eventually([&] { return showing(kChooser); }));
-  ASSERT_TRUE(eventually([&] { return active() == kChooser; })) << "the chooser focused";
+  ASSERT_TRUE(poll_until([&] { return showing(kChooser); }));
+  ASSERT_TRUE(poll_until([&] { return active() == kChooser; })) << "the chooser focused";
   input.chord({XK_Super_L, XK_Shift_L, XK_4});
   input.sync();
-  ASSERT_TRUE(eventually([&] { return showing(kAreaPanel); })) << "the hotkey opened the picker";
+  ASSERT_TRUE(poll_until([&] { return showing(kAreaPanel); })) << "the hotkey opened the picker";
   EXPECT_FALSE(showing(kChooser)) << "the chooser left the screen for the picker";
-  ASSERT_TRUE(eventually([&] { return picker_holds_escape(); })) << "the picker took its keys";
+  ASSERT_TRUE(poll_until([&] { return picker_holds_escape(); })) << "the picker took its keys";
   const size_t before = shots();
   press_and_drag(input, 200, 200, 300, 200);
   shot("dragging_over_chooser");
   input.button_up(1);
   input.sync();
-  EXPECT_TRUE(eventually([&] { return shots() > before; }, 10s)) << "the drag took its area";
-  EXPECT_TRUE(eventually([&] { return !showing(kAreaPanel); }));
-  EXPECT_TRUE(eventually([&] { return showing(kChooser); })) << "the chooser is back";
+  EXPECT_TRUE(poll_until([&] { return shots() > before; }, 10s)) << "the drag took its area";
+  EXPECT_TRUE(poll_until([&] { return !showing(kAreaPanel); }));
+  EXPECT_TRUE(poll_until([&] { return showing(kChooser); })) << "the chooser is back";
 }
 
 // The Escape that closes a picker is the picker's alone: the focused program never sees it,
@@ -349,21 +343,21 @@ TEST_F(FrozenScreenX11, EscapeWithFocusOnAnotherClientClosesEitherPickerAndOnlyT
         {"glimmet://capture-window", "Vexil Overlay"}}) {
     const auto base = escapes_seen();
     hand_off(url);
-    ASSERT_TRUE(eventually([&] { return showing(panel); })) << url;
-    ASSERT_TRUE(eventually([&] { return picker_holds_escape(); })) << url << ": its keys taken";
+    ASSERT_TRUE(poll_until([&] { return showing(panel); })) << url;
+    ASSERT_TRUE(poll_until([&] { return picker_holds_escape(); })) << url << ": its keys taken";
     other.focus();
     shot("picker_open_" + panel.substr(panel.size() - 1));
     input.key_down(XK_Escape);
     input.key_up(XK_Escape);
     input.sync();
-    EXPECT_TRUE(eventually([&] { return !showing(panel); })) << url;
+    EXPECT_TRUE(poll_until([&] { return !showing(panel); })) << url;
     shot("after_escape_" + panel.substr(panel.size() - 1));
     EXPECT_EQ(escapes_seen(), base) << url << ": the other program saw the picker's Escape";
     other.focus();
     input.key_down(XK_Escape);
     input.key_up(XK_Escape);
     input.sync();
-    EXPECT_TRUE(eventually([&] { return escapes_seen() == base + 1; }))
+    EXPECT_TRUE(poll_until([&] { return escapes_seen() == base + 1; }))
         << url << ": keys came back";
   }
 }

@@ -20,6 +20,7 @@
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/capture_flow_fake.h"
+#include "vexil_ui/testing/wait.h"
 #include "vexil_ui/testing/x11_app.h"
 #include "vexil_ui/windows/screenshots/area_picker/opener.h"
 #include "vexil_ui/windows/shared/pickers/global_monitor.h"
@@ -92,14 +93,14 @@ TEST_F(PickerGlobalMonitorX11, GrabNeverHadEscapeStillClosesThePickers) {
   ASSERT_TRUE(foreign.held());
   const size_t failed = log_count("shot area picker: keyboard grab failed");
   screenshots::area_picker::open_shot_area_picker(*app_, state::ShotPickerMode::Area);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !app_->shot_area_pickers.empty(); }, 5000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return !app_->shot_area_pickers.empty(); }));
   // The grab is retried for a second, then given up.
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return log_count("shot area picker: keyboard grab failed") > failed; }, 3000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for(
+      [&] { return log_count("shot area picker: keyboard grab failed") > failed; }));
   EXPECT_EQ(keyboard_grab_failures(), 1);
-  ASSERT_TRUE(QTest::qWaitFor([] { return global_monitor_running(); }, 2000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([] { return global_monitor_running(); }));
   tap(kXK_Escape);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return app_->shot_area_pickers.empty(); }, 1000));
+  EXPECT_TRUE(vexil_ui::testing::wait_for([&] { return app_->shot_area_pickers.empty(); }));
   EXPECT_FALSE(key_chain().armed.load());
   EXPECT_FALSE(key_chain().cancel.load());
 }
@@ -107,11 +108,12 @@ TEST_F(PickerGlobalMonitorX11, GrabNeverHadEscapeStillClosesThePickers) {
 TEST_F(PickerGlobalMonitorX11, KeysOfOtherProgramsCountAndOursAreLeftToUs) {
   vexil_capture::testing::FixtureWindow other(300, 300, 200, 200, "other", 4242);
   install_picker_monitors();
-  ASSERT_TRUE(QTest::qWaitFor([] { return global_monitor_running(); }, 2000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([] { return global_monitor_running(); }));
   other.focus();
   QTest::qWait(50);
   tap(kXK_s);
-  EXPECT_TRUE(QTest::qWaitFor([] { return key_chain().letter_key.load() == uint32_t('s'); }, 1000));
+  EXPECT_TRUE(
+      vexil_ui::testing::wait_for([] { return key_chain().letter_key.load() == uint32_t('s'); }));
 
   // A window of ours with the focus: its key reaches our chain, the watch leaves it. (A panel
   // title keeps the local monitor away too, so nothing at all may raise the letter.)
@@ -125,7 +127,7 @@ TEST_F(PickerGlobalMonitorX11, KeysOfOtherProgramsCountAndOursAreLeftToUs) {
   xcb_connection_t* c = other.connection();
   xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, xcb_window_t(ours.winId()), XCB_CURRENT_TIME);
   xcb_flush(c);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return ours.windowHandle()->isActive(); }, 1000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return ours.windowHandle()->isActive(); }));
   tap(kXK_s);
   // A right click afterwards cancels; the watch handles its events in order, so once the cancel is
   // up the key has been handled (and left alone). The click is on our window: on the desktop a
@@ -135,7 +137,7 @@ TEST_F(PickerGlobalMonitorX11, KeysOfOtherProgramsCountAndOursAreLeftToUs) {
   key_chain().cancel = false;
   input_.button(3);
   input_.sync();
-  ASSERT_TRUE(QTest::qWaitFor([] { return key_chain().cancel.load(); }, 10000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([] { return key_chain().cancel.load(); }));
   key_chain().cancel = false;
   EXPECT_EQ(key_chain().letter_key.load(), 0u);
 }
@@ -182,7 +184,7 @@ class KeptKeys : public QWidget {
 TEST_F(PickerGlobalMonitorX11, AKeyReachedLateGoesWhereTheFocusWasAtThePress) {
   vexil_capture::testing::FixtureWindow other(300, 300, 200, 200, "other", 4242);
   install_picker_monitors();
-  ASSERT_TRUE(QTest::qWaitFor([] { return global_monitor_running(); }, 2000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([] { return global_monitor_running(); }));
   KeptKeys ours;
   ours.setWindowTitle(QStringLiteral("Vexil Overlay 9"));
   ours.setGeometry(600, 300, 200, 200);
@@ -191,7 +193,7 @@ TEST_F(PickerGlobalMonitorX11, AKeyReachedLateGoesWhereTheFocusWasAtThePress) {
   xcb_connection_t* c = other.connection();
   xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, xcb_window_t(ours.winId()), XCB_CURRENT_TIME);
   xcb_flush(c);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return ours.windowHandle()->isActive(); }, 1000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return ours.windowHandle()->isActive(); }));
 
   // No event of the application is handled from here until the wait below.
   other.focus();
@@ -200,7 +202,7 @@ TEST_F(PickerGlobalMonitorX11, AKeyReachedLateGoesWhereTheFocusWasAtThePress) {
   std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
   tap(kXK_Escape);
   // Handled in order: once the Escape is in, so is whatever became of the Left.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !ours.keys.empty(); }, 2000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return !ours.keys.empty(); }));
   EXPECT_EQ(ours.keys, std::vector<int>{Qt::Key_Escape});
 }
 
@@ -212,7 +214,7 @@ TEST_F(PickerGlobalMonitorX11, PickerKeysNeverReachAnotherProgramWhileArmed) {
                       input_.keycode(kXK_Escape));
   };
   install_picker_monitors();
-  ASSERT_TRUE(QTest::qWaitFor([] { return global_monitor_running(); }, 2000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([] { return global_monitor_running(); }));
   other.focus();
 
   // Each key raises its request through the watch and is swallowed; a key the pickers do not
@@ -233,7 +235,7 @@ TEST_F(PickerGlobalMonitorX11, PickerKeysNeverReachAnotherProgramWhileArmed) {
   for (const Case& c : cases) {
     input_.chord(c.chord);
     input_.sync();
-    EXPECT_TRUE(QTest::qWaitFor(c.raised, 1000)) << c.name;
+    EXPECT_TRUE(vexil_ui::testing::wait_for(c.raised)) << c.name;
   }
   input_.chord({kXK_x});
   input_.sync();
@@ -252,14 +254,12 @@ TEST_F(PickerGlobalMonitorX11, PickerKeysNeverReachAnotherProgramWhileArmed) {
   xcb_set_input_focus(other.connection(), XCB_INPUT_FOCUS_PARENT, xcb_window_t(ours.winId()),
                       XCB_CURRENT_TIME);
   xcb_flush(other.connection());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return ours.windowHandle()->isActive(); }, 1000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return ours.windowHandle()->isActive(); }));
   tap(kXK_Escape);
   tap(kXK_Left);
-  EXPECT_TRUE(QTest::qWaitFor(
-      [&] {
-        return ours.keys == std::vector<int>{Qt::Key_Escape, Qt::Key_Left};
-      },
-      1000));
+  EXPECT_TRUE(vexil_ui::testing::wait_for([&] {
+    return ours.keys == std::vector<int>{Qt::Key_Escape, Qt::Key_Left};
+  }));
   key_chain().cancel = false;
 
   // A pause gives the keys back, and the end of the monitors for good.

@@ -16,6 +16,7 @@
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/testing/wait.h"
 #include "vexil_ui/windows/shared/drag.h"
 #include "vexil_ui/windows/shared/pickers/monitors.h"
 
@@ -31,7 +32,7 @@ namespace {
 void run_deferred() {
   bool ran = false;
   shell::defer([&ran] { ran = true; });
-  EXPECT_TRUE(QTest::qWaitFor([&ran] { return ran; }, 2000));
+  EXPECT_TRUE(vexil_ui::testing::wait_for([&ran] { return ran; }));
 }
 
 class RecordingPicker : public PickerWindow {
@@ -82,8 +83,8 @@ TEST(ShotPickers, CloseFindsEveryPickerEvenUnlisted) {
   }
   app->shot_area_pickers.push_back(area);  // the window picker was never listed
   close_shot_pickers(*app);
-  QTest::qWait(10);
-  EXPECT_TRUE(area.isNull() && window.isNull() && mini.isNull());
+  EXPECT_TRUE(vexil_ui::testing::wait_for(
+      [&] { return area.isNull() && window.isNull() && mini.isNull(); }));
   EXPECT_TRUE(app->shot_area_pickers.empty());
   EXPECT_TRUE(app->shot_window_pickers.empty());
 }
@@ -158,7 +159,7 @@ TEST(ShotPickers, WhatAShotHidesComesBackOnEveryRoadButTheTrayIsNeverHidden) {
       EXPECT_FALSE(history.isVisible());  // still being taken
       release_home_hidden();
     }
-    EXPECT_TRUE(QTest::qWaitFor([&] { return history.isVisible(); }, 1000));
+    EXPECT_TRUE(vexil_ui::testing::wait_for([&] { return history.isVisible(); }));
     EXPECT_TRUE(tray.isVisible());
   }
   // A picker opened again keeps them hidden: closing the one before it shows nothing.
@@ -183,7 +184,7 @@ TEST(DeferredCaptureActions, RunAfterTheirHandler) {
     shell::defer([&] { order.push_back("closure"); });
     order.push_back("handler ends");
   });
-  EXPECT_TRUE(QTest::qWaitFor([&] { return order.size() == 3; }, 1000));
+  EXPECT_TRUE(vexil_ui::testing::wait_for([&] { return order.size() == 3; }));
   EXPECT_EQ(order, (std::vector<std::string>{"handler begins", "handler ends", "closure"}));
 }
 

@@ -23,6 +23,7 @@
 #include "vexil_capture/testing/x11_fixture.h"
 #include "vexil_capture/testing/x11_input.h"
 #include "vexil_capture/x11/content_provider.h"
+#include "vexil_core/testing/poll.h"
 #include "vexil_core/testing/servers.h"
 #include "vexil_core/testing/testdata.h"
 #include "vexil_ui/testing/desktop_probe.h"
@@ -43,14 +44,7 @@ using vexil_capture::testing::XTestInput;
 constexpr uint32_t kDesk = 0x2a6f4e;
 constexpr uint32_t kPinned = 0xc03a7a;
 
-bool eventually(const std::function<bool()>& done, std::chrono::milliseconds limit = 5s) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < end) {
-    if (done()) return true;
-    std::this_thread::sleep_for(50ms);
-  }
-  return done();
-}
+using vexil_core::testing::poll_until;
 
 xcb_atom_t intern(xcb_connection_t* c, const char* name) {
   auto* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr);
@@ -170,7 +164,7 @@ class ShotRoadsX11 : public ::testing::Test {
     if (!fx_->window_manager_running()) {
       wm_ = vt::spawn_program({"openbox", "--sm-disable"});
       if (wm_ <= 0) VEXIL_SERVER_MISSING() << "no openbox (package openbox)";
-      ASSERT_TRUE(eventually([&] { return fx_->window_manager_running(); }));
+      ASSERT_TRUE(poll_until([&] { return fx_->window_manager_running(); }));
     }
     paint_desk(kDesk);
     program_.write_settings(
@@ -260,7 +254,7 @@ class ShotRoadsX11 : public ::testing::Test {
   // The newest shot once it decodes.
   std::optional<DecodedImage> newest_shot(size_t before) const {
     std::optional<DecodedImage> img;
-    eventually(
+    poll_until(
         [&] {
           const auto files = shots();
           if (files.size() <= before) return false;
@@ -396,20 +390,20 @@ class ShotRoadsX11 : public ::testing::Test {
     input.move_pointer(click_x, click_y);
     input.button(1);
     input.sync();
-    ASSERT_TRUE(eventually([&] { return active_window(c(), fx_->conn().root()) == other.id(); }));
+    ASSERT_TRUE(poll_until([&] { return active_window(c(), fx_->conn().root()) == other.id(); }));
   }
   // A pin of the desktop's area at (x, y), then the desktop painted another colour: the pin
   // shows a colour the desktop no longer has.
   xcb_window_t pin_at(int x, int y) {
     paint_desk(kPinned);
-    EXPECT_TRUE(eventually([&] { return screen_rgb(x + 150, y + 100) == kPinned; }));
+    EXPECT_TRUE(poll_until([&] { return screen_rgb(x + 150, y + 100) == kPinned; }));
     const size_t saved = shots().size();
     hand_off("glimmet://capture-area?x=" + std::to_string(x) + "&y=" + std::to_string(y) +
              "&width=300&height=200&action=pin");
     std::optional<xcb_window_t> pin;
-    EXPECT_TRUE(eventually([&] { return (pin = showing(kPin)).has_value(); }, 10s)) << "pinned";
+    EXPECT_TRUE(poll_until([&] { return (pin = showing(kPin)).has_value(); }, 10s)) << "pinned";
     // The pinned shot is saved too: on disk before the shots that follow are counted.
-    EXPECT_TRUE(eventually([&] { return shots().size() > saved; }, 10s)) << "pin saved";
+    EXPECT_TRUE(poll_until([&] { return shots().size() > saved; }, 10s)) << "pin saved";
     paint_desk(kDesk);
     return pin.value_or(XCB_WINDOW_NONE);
   }
@@ -447,7 +441,7 @@ TEST_F(ShotRoadsX11, TheTrayIconStaysAfterAScrollingCaptureDoneOrCancelled) {
   const xcb_window_t page = fx_->window(0, 0, 600, 500, 0xe8e8e8);
   // Mapped, placed by the manager and drawn.
   int px = 0, py = 0;
-  ASSERT_TRUE(eventually([&] {
+  ASSERT_TRUE(poll_until([&] {
     if (!viewable(c(), page)) return false;
     auto* at = xcb_translate_coordinates_reply(
         c(), xcb_translate_coordinates(c(), page, fx_->conn().root(), 0, 0), nullptr);
@@ -458,25 +452,25 @@ TEST_F(ShotRoadsX11, TheTrayIconStaysAfterAScrollingCaptureDoneOrCancelled) {
   }));
   hand_off("glimmet://scrolling-capture?x=" + std::to_string(px + 50) +
            "&y=" + std::to_string(py + 50) + "&width=400&height=300&start=yes&autoscroll=yes");
-  ASSERT_TRUE(eventually([&] { return logged_prefix("url scheme: ScrollingCapture"); }));
-  ASSERT_TRUE(eventually([&] { return showing("Vexil Shot Scroll").has_value(); }, 10s))
+  ASSERT_TRUE(poll_until([&] { return logged_prefix("url scheme: ScrollingCapture"); }));
+  ASSERT_TRUE(poll_until([&] { return showing("Vexil Shot Scroll").has_value(); }, 10s))
       << "the run started";
   EXPECT_TRUE(tray_icon_shown()) << "during a scrolling run";
   // The run stops by itself; its bar stays with the run's message until closed.
-  EXPECT_TRUE(eventually([&] { return program_.logged("shot scroll: nothing new"); }, 20s));
+  EXPECT_TRUE(poll_until([&] { return program_.logged("shot scroll: nothing new"); }, 20s));
   shot("scrolling_done");
   press(XK_Escape);
-  EXPECT_TRUE(eventually([&] { return !showing("Vexil Shot Scroll").has_value(); }))
+  EXPECT_TRUE(poll_until([&] { return !showing("Vexil Shot Scroll").has_value(); }))
       << "the bar closed";
   EXPECT_TRUE(tray_icon_shown()) << "after a scrolling run";
 
   // The area picker of a scrolling capture, left with Escape.
   hand_off("glimmet://scrolling-capture");
-  ASSERT_TRUE(eventually([&] { return showing("Vexil Overlay 0").has_value(); }));
-  ASSERT_TRUE(eventually([&] { return picker_holds_escape(); })) << "the picker took its keys";
+  ASSERT_TRUE(poll_until([&] { return showing("Vexil Overlay 0").has_value(); }));
+  ASSERT_TRUE(poll_until([&] { return picker_holds_escape(); })) << "the picker took its keys";
   shot("scrolling_picker");
   press(XK_Escape);
-  EXPECT_TRUE(eventually([&] { return !showing("Vexil Overlay 0").has_value(); }));
+  EXPECT_TRUE(poll_until([&] { return !showing("Vexil Overlay 0").has_value(); }));
   EXPECT_TRUE(tray_icon_shown()) << "after a cancelled scrolling capture";
 }
 
@@ -498,8 +492,8 @@ TEST_F(ShotRoadsX11, APinStaysAboveAndOnEveryDesktopAfterAFullScreenShotByItsHot
     std::free(r);
     return every;
   };
-  ASSERT_TRUE(eventually(is_above)) << "a pin is above other windows";
-  ASSERT_TRUE(eventually(on_every_desktop)) << "a pin is on every desktop";
+  ASSERT_TRUE(poll_until(is_above)) << "a pin is above other windows";
+  ASSERT_TRUE(poll_until(on_every_desktop)) << "a pin is on every desktop";
   for (int i = 0; i < 2; ++i) {
     const size_t before = shots().size();
     XTestInput input;
@@ -507,9 +501,9 @@ TEST_F(ShotRoadsX11, APinStaysAboveAndOnEveryDesktopAfterAFullScreenShotByItsHot
     input.chord({XK_Super_L, XK_Shift_L, XK_3});
     input.sync();
     ASSERT_TRUE(newest_shot(before).has_value()) << "full-screen shot " << i;
-    EXPECT_TRUE(eventually([&] { return showing(kPin).has_value(); })) << "the pin came back";
-    EXPECT_TRUE(eventually(is_above)) << "still above after shot " << i;
-    EXPECT_TRUE(eventually(on_every_desktop)) << "still on every desktop after shot " << i;
+    EXPECT_TRUE(poll_until([&] { return showing(kPin).has_value(); })) << "the pin came back";
+    EXPECT_TRUE(poll_until(is_above)) << "still above after shot " << i;
+    EXPECT_TRUE(poll_until(on_every_desktop)) << "still on every desktop after shot " << i;
   }
   shot("pin_after_fullscreen");
 }
@@ -524,7 +518,7 @@ TEST_F(ShotRoadsX11, TheNewestPinIsOnTopAndThePinsKeepTheirOrderThroughAShot) {
     hand_off("glimmet://capture-area?x=" + std::to_string(300 + 20 * i) +
              "&y=300&width=200&height=150&action=pin");
     std::vector<xcb_window_t> now;
-    ASSERT_TRUE(eventually([&] { return (now = stacked_pins()).size() == opened.size() + 1; }, 10s))
+    ASSERT_TRUE(poll_until([&] { return (now = stacked_pins()).size() == opened.size() + 1; }, 10s))
         << "pin " << i << " managed";
     const auto added = std::find_if(now.begin(), now.end(), [&](xcb_window_t w) {
       return std::find(opened.begin(), opened.end(), w) == opened.end();
@@ -532,15 +526,15 @@ TEST_F(ShotRoadsX11, TheNewestPinIsOnTopAndThePinsKeepTheirOrderThroughAShot) {
     ASSERT_NE(added, now.end());
     opened.push_back(*added);
     // Raised once painted: looked at until the pins are in their opening order.
-    EXPECT_TRUE(eventually([&] { return stacked_pins() == opened; }))
+    EXPECT_TRUE(poll_until([&] { return stacked_pins() == opened; }))
         << "pin " << i << " is not the topmost pin";
   }
   shot("twenty_pins");
   const size_t before = shots().size();
   hand_off("glimmet://capture-fullscreen");
   ASSERT_TRUE(newest_shot(before).has_value());
-  ASSERT_TRUE(eventually([&] { return showing(kPin).has_value(); })) << "the pins came back";
-  EXPECT_TRUE(eventually([&] { return stacked_pins() == opened; }))
+  ASSERT_TRUE(poll_until([&] { return showing(kPin).has_value(); })) << "the pins came back";
+  EXPECT_TRUE(poll_until([&] { return stacked_pins() == opened; }))
       << "the pins' order changed with the shot";
   shot("twenty_pins_after_shot");
 }
@@ -558,16 +552,16 @@ TEST_F(ShotRoadsX11, AnAreaLinksActionHoldsForTheAreaDraggedInItsPicker) {
                         Case{"glimmet://capture-area", editor, kPin}}) {
     SCOPED_TRACE(c.link);
     hand_off(c.link);
-    ASSERT_TRUE(eventually([&] { return picker_holds_escape(); })) << "the picker took its keys";
+    ASSERT_TRUE(poll_until([&] { return picker_holds_escape(); })) << "the picker took its keys";
     drag(400, 300, 700, 500);
     std::optional<xcb_window_t> opened;
-    ASSERT_TRUE(eventually([&] { return (opened = showing(c.shows)).has_value(); }, 10s))
+    ASSERT_TRUE(poll_until([&] { return (opened = showing(c.shows)).has_value(); }, 10s))
         << c.shows;
     EXPECT_FALSE(showing(c.never).has_value()) << c.never;
     shot(c.shows == kPin ? "area_link_pin" : "area_link_editor");
     // The window closes as the user closes it, for the next case.
     vt::DesktopProbe(fx_->conn(), app_).ask_to_close(*opened);
-    ASSERT_TRUE(eventually([&] { return !showing(c.shows).has_value(); }, 10s));
+    ASSERT_TRUE(poll_until([&] { return !showing(c.shows).has_value(); }, 10s));
   }
 }
 
@@ -578,10 +572,10 @@ TEST_F(ShotRoadsX11, TheFirstCapturesQuestionStandsOverItsEditor) {
   restart("\"include_cursor\": false");
   const std::string question = "Keep your screenshot keys for Glimmet alone?";
   hand_off("glimmet://capture-area");
-  ASSERT_TRUE(eventually([&] { return picker_holds_escape(); })) << "the picker took its keys";
+  ASSERT_TRUE(poll_until([&] { return picker_holds_escape(); })) << "the picker took its keys";
   drag(400, 300, 700, 500);
-  ASSERT_TRUE(eventually([&] { return showing("Annotate").has_value(); }, 10s)) << "the editor";
-  ASSERT_TRUE(eventually([&] { return showing(question).has_value(); }, 10s)) << "the question";
+  ASSERT_TRUE(poll_until([&] { return showing("Annotate").has_value(); }, 10s)) << "the editor";
+  ASSERT_TRUE(poll_until([&] { return showing(question).has_value(); }, 10s)) << "the question";
   // Bottom to top as the window manager stacks them: the question last, and it stays there once
   // both have settled.
   const auto question_on_top = [&] {
@@ -591,7 +585,7 @@ TEST_F(ShotRoadsX11, TheFirstCapturesQuestionStandsOverItsEditor) {
     const auto at = [&](xcb_window_t w) { return std::find(all.begin(), all.end(), w); };
     return !editors.empty() && !asked.empty() && at(asked.back()) > at(editors.back());
   };
-  EXPECT_TRUE(eventually(question_on_top)) << "the question is under the editor";
+  EXPECT_TRUE(poll_until(question_on_top)) << "the question is under the editor";
   std::this_thread::sleep_for(1s);
   EXPECT_TRUE(question_on_top()) << "the question went under the editor";
   shot("question_over_first_editor");
@@ -602,19 +596,19 @@ TEST_F(ShotRoadsX11, TheFirstCapturesQuestionStandsOverItsEditor) {
 // the program's becoming active again lifts no dialog over the editor.
 TEST_F(ShotRoadsX11, ATimedShotGivesOurWindowsBackInTheirOrder) {
   hand_off("glimmet://open-history");
-  ASSERT_TRUE(eventually([&] { return !stacked_named("Screenshot History").empty(); }, 10s));
+  ASSERT_TRUE(poll_until([&] { return !stacked_named("Screenshot History").empty(); }, 10s));
   const stdfs::path picture = vexil_core::testing::testdata_dir() / "overlay_images/small.png";
   hand_off("glimmet://open-annotate?filepath=" + picture.string());
-  ASSERT_TRUE(eventually([&] { return !stacked_named("Annotate").empty(); }, 10s));
+  ASSERT_TRUE(poll_until([&] { return !stacked_named("Annotate").empty(); }, 10s));
   const auto place = [&](xcb_window_t w) { return stack_place(w); };
   const xcb_window_t history = stacked_named("Screenshot History").front();
   const xcb_window_t editor = stacked_named("Annotate").front();
-  ASSERT_TRUE(eventually([&] { return place(editor) > place(history); })) << "opened last, on top";
+  ASSERT_TRUE(poll_until([&] { return place(editor) > place(history); })) << "opened last, on top";
   shot("editor_over_history");
   const size_t before = shots().size();
   hand_off("glimmet://self-timer?delay=1&action=save");
   ASSERT_TRUE(newest_shot(before).has_value());
-  EXPECT_TRUE(eventually([&] { return place(history) >= 0 && place(editor) > place(history); }))
+  EXPECT_TRUE(poll_until([&] { return place(history) >= 0 && place(editor) > place(history); }))
       << "History came back above the editor";
   shot("editor_over_history_after_timed_shot");
 }
@@ -624,9 +618,9 @@ TEST_F(ShotRoadsX11, ATimedShotGivesOurWindowsBackInTheirOrder) {
 TEST_F(ShotRoadsX11, AreaShotsInARowHoldNoPixelOfAPinOrOfHistory) {
   ASSERT_NE(pin_at(700, 400), XCB_WINDOW_NONE);
   hand_off("glimmet://open-history");
-  ASSERT_TRUE(eventually([&] { return program_.logged("url scheme: OpenHistory"); }));
+  ASSERT_TRUE(poll_until([&] { return program_.logged("url scheme: OpenHistory"); }));
   std::optional<xcb_window_t> history;
-  ASSERT_TRUE(eventually(
+  ASSERT_TRUE(poll_until(
       [&] { return (history = showing("Screenshot History")) && drawn_over_desk(*history) > 0; },
       10s))
       << "History drawn on the screen";
@@ -640,7 +634,7 @@ TEST_F(ShotRoadsX11, AreaShotsInARowHoldNoPixelOfAPinOrOfHistory) {
     ASSERT_TRUE(img.has_value()) << "shot " << i;
     ASSERT_EQ(img->width, 1400u);
     EXPECT_EQ(pixels_not(*img, kDesk), 0u) << "shot " << i << " holds pixels of our windows";
-    ASSERT_TRUE(eventually([&] { return showing(kPin).has_value(); })) << "the pin came back";
+    ASSERT_TRUE(poll_until([&] { return showing(kPin).has_value(); })) << "the pin came back";
   }
 }
 
@@ -648,10 +642,10 @@ TEST_F(ShotRoadsX11, AreaShotsInARowHoldNoPixelOfAPinOrOfHistory) {
 // (as Escape would) and the editor is on the screen, not held under the picker's panels.
 TEST_F(ShotRoadsX11, AnEditorOpenedWhileThePickerIsUpShowsAboveIt) {
   hand_off("glimmet://capture-area");
-  ASSERT_TRUE(eventually([&] { return showing("Vexil Overlay 0").has_value(); }, 10s));
+  ASSERT_TRUE(poll_until([&] { return showing("Vexil Overlay 0").has_value(); }, 10s));
   const stdfs::path picture = vexil_core::testing::testdata_dir() / "overlay_images/small.png";
   hand_off("glimmet://open-annotate?filepath=" + picture.string());
-  EXPECT_TRUE(eventually([&] { return showing("Annotate").has_value(); }, 10s));
+  EXPECT_TRUE(poll_until([&] { return showing("Annotate").has_value(); }, 10s));
   shot("editor_over_picker");
   EXPECT_FALSE(showing("Vexil Overlay 0").has_value());
   EXPECT_TRUE(program_.logged("picker: closed for an editor"));
@@ -662,25 +656,25 @@ TEST_F(ShotRoadsX11, AnEditorOpenedWhileThePickerIsUpShowsAboveIt) {
 // asked for last on top.
 TEST_F(ShotRoadsX11, WindowsAskedForUnderThePickerComeUpAsItGoes) {
   hand_off("glimmet://capture-area");
-  ASSERT_TRUE(eventually([&] { return showing("Vexil Overlay 0").has_value(); }, 10s));
-  ASSERT_TRUE(eventually([&] { return picker_holds_escape(); })) << "the picker takes the keys";
+  ASSERT_TRUE(poll_until([&] { return showing("Vexil Overlay 0").has_value(); }, 10s));
+  ASSERT_TRUE(poll_until([&] { return picker_holds_escape(); })) << "the picker takes the keys";
   hand_off("glimmet://open-settings");
   const size_t before = shots().size();
   hand_off("glimmet://capture-fullscreen?action=annotate");
-  ASSERT_TRUE(eventually([&] { return logged_prefix("url scheme: CaptureFullscreen"); }));
+  ASSERT_TRUE(poll_until([&] { return logged_prefix("url scheme: CaptureFullscreen"); }));
   ASSERT_TRUE(newest_shot(before).has_value());
   shot("asked_under_picker");
-  EXPECT_FALSE(eventually([&] { return showing("Glimmet Settings") || showing("Annotate"); }, 2s))
+  EXPECT_FALSE(poll_until([&] { return showing("Glimmet Settings") || showing("Annotate"); }, 2s))
       << "mapped under the picker";
   ASSERT_TRUE(showing("Vexil Overlay 0").has_value());
   press(XK_Escape);
-  ASSERT_TRUE(eventually([&] { return !showing("Vexil Overlay 0").has_value(); }));
-  ASSERT_TRUE(eventually([&] { return showing("Glimmet Settings") && showing("Annotate"); }, 10s));
+  ASSERT_TRUE(poll_until([&] { return !showing("Vexil Overlay 0").has_value(); }));
+  ASSERT_TRUE(poll_until([&] { return showing("Glimmet Settings") && showing("Annotate"); }, 10s));
   const auto place = [&](const std::string& name) {
     const auto named = stacked_named(name);
     return named.empty() ? -1 : stack_place(named.back());
   };
-  EXPECT_TRUE(eventually([&] { return place("Annotate") > place("Glimmet Settings"); }))
+  EXPECT_TRUE(poll_until([&] { return place("Annotate") > place("Glimmet Settings"); }))
       << "the editor, asked for last, on top";
   shot("asked_under_picker_after");
 }
@@ -691,16 +685,16 @@ TEST_F(ShotRoadsX11, SettingsStaysOnTheScreenAndInTheShots) {
   hand_off("glimmet://open-settings");
   std::optional<xcb_window_t> settings;
   ASSERT_TRUE(
-      eventually([&] { return (settings = showing("Glimmet Settings")).has_value(); }, 10s));
-  ASSERT_TRUE(eventually([&] { return drawn_over_desk(*settings) > 10000; })) << "drawn";
+      poll_until([&] { return (settings = showing("Glimmet Settings")).has_value(); }, 10s));
+  ASSERT_TRUE(poll_until([&] { return drawn_over_desk(*settings) > 10000; })) << "drawn";
   hand_off("glimmet://capture-window");
-  ASSERT_TRUE(eventually([&] { return picker_holds_escape(); }, 10s)) << "the window picker is up";
+  ASSERT_TRUE(poll_until([&] { return picker_holds_escape(); }, 10s)) << "the window picker is up";
   std::this_thread::sleep_for(500ms);
   shot("settings_under_window_picker");
   EXPECT_TRUE(showing("Glimmet Settings").has_value()) << "Settings left the screen";
   press(XK_Escape);
-  ASSERT_TRUE(eventually([&] { return !picker_holds_escape(); }));
-  ASSERT_TRUE(eventually([&] { return showing("Glimmet Settings").has_value(); }));
+  ASSERT_TRUE(poll_until([&] { return !picker_holds_escape(); }));
+  ASSERT_TRUE(poll_until([&] { return showing("Glimmet Settings").has_value(); }));
 
   const auto place = place_of(*settings);
   ASSERT_TRUE(place.has_value());
@@ -717,9 +711,9 @@ TEST_F(ShotRoadsX11, SettingsStaysOnTheScreenAndInTheShots) {
 TEST_F(ShotRoadsX11, AFullScreenShotHoldsNoPixelOfTheCaptureBar) {
   hand_off("glimmet://capture");
   std::optional<xcb_window_t> bar;
-  ASSERT_TRUE(eventually([&] { return (bar = showing("Glimmet Capture Bar")).has_value(); }));
+  ASSERT_TRUE(poll_until([&] { return (bar = showing("Glimmet Capture Bar")).has_value(); }));
   // Drawn where it stays: the shot below could hold its pixels.
-  ASSERT_TRUE(eventually([&] { return drawn_over_desk(*bar) > 100; })) << "the bar drawn";
+  ASSERT_TRUE(poll_until([&] { return drawn_over_desk(*bar) > 100; })) << "the bar drawn";
   shot("capture_bar");
   const auto place = place_of(*bar);
   ASSERT_TRUE(place.has_value());
@@ -745,7 +739,7 @@ TEST_F(ShotRoadsX11, ThePointerIsInTheShotAtThePointerWhenAsked) {
     input.sync();
     vexil_capture::x11::X11ContentProvider provider;
     std::optional<vexil_capture::CursorImage> cursor;
-    ASSERT_TRUE(eventually([&] {
+    ASSERT_TRUE(poll_until([&] {
       cursor = provider.cursor_image();
       return cursor && cursor->at.x == 900 && cursor->at.y == 500;
     }));
@@ -803,11 +797,11 @@ TEST_F(ShotRoadsX11, AWindowAskedForUnderThePickerComesUpOverTheActiveProgram) {
     const xcb_window_t editor_before = top_named("Annotate");
     const xcb_window_t history_before = top_named("Screenshot History");
     hand_off("glimmet://capture-area");
-    ASSERT_TRUE(eventually([&] { return showing("Vexil Overlay 0").has_value(); }, 10s));
-    ASSERT_TRUE(eventually([&] { return picker_holds_escape(); })) << "the picker takes the keys";
+    ASSERT_TRUE(poll_until([&] { return showing("Vexil Overlay 0").has_value(); }, 10s));
+    ASSERT_TRUE(poll_until([&] { return picker_holds_escape(); })) << "the picker takes the keys";
     const size_t handled = window_links_handled();
     hand_off(kase.link);
-    ASSERT_TRUE(eventually([&] { return window_links_handled() > handled; }));
+    ASSERT_TRUE(poll_until([&] { return window_links_handled() > handled; }));
     if (kase.drag) {
       XTestInput input;
       input.move_pointer(200, 200);
@@ -819,18 +813,18 @@ TEST_F(ShotRoadsX11, AWindowAskedForUnderThePickerComesUpOverTheActiveProgram) {
     } else {
       press(XK_Escape);
     }
-    ASSERT_TRUE(eventually([&] { return !showing("Vexil Overlay 0").has_value(); }));
-    ASSERT_TRUE(eventually([&] { return showing(kase.window).has_value(); }, 10s));
+    ASSERT_TRUE(poll_until([&] { return !showing("Vexil Overlay 0").has_value(); }));
+    ASSERT_TRUE(poll_until([&] { return showing(kase.window).has_value(); }, 10s));
     xcb_window_t editor = XCB_WINDOW_NONE;
     if (kase.drag) {
-      ASSERT_TRUE(eventually(
+      ASSERT_TRUE(poll_until(
           [&] { return (editor = top_named("Annotate")) != editor_before && showing("Annotate"); },
           10s))
           << "the drag's editor";
     }
     const xcb_window_t asked = top_named(kase.window);
     const xcb_window_t on_top = kase.drag ? editor : asked;
-    EXPECT_TRUE(eventually([&] {
+    EXPECT_TRUE(poll_until([&] {
       return stack_place(asked) > stack_place(other.id()) &&
              (!kase.drag || stack_place(editor) > stack_place(asked)) &&
              active_window(c(), fx_->conn().root()) == on_top && holds_focus(c(), on_top);
@@ -873,11 +867,11 @@ TEST_F(ShotRoadsX11, AWindowAskedForUnderARecordingPickerComesUpAfterIt) {
     SCOPED_TRACE(kase.link);
     ASSERT_NO_FATAL_FAILURE(work_in(other, 1790, 400));
     hand_off(kase.link);
-    ASSERT_TRUE(eventually([&] { return showing(kase.overlay).has_value(); }, 10s));
-    ASSERT_TRUE(eventually([&] { return picker_holds_escape(); })) << "the picker takes the keys";
+    ASSERT_TRUE(poll_until([&] { return showing(kase.overlay).has_value(); }, 10s));
+    ASSERT_TRUE(poll_until([&] { return picker_holds_escape(); })) << "the picker takes the keys";
     const size_t handled = window_links_handled();
     hand_off(kase.asked);
-    ASSERT_TRUE(eventually([&] { return window_links_handled() > handled; }));
+    ASSERT_TRUE(poll_until([&] { return window_links_handled() > handled; }));
     // Give a window that would show at once the time to map.
     std::this_thread::sleep_for(500ms);
     if (!kase.open_before) {
@@ -889,11 +883,11 @@ TEST_F(ShotRoadsX11, AWindowAskedForUnderARecordingPickerComesUpAfterIt) {
     shot(std::string("asked_under_") + (kase.link + std::strlen("glimmet://")));
     EXPECT_TRUE(picker_holds_escape()) << "the picker keeps the keys";
     press(XK_Escape);
-    ASSERT_TRUE(eventually([&] { return !showing(kase.overlay).has_value(); }))
+    ASSERT_TRUE(poll_until([&] { return !showing(kase.overlay).has_value(); }))
         << "Escape cancels the picker";
-    ASSERT_TRUE(eventually([&] { return showing(kase.window).has_value(); }, 10s));
+    ASSERT_TRUE(poll_until([&] { return showing(kase.window).has_value(); }, 10s));
     const xcb_window_t asked = top_named(kase.window);
-    EXPECT_TRUE(eventually([&] {
+    EXPECT_TRUE(poll_until([&] {
       return stack_place(asked) > stack_place(other.id()) &&
              active_window(c(), fx_->conn().root()) == asked && holds_focus(c(), asked);
     })) << "asked for at "

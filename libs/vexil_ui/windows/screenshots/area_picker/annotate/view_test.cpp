@@ -13,6 +13,7 @@
 
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/testing/wait.h"
 #include "vexil_ui/windows/screenshots/area_picker/annotate/bar.h"
 #include "vexil_ui/windows/screenshots/area_picker/annotate/color_dialog.h"
 #include "vexil_ui/windows/screenshots/area_picker/pointer.h"
@@ -87,7 +88,7 @@ TEST_F(AnnotateView, ToolsAndTheirVariantsNameThemselvesOnHover) {
     send_mouse(*view_, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
   };
   move(button("picker-tool-rectangle"));
-  ASSERT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 2000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([] { return QToolTip::isVisible(); }));
   EXPECT_EQ(QToolTip::text(), i18n::manager::t("shot-tool-rectangle") + " (R)");
   click(button("picker-tool-rectangle"));  // opens the rectangle's variants
   const PointF bar = place_annotate_bar(kSelection, kW, kH);
@@ -95,10 +96,10 @@ TEST_F(AnnotateView, ToolsAndTheirVariantsNameThemselvesOnHover) {
   ASSERT_TRUE(row);
   for (const RowItem& it : row->items)
     if (it.id == "picker-variant-12") move(QPointF(it.rect.x + 10, it.rect.y + 10));
-  ASSERT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 2000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([] { return QToolTip::isVisible(); }));
   EXPECT_EQ(QToolTip::text(), i18n::manager::t("shot-picker-rect-fill"));
   move(QPointF(20, 20));
-  EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
+  EXPECT_TRUE(vexil_ui::testing::wait_for([] { return !QToolTip::isVisible(); }));
 }
 
 TEST_F(AnnotateView, BarDrawsAndAnArrowShowsLiveThenStaysAndUndoes) {
@@ -161,7 +162,7 @@ TEST_F(AnnotateView, EnterHandsTheShotOnWithTheLayers) {
   view_->picker_state().annotate.doc.step_start = 3;
   const auto layers = view_->picker().annotate.doc.layers();
   QTest::keyClick(view_.get(), Qt::Key_Return);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return got.has_value(); }, 2000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return got.has_value(); }));
   EXPECT_EQ(got->area, (Area{200, 150, 400, 300}));
   const auto& pending = windows::shot_runtime().pending_picker_annotations;
   ASSERT_TRUE(pending);

@@ -14,6 +14,7 @@
 #include "vexil_ui/run/hotkey_task.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/app_state.h"
+#include "vexil_ui/testing/wait.h"
 #include "vexil_ui/testing/x11_app.h"
 #include "vexil_ui/windows/screenshots/area_picker/opener.h"
 #include "vexil_ui/windows/screenshots/area_picker/shot_area_picker_view.h"
@@ -39,9 +40,8 @@ class DwellX11 : public ::testing::Test {
     task_->start();
     if (app_->hotkeys) app_->hotkeys->set_waker(task_->waker());
     // The area hotkey is grabbed.
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return input_.key_grabbed_elsewhere(XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_4, XK_4); },
-        5000));
+    ASSERT_TRUE(vexil_ui::testing::wait_for(
+        [&] { return input_.key_grabbed_elsewhere(XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_4, XK_4); }));
   }
 
   void TearDown() override {
@@ -76,13 +76,12 @@ class DwellX11 : public ::testing::Test {
     input_.move_pointer(50, 50);
     input_.sync();
     key({XK_Super_L, XK_Shift_L, XK_4});
-    const bool shown = QTest::qWaitFor(
-        [&] {
+    const bool shown =
+        vexil_ui::testing::wait_for([&] {
           return !app_->shot_area_pickers.empty() && !app_->shot_area_pickers[0].isNull() &&
                  app_->shot_area_pickers[0]->windowHandle() &&
                  app_->shot_area_pickers[0]->windowHandle()->isExposed();
-        },
-        5000);
+        });
     if (!shown) return nullptr;
     QTest::qWait(100);
     input_.move_pointer(100, 100);
@@ -122,7 +121,7 @@ TEST_F(DwellX11, RestOpensTheMenuDTimesTheShotAndThePencilTypesAWidth) {
   ShotAreaPickerView* view = drag_and_rest();
   ASSERT_NE(view, nullptr);
   ASSERT_TRUE(
-      QTest::qWaitFor([&] { return menu_item(*view, "shot-dwell-menu") != nullptr; }, 2000));
+      vexil_ui::testing::wait_for([&] { return menu_item(*view, "shot-dwell-menu") != nullptr; }));
   // Anchored at the pointer: 16 to its right, and below the drawing bar under the selection.
   const dwell_menu::Box panel = menu_item(*view, "shot-dwell-menu")->rect;
   EXPECT_EQ(panel.x, 516);
@@ -133,19 +132,19 @@ TEST_F(DwellX11, RestOpensTheMenuDTimesTheShotAndThePencilTypesAWidth) {
 
   // D: the pickers close and a 3 s shot counts down with its frame 4 outside the area.
   key({XK_d});
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return !app_->shot_area_frame.isNull() && !app_->shot_countdown.isNull(); }, 3000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for(
+      [&] { return !app_->shot_area_frame.isNull() && !app_->shot_countdown.isNull(); }));
   EXPECT_EQ(app_->shot_area_frame->geometry(), QRect(96, 96, 408, 308));
   // Escape ends the count and takes the frame with it.
   key({XK_Escape});
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return app_->shot_area_frame.isNull() && app_->shot_countdown.isNull(); }, 3000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for(
+      [&] { return app_->shot_area_frame.isNull() && app_->shot_countdown.isNull(); }));
 
   // Again: the pencil opens the card; 640 typed as the width and Apply leave a 640-wide box.
   view = drag_and_rest();
   ASSERT_NE(view, nullptr);
   ASSERT_TRUE(
-      QTest::qWaitFor([&] { return menu_item(*view, "dwell-fixed-edit") != nullptr; }, 2000));
+      vexil_ui::testing::wait_for([&] { return menu_item(*view, "dwell-fixed-edit") != nullptr; }));
   const dwell_menu::Box pencil = menu_item(*view, "dwell-fixed-edit")->rect;
   click(pencil.x + pencil.width / 2, pencil.y + pencil.height / 2);
   ASSERT_TRUE(view->picker().fixed);
@@ -164,7 +163,7 @@ TEST_F(DwellX11, RestOpensTheMenuDTimesTheShotAndThePencilTypesAWidth) {
   const auto apply = card("fixed-apply");
   ASSERT_TRUE(apply);
   click(apply->x + apply->width / 2, apply->y + apply->height / 2);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !view->picker().fixed; }, 2000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return !view->picker().fixed; }));
   const auto box = selection_on_screen(view->picker(), float(view->width()), float(view->height()));
   ASSERT_TRUE(box);
   EXPECT_EQ(box->width, 640u);

@@ -111,11 +111,11 @@ TEST_F(DwellView, ThePencilChipsShowTheirTipsOnHover) {
       if (it.id == id) item = &it;
     ASSERT_NE(item, nullptr) << id;
     move_to(QPointF(item->rect.x + item->rect.width / 2, item->rect.y + item->rect.height / 2));
-    ASSERT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 2000)) << id;
+    ASSERT_TRUE(vexil_ui::testing::wait_for([] { return QToolTip::isVisible(); })) << id;
     EXPECT_EQ(QToolTip::text(), i18n::manager::t(message)) << id;
   }
   move_to({4, 4});
-  EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
+  EXPECT_TRUE(vexil_ui::testing::wait_for([] { return !QToolTip::isVisible(); }));
 }
 
 TEST_F(DwellView, DelayChipOpensThePageAndItsRowTimesTheShot) {
@@ -130,7 +130,7 @@ TEST_F(DwellView, DelayChipOpensThePageAndItsRowTimesTheShot) {
   EXPECT_EQ(view_->picker().dwell_page, kPageMain);
   click_item("dwell-delay");
   EXPECT_FALSE(view_->isVisible());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !flow_.calls().empty(); }, 2000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return !flow_.calls().empty(); }));
   EXPECT_EQ(flow_.calls().front(), "start_timed_shot_target 5 area 100 100 300 200 4");
   EXPECT_EQ(app_->settings.screenshot.last_area,
             (vexil_app::settings::CaptureArea{100, 100, 300, 200}));
@@ -237,16 +237,17 @@ TEST_F(DwellView, FixedChipNearTheBottomOpensItsPageUnderThePointer) {
   for (int step = 1; step <= 8; ++step) move_to(*chip + (*manage - *chip) * step / 8.0);
   ASSERT_TRUE(view_->picker().dwell_menu_at);
   click(*manage);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !app_->fixed_size_manager_window.isNull(); }, 2000));
+  ASSERT_TRUE(
+      vexil_ui::testing::wait_for([&] { return !app_->fixed_size_manager_window.isNull(); }));
   app_->fixed_size_manager_window->close();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !view_->picker().preset_manager; }, 2000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return !view_->picker().preset_manager; }));
   app_->shot_area_pickers.clear();
 }
 
 TEST_F(DwellView, AnnotateChipHandsOverForAnnotation) {
   open_menu();
   click_item("dwell-annotate");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return handover_.has_value(); }, 2000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return handover_.has_value(); }));
   EXPECT_EQ(app_->shot_intent, state::ShotIntent::Annotate);
   EXPECT_EQ(handover_->area, (Area{100, 100, 300, 200}));
 }
@@ -266,7 +267,7 @@ TEST_F(DwellView, MenuLettersBeforeTheBarAndNotWithCtrl) {
   EXPECT_TRUE(view_->picker().dwell_menu_at);
   EXPECT_FALSE(handover_);
   key(Qt::Key_S, "S", Qt::ShiftModifier);  // the bar would save
-  ASSERT_TRUE(QTest::qWaitFor([&] { return handover_.has_value(); }, 2000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return handover_.has_value(); }));
   EXPECT_EQ(handover_->mode, state::ShotPickerMode::Scrolling);
 }
 
@@ -274,12 +275,12 @@ TEST_F(DwellView, AShortcutOnANamedKeyReachesTheMenu) {
   app_->settings.shortcuts.screenshot.dwell_ocr_copy = "cmd-return";
   open_menu();
   key(Qt::Key_Return, "\r");  // without Ctrl Return takes the area: it is not the shortcut
-  ASSERT_TRUE(QTest::qWaitFor([&] { return handover_.has_value(); }, 2000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return handover_.has_value(); }));
   EXPECT_NE(handover_->mode, state::ShotPickerMode::CopyText);
   handover_.reset();
   open_menu();
   key(Qt::Key_Return, "\r", Qt::ControlModifier);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return handover_.has_value(); }, 2000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return handover_.has_value(); }));
   EXPECT_EQ(handover_->mode, state::ShotPickerMode::CopyText);
 }
 
@@ -290,7 +291,7 @@ TEST_F(DwellView, WatchLettersOnlyOnTheMainPage) {
   view_->picker_state().dwell_page = kPageMain;
   EXPECT_FALSE(view_->take_dwell_from_watch(kTranslateConfigured));  // L is the panel's own
   EXPECT_TRUE(view_->take_dwell_from_watch(kScanQr));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return handover_.has_value(); }, 2000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return handover_.has_value(); }));
   EXPECT_EQ(handover_->mode, state::ShotPickerMode::Qr);
 }
 
@@ -334,7 +335,7 @@ TEST_F(DwellView, PendingRectangleFlags) {
     EXPECT_EQ(s.fixed.has_value(), c.editor) << c.rect.x;
     EXPECT_EQ(app_->fixed_editor_request, c.request && !c.editor) << c.rect.x;
     if (c.scroller) {
-      EXPECT_TRUE(QTest::qWaitFor([&] { return !flow_.calls().empty(); }, 5000));
+      EXPECT_TRUE(vexil_ui::testing::wait_for([&] { return !flow_.calls().empty(); }));
     }
     vexil_ui::testing::settle();
     if (c.scroller) {
@@ -369,7 +370,7 @@ TEST_F(DwellView, EveryRowReachesItsAction) {
     handover_.reset();
     open_menu();
     for (std::string_view id : c.path) click_item(id);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return handover_.has_value(); }, 2000)) << what;
+    ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return handover_.has_value(); })) << what;
     EXPECT_EQ(handover_->mode, c.handed) << what;
     EXPECT_EQ(handover_->area, (Area{100, 100, 300, 200})) << what;
   }
@@ -392,7 +393,7 @@ TEST_F(DwellView, EveryRowReachesItsAction) {
       click_item("dwell-ocr-text");
     else
       key(letter, QString(QChar(letter)).toLower());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return handover_.has_value(); }, 2000)) << letter;
+    ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return handover_.has_value(); })) << letter;
     EXPECT_EQ(handover_->mode, ShotPickerMode::Ocr) << letter;
   }
 
@@ -535,7 +536,7 @@ TEST_F(FixedCardView, DelayedApplyTimesTheShot) {
   click_card("fixed-step-delay1");  // 1.5 s rounds to 2
   click_card("fixed-apply");
   EXPECT_FALSE(view_->isVisible());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !flow_.calls().empty(); }, 2000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return !flow_.calls().empty(); }));
   EXPECT_EQ(flow_.calls().front(), "start_timed_shot_target 2 area 100 100 300 200 4");
 }
 
@@ -601,7 +602,7 @@ TEST_F(FixedCardView, SaveAsPresetOpensTheNamingWindow) {
   click_item("dwell-fixed-edit");
   click_card("fixed-preset-btn");
   click_card("fixed-pre-save");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !app_->fixed_size_name_window.isNull(); }, 2000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return !app_->fixed_size_name_window.isNull(); }));
   EXPECT_FALSE(view_->picker().fixed->presets_open);
   delete app_->fixed_size_name_window.data();
 }
@@ -621,11 +622,12 @@ TEST_F(FixedCardView, ManagePresetsOpensTheManagerFromTheMenuAndTheCard) {
       click_item("dwell-fixed-preset");  // the fixed-size page lists the presets and "Manage…"
       click_item("dwell-fixed-manage");
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !app_->fixed_size_manager_window.isNull(); }, 2000));
+    ASSERT_TRUE(
+        vexil_ui::testing::wait_for([&] { return !app_->fixed_size_manager_window.isNull(); }));
     EXPECT_TRUE(app_->fixed_size_manager_window->isVisible());
     EXPECT_TRUE(view_->picker().preset_manager);
     app_->fixed_size_manager_window->close();  // deleted on close
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !view_->picker().preset_manager; }, 2000));
+    ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return !view_->picker().preset_manager; }));
     EXPECT_TRUE(view_->isVisible());
     app_->shot_area_pickers.clear();
     delete view_.data();

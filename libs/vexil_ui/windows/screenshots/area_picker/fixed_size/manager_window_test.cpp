@@ -15,6 +15,7 @@
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/testing/wait.h"
 
 namespace vexil_ui::windows::screenshots::area_picker::fixed_size {
 namespace {
@@ -131,24 +132,20 @@ TEST_F(PresetManager, OneWindowEscapeClosesItAndTheNextOpenIsNew) {
   EXPECT_EQ(open(), first);
   const QPointer<QWidget> watched(first);
   QTest::keyClick(first, Qt::Key_Escape);
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        return watched.isNull();
-      },
-      2000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return watched.isNull();
+  }));
   FixedSizePresetManagerView* second = open();
   ASSERT_NE(second, nullptr);
   EXPECT_EQ(second->size(), QSize(420, 360));
   // The footer's Close button closes it as Escape does.
   const QPointer<QWidget> closed(second);
   click(second, "fs-mgr-close");
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        return closed.isNull();
-      },
-      2000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return closed.isNull();
+  }));
   EXPECT_TRUE(app_->fixed_size_manager_window.isNull());
 }
 

@@ -11,6 +11,7 @@
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/testing/wait.h"
 #include "vexil_ui/text/input_line.h"
 #include "vexil_ui/windows/screenshots/area_picker/fixed_size/editor.h"
 
@@ -49,12 +50,10 @@ class NamingWindow : public ::testing::Test {
     return dynamic_cast<FixedSizeNameWindow*>(app_->fixed_size_name_window.data());
   }
   bool gone(QPointer<QWidget> w) {
-    return QTest::qWaitFor(
-        [&] {
-          QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-          return w.isNull();
-        },
-        2000);
+    return vexil_ui::testing::wait_for([&] {
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      return w.isNull();
+    });
   }
   testing::ScopedAppState app_;
   int aside_ = 0;

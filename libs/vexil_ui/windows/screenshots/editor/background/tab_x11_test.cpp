@@ -71,8 +71,7 @@ void settle() {
   }
 }
 
-// Turns the event loop until `done` holds or two seconds pass.
-bool wait_for(const std::function<bool()>& done) { return vexil_ui::testing::wait_for(done, 2000); }
+using vexil_ui::testing::wait_for;
 
 // Every visible control lies inside the tab: nothing is cut off at the panel's edge.
 void expect_inside(QWidget& tab, const char* what) {

@@ -20,6 +20,7 @@
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/editor_opening.h"
 #include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/testing/wait.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/move.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/press.h"
 #include "vexil_ui/windows/screenshots/editor/layers/text_edit.h"
@@ -79,18 +80,16 @@ class EditorKeepTest : public testing::EditorOpeningTest {
 TEST_F(EditorKeepTest, AClosedEditorsWorkComesBackWithItsLayers) {
   ShotAnnotateView* view = editor(501);
   draw(view, 0.3f);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return stdfs::exists(open_copy(501)); }, 5000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return stdfs::exists(open_copy(501)); }));
   draw(view, 0.6f);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return layers_in(open_copy(501)) == 2; }, 5000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return layers_in(open_copy(501)) == 2; }));
 
   view->close();
   std::vector<stdfs::path> back;
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        back = kept::to_restore(kept::folder(), kept::session_token());
-        return back.size() == 1 && !stdfs::exists(open_copy(501));
-      },
-      5000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] {
+    back = kept::to_restore(kept::folder(), kept::session_token());
+    return back.size() == 1 && !stdfs::exists(open_copy(501));
+  }));
   EXPECT_EQ(layers_in(back[0]), 2u);
 
   // The next start offers it once.
@@ -100,7 +99,7 @@ TEST_F(EditorKeepTest, AClosedEditorsWorkComesBackWithItsLayers) {
   // Asked twice (the link sent twice, the notice and the tray), the copy opens once.
   ASSERT_TRUE(restore_kept_work(*app_));
   restore_kept_work(*app_);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !app_->annotate_windows.empty(); }, 5000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return !app_->annotate_windows.empty(); }));
   auto* again = qobject_cast<ShotAnnotateView*>(app_->annotate_windows.back().data());
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(again->record().doc.layers().size(), 2u);
@@ -108,7 +107,8 @@ TEST_F(EditorKeepTest, AClosedEditorsWorkComesBackWithItsLayers) {
   EXPECT_FALSE(again->record().package_path.has_value());
   // The reopened work is kept as the new editor's own, and the closed copy goes.
   const stdfs::path own = open_copy(again->annotate_seq());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return stdfs::exists(own) && !stdfs::exists(back[0]); }, 5000));
+  ASSERT_TRUE(
+      vexil_ui::testing::wait_for([&] { return stdfs::exists(own) && !stdfs::exists(back[0]); }));
   EXPECT_EQ(layers_in(own), 2u);
   EXPECT_EQ(app_->annotate_windows.size(), 1u);
 }
@@ -137,7 +137,7 @@ TEST_F(EditorKeepTest, RestoredWorkKeepsItsTitleFileAndFolder) {
                     .ok());
   }
   ASSERT_TRUE(restore_kept_work(*app_));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return app_->annotate_windows.size() == 3; }, 10000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return app_->annotate_windows.size() == 3; }));
   std::map<std::string, ShotAnnotateView*> by_picture;
   QStringList titles;
   for (const auto& window : app_->annotate_windows) {
@@ -165,7 +165,7 @@ TEST_F(EditorKeepTest, RestoredWorkKeepsItsTitleFileAndFolder) {
 
   // Saved, the package is written where it was, with the layers it came back with.
   from_package->save_package();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return layers_in(saved) == 2; }, 10000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return layers_in(saved) == 2; }));
   EXPECT_FALSE(stdfs::exists(home / "screenshot.glim"));
   for (auto* view : {from_package, from_picture, capture}) view->close();
 }
@@ -237,7 +237,7 @@ TEST_F(RestoreTest, TheRestoredEditorHoldsTheKeptPictureAndLayers) {
   ASSERT_EQ(s.doc.layers().size(), 2u);
   EXPECT_FLOAT_EQ(s.doc.layers()[0].layer.center.x, 0.25f);
   EXPECT_FLOAT_EQ(s.doc.layers()[1].layer.center.x, 0.7f);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return view->picture_composed(); }, 10000));
+  EXPECT_TRUE(vexil_ui::testing::wait_for([&] { return view->picture_composed(); }));
 }
 
 // A quit while the copy is read opens no editor and leaves the copy for the next start; a quit
@@ -260,7 +260,7 @@ TEST_F(RestoreTest, AQuitDuringARestoreLosesNothing) {
   // While the copy is read: the quit comes before the read ends.
   ASSERT_TRUE(restore_kept_work(*app_));
   quit();
-  ASSERT_TRUE(QTest::qWaitFor(read_ended, 10000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for(read_ended));
   for (QWidget* w : QApplication::topLevelWidgets())
     EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString();
   EXPECT_TRUE(app_->annotate_windows.empty());
@@ -273,7 +273,8 @@ TEST_F(RestoreTest, AQuitDuringARestoreLosesNothing) {
   ASSERT_NE(view, nullptr);
   quit();
   EXPECT_FALSE(view->isVisible());
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !stdfs::exists(kept_) || view->work_kept(); }, 10000));
+  EXPECT_TRUE(
+      vexil_ui::testing::wait_for([&] { return !stdfs::exists(kept_) || view->work_kept(); }));
   EXPECT_TRUE(left_for_next_start());
 }
 
@@ -301,14 +302,13 @@ TEST_F(EditorKeepTest, WordsBeingTypedAndAShapeBeingDrawnAreKept) {
   ASSERT_TRUE(typing->record().text_edit);
   layers::ime_replace(typing->record(), std::nullopt, "still open", false);
   typing->sync();
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return texts_in(open_copy(801)) == std::vector<std::string>{"still open"}; }, 5000))
-      << ::testing::PrintToString(texts_in(open_copy(801)));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] {
+    return texts_in(open_copy(801)) == std::vector<std::string>{"still open"};
+  })) << ::testing::PrintToString(texts_in(open_copy(801)));
   layers::ime_replace(typing->record(), std::nullopt, " and more", false);
   typing->sync();
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return texts_in(open_copy(801)) == std::vector<std::string>{"still open and more"}; },
-      5000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for(
+      [&] { return texts_in(open_copy(801)) == std::vector<std::string>{"still open and more"}; }));
   EXPECT_TRUE(typing->record().text_edit) << "keeping does not end the typing";
 
   ShotAnnotateView* drawing = editor(802);
@@ -347,15 +347,15 @@ TEST_F(EditorKeepTest, QuitWritesEveryEditorsWorkAsItStands) {
 TEST_F(EditorKeepTest, SavingThePackageDropsTheOpenCopy) {
   ShotAnnotateView* view = editor(701);
   draw(view, 0.5f);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return stdfs::exists(open_copy(701)); }, 5000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return stdfs::exists(open_copy(701)); }));
   const stdfs::path file = kept::folder().parent_path() / "saved.glim";
   view->save_package_to(file, true);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !stdfs::exists(open_copy(701)); }, 5000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return !stdfs::exists(open_copy(701)); }));
   EXPECT_EQ(layers_in(file), 1u);
   // Closed without a change since: nothing is left to restore.
   view->close();
-  QTest::qWait(100);
-  EXPECT_TRUE(kept::to_restore(kept::folder(), kept::session_token()).empty());
+  EXPECT_TRUE(vexil_ui::testing::wait_for(
+      [&] { return kept::to_restore(kept::folder(), kept::session_token()).empty(); }));
 }
 
 }  // namespace

@@ -17,12 +17,13 @@
 #include "vexil_core/testing/temp_dir.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/testing/wait.h"
 #include "vexil_ui/windows/screenshots/editor/output/export_choices.h"
 #include "vexil_ui/windows/screenshots/editor/output/export_dialog.h"
 #include "vexil_ui/windows/screenshots/editor/shot_annotate_view.h"
 #include "vexil_ui/windows/shared/choosers.h"
-#include "vexil_ui/windows/shared/toast/toast.h"
 #include "vexil_ui/windows/shared/toast/shot_toast_view.h"
+#include "vexil_ui/windows/shared/toast/toast.h"
 
 namespace vexil_ui::windows::screenshots::editor::output {
 namespace {
@@ -401,7 +402,7 @@ TEST_F(ExportSheetTest, ExportWritesTheFileAndRemembers) {
   ASSERT_EQ(requests_.size(), 1u);
   EXPECT_EQ(requests_[0].kind, choosers::Kind::ExportShot);
   EXPECT_TRUE(requests_[0].file_name.endsWith(".jpg"));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !view_->record().saving; }, 10000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return !view_->record().saving; }));
   const auto& s = app_->settings.screenshot;
   EXPECT_EQ(s.annotate_export_format, ExportFormat::Jpeg);
   EXPECT_TRUE(s.annotate_export_scaled);
@@ -417,15 +418,13 @@ TEST_F(ExportSheetTest, ExportWritesTheFileAndRemembers) {
   open();
   answer_ = dir_ / "notes.txt";
   QTest::mouseClick(button("shot-export-confirm"), Qt::LeftButton);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !view_->record().saving; }, 10000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return !view_->record().saving; }));
   EXPECT_TRUE(fs::exists(dir_ / "notes.jpg"));
   // It follows the first toast once that one has had its time.
-  EXPECT_TRUE(QTest::qWaitFor(
-      [&] {
-        toast = qobject_cast<toast::ShotToastView*>(app_->shot_toast_window.data());
-        return toast != nullptr && toast->message() == "Exported as notes.jpg";
-      },
-      10000));
+  EXPECT_TRUE(vexil_ui::testing::wait_for([&] {
+    toast = qobject_cast<toast::ShotToastView*>(app_->shot_toast_window.data());
+    return toast != nullptr && toast->message() == "Exported as notes.jpg";
+  }));
 
   // Cancelling the chooser writes nothing and clears the busy flag.
   open();

@@ -228,7 +228,7 @@ TEST_F(EditorFileCommands, CopyPutsOnePngOfTheFinishedPicture) {
   // A second copy while the first runs is ignored.
   key(view, Qt::Key_C);
   ASSERT_TRUE(wait_idle(view));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !toast().isEmpty(); }, 3000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return !toast().isEmpty(); }));
   EXPECT_EQ(toast(), "Copied to clipboard");
   const QMimeData* data = QGuiApplication::clipboard()->mimeData();
   ASSERT_NE(data, nullptr);
@@ -316,7 +316,7 @@ TEST_F(EditorFileCommands, OpeningABrokenPackageFailsAndAWholeOneOpensAsItWasSav
   }
   answer_ = dir_ / "broken.glim";
   key(view, Qt::Key_O);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !toast().isEmpty(); }, 5000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return !toast().isEmpty(); }));
   // The toast names the file and why it did not open.
   EXPECT_EQ(toast(),
             "Annotation file not opened: broken.glim is damaged or is not an annotation file "
@@ -327,7 +327,7 @@ TEST_F(EditorFileCommands, OpeningABrokenPackageFailsAndAWholeOneOpensAsItWasSav
   fs::copy_file(dir_ / "broken.glim", dir_ / "fine.png");
   answer_ = dir_ / "fine.png";
   key(view, Qt::Key_O);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !app_->annotate_windows.empty(); }, 5000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return !app_->annotate_windows.empty(); }));
 
   // A package opens with its own picture, layers and file.
   auto pixels = std::make_shared<std::vector<uint8_t>>(size_t(37) * 23 * 4);
@@ -341,15 +341,13 @@ TEST_F(EditorFileCommands, OpeningABrokenPackageFailsAndAWholeOneOpensAsItWasSav
   answer_ = dir_ / "work.glim";
   key(view, Qt::Key_O);
   ShotAnnotateView* opened = nullptr;
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        for (const auto& w : app_->annotate_windows)
-          if (auto* e = qobject_cast<ShotAnnotateView*>(w.data());
-              e != nullptr && e->record().package_path == dir_ / "work.glim")
-            opened = e;
-        return opened != nullptr;
-      },
-      5000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] {
+    for (const auto& w : app_->annotate_windows)
+      if (auto* e = qobject_cast<ShotAnnotateView*>(w.data());
+          e != nullptr && e->record().package_path == dir_ / "work.glim")
+        opened = e;
+    return opened != nullptr;
+  }));
   EXPECT_EQ(opened->record().doc.layers().size(), 2u);
   ASSERT_EQ(opened->record().image.width, 37u);
   ASSERT_NE(opened->record().image.pixels, nullptr);
@@ -374,8 +372,8 @@ TEST_F(EditorFileCommands, CloseCopiesOnlyWhatWasChanged) {
     if (c.arrow) view->record().doc.replace_layers({arrow()});
     view->record().transform.rotate = c.rotate;
     view->close();
-    const bool copied = QTest::qWaitFor(
-        [&] { return QGuiApplication::clipboard()->mimeData()->hasFormat("image/png"); }, 1500);
+    const bool copied = vexil_ui::testing::wait_for(
+        [&] { return QGuiApplication::clipboard()->mimeData()->hasFormat("image/png"); });
     EXPECT_EQ(copied, c.copies) << c.name;
     if (copied) {
       QImage decoded;
@@ -410,7 +408,7 @@ TEST_F(EditorFileCommands, PinOpensThePictureAndClosesWithoutCopying) {
   ASSERT_NE(pin, nullptr);
   QTest::mouseClick(pin, Qt::LeftButton);
   view->pin();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return view.isNull() || !view->isVisible(); }, 5000));
+  EXPECT_TRUE(vexil_ui::testing::wait_for([&] { return view.isNull() || !view->isVisible(); }));
   ASSERT_EQ(pins.size(), 1u);
   EXPECT_EQ(pins[0].width, 80u);
   EXPECT_TRUE(pins[0].baked);

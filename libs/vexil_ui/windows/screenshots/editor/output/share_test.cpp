@@ -18,12 +18,13 @@
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/testing/wait.h"
 #include "vexil_ui/windows/screenshots/editor/output/export_dialog.h"
 #include "vexil_ui/windows/screenshots/editor/output/file_menu.h"
 #include "vexil_ui/windows/screenshots/editor/output/share_file.h"
 #include "vexil_ui/windows/screenshots/editor/shot_annotate_view.h"
-#include "vexil_ui/windows/shared/toast/toast.h"
 #include "vexil_ui/windows/shared/toast/shot_toast_view.h"
+#include "vexil_ui/windows/shared/toast/toast.h"
 
 namespace vexil_ui::windows::screenshots::editor::output {
 namespace {
@@ -120,7 +121,7 @@ TEST_F(EditorShare, TheShareRowOffersTheFlattenedPictureThreeWays) {
                                "shot-file-copy", "shot-file-share", "shot-file-close"}));
   file->findChild<QAction*>("shot-file-share")->trigger();
   file->close();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return menu("shot-share-menu") != nullptr; }, 5000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return menu("shot-share-menu") != nullptr; }));
   EXPECT_FALSE(view_->record().saving);
 
   QMenu* share = menu("shot-share-menu");
@@ -135,8 +136,8 @@ TEST_F(EditorShare, TheShareRowOffersTheFlattenedPictureThreeWays) {
 
   // The file is read on the pool; the copy and its toast come back to the interface thread.
   find("shot-share-copy-file")->trigger();
-  ASSERT_TRUE(
-      QTest::qWaitFor([&] { return toast() == QStringLiteral("Copied to clipboard"); }, 5000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for(
+      [&] { return toast() == QStringLiteral("Copied to clipboard"); }));
   const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
   ASSERT_NE(mime, nullptr);
   EXPECT_TRUE(mime->hasFormat("image/png"));
@@ -156,25 +157,22 @@ TEST_F(EditorShare, FileMenuRowsExportCopyAndClose) {
     file->close();
   };
   trigger("shot-file-export");
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return view_->export_sheet() != nullptr && view_->export_sheet()->isVisible(); },
-      5000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for(
+      [&] { return view_->export_sheet() != nullptr && view_->export_sheet()->isVisible(); }));
   view_->export_sheet()->close();
 
   QGuiApplication::clipboard()->clear();
   trigger("shot-file-copy");
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
-        return mime != nullptr && mime->hasFormat("image/png");
-      },
-      5000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] {
+    const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+    return mime != nullptr && mime->hasFormat("image/png");
+  }));
   EXPECT_EQ(QImage::fromData(QGuiApplication::clipboard()->mimeData()->data("image/png")).size(),
             QSize(64, 48));
 
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !view_->record().saving; }, 5000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return !view_->record().saving; }));
   trigger("shot-file-close");
-  EXPECT_TRUE(QTest::qWaitFor([&] { return view_.isNull() || !view_->isVisible(); }, 5000));
+  EXPECT_TRUE(vexil_ui::testing::wait_for([&] { return view_.isNull() || !view_->isVisible(); }));
 }
 
 TEST_F(EditorShare, AFolderThatCannotBeMadeIsAToastAndBusyBlocksASecondShare) {
@@ -182,7 +180,7 @@ TEST_F(EditorShare, AFolderThatCannotBeMadeIsAToastAndBusyBlocksASecondShare) {
   view_->share();
   EXPECT_TRUE(view_->record().saving);
   view_->share();  // ignored while the first runs
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !view_->record().saving; }, 5000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return !view_->record().saving; }));
   EXPECT_EQ(toast(), QStringLiteral("Couldn’t share this screenshot"));
   EXPECT_EQ(menu("shot-share-menu"), nullptr);
 }

@@ -10,8 +10,9 @@
 
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/qt_app.h"
-#include "vexil_ui/windows/screenshots/editor/canvas/geometry.h"
+#include "vexil_ui/testing/wait.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/canvas_view.h"
+#include "vexil_ui/windows/screenshots/editor/canvas/geometry.h"
 #include "vexil_ui/windows/screenshots/editor/picture/stage.h"
 #include "vexil_ui/windows/screenshots/editor/shot_annotate_view.h"
 
@@ -143,8 +144,8 @@ TEST_F(StageGl, TheEditorShowsTheGradientAndALayerInsideTheStageIsSelected) {
   view->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
   view->refresh_picture();
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return view->picture_composed() && view->record().preview_card.has_value(); }, 8000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for(
+      [&] { return view->picture_composed() && view->record().preview_card.has_value(); }));
   QTest::qWait(50);
   const AnnotateState& rec = view->record();
   EXPECT_GT(rec.preview_size.width, 400u);

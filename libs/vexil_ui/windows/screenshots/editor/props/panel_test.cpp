@@ -19,6 +19,7 @@
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/testing/field_clicks.h"
 #include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/testing/wait.h"
 #include "vexil_ui/text/input_line.h"
 #include "vexil_ui/windows/screenshots/editor/kit/track_slider.h"
 #include "vexil_ui/windows/screenshots/editor/props/choices.h"
@@ -148,7 +149,8 @@ TEST_F(PropsPanelTest, HiddenTabsAreBuiltOnceWhenNeeded) {
   EXPECT_FALSE(child("lazy-2")->isVisible());
 
   panel_->build_hidden_tabs_later();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return panel_->built_content(kTab3d) != nullptr; }, 5000));
+  EXPECT_TRUE(
+      vexil_ui::testing::wait_for([&] { return panel_->built_content(kTab3d) != nullptr; }));
   EXPECT_EQ(child("lazy-4")->isVisible(), false);
   click("props-tab-4");
   click("props-tab-0");

@@ -17,9 +17,10 @@
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/editor_driver.h"
+#include "vexil_ui/testing/wait.h"
 #include "vexil_ui/testing/x11_app.h"
-#include "vexil_ui/windows/screenshots/editor/canvas/geometry.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/canvas_view.h"
+#include "vexil_ui/windows/screenshots/editor/canvas/geometry.h"
 #include "vexil_ui/windows/screenshots/editor/props/panel.h"
 #include "vexil_ui/windows/screenshots/editor/shot_annotate_view.h"
 
@@ -55,10 +56,12 @@ TEST_F(PropsX11, ASwatchRecoloursTheDrawnRectangleAndUndoBringsItBack) {
   const QPoint a = driver_.screen_at(editor, 0.1f, 0.15f),
                b = driver_.screen_at(editor, 0.5f, 0.6f);
   driver_.drag(a, b);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return editor->record().doc.layers().size() == 1; }, 3000));
+  ASSERT_TRUE(
+      vexil_ui::testing::wait_for([&] { return editor->record().doc.layers().size() == 1; }));
   if (!editor->record().selected_layer) {
     driver_.click(QPoint(a.x(), (a.y() + b.y()) / 2));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->record().selected_layer.has_value(); }, 3000));
+    ASSERT_TRUE(
+        vexil_ui::testing::wait_for([&] { return editor->record().selected_layer.has_value(); }));
   }
 
   // The stroke's colour a quarter down the left edge (clear of the selection's handles).
@@ -73,16 +76,16 @@ TEST_F(PropsX11, ASwatchRecoloursTheDrawnRectangleAndUndoBringsItBack) {
   ASSERT_NE(swatch, nullptr);
   ASSERT_TRUE(swatch->isVisible());
   driver_.click(swatch->mapToGlobal(swatch->rect().center()));
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return editor->record().doc.layers()[0].layer.color.value == 0x22C55E; }, 3000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for(
+      [&] { return editor->record().doc.layers()[0].layer.color.value == 0x22C55E; }));
   EXPECT_TRUE(edge_has(green));
   if (const char* out = std::getenv("PROPS_SHOT_DIR"))
     editor->grab().save(QString("%1/editor-props.png").arg(out));
 
   editor->activateWindow();
   driver_.tap(XK_z, true);
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return editor->record().doc.layers()[0].layer.color.value == 0xEF4444; }, 3000));
+  ASSERT_TRUE(vexil_ui::testing::wait_for(
+      [&] { return editor->record().doc.layers()[0].layer.color.value == 0xEF4444; }));
   EXPECT_TRUE(edge_has(red));
 }
 
