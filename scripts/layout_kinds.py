@@ -18,7 +18,8 @@ BASELINE = os.path.join("scripts", "kinds_baseline.txt")
 UNSCOPED_ENUM = re.compile(r"(?<!\busing\s)(?<!\w)enum\s+(?!class\b|struct\b)(\w*)\s*"
                            r"(?::\s*[\w:\s]+?)?\s*\{\s*(\w*)")
 SWITCH = re.compile(r"\bswitch\s*\(")
-NUMBERED_CASE = re.compile(r"\bcase\s+[-+]?(?:0[xX][0-9a-fA-F']+|\d[\d']*)[uUlL]*\s*(?::(?!:)|\.\.\.)")
+NUMBERED_CASE = re.compile(r"\bcase\s+[-+]?(?:0[xX][0-9a-fA-F']+|\d[\d']*)[uUlL]*\s*"
+                           r"(?::(?!:)|\.\.\.)")
 KIND_WORDS = {"kind", "kinds", "mode", "style", "tool", "tab", "slot", "type", "action", "head",
               "shape", "edge", "index", "page", "side", "corner", "choice", "role", "step",
               "phase", "easing", "preset", "field", "zone", "drag", "which", "tier", "variant",
@@ -56,7 +57,8 @@ def kinds_in(text):
         close = closing(text, m.end() - 1, "(", ")")
         body = text.find("{", close)
         if body >= 0:
-            switches.append((body, closing(text, body, "{", "}"), " ".join(text[m.end():close].split())))
+            subject = " ".join(text[m.end():close].split())
+            switches.append((body, closing(text, body, "{", "}"), subject))
     for m in NUMBERED_CASE.finditer(text):
         around = [s for s in switches if s[0] < m.start() < s[1]]
         if around and is_kind(max(around)[2]):
