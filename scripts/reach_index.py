@@ -19,7 +19,11 @@ try:
     import clang.cindex as ci
 except ImportError:  # the bindings are installed for Debian's own Python
     sys.path.append("/usr/lib/python3/dist-packages")
-    import clang.cindex as ci
+    try:
+        import clang.cindex as ci
+    except ImportError:
+        raise SystemExit("reach: libclang's Python bindings not found (package python3-clang-14, "
+                         "scripts/setup)")
 
 PRODUCT_DIRS = ("libs", "native", "app")
 TEST_DIRS = ("bench", "fuzz")
