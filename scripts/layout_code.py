@@ -3,12 +3,16 @@
 - Only the X11 seams include X11 or xcb headers or vexil_capture's X11 backends (X11_SEAMS).
 - A comment that names a source file (foo.cpp, bar/baz.h) names one that exists, so a comment
   never sends a reader to a file that was renamed or split away.
-- A product function is at most MAX_FUNCTION_LINES lines long; the longer ones still to be split
-  are listed in LONG_FUNCTIONS with their length, and may not grow.
+- A product function is at most MAX_FUNCTION_LINES lines long, in a source file or a header, a
+  member function defined in its class and a lambda outside any function alike; the longer ones
+  still to be split are listed in LONG_FUNCTIONS with their length, and may not grow.
+- No new unscoped enum, nor a numbered case in a switch over a kind (scripts/layout_kinds.py).
 """
 import os
 import re
 import subprocess
+
+import layout_kinds
 
 # Folders and files that may speak X11 directly: the two wrappers, and the two capture files that
 # choose the X11 backend behind the content and permission seams. Test fixtures and tests may too.
@@ -135,14 +139,37 @@ def function_name(text, brace):
     return None
 
 
+# A lambda's head just before its body: the introducer (after "=", "(", ",", "{" or "return", so
+# not an array's size) and its optional parameters and specifiers.
+LAMBDA_HEAD = re.compile(r"(?:^|[=(,{]|\breturn)\s*\[[^\[\];{}]*\]\s*"
+                         r"(?:\((?:[^()]|\([^()]*\))*\)\s*)?(?:mutable\s*)?(?:constexpr\s*)?"
+                         r"(?:noexcept\s*)?(?:->\s*[\w:<>,\s*&]+)?$")
+
+
+def lambda_name(text, brace):
+    """For a lambda's body opening at `brace`: the variable it initialises, or "a lambda"."""
+    pre = text[max(0, brace - 2000):brace]
+    pre = pre[pre.rfind(";") + 1:]
+    m = LAMBDA_HEAD.search(pre)
+    if not m:
+        return None
+    var = re.search(r"(\w+)\s*$", pre[:m.start()]) if pre[m.start():m.start() + 1] == "=" else None
+    return var.group(1) if var else "a lambda"
+
+
 def long_functions(text, limit):
-    """(name, first line, length) of each top-level function body longer than `limit` lines."""
+    """(name, first line, length) of each function body longer than `limit` lines that no other
+    function holds: functions, member functions defined in a class, and lambdas outside any
+    function (which are functions of their own)."""
     found = []
     stack = []
     for m in re.finditer(r"[{}]", text):
         if m.group() == "{":
             inside = any(name for _, name in stack)
-            stack.append((m.start(), None if inside else function_name(text, m.start())))
+            name = None
+            if not inside:
+                name = function_name(text, m.start()) or lambda_name(text, m.start())
+            stack.append((m.start(), name))
         elif stack:
             start, name = stack.pop()
             if name:
@@ -156,7 +183,7 @@ def long_functions(text, limit):
 def check_function_lengths(root, files, faults):
     seen = set()
     for rel in code_files(files):
-        if is_test(rel) or not rel.endswith((".cpp", ".c")):
+        if is_test(rel):
             continue
         text = blank_out(open(os.path.join(root, rel), encoding="utf-8").read())
         for name, line, length in long_functions(text, MAX_FUNCTION_LINES):
@@ -178,3 +205,4 @@ def check_code(root, faults):
     check_x11_includes(root, files, faults)
     check_comment_file_names(root, files, faults)
     check_function_lengths(root, files, faults)
+    layout_kinds.check_kinds(root, code_files(files), faults, is_test, blank_out)

@@ -53,7 +53,6 @@ constexpr bool near(float v, float to, float tolerance) {
   return (v > to ? v - to : to - v) < tolerance;
 }
 inline bool not_finite(float v) { return !(v - v == 0.0f); }
-constexpr bool is_zero(const float& v) { return v == 0.0f; }
 }  // namespace detail
 
 // Stored form: the 13 keys in field order, each left out at its default (focal length and

@@ -423,7 +423,6 @@ bool apply_for_screenshot(const StageOptions& options) {
   return stage().apply_for_screenshot(options);
 }
 void restore_if_shot_owned() { stage().restore_if_shot_owned(); }
-void set_desktop_icons_visible(bool visible) { stage().set_desktop_icons_visible(visible); }
 bool toggle_desktop_icons() { return stage().toggle_desktop_icons(); }
 void set_menu_bar_autohide(bool hide) { stage().set_menu_bar_autohide(hide); }
 bool can_hide_other_apps() { return stage().can_hide_other_apps(); }

@@ -184,7 +184,6 @@ void apply_in_background(StageOptions options);
 void restore_in_background();
 bool apply_for_screenshot(const StageOptions& options);
 void restore_if_shot_owned();
-void set_desktop_icons_visible(bool visible);
 bool toggle_desktop_icons();
 void set_menu_bar_autohide(bool hide);
 // Whether the process-wide stage can hide other applications (a window manager runs), and whether

@@ -110,7 +110,6 @@ class ScreenshotLibrary {
   std::filesystem::path file() const { return folder_ / kFileName; }
   std::filesystem::path lock_file() const { return folder_ / kLockFileName; }
   const std::vector<ShotEntry>& entries() const { return entries_; }
-  uint32_t retention_days() const { return retention_days_; }
   std::optional<size_t> limit() const { return limit_; }
 
   // Called (on the thread that wrote it) when a history file that could not be parsed has been

@@ -80,9 +80,7 @@ class KeyTranslator {
   std::optional<KeyEvent> press(uint8_t keycode);
   std::optional<KeyEvent> release(uint8_t keycode);
 
-  uint64_t code_of(uint8_t keycode) const { return table_[keycode]; }
   uint64_t flags() const;
-  bool is_down(uint8_t keycode) const { return down_[keycode]; }
 
  private:
   KeycodeTable table_;

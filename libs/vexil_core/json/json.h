@@ -1,5 +1,5 @@
 // The JSON engine of every stored record: one pretty writer, a one-pass text reader
-// (deserialize_from_json) and a value-tree reader (deserialize_from_value), driven by one
+// (Codec<T>::read) and a value-tree reader (deserialize_from_value), driven by one
 // description per record (record.h) and one name table per enumeration (enum_table.h).
 #pragma once
 
@@ -45,10 +45,6 @@ Result<T, ReadError> from_value(const Value& v) {
 }
 
 // The entry points of one value inside a larger read.
-template <class T>
-Status deserialize_from_json(TextReader& r, T& out) {
-  return Codec<T>::read(r, out);
-}
 template <class T>
 Status deserialize_from_value(const Value& v, T& out) {
   return Codec<T>::from_value(v, out);

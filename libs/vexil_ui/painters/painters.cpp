@@ -192,20 +192,6 @@ CropFrame crop_frame(const QRectF& bounds) {
   return frame;
 }
 
-void paint_crop_frame(QPainter& painter, const QRectF& bounds) {
-  const CropFrame frame = crop_frame(bounds);
-  const QColor strong(255, 255, 255, 240);
-  QColor thirds(Qt::white);
-  thirds.setAlphaF(0.6);
-  painter.save();
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.strokePath(frame.outline, stroke(strong, 1.5));
-  painter.strokePath(frame.thirds, stroke(thirds, 1.0));
-  painter.strokePath(frame.corners, stroke(strong, 3.0));
-  painter.strokePath(frame.handles, stroke(strong, 3.0));
-  painter.restore();
-}
-
 std::vector<QLineF> styled_line_pieces(vexil_app::overlay::OverlayStrokeStyle style,
                                        const QPointF& a, const QPointF& b, qreal width) {
   using vexil_app::overlay::OverlayStrokeStyle;

@@ -54,8 +54,6 @@ struct CropFrame {
   QPainterPath handles;
 };
 CropFrame crop_frame(const QRectF& bounds);
-void paint_crop_frame(QPainter& painter, const QRectF& bounds);
-
 
 // The drawn pieces of a styled line from `a` to `b`: the whole segment for solid, else the
 // style's dash pattern walked along it. Only the first 512 px are drawn; a line shorter than

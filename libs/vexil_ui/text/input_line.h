@@ -44,13 +44,11 @@ class InputLine : public QWidget, public text::textinput::InputHost {
   // edited, so a short secret does not show its length), never copied or cut, never handed to
   // the input method.
   void set_masked(bool masked);
-  bool masked() const { return masked_; }
   // What the field draws: the text, or its bullets.
   std::string shown_text() const;
   void set_text(std::string text);
   text::textinput::InputSel sel() const { return sel_; }
   std::optional<text::ime::Range> marked() const { return marked_; }
-  size_t max_chars() const { return max_chars_; }
   void set_filter(TextFilter filter) { filter_ = std::move(filter); }
   // Shown in the text colour while the field is empty and not focused.
   void set_placeholder(std::string placeholder);

@@ -27,7 +27,6 @@ class PermissionsView : public QWidget {
  public:
   PermissionsView(state::AppState& app, bool onboarding);
 
-  bool onboarding() const { return onboarding_; }
   // One pass of the 1 s poll: fresh states, a re-render, the screenshot hotkeys kept alive.
   void poll_now();
   // Skip and an enabled Get Started: onboarding done (saved), the bar opened, the window closed.

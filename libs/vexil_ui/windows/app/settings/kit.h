@@ -48,7 +48,6 @@ class Label : public text::selectable::SelectableText, public Synced {
  public:
   Label(Text text, Role colour, int pixel_size, int weight = 400, QWidget* parent = nullptr);
   void sync(const theme::ThemePalette& palette) override;
-  void set_colour(Role colour) { colour_ = colour; }
   // The text shown now.
   QString shown() const { return QString::fromStdString(text()); }
 

@@ -8,6 +8,7 @@
 
 #include "vexil_ui/keys/key_name.h"
 #include "vexil_ui/shell/defer.h"
+#include "vexil_ui/state/state.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/color_picker.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/release.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/text_typing.h"
@@ -17,6 +18,7 @@
 #include "vexil_ui/windows/screenshots/editor/layer_panel.h"
 #include "vexil_ui/windows/screenshots/editor/layers/selection.h"
 #include "vexil_ui/windows/screenshots/editor/output/export_dialog.h"
+#include "vexil_ui/windows/screenshots/editor/props/panel.h"
 #include "vexil_ui/windows/screenshots/editor/shot_annotate_view.h"
 #include "vexil_ui/windows/screenshots/editor/title.h"
 

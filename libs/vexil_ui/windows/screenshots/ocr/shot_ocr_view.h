@@ -93,7 +93,6 @@ class ShotOcrView : public QWidget {
   const std::optional<ShotTranslation>& translation() const { return translation_; }
   const FinishedShot& shot() const { return shot_; }
   bool closing() const { return closing_; }
-  bool show_original() const { return show_original_; }
   std::optional<QPointF> menu_at() const { return menu_at_; }
   // Whether a translation failed and the shot's recognised text stands in for it.
   bool text_instead() const;

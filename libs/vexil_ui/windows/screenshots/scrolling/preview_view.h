@@ -30,7 +30,6 @@ class ShotScrollPreviewView : public QWidget {
   bool refresh_preview_image();
 
   uint64_t generation() const { return generation_; }
-  uint32_t image_width() const { return image_width_; }
   uint32_t image_height() const { return image_height_; }
   const PreviewLayout& place() const { return place_; }
   // How far the vertical run's image is scrolled: its drawn height minus the box (0 when it fits).
