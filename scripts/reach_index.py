@@ -13,6 +13,7 @@ import os
 import re
 import subprocess
 import sys
+import tempfile
 import time
 
 try:
@@ -142,8 +143,12 @@ class Reader:
                 and not is_test(self.root, os.path.join(self.root, rel)))
 
     def flags_for(self, rel):
-        pch = next((h for lib, h in self.precompiled.items() if rel.startswith(lib)), [])
-        return self.flags + [flag for header in pch for flag in ("-include", header)]
+        lib = next((lib for lib in self.precompiled if rel.startswith(lib)), None)
+        if lib is None:
+            return self.flags
+        if lib in _compiled:
+            return self.flags + ["-include-pch", _compiled[lib]]
+        return self.flags + [flag for header in self.precompiled[lib] for flag in ("-include", header)]
 
     @staticmethod
     def usr(cursor):
@@ -431,9 +436,35 @@ def read_all(root, flags, cache, files, with_uses, index):
     return seen
 
 
+# {library folder: its precompiled headers compiled once for this run}, which the workers read
+# every file of the library with: reading the Qt headers again for each file was most of the time.
+_compiled = {}
+
+
+def compile_headers(root, flags, folder):
+    """Compiles each library's precompiled headers into `folder` (with the Clang of libclang);
+    a library whose compile fails keeps reading them as text."""
+    for lib, headers in precompiled_headers(root).items():
+        name = lib.strip("/").replace("/", "_")
+        header = os.path.join(folder, name + ".h")
+        with open(header, "w", encoding="utf-8") as fh:
+            fh.write("".join(f"#include <{h}>\n" for h in headers))
+        out = header + ".pch"
+        flags_h = [f if f != "c++" else "c++-header" for f in flags]
+        made = subprocess.run(["clang++-14"] + flags_h + [header, "-o", out], capture_output=True)
+        if made.returncode == 0:
+            _compiled[lib] = out
+
+
 def build(root):
     root = os.path.realpath(root)
     flags = compile_flags(root)
+    with tempfile.TemporaryDirectory(prefix="vexil-reach-") as folder:
+        compile_headers(root, flags, folder)
+        return build_with(root, flags)
+
+
+def build_with(root, flags):
     cache = Cache(root, flags)
     index = Index()
     sources = product_sources(root)

@@ -223,7 +223,7 @@ TEST(PaintOutRoot, ABarThatMovesOrGoesAfterTheReadIsNotLeftInTheFrame) {
     ASSERT_TRUE(fmt);
     auto read = [&] { return grabber.grab(conn.root(), *fmt, 0, 0, 800, 600); };
     std::optional<BgraImage> image;
-    ASSERT_TRUE(wait_until(
+    ASSERT_TRUE(poll_until(
         [&] {
           auto grabbed = read();
           if (grabbed.ok()) image = std::move(grabbed).value();
