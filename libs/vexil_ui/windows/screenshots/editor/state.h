@@ -28,6 +28,7 @@
 #include "vexil_app/text_band.h"
 #include "vexil_ui/text/ime.h"
 #include "vexil_ui/windows/screenshots/editor/busy.h"
+#include "vexil_ui/windows/screenshots/editor/drag_kind.h"
 #include "vexil_ui/windows/screenshots/editor/picture/fit.h"
 #include "vexil_ui/windows/screenshots/editor/tools/tools.h"
 
@@ -106,10 +107,10 @@ using ArrowPoint = vexil_app::shot_annotate::ArrowGrip;
 // toolbar's menu.
 enum class Popover : uint8_t { Stroke, Head, Mosaic, Step, Highlight, Font, Path, Crop, Menu };
 
-// The pointer drag in progress (kinds: 0 drawing, 1 moving the selection, ... 20; see geometry).
+// The pointer drag in progress.
 struct AnnotateDrag {
   std::optional<vexil_app::overlay::OverlayLayer> layer_before;
-  uint8_t kind = 0;
+  DragKind kind = kNewShape;
   // The box handle a resize, turn or band-edge drag holds.
   std::optional<BoxHandle> handle;
   ArrowPoint arrow_point = ArrowPoint::start;  // what an arrow drag holds

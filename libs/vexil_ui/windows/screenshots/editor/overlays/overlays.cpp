@@ -396,25 +396,6 @@ bool overlays_shown(const AnnotateState& state) {
   return state.overlay_compare == 0 || state.overlay_play_phase;
 }
 
-void begin_overlay_drag(AnnotateState& state, uint8_t kind, std::optional<BoxHandle> handle,
-                        std::size_t index, Point point) {
-  if (kind < kOverlayMove || kind > kOverlayRotate) return;
-  state.selected_overlay = index;
-  state.selected_layer.reset();
-  state.selected_capture.reset();
-  state.extra_selected.clear();
-  state.overlay_drag_before.reset();
-  if (index < state.overlays.size()) state.overlay_drag_before = state.overlays[index];
-  AnnotateDrag drag;
-  drag.kind = kind;
-  drag.handle = handle;
-  drag.index = index;
-  drag.start = point;
-  drag.current = point;
-  state.drag = std::move(drag);
-  state.preview_dirty = true;
-}
-
 std::vector<ImageOverlay> overlays_with_drag(const AnnotateState& state) {
   std::vector<ImageOverlay> out = state.overlays;
   if (state.overlay_opacity_live && state.selected_overlay && *state.selected_overlay < out.size())
@@ -443,8 +424,7 @@ std::vector<ImageOverlay> overlays_with_drag(const AnnotateState& state) {
 }
 
 bool finish_overlay_drag(AnnotateState& state) {
-  if (!state.drag || state.drag->kind < kOverlayMove || state.drag->kind > kOverlayRotate)
-    return false;
+  if (!state.drag || !overlay_drag(state.drag->kind)) return false;
   auto live = overlays_with_drag(state);
   const std::size_t index = state.drag->index;
   const auto before = std::move(state.overlay_drag_before);

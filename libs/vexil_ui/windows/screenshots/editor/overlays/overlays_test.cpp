@@ -2,11 +2,13 @@
 // overlays, swapping with the capture underneath, the drag threshold, the opacity slider and the
 // flash comparison's generations.
 #include "vexil_ui/windows/screenshots/editor/overlays/overlays.h"
-#include "vexil_core/testing/testdata.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "vexil_core/testing/testdata.h"
+#include "vexil_ui/windows/screenshots/editor/captures/captures.h"
 
 namespace vexil_ui::windows::screenshots::editor::overlays {
 namespace {
@@ -186,19 +188,19 @@ TEST(ImageOverlays, DragsUnderTheThresholdLeaveNoUndoStep) {
   AnnotateState s = editor();
   add_overlay(s, pixels(100, 100), 100, 100, "d");
   const auto undo0 = s.undo_stack.size();
-  begin_overlay_drag(s, kOverlayMove, std::nullopt, 0, {0.5f, 0.5f});
+  captures::begin_box_drag(s, kOverlayMove, std::nullopt, 0, {0.5f, 0.5f});
   s.drag->current = {0.5f + 0.04f / 1000, 0.5f};
   EXPECT_TRUE(finish_overlay_drag(s));
   EXPECT_EQ(s.undo_stack.size(), undo0);
-  begin_overlay_drag(s, kOverlayMove, std::nullopt, 0, {0.5f, 0.5f});
+  captures::begin_box_drag(s, kOverlayMove, std::nullopt, 0, {0.5f, 0.5f});
   s.drag->current = {0.6f, 0.5f};
   EXPECT_NEAR(overlays_with_drag(s)[0].x, s.overlays[0].x + 100, 1e-3);
   EXPECT_TRUE(finish_overlay_drag(s));
   EXPECT_EQ(s.undo_stack.size(), undo0 + 1);
   // Rotation past half a turn wraps.
   s.overlays[0].rotation = 170;
-  begin_overlay_drag(s, kOverlayRotate, std::nullopt, 0,
-                     {(s.overlays[0].x + 100) / 1000, (s.overlays[0].y + 50) / 800});
+  captures::begin_box_drag(s, kOverlayRotate, std::nullopt, 0,
+                           {(s.overlays[0].x + 100) / 1000, (s.overlays[0].y + 50) / 800});
   s.drag->current = {(s.overlays[0].x + 50) / 1000, (s.overlays[0].y + 100) / 800};
   EXPECT_NEAR(overlays_with_drag(s)[0].rotation, -100, 0.01);
 }
