@@ -74,7 +74,7 @@ class RecorderView : public ::testing::Test {
 
   RegionRecorder* start() {
     sap::PickerAction record;
-    record.kind = 13;
+    record.kind = sap::PickerActionKind::kRecordArea;
     view_->dispatch_action(record);
     RegionRecorder* r = sap::region_recorder(*view_);
     if (r == nullptr) return nullptr;

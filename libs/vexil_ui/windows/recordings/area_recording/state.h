@@ -34,39 +34,20 @@ enum class RegionMenu : uint8_t {
   Format = 6
 };
 
-// The recording toolbar's actions. Their codes are those of the picker's actions of area
-// recording, which the area picker hands on to the recorder.
+// The recording toolbar's actions.
 enum class RecordActionKind : uint8_t {
-  kToggleDelayMenu = 17,
-  kSetDelay = 18,
-  kToggleFpsMenu = 19,
-  kSetFps = 20,
-  kStartStop = 21,
-  kPauseResume = 22,
-  kToggleRecordInput = 23,
-  kMoveBox = 24,
-  kExitRegionRecording = 25,
-  kRecordAgain = 26,
+  kToggleDelayMenu,
+  kSetDelay,
+  kToggleFpsMenu,
+  kSetFps,
+  kStartStop,
+  kPauseResume,
+  kToggleRecordInput,
+  kMoveBox,
+  kExitRegionRecording,
+  kRecordAgain,
 };
 using enum RecordActionKind;
-
-// The recording action a picker action's kind names, if it is one.
-constexpr std::optional<RecordActionKind> record_action_kind(uint8_t kind) {
-  switch (RecordActionKind(kind)) {
-    case kToggleDelayMenu:
-    case kSetDelay:
-    case kToggleFpsMenu:
-    case kSetFps:
-    case kStartStop:
-    case kPauseResume:
-    case kToggleRecordInput:
-    case kMoveBox:
-    case kExitRegionRecording:
-    case kRecordAgain:
-      return RecordActionKind(kind);
-  }
-  return std::nullopt;
-}
 
 // The playback bar's actions, its menus' and the export dialog's (their own codes, apart from
 // the recording toolbar's).

@@ -5,6 +5,8 @@
 namespace vexil_ui::windows::recordings::area_recording {
 namespace {
 
+using picker_actions::PickerActionKind;
+
 constexpr float kVw = 1920;
 constexpr float kVh = 1080;
 
@@ -147,7 +149,8 @@ TEST(RegionToolbar, ControlsInOrderAtTheirColumns) {
   const auto* pen = Fixture::find(lay.items, "region-tool-pen");
   const auto hit = toolbar_hit(lay, pen->rect.x + 4, pen->rect.y + 4);
   ASSERT_TRUE(hit);
-  EXPECT_EQ(hit->action, BarAction(AnnotateAction{1, picker_tools::Tool::pen}));
+  EXPECT_EQ(hit->action,
+            BarAction(AnnotateAction{PickerActionKind::kChooseTool, picker_tools::Tool::pen}));
 }
 
 TEST(RegionToolbar, MenusMarkTheSnappedValueAndThePanelWins) {
@@ -190,18 +193,23 @@ TEST(RegionToolbar, MenusMarkTheSnappedValueAndThePanelWins) {
 }
 
 TEST(RegionToolbar, KeysSendTheButtonsActions) {
-  const std::pair<char32_t, BarAction> keys[] = {
-      {'w', kToggleDelayMenu},       {'F', kToggleFpsMenu},     {' ', kStartStop},
-      {'p', kPauseResume},           {'I', kToggleRecordInput}, {'z', AnnotateAction{11, {}}},
-      {'x', AnnotateAction{12, {}}}, {'n', kRecordAgain}};
+  const std::pair<char32_t, BarAction> keys[] = {{'w', kToggleDelayMenu},
+                                                 {'F', kToggleFpsMenu},
+                                                 {' ', kStartStop},
+                                                 {'p', kPauseResume},
+                                                 {'I', kToggleRecordInput},
+                                                 {'z', AnnotateAction{PickerActionKind::kUndo, {}}},
+                                                 {'x', AnnotateAction{PickerActionKind::kRedo, {}}},
+                                                 {'n', kRecordAgain}};
   for (const auto& [key, action] : keys) {
     const auto got = toolbar_key_action(key);
     ASSERT_TRUE(got) << char(key);
     EXPECT_EQ(got->action, action) << char(key);
   }
   EXPECT_EQ(toolbar_key_action('a')->action,
-            BarAction(AnnotateAction{1, picker_tools::Tool::arrow}));
-  EXPECT_EQ(toolbar_key_action('D')->action, BarAction(AnnotateAction{1, picker_tools::Tool::pen}));
+            BarAction(AnnotateAction{PickerActionKind::kChooseTool, picker_tools::Tool::arrow}));
+  EXPECT_EQ(toolbar_key_action('D')->action,
+            BarAction(AnnotateAction{PickerActionKind::kChooseTool, picker_tools::Tool::pen}));
   EXPECT_FALSE(toolbar_key_action('e'));  // ellipse has no place here
   EXPECT_FALSE(toolbar_key_action('m'));
 }

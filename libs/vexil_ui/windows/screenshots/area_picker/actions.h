@@ -11,6 +11,7 @@
 #include "vexil_app/settings/screenshot.h"
 #include "vexil_ui/state/flow_state.h"
 #include "vexil_ui/windows/screenshots/area_picker/state.h"
+#include "vexil_ui/windows/shared/picker_actions.h"
 
 namespace vexil_ui::windows::screenshots::area_picker {
 
@@ -73,11 +74,12 @@ struct Effects {
   }
 };
 
-// A bar action: a kind, its argument (the tool of kind 1, the variant of kind 7), a value and,
-// for colours, a text. Kinds 1 to 16 are the picker's own; 17 to 26 belong to area recording; 0
-// continues in the editor with the layers; above 26 capture now.
+using picker_actions::PickerActionKind;
+
+// A bar action: its kind, its argument (the tool of kChooseTool, the variant of kChooseVariant), a
+// value (the size of kSetTextSize) and, for colours, a text.
 struct PickerAction {
-  uint8_t kind = 0;
+  PickerActionKind kind = PickerActionKind::kContinueInEditor;
   annotate::PickerArg arg;
   uint32_t value = 0;
   std::string text;
@@ -90,9 +92,6 @@ bool can_annotate(const PickerState& s);
 // Every action closes the dwell menu, settles the selection and switches annotation on first.
 Effects run_picker_action(PickerState& s, const PickerAction& action, float view_width,
                           float view_height);
-// The kinds of area recording's actions wait for it; the others go to `run_picker_action`.
-Effects dispatch_action(PickerState& s, const PickerAction& action, float view_width,
-                        float view_height);
 
 // Navigation codes of the keys.
 enum NavKey : uint8_t {

@@ -8,17 +8,18 @@ char lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 
 // The tools and the bar's letters: c copy, s save, x redo, z undo.
 std::optional<PickerAction> bar_key(const std::string& key) {
-  if (const auto tool = annotate::tool_for_key(key)) return PickerAction{1, *tool, 0, {}};
+  if (const auto tool = annotate::tool_for_key(key))
+    return PickerAction{PickerActionKind::kChooseTool, *tool, 0, {}};
   if (key.size() != 1) return std::nullopt;
   switch (lower(key[0])) {
     case 'c':
-      return PickerAction{15, {}, 0, {}};
+      return PickerAction{PickerActionKind::kCopy, {}, 0, {}};
     case 's':
-      return PickerAction{16, {}, 0, {}};
+      return PickerAction{PickerActionKind::kSave, {}, 0, {}};
     case 'x':
-      return PickerAction{12, {}, 0, {}};
+      return PickerAction{PickerActionKind::kRedo, {}, 0, {}};
     case 'z':
-      return PickerAction{11, {}, 0, {}};
+      return PickerAction{PickerActionKind::kUndo, {}, 0, {}};
     default:
       return std::nullopt;
   }

@@ -64,9 +64,12 @@ Effects press_left(PickerState& s, PointF at, float vw, float vh) {
       return p.x >= r.x && p.x <= r.x + r.width && p.y >= r.y && p.y <= r.y + r.height;
     };
     // Apply takes the edited colour; Cancel closes without it.
-    if (on(annotate::kDialogApply)) return run_picker_action(s, PickerAction{5, {}, 0, {}}, vw, vh);
+    if (on(annotate::kDialogApply))
+      return run_picker_action(s, PickerAction{PickerActionKind::kApplyColorDialog, {}, 0, {}}, vw,
+                               vh);
     if (on(annotate::kDialogCancel))
-      return run_picker_action(s, PickerAction{6, {}, 0, {}}, vw, vh);
+      return run_picker_action(s, PickerAction{PickerActionKind::kCancelColorDialog, {}, 0, {}}, vw,
+                               vh);
     annotate::press_color_dialog(s.annotate, p);
     return out;
   }
@@ -85,8 +88,8 @@ Effects press_left(PickerState& s, PointF at, float vw, float vh) {
       const auto button = annotate::annotate_bar_hit(origin, at, folded);
       if (!button) return out;
       // Undo and redo with nothing to take are drawn faded and do nothing.
-      if ((button->kind == 11 && s.annotate.doc.undo_history().empty()) ||
-          (button->kind == 12 && s.annotate.doc.redo_history().empty()))
+      if ((button->kind == PickerActionKind::kUndo && s.annotate.doc.undo_history().empty()) ||
+          (button->kind == PickerActionKind::kRedo && s.annotate.doc.redo_history().empty()))
         return out;
       return run_picker_action(s, PickerAction{button->kind, button->arg, 0, {}}, vw, vh);
     }

@@ -77,7 +77,7 @@ TEST(AnnotateBar, ButtonsInOrderEndEightBeforeTheRightEdge) {
   const auto& buttons = annotate_bar_buttons();
   std::vector<std::string> tools;
   for (const BarButton& b : buttons)
-    if (b.kind == 1) tools.push_back(b.id);
+    if (b.kind == PickerActionKind::kChooseTool) tools.push_back(b.id);
   ASSERT_EQ(tools.size(), 12u);
   EXPECT_EQ(tools.front(), "picker-tool-select");
   EXPECT_EQ(tools[1], "picker-tool-arrow");
@@ -114,7 +114,10 @@ TEST(AnnotateBar, FoldedInANarrowRoomEveryButtonIsHitWhereItStands) {
     const auto hit = annotate_bar_hit(origin, centre, true);
     ASSERT_TRUE(hit);
     EXPECT_EQ(hit->id, b.id);
-    EXPECT_EQ(b.y > 0, b.kind >= 11 || b.kind == 13);
+    using enum PickerActionKind;
+    const bool second_row = b.kind == kRecordArea || b.kind == kUndo || b.kind == kRedo ||
+                            b.kind == kClose || b.kind == kCopy || b.kind == kSave;
+    EXPECT_EQ(b.y > 0, second_row);
   }
   // Where save stands on the one-row bar is off the folded one.
   EXPECT_FALSE(annotate_bar_hit(origin, {origin.x + 743, origin.y + 22}, true));
@@ -158,7 +161,7 @@ TEST(AnnotateBar, EveryButtonHasATipWithItsKey) {
     EXPECT_EQ(annotate_bar_tip(b), expected.at(b.id));
     // The key named in the tip does what the button does.
     const BarTip tip = expected.at(b.id);
-    if (b.kind == 1 && tip.key != 0) {
+    if (b.kind == PickerActionKind::kChooseTool && tip.key != 0) {
       EXPECT_EQ(PickerArg(tool_for_key(std::string(1, tip.key)).value()), b.arg);
     }
   }
