@@ -49,6 +49,10 @@ enum class RecordActionKind : uint8_t {
 };
 using enum RecordActionKind;
 
+// What a drag on the playback bar's timeline moves.
+enum class PlayScrub : uint8_t { kScrubPlayhead, kScrubTrimStart, kScrubTrimEnd };
+using enum PlayScrub;
+
 // The playback bar's actions, its menus' and the export dialog's (their own codes, apart from
 // the recording toolbar's).
 enum class PlayActionKind : uint8_t {
@@ -148,8 +152,9 @@ struct RegionRecordState {
   RegionPreview preview;
   bool mini_open = false;
   bool moving = false;
-  // What a timeline drag moves (a PlayScrub) and whether playback resumes when it ends.
-  uint8_t scrub_target = 0;
+  // What a timeline drag moves (none while no drag is under way) and whether playback resumes
+  // when it ends.
+  std::optional<PlayScrub> scrub_target;
   bool resume_after_scrub = false;
   RegionMenu open_menu = RegionMenu::None;
 };

@@ -48,15 +48,18 @@ TEST(RegionBarPlacement, TimelineBandHandlesAndFractions) {
   const float left = bar.x + 8;
   // Both handles at one spot: the start handle.
   auto hit = hit_play_bar(sel, left + 280.5f, bar.y + 10, kVw, kVh, 0.5f, 0.5f);
-  EXPECT_EQ(hit.zone, kZoneStartHandle);
-  EXPECT_NEAR(hit.fraction, 0.5f, 1e-4);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->zone, kZoneStartHandle);
+  EXPECT_NEAR(hit->fraction, 0.5f, 1e-4);
   hit = hit_play_bar(sel, left + 561 + 4, bar.y, kVw, kVh, 0.0f, 1.0f);
-  EXPECT_EQ(hit.zone, kZoneEndHandle);
-  EXPECT_FLOAT_EQ(hit.fraction, 1.0f);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->zone, kZoneEndHandle);
+  EXPECT_FLOAT_EQ(hit->fraction, 1.0f);
   hit = hit_play_bar(sel, left + 100, bar.y + 36, kVw, kVh, 0.0f, 1.0f);
-  EXPECT_EQ(hit.zone, kZoneTimeline);
-  EXPECT_EQ(hit_play_bar(sel, left + 100, bar.y + 37, kVw, kVh, 0, 1).zone, kZoneOutside);
-  EXPECT_EQ(hit_play_bar(sel, bar.x + 1, bar.y, kVw, kVh, 0, 1).zone, kZoneOutside);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->zone, kZoneTimeline);
+  EXPECT_FALSE(hit_play_bar(sel, left + 100, bar.y + 37, kVw, kVh, 0, 1));
+  EXPECT_FALSE(hit_play_bar(sel, bar.x + 1, bar.y, kVw, kVh, 0, 1));
 }
 
 TEST(RegionToolbar, PanelOffsetsFollowTheToolOrder) {
