@@ -76,9 +76,9 @@ class AppWatchTarget : public windows::picker_watch::WatchTarget {
       if (view && view->copy_color_under_cursor()) return true;
     return false;
   }
-  void navigate(uint32_t key, bool shift) override {
+  void navigate(windows::picker_monitors::NavKey key, bool shift) override {
     for (const auto& view : area_pickers())
-      if (view) view->navigate(uint8_t(key), shift);
+      if (view) view->navigate(key, shift);
   }
   bool nothing_left() override {
     const bool none = !any_open(app_.window_pickers) && !any_open(app_.display_pickers) &&

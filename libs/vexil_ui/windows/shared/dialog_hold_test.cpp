@@ -143,7 +143,7 @@ class CountingTarget : public picker_watch::WatchTarget {
   bool dwell_to_open_pickers(uint8_t) override { return false; }
   bool offer_letter(char32_t) override { return false; }
   bool copy_color_under_cursor() override { return false; }
-  void navigate(uint32_t, bool) override {}
+  void navigate(picker_monitors::NavKey, bool) override {}
   bool nothing_left() override { return true; }
 
  private:

@@ -169,9 +169,9 @@ Effects run_picker_action(PickerState& s, const PickerAction& action, float vw, 
   return out;
 }
 
-RectF nudge_edge(uint8_t edge, float vw, float vh, RectF r, float dx, float dy) {
+RectF nudge_edge(Edge edge, float vw, float vh, RectF r, float dx, float dy) {
   const bool side = edge == kLeft || edge == kRight;
-  if (edge > kBottom || !std::isfinite(dx) || !std::isfinite(dy) || (side ? dx : dy) == 0) return r;
+  if (!std::isfinite(dx) || !std::isfinite(dy) || (side ? dx : dy) == 0) return r;
   switch (edge) {
     case kLeft: {
       const float left = std::min(r.x + dx, r.x + r.width - kMinSelection);
@@ -202,22 +202,22 @@ RectF nudge_edge(uint8_t edge, float vw, float vh, RectF r, float dx, float dy) 
   return r;
 }
 
-Effects handle_nav_key(PickerState& s, uint8_t key, bool shift, float vw, float vh,
+Effects handle_nav_key(PickerState& s, NavKey key, bool shift, float vw, float vh,
                        std::chrono::steady_clock::time_point now) {
   Effects out;
   if (s.closing) return out;
-  if (key >= kNavLeft && key <= kNavDown) {
+  if (key == kNavLeft || key == kNavRight || key == kNavUp || key == kNavDown) {
     out.taken = true;
     const auto rect = selection_rect(s);
     if (!(s.dragging || s.settled) || !rect) return out;
     const float step = shift ? 1 : 8;
     const float dx = key == kNavLeft ? -step : key == kNavRight ? step : 0;
     const float dy = key == kNavUp ? -step : key == kNavDown ? step : 0;
-    if (s.grabbed_edge == kNoEdge) {
+    if (!s.grabbed_edge) {
       s.anchor = PointF{s.anchor->x + dx, s.anchor->y + dy};
       s.cursor = PointF{s.cursor->x + dx, s.cursor->y + dy};
     } else {
-      const RectF r = nudge_edge(s.grabbed_edge, vw, vh, *rect, dx, dy);
+      const RectF r = nudge_edge(*s.grabbed_edge, vw, vh, *rect, dx, dy);
       s.anchor = PointF{r.x, r.y};
       s.cursor = PointF{r.x + r.width, r.y + r.height};
     }

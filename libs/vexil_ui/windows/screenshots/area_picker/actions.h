@@ -12,6 +12,7 @@
 #include "vexil_ui/state/flow_state.h"
 #include "vexil_ui/windows/screenshots/area_picker/state.h"
 #include "vexil_ui/windows/shared/picker_actions.h"
+#include "vexil_ui/windows/shared/pickers/nav_key.h"
 
 namespace vexil_ui::windows::screenshots::area_picker {
 
@@ -93,22 +94,14 @@ bool can_annotate(const PickerState& s);
 Effects run_picker_action(PickerState& s, const PickerAction& action, float view_width,
                           float view_height);
 
-// Navigation codes of the keys.
-enum NavKey : uint8_t {
-  kNavLeft = 1,
-  kNavRight,
-  kNavUp,
-  kNavDown,
-  kNavBackspace,
-  kNavDelete,
-  kNavTab
-};
+using picker_monitors::NavKey;
+using enum picker_monitors::NavKey;
 // Arrows move the selection 8 points (1 with Shift), or only its grabbed edge; backspace and
 // delete remove the selected layer; tab goes to the fixed-size editor or copies the hex colour.
-Effects handle_nav_key(PickerState& s, uint8_t key, bool shift, float view_width, float view_height,
+Effects handle_nav_key(PickerState& s, NavKey key, bool shift, float view_width, float view_height,
                        std::chrono::steady_clock::time_point now);
 // Moves one edge of `rect` by (dx, dy), keeping 8 points and the view; answers the rectangle.
-RectF nudge_edge(uint8_t edge, float view_width, float view_height, RectF rect, float dx, float dy);
+RectF nudge_edge(Edge edge, float view_width, float view_height, RectF rect, float dx, float dy);
 // The 32 × 32 check button at the corner (right − 16, bottom − 16), kept 4 points inside the
 // view; a point within 6 points around it hits.
 bool check_button_hit(PointF a, PointF b, PointF p, float view_width, float view_height);

@@ -144,8 +144,8 @@ TEST(PickerActions, CopyAndSaveCarryTheCropAndClose) {
 TEST(PickerActions, ArrowsMoveTheSelectionOrItsGrabbedEdge) {
   struct Case {
     const char* name;
-    uint8_t edge;
-    uint8_t key;
+    std::optional<Edge> edge;
+    NavKey key;
     bool shift;
     RectF from;
     RectF to;
@@ -167,8 +167,18 @@ TEST(PickerActions, ArrowsMoveTheSelectionOrItsGrabbedEdge) {
       {"left edge keeps 8", kLeft, kNavRight, false, {100, 100, 10, 300}, {102, 100, 8, 300}},
       {"left, top edge", kTop, kNavLeft, false, {100, 100, 400, 300}, {100, 100, 400, 300}},
       {"up, top edge", kTop, kNavUp, true, {100, 100, 400, 300}, {100, 99, 400, 301}},
-      {"no edge moves both", kNoEdge, kNavLeft, false, {100, 100, 400, 300}, {92, 100, 400, 300}},
-      {"no edge leaves the view", kNoEdge, kNavUp, false, {100, 4, 400, 300}, {100, -4, 400, 300}},
+      {"no edge moves both",
+       std::nullopt,
+       kNavLeft,
+       false,
+       {100, 100, 400, 300},
+       {92, 100, 400, 300}},
+      {"no edge leaves the view",
+       std::nullopt,
+       kNavUp,
+       false,
+       {100, 4, 400, 300},
+       {100, -4, 400, 300}},
   };
   for (const Case& c : cases) {
     PickerState s = settled(c.from);
@@ -246,7 +256,7 @@ TEST(PickerEscape, PrecedenceTable) {
        }},
       {"the drawing tool turns back to Select",
        [](auto& p) { return p.annotate.tool == annotate::Tool::select; }},
-      {"the edge is released", [](auto& p) { return p.grabbed_edge == kNoEdge; }},
+      {"the edge is released", [](auto& p) { return !p.grabbed_edge; }},
   };
   for (const Step& step : steps) {
     const Effects out = escape_chain(s, true, kNow);

@@ -25,7 +25,7 @@ std::optional<PickerAction> bar_key(const std::string& key) {
   }
 }
 
-std::optional<uint8_t> arrow(const std::string& key) {
+std::optional<NavKey> arrow(const std::string& key) {
   if (key == "left") return kNavLeft;
   if (key == "right") return kNavRight;
   if (key == "up") return kNavUp;
@@ -64,9 +64,9 @@ Effects escape_chain(PickerState& s, bool monitors_installed,
     }
   } else if (annotate::handle_escape(s.annotate)) {
     // The annotation let go of one thing.
-  } else if (s.grabbed_edge != kNoEdge) {
-    s.grabbed_edge = kNoEdge;
-    s.edge = kNoEdge;
+  } else if (s.grabbed_edge) {
+    s.grabbed_edge.reset();
+    s.edge.reset();
   } else if (s.dwell_menu_at && s.dwell_flyout) {
     s.dwell_flyout = false;
   } else if (s.dwell_menu_at && s.dwell_page != dwell_menu::kPageMain) {

@@ -96,9 +96,9 @@ Effects press_left(PickerState& s, PointF at, float vw, float vh) {
   }
   if (s.annotate.text_edit) annotate::commit_text_edit(s.annotate);
   if (s.fixed || s.preset_manager) return out;
-  const uint8_t edge =
-      rect ? edge_at(at.x, at.y, rect->x, rect->y, rect->width, rect->height) : uint8_t(kNoEdge);
-  if (s.annotate.tool && rect && edge == kNoEdge && can_annotate(s)) {
+  const std::optional<Edge> edge =
+      rect ? edge_at(at.x, at.y, rect->x, rect->y, rect->width, rect->height) : std::nullopt;
+  if (s.annotate.tool && rect && !edge && can_annotate(s)) {
     const auto [cw, ch] = canvas_of(s, *rect, vw, vh);
     if (annotate::begin_annotate_drag(s.annotate, *rect, at, cw, ch)) {
       close_dwell_menu(s);
@@ -107,7 +107,7 @@ Effects press_left(PickerState& s, PointF at, float vw, float vh) {
   }
   if (s.preset_selection && rect && check_button_hit(*s.anchor, *s.cursor, at, vw, vh))
     return commit();
-  if (edge != kNoEdge) {
+  if (edge) {
     press(s, at);
     s.grabbed_edge = s.edge;
     close_dwell_menu(s);
@@ -132,7 +132,7 @@ Effects press_left(PickerState& s, PointF at, float vw, float vh) {
   }
   annotate::reset_annotate_state(s.annotate);
   s.preset_selection = false;
-  s.grabbed_edge = kNoEdge;
+  s.grabbed_edge.reset();
   s.settled = false;
   press(s, at);
   return out;

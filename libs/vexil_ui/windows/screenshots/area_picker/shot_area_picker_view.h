@@ -82,7 +82,7 @@ class ShotAreaPickerView : public QWidget {
   // navigation key (actions.h codes).
   bool offer_letter(char32_t letter);
   bool copy_color_under_cursor();
-  void navigate(uint8_t key, bool shift);
+  void navigate(NavKey key, bool shift);
   // Runs a dwell action on this picker (shot_area_picker_view_dwell.cpp).
   void apply_dwell(const dwell_menu::DwellAction& action);
   // A dwell letter or shortcut the pickers' watch saw: taken by an open menu on its main page,

@@ -84,7 +84,7 @@ bool ShotAreaPickerView::copy_color_under_cursor() {
   return copied;
 }
 
-void ShotAreaPickerView::navigate(uint8_t key, bool shift) {
+void ShotAreaPickerView::navigate(NavKey key, bool shift) {
   if (region_recorder(*this) != nullptr) return;
   perform(handle_nav_key(state_, key, shift, float(width()), float(height()), clock()));
 }

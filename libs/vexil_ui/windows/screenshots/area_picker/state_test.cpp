@@ -107,19 +107,19 @@ TEST(PickerGeometry, CropsTheDevicePixelsDraggedOver) {
 TEST(PickerGeometry, EdgeTiesKeepLeftRightTopBottom) {
   struct Case {
     float px, py;
-    uint8_t edge;
+    std::optional<Edge> edge;
   };
   // Selection (100, 100, 10, 10): every edge lies within the tolerance of the middle.
   const Case cases[] = {
-      {105, 105, kLeft},    // left and right equally near: left
-      {110, 105, kRight},   // right nearer
-      {100, 100, kLeft},    // left and top both 0: left
-      {110, 100, kRight},   // right and top both 0: right
-      {105, 100, kTop},     // top nearer than the sides
-      {105, 110, kBottom},  // bottom nearest
-      {103, 107, kLeft},    // left 3, bottom 3: left keeps it
-      {85, 105, kNoEdge},   // too far left
-      {100, 125, kNoEdge},  // below the rows of the side edges
+      {105, 105, kLeft},         // left and right equally near: left
+      {110, 105, kRight},        // right nearer
+      {100, 100, kLeft},         // left and top both 0: left
+      {110, 100, kRight},        // right and top both 0: right
+      {105, 100, kTop},          // top nearer than the sides
+      {105, 110, kBottom},       // bottom nearest
+      {103, 107, kLeft},         // left 3, bottom 3: left keeps it
+      {85, 105, std::nullopt},   // too far left
+      {100, 125, std::nullopt},  // below the rows of the side edges
   };
   for (const Case& c : cases)
     EXPECT_EQ(edge_at(c.px, c.py, 100, 100, 10, 10), c.edge) << c.px << "," << c.py;

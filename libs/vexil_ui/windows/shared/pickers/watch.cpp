@@ -76,7 +76,7 @@ bool cancel_active_capture(WatchTarget& target, monitors::KeyChain& keys) {
     if (!taken && letter == 'c') target.copy_color_under_cursor();
   }
   if (const uint32_t nav = keys.nav_key.exchange(0, std::memory_order_acq_rel); nav)
-    target.navigate(nav & 0xFF, (nav & 0x100) != 0);
+    target.navigate(monitors::NavKey(nav & 0xFF), (nav & 0x100) != 0);
   return target.nothing_left();
 }
 

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string_view>
 
+#include "vexil_ui/windows/shared/pickers/nav_key.h"
+
 namespace vexil_ui::state {
 class AppState;
 }
@@ -33,7 +35,7 @@ class WatchTarget {
   // "c" nobody took: the colour under the pointer; answers whether one copied.
   virtual bool copy_color_under_cursor() = 0;
   // A navigation key to every area picker.
-  virtual void navigate(uint32_t key, bool shift) = 0;
+  virtual void navigate(picker_monitors::NavKey key, bool shift) = 0;
   // True when no picker, source picker or countdown is left.
   virtual bool nothing_left() = 0;
 };

@@ -32,10 +32,10 @@ class FakeTarget : public WatchTarget {
     log.push_back("colour");
     return pickers > 0;
   }
-  void navigate(uint32_t key, bool shift) override {
+  void navigate(picker_monitors::NavKey key, bool shift) override {
     // Every open picker gets it.
     for (int i = 0; i < pickers; ++i)
-      log.push_back("nav " + std::to_string(key) + (shift ? " shift" : "") + " picker " +
+      log.push_back("nav " + std::to_string(int(key)) + (shift ? " shift" : "") + " picker " +
                     std::to_string(i));
   }
   bool nothing_left() override { return pickers == 0; }
