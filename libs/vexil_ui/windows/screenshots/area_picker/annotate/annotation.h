@@ -54,7 +54,8 @@ std::optional<uint8_t> variant_mosaic_style(PickerVariant variant);
 using PickerArg = std::variant<std::monostate, Tool, PickerVariant>;
 
 // The custom colour dialog: dragging in its square or hue bar, open, closed.
-enum ColorDialog : uint8_t { kSquareDrag = 0, kHueDrag = 1, kDialogOpen = 2, kDialogClosed = 3 };
+enum class ColorDialog : uint8_t { kSquareDrag, kHueDrag, kDialogOpen, kDialogClosed };
+using enum ColorDialog;
 
 inline constexpr float kMinSize = 10;
 inline constexpr float kMaxSize = 96;
@@ -112,7 +113,7 @@ ToolDefaults tool_defaults(const std::vector<std::string>& palette, bool remembe
 struct PickerAnnotateState {
   std::optional<Tool> tool;     // none: no tool chosen
   std::optional<BarMenu> menu;  // the open popup, if any
-  uint8_t color_dialog = kDialogClosed;
+  ColorDialog color_dialog = kDialogClosed;
   // The custom colour being edited: hue in degrees, saturation and value 0..1.
   float hue = 0;
   float saturation = 0;

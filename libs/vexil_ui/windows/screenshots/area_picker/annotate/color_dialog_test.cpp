@@ -38,7 +38,7 @@ TEST(ColorDialog, Placement) {
 TEST(ColorDialog, SquareAndHueBar) {
   struct Case {
     PointF inside;
-    uint8_t drag;
+    ColorDialog drag;
     float h, s, v;
   };
   const Case cases[] = {
