@@ -245,9 +245,7 @@ TEST(PickerEscape, PrecedenceTable) {
   const Step steps[] = {
       {"preset manager hides", [](auto& p) { return !p.preset_manager && p.fixed; }},
       {"the field is left",
-       [](auto& p) {
-         return p.fixed && p.fixed->active == fixed_size::kNoField && !p.dwell_menu_at;
-       }},
+       [](auto& p) { return p.fixed && !p.fixed->active && !p.dwell_menu_at; }},
       {"the editor closes, the menu comes back where it was",
        [](auto& p) {
          return !p.fixed && p.dwell_menu_at && p.dwell_menu_at->x == 300 &&

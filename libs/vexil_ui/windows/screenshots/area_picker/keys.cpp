@@ -46,7 +46,7 @@ Effects escape_chain(PickerState& s, bool monitors_installed,
     s.preset_manager = false;
   } else if (s.fixed) {
     fixed_size::FixedEditor& editor = *s.fixed;
-    if (editor.active == fixed_size::kNoField && !editor.presets_open) {
+    if (!editor.active && !editor.presets_open) {
       const bool reopen = editor.reopen_dwell_menu;
       const PointF at{editor.dwell_x, editor.dwell_y};
       s.fixed.reset();
@@ -59,7 +59,7 @@ Effects escape_chain(PickerState& s, bool monitors_installed,
         s.dwell_armed = true;
       }
     } else {
-      editor.active = fixed_size::kNoField;
+      editor.active.reset();
       editor.presets_open = false;
     }
   } else if (annotate::handle_escape(s.annotate)) {
