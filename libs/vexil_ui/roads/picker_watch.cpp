@@ -60,7 +60,7 @@ class AppWatchTarget : public windows::picker_watch::WatchTarget {
   }
   // The naming window comes with the fixed-size presets; until then it is never open.
   bool naming_window_open() override { return false; }
-  bool dwell_to_open_pickers(uint8_t kind) override {
+  bool dwell_to_open_pickers(windows::dwell_kinds::DwellKind kind) override {
     for (const auto& view : area_pickers())
       if (view && view->take_dwell_from_watch(kind)) return true;
     // A window picker without the keyboard gets its menu's letters from here too.

@@ -140,7 +140,7 @@ class CountingTarget : public picker_watch::WatchTarget {
     app_.shot_area_pickers.clear();
   }
   bool naming_window_open() override { return false; }
-  bool dwell_to_open_pickers(uint8_t) override { return false; }
+  bool dwell_to_open_pickers(dwell_kinds::DwellKind) override { return false; }
   bool offer_letter(char32_t) override { return false; }
   bool copy_color_under_cursor() override { return false; }
   void navigate(picker_monitors::NavKey, bool) override {}

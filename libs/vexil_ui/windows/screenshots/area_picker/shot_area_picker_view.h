@@ -87,7 +87,7 @@ class ShotAreaPickerView : public QWidget {
   void apply_dwell(const dwell_menu::DwellAction& action);
   // A dwell letter or shortcut the pickers' watch saw: taken by an open menu on its main page,
   // only for the letters C, D, F, Q, S, T and the two shortcuts.
-  bool take_dwell_from_watch(uint8_t kind);
+  bool take_dwell_from_watch(dwell_kinds::DwellKind kind);
   // A cancel the pickers' watch saw (Escape, a right click anywhere): an area recording that runs
   // stops into playback and keeps its clip, and a clip in playback stays; answers whether it was
   // taken (shot_area_picker_view_region.cpp).

@@ -19,28 +19,6 @@ void close_menu(WindowDwell& d) {
   d.resting = false;
 }
 
-// Kinds a sub-page takes: those that keep the menu, and the translation that needs no row.
-bool sub_page_takes(uint8_t kind) {
-  using namespace screenshots::area_picker::dwell_menu;
-  switch (kind) {
-    case kDelayPage:
-    case kSetDelay:
-    case kFixedPage:
-    case kClearDefaultFixed:
-    case kApplyFixedPreset:
-    case kOpenFixedEditor:
-    case kOpenFixedManager:
-    case kToggleScrollAxis:
-    case kTranslateConfigured:
-    case kTranslatePage:
-    case kTranslateInto:
-    case kMainPage:
-      return true;
-    default:
-      return false;
-  }
-}
-
 WindowDwellStep picker_on_frame(state::ShotPickerMode mode, bool fixed, bool confirm) {
   WindowDwellStep s;
   s.run = WindowDwellStep::Run::AreaPicker;
@@ -252,7 +230,8 @@ std::optional<area_picker::dwell_menu::DwellAction> window_dwell_key(
   }
   const DwellAction action = menu_key_action(key, d.menu->page, d.menu->flyout, shortcuts);
   if (action.kind == kNone) return std::nullopt;
-  if (d.menu->page != kPageMain && !sub_page_takes(action.kind)) return std::nullopt;
+  if (d.menu->page != kPageMain && !dwell_kinds::works_in_sub_page(action.kind))
+    return std::nullopt;
   return action;
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string_view>
 
+#include "vexil_ui/windows/shared/pickers/dwell_kind.h"
 #include "vexil_ui/windows/shared/pickers/nav_key.h"
 
 namespace vexil_ui::state {
@@ -29,7 +30,7 @@ class WatchTarget {
   // The window that names a fixed-size preset is open: letters are its text.
   virtual bool naming_window_open() = 0;
   // Hands a dwell action to the pickers whose dwell menu takes it; answers whether one did.
-  virtual bool dwell_to_open_pickers(uint8_t kind) = 0;
+  virtual bool dwell_to_open_pickers(dwell_kinds::DwellKind kind) = 0;
   // Offers a letter to the area pickers in order; answers whether one took it.
   virtual bool offer_letter(char32_t letter) = 0;
   // "c" nobody took: the colour under the pointer; answers whether one copied.

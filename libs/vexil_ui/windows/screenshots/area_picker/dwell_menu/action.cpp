@@ -26,28 +26,9 @@ std::string_view trimmed(std::string_view text) {
 
 }  // namespace
 
-uint8_t dwell_action_for_key(std::string_view text) {
+DwellKind dwell_action_for_key(std::string_view text) {
   if (text.size() != 1) return kNone;
-  switch (fold(text[0])) {
-    case 'a':
-      return kCaptureAnnotate;
-    case 'c':
-      return kCaptureDefault;
-    case 'd':
-      return kTimedCapture;
-    case 'f':
-      return kApplyDefaultFixed;
-    case 'l':
-      return kTranslateConfigured;
-    case 'q':
-      return kScanQr;
-    case 's':
-      return kScrollCapture;
-    case 't':
-      return kRecognizeText;
-    default:
-      return kNone;
-  }
+  return dwell_kinds::dwell_kind_for_letter(char32_t(fold(text[0]))).value_or(kNone);
 }
 
 bool key_matches_binding(const DwellKey& key, std::string_view binding) {
