@@ -307,13 +307,14 @@ struct AnnotateState {
   bool overlay_play_phase = true;
   uint32_t export_gif_delay_ms = 500;
   // 3D tab: the next canvas press sets the focus (leaving the tab ends it); the slider being
-  // dragged (8: none), its value, and whether that drag turned 3D on.
+  // dragged (none while no drag is under way), its value, and whether that drag turned 3D on.
   bool focus_picking = false;
-  uint8_t d3_drag_slider = 8;
+  std::optional<uint8_t> d3_drag_slider;
   float d3_drag_value = 0;
   bool d3_drag_turned_on = false;
-  // Watermark tab: the slider being dragged (4: none) and its value; the text being typed.
-  uint8_t wm_drag_slider = 4;
+  // Watermark tab: the slider being dragged (none while no drag is under way) and its value; the
+  // text being typed.
+  std::optional<uint8_t> wm_drag_slider;
   float wm_drag_value = 0;
   bool wm_drag_turned_on = false;
   bool watermark_editing = false;
