@@ -139,7 +139,7 @@ Effects press_left(PickerState& s, PointF at, float vw, float vh) {
 }
 
 Effects move_annotation(PickerState& s, PointF at) {
-  if (s.closing || s.annotate.drag == annotate::kNoDrag) return {};
+  if (s.closing || !s.annotate.drag) return {};
   s.pointer = at;
   const auto rect = selection_rect(s);
   if (!rect || !annotate::move_annotate_drag(s.annotate, *rect, at)) {
@@ -153,10 +153,10 @@ Effects move_annotation(PickerState& s, PointF at) {
 Effects release_left(PickerState& s, PointF at, bool shift_held, float vw, float vh) {
   if (s.closing) return {};
   s.pointer = at;
-  if (s.annotate.drag != annotate::kNoDrag) {
+  if (s.annotate.drag) {
     const auto rect = selection_rect(s);
     if (rect) annotate::end_annotate_drag(s.annotate, *rect, at);
-    s.annotate.drag = annotate::kNoDrag;
+    s.annotate.drag.reset();
     return Effects::redraw();
   }
   if (s.annotate.color_dialog == annotate::kSquareDrag ||

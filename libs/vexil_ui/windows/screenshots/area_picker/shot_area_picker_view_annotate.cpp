@@ -137,8 +137,7 @@ QRect ShotAreaPickerView::annotate_region() const {
   QRect region;
   const auto rect = selection_rect(state_);
   if (!rect) return region;
-  if (!state_.annotate.doc.layers().empty() || state_.annotate.drag != annotate::kNoDrag ||
-      state_.annotate.text_edit)
+  if (!state_.annotate.doc.layers().empty() || state_.annotate.drag || state_.annotate.text_edit)
     region =
         QRectF(rect->x, rect->y, rect->width, rect->height).toAlignedRect().adjusted(-2, -2, 2, 2);
   if (state_.annotate.text_edit)

@@ -37,7 +37,7 @@ class ShownDrawing {
     std::optional<Tool> tool;
     std::optional<BarMenu> menu;
     ColorDialog color_dialog = kDialogClosed;
-    uint8_t drag = 0;
+    std::optional<AnnotateDrag> drag;
     float hue = 0, saturation = 0, value = 0;
     ToolStyle style;
     std::optional<std::size_t> selected;
