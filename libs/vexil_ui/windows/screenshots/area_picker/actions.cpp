@@ -280,7 +280,7 @@ std::optional<std::string> copy_hex_color_under_pointer(PickerState& s, float vw
   const auto color = sample_still_color(s, vw, vh, s.pointer->x, s.pointer->y);
   if (!color) return std::nullopt;
   s.color_copied_at = now;
-  return format_color_text(*color, 1);
+  return format_color_text(*color, ColorFormat::kHex);
 }
 
 }  // namespace vexil_ui::windows::screenshots::area_picker

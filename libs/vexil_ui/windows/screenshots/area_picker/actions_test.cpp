@@ -215,7 +215,7 @@ TEST(PickerColours, CopiesFollowAnnotationAndFormat) {
   PickerState s = settled({100, 100, 400, 300});
   s.still = flat_still(0x12, 0xAB, 0xEF);
   s.pointer = PointF{200, 200};
-  s.color_format = 0;
+  s.color_format = ColorFormat::kRgb;
   EXPECT_EQ(copy_color_under_cursor(s, kW, kH, kNow), "rgb(18, 171, 239)");
   EXPECT_EQ(s.color_copied_at, kNow);
   EXPECT_FALSE(copy_hex_color_under_pointer(s, kW, kH, kNow)) << "annotation off";

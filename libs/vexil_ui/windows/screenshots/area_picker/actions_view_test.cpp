@@ -163,7 +163,7 @@ TEST_F(PickerActionsView, TabCopiesHexAndPlainCCopiesInTheCurrentFormat) {
   EXPECT_EQ(QGuiApplication::clipboard()->text(), "#4D7896");  // (150, 120): r 77, g 120, b 150
   EXPECT_TRUE(s.color_copied_at);
   s.annotation_on = false;
-  s.color_format = 2;
+  s.color_format = ColorFormat::kHsl;
   QTest::keyClick(view_.data(), 'c');
   EXPECT_EQ(QGuiApplication::clipboard()->text(), "hsl(204, 32%, 44%)");
   EXPECT_TRUE(view_->isVisible());

@@ -190,11 +190,11 @@ void lock_aspect(PickerState& s, bool shift_held) {
                     s.anchor->y + std::copysign(w / *s.aspect_lock, dy)};
 }
 
-std::string format_color_text(Rgb c, uint8_t format) {
+std::string format_color_text(Rgb c, ColorFormat format) {
   char text[32];
-  if (format == 1) {
+  if (format == ColorFormat::kHex) {
     std::snprintf(text, sizeof text, "#%02X%02X%02X", c.r, c.g, c.b);
-  } else if (format == 2) {
+  } else if (format == ColorFormat::kHsl) {
     const double r = c.r / 255.0, g = c.g / 255.0, b = c.b / 255.0;
     const double hi = std::max({r, g, b}), lo = std::min({r, g, b}), d = hi - lo;
     const double l = (hi + lo) / 2;
@@ -355,7 +355,9 @@ Outcome tick(PickerState& s, std::chrono::steady_clock::time_point now, bool shi
   }
   if (shift_held) {
     if (!s.shift_latch && !s.dragging && !s.edge_dragging && !s.moving && !s.dwell_menu_at) {
-      s.color_format = uint8_t((s.color_format + 1) % 3);
+      s.color_format = s.color_format == ColorFormat::kRgb   ? ColorFormat::kHex
+                       : s.color_format == ColorFormat::kHex ? ColorFormat::kHsl
+                                                             : ColorFormat::kRgb;
       repaint = true;
     }
     s.shift_latch = true;

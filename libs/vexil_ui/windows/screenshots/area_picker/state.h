@@ -49,6 +49,10 @@ struct Crop {
   uint32_t height = 0;
 };
 
+// How the colour under the pointer is written: "rgb(…)", "#RRGGBB" or "hsl(…)"; Shift steps
+// through them in this order.
+enum class ColorFormat : uint8_t { kRgb, kHex, kHsl };
+
 struct Rgb {
   uint8_t r = 0;
   uint8_t g = 0;
@@ -105,7 +109,7 @@ struct PickerState {
   std::optional<Edge> edge;
   // The crossing edge of a corner a press took: it moves with `edge` (none off the corners).
   std::optional<Edge> corner_edge;
-  uint8_t color_format = 0;  // 0 rgb(), 1 #RRGGBB, 2 hsl()
+  ColorFormat color_format = ColorFormat::kRgb;
   std::optional<std::chrono::steady_clock::time_point> color_copied_at;
   // Where and since when the pointer rests, for the dwell menu; unarmed: the next tick anchors.
   std::chrono::steady_clock::time_point dwell_since{};
@@ -175,7 +179,7 @@ void drag_edge(PickerState& s, float px, float py, float view_width, float view_
 // With Shift the moving corner keeps the ratio the selection had when Shift went down.
 void lock_aspect(PickerState& s, bool shift_held);
 // The colour as the readout and the copy show it (HSL truncated).
-std::string format_color_text(Rgb color, uint8_t format);
+std::string format_color_text(Rgb color, ColorFormat format);
 
 // What a pointer or key handler asks of the view.
 enum class Outcome : uint8_t { Nothing, Repaint, Finish, Dismiss };

@@ -224,12 +224,12 @@ TEST(PickerGeometry, ShiftKeepsTheRatioOfTheDrag) {
 }
 
 TEST(PickerGeometry, ColourTextInEachFormat) {
-  EXPECT_EQ(format_color_text({10, 20, 30}, 0), "rgb(10, 20, 30)");
-  EXPECT_EQ(format_color_text({10, 20, 30}, 1), "#0A141E");
-  EXPECT_EQ(format_color_text({10, 20, 30}, 2), "hsl(210, 50%, 7%)");
-  EXPECT_EQ(format_color_text({255, 0, 0}, 2), "hsl(0, 100%, 50%)");
-  EXPECT_EQ(format_color_text({128, 128, 128}, 2), "hsl(0, 0%, 50%)");
-  EXPECT_EQ(format_color_text({255, 0, 128}, 2), "hsl(329, 100%, 50%)");
+  EXPECT_EQ(format_color_text({10, 20, 30}, ColorFormat::kRgb), "rgb(10, 20, 30)");
+  EXPECT_EQ(format_color_text({10, 20, 30}, ColorFormat::kHex), "#0A141E");
+  EXPECT_EQ(format_color_text({10, 20, 30}, ColorFormat::kHsl), "hsl(210, 50%, 7%)");
+  EXPECT_EQ(format_color_text({255, 0, 0}, ColorFormat::kHsl), "hsl(0, 100%, 50%)");
+  EXPECT_EQ(format_color_text({128, 128, 128}, ColorFormat::kHsl), "hsl(0, 0%, 50%)");
+  EXPECT_EQ(format_color_text({255, 0, 128}, ColorFormat::kHsl), "hsl(329, 100%, 50%)");
 }
 
 TEST(PickerGeometry, SampleClampsIntoTheStill) {
@@ -376,18 +376,18 @@ TEST(PickerTick, ShiftHeldAdvancesTheFormatOnceAndNotWhileDrawing) {
   s.pointer = PointF{10, 10};
   EXPECT_EQ(tick(s, t0, true, 0, 1440, 900), Outcome::Repaint);
   for (int i = 1; i < 20; ++i) tick(s, t0 + milliseconds(16 * i), true, 0, 1440, 900);
-  EXPECT_EQ(s.color_format, 1);
+  EXPECT_EQ(s.color_format, ColorFormat::kHex);
   tick(s, t0 + milliseconds(400), false, 0, 1440, 900);
   tick(s, t0 + milliseconds(416), true, 0, 1440, 900);
-  EXPECT_EQ(s.color_format, 2);
+  EXPECT_EQ(s.color_format, ColorFormat::kHsl);
   tick(s, t0 + milliseconds(432), false, 0, 1440, 900);
   tick(s, t0 + milliseconds(448), true, 0, 1440, 900);
-  EXPECT_EQ(s.color_format, 0);
+  EXPECT_EQ(s.color_format, ColorFormat::kRgb);
   // Shift while drawing belongs to the aspect lock.
   tick(s, t0 + milliseconds(464), false, 0, 1440, 900);
   press(s, {10, 10});
   tick(s, t0 + milliseconds(480), true, 0, 1440, 900);
-  EXPECT_EQ(s.color_format, 0);
+  EXPECT_EQ(s.color_format, ColorFormat::kRgb);
 }
 
 TEST(PickerTick, CopiedMarkEndsAfterOnePointTwoSeconds) {

@@ -67,7 +67,7 @@ void add_chip(std::vector<Item>& items, const PickerState& s, const RectF& selec
   chip.kind = ItemKind::Chip;
   chip.z = 6;
   chip.swatch = Rgba{colour->r, colour->g, colour->b, 255};
-  chip.value = format_color_text(*colour, 1);
+  chip.value = format_color_text(*colour, ColorFormat::kHex);
   chip.copied = copied_recently(s.color_copied_at, now);
   const std::string copied = i18n::manager::lookup_message("shot-picker-color-copied");
   chip.hint = chip.copied ? copied : std::string("Tab");
