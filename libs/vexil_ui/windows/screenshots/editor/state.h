@@ -39,6 +39,8 @@ using Pixels = vexil_app::shot_delivery::Pixels;
 using vexil_app::shot_annotate::AnnotateDoc;
 using Capture = vexil_app::shot_canvas::ShotCapture;
 using ImageOverlay = vexil_app::shot_image_overlay::ShotImageOverlay;
+// How reference pictures show with the shot: stacked over it, or flashing in turn with it.
+using OverlayCompare = vexil_app::shot_image_overlay::ShotOverlayCompareMode;
 using OpeningLook = vexil_app::shot_bg_preset::ShotBgLast;
 // The record's tool and style are the tool table's (tools/tools.h).
 using tools::AnnotateTool;
@@ -158,7 +160,7 @@ struct AnnotateSnapshot {
   std::optional<vexil_app::shot_package::OutSize> output_size;
   float shot_corner_radius = 0;
   uint32_t overlay_play_ms = 500;
-  uint8_t overlay_compare = 0;
+  OverlayCompare overlay_compare = OverlayCompare::Stacked;
   Pixels working_pixels;
   Size working_size;
 };
@@ -185,7 +187,7 @@ struct AnnotateState {
   bool preview_dirty = false;
   // Image overlays.
   std::vector<ImageOverlay> overlays;
-  uint8_t overlay_compare = 0;
+  OverlayCompare overlay_compare = OverlayCompare::Stacked;
   uint32_t overlay_play_ms = 500;
   bool overlays_playing = false;
   uint64_t overlay_play_generation = 0;

@@ -77,7 +77,7 @@ Effects release_overlay_opacity(AnnotateState& state);
 uint32_t flash_interval(const AnnotateState& state);
 Effects play_overlays(AnnotateState& state);
 void stop_overlays(AnnotateState& state);
-Effects set_overlay_compare(AnnotateState& state, uint8_t mode);
+Effects set_overlay_compare(AnnotateState& state, OverlayCompare mode);
 Effects toggle_overlay_play(AnnotateState& state);
 Effects set_overlay_interval(AnnotateState& state, uint32_t ms);
 // A timer tick of playback `generation`: flips the phase while it is current. False: the timer

@@ -230,7 +230,7 @@ TEST(FlashComparison, IntervalsAndGenerations) {
     EXPECT_EQ(flash_interval(s), want);
   }
   set_overlay_interval(s, 350);
-  EXPECT_TRUE(set_overlay_compare(s, 1).start_flash);
+  EXPECT_TRUE(set_overlay_compare(s, OverlayCompare::Flash).start_flash);
   const uint64_t first = s.overlay_play_generation;
   EXPECT_TRUE(flash_tick(s, first));
   EXPECT_FALSE(s.overlay_play_phase);
@@ -246,12 +246,12 @@ TEST(FlashComparison, IntervalsAndGenerations) {
   // Removing the last overlay while flashing: stacked and stopped, shown again.
   const uint64_t playing = s.overlay_play_generation;
   remove_overlay(s, 0);
-  EXPECT_EQ(s.overlay_compare, 0);
+  EXPECT_EQ(s.overlay_compare, OverlayCompare::Stacked);
   EXPECT_FALSE(s.overlays_playing);
   EXPECT_TRUE(overlays_shown(s));
   EXPECT_FALSE(flash_tick(s, playing));
   // The stacked chip while stacked changes nothing.
-  EXPECT_FALSE(set_overlay_compare(s, 0).redraw);
+  EXPECT_FALSE(set_overlay_compare(s, OverlayCompare::Stacked).redraw);
 }
 
 }  // namespace
