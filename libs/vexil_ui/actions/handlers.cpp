@@ -76,7 +76,7 @@ bool perform_recording(state::AppState& app, const Action& action) {
       if (app.phase == RecordPhase::Idle &&
           app.capture_bar_mode != state::CaptureBarMode::Recording) {
         flow::close_bar_dropdown(app);
-        app.open_dropdown = 0;
+        app.open_dropdown = state::DropdownKind::None;
         app.capture_bar_mode = state::CaptureBarMode::Recording;
       }
       flow::open_record_bar(app);

@@ -60,7 +60,7 @@ class AppWatchTarget : public windows::picker_watch::WatchTarget {
   }
   // The naming window comes with the fixed-size presets; until then it is never open.
   bool naming_window_open() override { return false; }
-  bool dwell_to_open_pickers(uint8_t kind) override {
+  bool dwell_to_open_pickers(windows::dwell_kinds::DwellKind kind) override {
     for (const auto& view : area_pickers())
       if (view && view->take_dwell_from_watch(kind)) return true;
     // A window picker without the keyboard gets its menu's letters from here too.
@@ -76,9 +76,9 @@ class AppWatchTarget : public windows::picker_watch::WatchTarget {
       if (view && view->copy_color_under_cursor()) return true;
     return false;
   }
-  void navigate(uint32_t key, bool shift) override {
+  void navigate(windows::picker_monitors::NavKey key, bool shift) override {
     for (const auto& view : area_pickers())
-      if (view) view->navigate(uint8_t(key), shift);
+      if (view) view->navigate(key, shift);
   }
   bool nothing_left() override {
     const bool none = !any_open(app_.window_pickers) && !any_open(app_.display_pickers) &&

@@ -276,7 +276,7 @@ void ShotCaptureFlow::hide_idle_capture_bar(state::AppState& app) {
 
 void ShotCaptureFlow::close_bar_dropdown(state::AppState& app) {
   windows::recordings::capture_bar::close_dropdown(app);
-  app.open_dropdown = 0;
+  app.open_dropdown = state::DropdownKind::None;
 }
 
 void ShotCaptureFlow::open_shot_history(state::AppState& app) {

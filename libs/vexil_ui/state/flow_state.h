@@ -41,6 +41,9 @@ enum class ShotPickerMode : uint8_t {
 };
 
 // What the capture control bar offers when it comes up.
+// The capture bar's menus, as kept in the state (the diagnostic log names them by number).
+enum class DropdownKind : uint8_t { None = 0, Cameras = 1, SysAudio = 2, Ios = 3, Home = 5 };
+
 enum class CaptureBarMode : uint8_t { Recording, Screenshot };
 
 struct FlowState {
@@ -53,8 +56,8 @@ struct FlowState {
   // The next area picker opens the fixed-size editor on its pending rectangle.
   bool fixed_editor_request = false;
   CaptureBarMode capture_bar_mode = CaptureBarMode::Screenshot;
-  // The capture bar's open menu (0 none, 2 audio, 4 clean desktop, 5 home).
-  uint8_t open_dropdown = 0;
+  // The capture bar's open menu.
+  DropdownKind open_dropdown = DropdownKind::None;
   // The shortcut recorder: the number of its capture and the binding typed during it.
   uint64_t shortcut_capture_seq = 0;
   std::optional<std::string> captured_shortcut;

@@ -140,10 +140,10 @@ class CountingTarget : public picker_watch::WatchTarget {
     app_.shot_area_pickers.clear();
   }
   bool naming_window_open() override { return false; }
-  bool dwell_to_open_pickers(uint8_t) override { return false; }
+  bool dwell_to_open_pickers(dwell_kinds::DwellKind) override { return false; }
   bool offer_letter(char32_t) override { return false; }
   bool copy_color_under_cursor() override { return false; }
-  void navigate(uint32_t, bool) override {}
+  void navigate(picker_monitors::NavKey, bool) override {}
   bool nothing_left() override { return true; }
 
  private:

@@ -25,12 +25,12 @@ BarPoint place_bar_near_selection(const BarRect& sel, float vw, float vh, float 
   return {std::min(std::max(x, kMargin), max_x), std::min(std::max(y, kMargin), max_y)};
 }
 
-PlayBarHit hit_play_bar(const BarRect& sel, float x, float y, float vw, float vh, float trim_start,
-                        float trim_end) {
+std::optional<PlayBarHit> hit_play_bar(const BarRect& sel, float x, float y, float vw, float vh,
+                                       float trim_start, float trim_end) {
   const BarPoint bar = place_bar_near_selection(sel, vw, vh, kPlayBarWidth, kPlayBarHeight);
-  PlayBarHit out;
   if (x < bar.x + 2 || x > bar.x + kPlayBarWidth - 2 || y < bar.y - 10 || y > bar.y + 36)
-    return out;
+    return std::nullopt;
+  PlayBarHit out;
   const float left = bar.x + kTrackInset;
   out.fraction = std::clamp((x - left) / std::max(kTrackLength, 1.0f), 0.0f, 1.0f);
   if (std::fabs(x - (left + kTrackLength * trim_start)) <= kHandleSlop)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 namespace vexil_ui::windows::recordings::area_recording {
 
@@ -35,20 +36,16 @@ inline constexpr float kPopoverRise = 46;
 BarPoint place_bar_near_selection(const BarRect& selection, float view_width, float view_height,
                                   float bar_width, float bar_height);
 
-enum PlayBarZone : uint8_t {
-  kZoneTimeline = 0,
-  kZoneStartHandle = 1,
-  kZoneEndHandle = 2,
-  kZoneOutside = 3
-};
+enum class PlayBarZone : uint8_t { kZoneTimeline, kZoneStartHandle, kZoneEndHandle };
+using enum PlayBarZone;
 struct PlayBarHit {
-  uint8_t zone = kZoneOutside;
+  PlayBarZone zone = kZoneTimeline;
   float fraction = 0;
 };
 // The playback bar's timeline band: seeking, or one of the two kept-range handles (the start
-// handle wins when both are near).
-PlayBarHit hit_play_bar(const BarRect& selection, float x, float y, float view_width,
-                        float view_height, float trim_start, float trim_end);
+// handle wins when both are near); none off the band.
+std::optional<PlayBarHit> hit_play_bar(const BarRect& selection, float x, float y, float view_width,
+                                       float view_height, float trim_start, float trim_end);
 
 bool in_record_toolbar_zone(const BarRect& selection, float x, float y, float view_width,
                             float view_height);

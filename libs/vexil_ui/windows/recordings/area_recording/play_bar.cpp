@@ -16,7 +16,7 @@ constexpr float kTimelineHeight = 18;
 constexpr float kRowHeight = 44;
 constexpr float kTrack = kPlayBarWidth - 2 * kPad;
 
-void scrub(RegionRecordState& s, uint8_t target, float fraction, Instant now) {
+void scrub(RegionRecordState& s, PlayScrub target, float fraction, Instant now) {
   const uint64_t length = kept_range(s).length;
   const float f = std::clamp(std::isnan(fraction) ? 0.0f : fraction, 0.0f, 1.0f);
   const uint64_t at = static_cast<uint64_t>(std::floor(double(f) * double(length)));
@@ -164,17 +164,17 @@ bool run_scrub_action(RegionRecordState& s, PlayActionKind kind, float fraction,
     case kSeek:
     case kGrabTrimStart:
     case kGrabTrimEnd:
-      if (s.scrub_target == kScrubNone) {
+      if (!s.scrub_target) {
         s.resume_after_scrub = s.exp.playing;
         s.scrub_target = kind == kSeek            ? kScrubPlayhead
                          : kind == kGrabTrimStart ? kScrubTrimStart
                                                   : kScrubTrimEnd;
       }
-      scrub(s, s.scrub_target, fraction, now);
+      scrub(s, *s.scrub_target, fraction, now);
       return true;
     case kEndScrub:
-      if (s.scrub_target != kScrubNone || s.moving) {
-        s.scrub_target = kScrubNone;
+      if (s.scrub_target || s.moving) {
+        s.scrub_target.reset();
         s.moving = false;
         if (s.resume_after_scrub) {
           s.exp.playing = true;

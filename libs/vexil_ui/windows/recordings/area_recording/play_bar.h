@@ -15,13 +15,6 @@
 
 namespace vexil_ui::windows::recordings::area_recording {
 
-enum PlayScrub : uint8_t {
-  kScrubNone = 0,
-  kScrubPlayhead = 1,
-  kScrubTrimStart = 2,
-  kScrubTrimEnd = 3
-};
-
 // The recording's length and the kept range as the bar shows and uses them.
 struct KeptRange {
   uint64_t length = 1;

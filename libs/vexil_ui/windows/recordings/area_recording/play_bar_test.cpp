@@ -95,7 +95,7 @@ TEST(RegionPlayBar, ATimelineDragPausesAndReleaseResumes) {
   EXPECT_EQ(s.playhead_ms, 6000u);
   run_region_play_action(s, kEndScrub, 0, kNow);
   EXPECT_TRUE(s.exp.playing);
-  EXPECT_EQ(s.scrub_target, kScrubNone);
+  EXPECT_FALSE(s.scrub_target);
   ASSERT_TRUE(s.composed);
 }
 

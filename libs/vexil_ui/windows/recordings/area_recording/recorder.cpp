@@ -323,13 +323,13 @@ bool RegionRecorder::press(float x, float y) {
         }
     }
     const KeptRange r = kept_range(s);
-    const PlayBarHit hit = hit_play_bar(*sel, x, y, vw, vh, float(double(r.start) / r.length),
-                                        float(double(r.end) / r.length));
-    if (hit.zone != kZoneOutside) {
-      play(hit.zone == kZoneStartHandle ? kGrabTrimStart
-           : hit.zone == kZoneEndHandle ? kGrabTrimEnd
-                                        : kSeek,
-           hit.fraction);
+    const auto hit = hit_play_bar(*sel, x, y, vw, vh, float(double(r.start) / r.length),
+                                  float(double(r.end) / r.length));
+    if (hit) {
+      play(hit->zone == kZoneStartHandle ? kGrabTrimStart
+           : hit->zone == kZoneEndHandle ? kGrabTrimEnd
+                                         : kSeek,
+           hit->fraction);
       return true;
     }
     if (in_play_bar_zone(*sel, x, y, vw, vh)) return true;
@@ -349,7 +349,7 @@ bool RegionRecorder::press(float x, float y) {
 }
 
 bool RegionRecorder::drag(float x, float /*y*/) {
-  if (!state_ || state_->scrub_target == kScrubNone || !play_bar_) return false;
+  if (!state_ || !state_->scrub_target || !play_bar_) return false;
   const float left = play_bar_->timeline.x + 8;
   play(kSeek, std::clamp((x - left) / std::max(kPlayBarWidth - 16, 1.0f), 0.0f, 1.0f));
   return true;
@@ -375,7 +375,7 @@ bool RegionRecorder::release() {
     return true;
   }
   if (state_->phase != RegionPhase::Playback) return false;
-  const bool dragging = state_->scrub_target != kScrubNone;
+  const bool dragging = state_->scrub_target.has_value();
   play(kEndScrub);
   return dragging;
 }

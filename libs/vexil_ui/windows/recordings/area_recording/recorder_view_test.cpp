@@ -74,7 +74,7 @@ class RecorderView : public ::testing::Test {
 
   RegionRecorder* start() {
     sap::PickerAction record;
-    record.kind = 13;
+    record.kind = sap::PickerActionKind::kRecordArea;
     view_->dispatch_action(record);
     RegionRecorder* r = sap::region_recorder(*view_);
     if (r == nullptr) return nullptr;
@@ -255,7 +255,7 @@ TEST_F(RecorderView, TrimByDragAndQuickSaveTheKeptRange) {
                  Qt::NoButton, Qt::NoModifier);
   QApplication::sendEvent(view_.get(), &up);
   EXPECT_TRUE(r->state()->exp.playing);
-  EXPECT_EQ(r->state()->scrub_target, kScrubNone);
+  EXPECT_FALSE(r->state()->scrub_target);
   EXPECT_NEAR(double(r->state()->options.trim_start_ms), 1000.0, 10.0);
   EXPECT_EQ(view_->picker().anchor->x, 200);  // the selection stayed
 

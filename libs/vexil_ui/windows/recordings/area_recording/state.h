@@ -34,39 +34,24 @@ enum class RegionMenu : uint8_t {
   Format = 6
 };
 
-// The recording toolbar's actions. Their codes are those of the picker's actions of area
-// recording, which the area picker hands on to the recorder.
+// The recording toolbar's actions.
 enum class RecordActionKind : uint8_t {
-  kToggleDelayMenu = 17,
-  kSetDelay = 18,
-  kToggleFpsMenu = 19,
-  kSetFps = 20,
-  kStartStop = 21,
-  kPauseResume = 22,
-  kToggleRecordInput = 23,
-  kMoveBox = 24,
-  kExitRegionRecording = 25,
-  kRecordAgain = 26,
+  kToggleDelayMenu,
+  kSetDelay,
+  kToggleFpsMenu,
+  kSetFps,
+  kStartStop,
+  kPauseResume,
+  kToggleRecordInput,
+  kMoveBox,
+  kExitRegionRecording,
+  kRecordAgain,
 };
 using enum RecordActionKind;
 
-// The recording action a picker action's kind names, if it is one.
-constexpr std::optional<RecordActionKind> record_action_kind(uint8_t kind) {
-  switch (RecordActionKind(kind)) {
-    case kToggleDelayMenu:
-    case kSetDelay:
-    case kToggleFpsMenu:
-    case kSetFps:
-    case kStartStop:
-    case kPauseResume:
-    case kToggleRecordInput:
-    case kMoveBox:
-    case kExitRegionRecording:
-    case kRecordAgain:
-      return RecordActionKind(kind);
-  }
-  return std::nullopt;
-}
+// What a drag on the playback bar's timeline moves.
+enum class PlayScrub : uint8_t { kScrubPlayhead, kScrubTrimStart, kScrubTrimEnd };
+using enum PlayScrub;
 
 // The playback bar's actions, its menus' and the export dialog's (their own codes, apart from
 // the recording toolbar's).
@@ -167,8 +152,9 @@ struct RegionRecordState {
   RegionPreview preview;
   bool mini_open = false;
   bool moving = false;
-  // What a timeline drag moves (a PlayScrub) and whether playback resumes when it ends.
-  uint8_t scrub_target = 0;
+  // What a timeline drag moves (none while no drag is under way) and whether playback resumes
+  // when it ends.
+  std::optional<PlayScrub> scrub_target;
   bool resume_after_scrub = false;
   RegionMenu open_menu = RegionMenu::None;
 };

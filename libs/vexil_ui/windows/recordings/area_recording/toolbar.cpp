@@ -19,11 +19,12 @@ constexpr float kRowPad = 6;
 constexpr float kChipHeight = 26;
 constexpr float kChipPad = 8;
 
-constexpr AnnotateAction kToggleColorPanel{2, std::nullopt};
-constexpr AnnotateAction kUndo{11, std::nullopt};
-constexpr AnnotateAction kRedo{12, std::nullopt};
+using picker_actions::PickerActionKind;
+constexpr AnnotateAction kToggleColorPanel{PickerActionKind::kTogglePalette, std::nullopt};
+constexpr AnnotateAction kUndo{PickerActionKind::kUndo, std::nullopt};
+constexpr AnnotateAction kRedo{PickerActionKind::kRedo, std::nullopt};
 
-constexpr AnnotateAction choose_tool(Tool tool) { return {1, tool}; }
+constexpr AnnotateAction choose_tool(Tool tool) { return {PickerActionKind::kChooseTool, tool}; }
 
 struct ToolButton {
   Tool tool;

@@ -12,6 +12,7 @@
 
 #include "vexil_ui/windows/recordings/area_recording/placement.h"
 #include "vexil_ui/windows/recordings/area_recording/state.h"
+#include "vexil_ui/windows/shared/picker_actions.h"
 #include "vexil_ui/windows/shared/picker_tools.h"
 
 namespace vexil_ui::windows::recordings::area_recording {
@@ -26,10 +27,10 @@ struct ToolSummary {
 };
 
 // An action of the picker's annotation that the recording toolbar carries (choose a tool, the
-// colour panel, undo, redo): its code among the picker's actions and the tool it chooses, handed
+// colour panel, undo, redo): its kind among the picker's actions and the tool it chooses, handed
 // on through the recorder's annotate hook.
 struct AnnotateAction {
-  uint8_t kind = 0;
+  picker_actions::PickerActionKind kind = picker_actions::PickerActionKind::kChooseTool;
   std::optional<picker_tools::Tool> tool;
   friend bool operator==(const AnnotateAction&, const AnnotateAction&) = default;
 };

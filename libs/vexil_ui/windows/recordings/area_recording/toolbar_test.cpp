@@ -5,6 +5,8 @@
 namespace vexil_ui::windows::recordings::area_recording {
 namespace {
 
+using picker_actions::PickerActionKind;
+
 constexpr float kVw = 1920;
 constexpr float kVh = 1080;
 
@@ -46,15 +48,18 @@ TEST(RegionBarPlacement, TimelineBandHandlesAndFractions) {
   const float left = bar.x + 8;
   // Both handles at one spot: the start handle.
   auto hit = hit_play_bar(sel, left + 280.5f, bar.y + 10, kVw, kVh, 0.5f, 0.5f);
-  EXPECT_EQ(hit.zone, kZoneStartHandle);
-  EXPECT_NEAR(hit.fraction, 0.5f, 1e-4);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->zone, kZoneStartHandle);
+  EXPECT_NEAR(hit->fraction, 0.5f, 1e-4);
   hit = hit_play_bar(sel, left + 561 + 4, bar.y, kVw, kVh, 0.0f, 1.0f);
-  EXPECT_EQ(hit.zone, kZoneEndHandle);
-  EXPECT_FLOAT_EQ(hit.fraction, 1.0f);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->zone, kZoneEndHandle);
+  EXPECT_FLOAT_EQ(hit->fraction, 1.0f);
   hit = hit_play_bar(sel, left + 100, bar.y + 36, kVw, kVh, 0.0f, 1.0f);
-  EXPECT_EQ(hit.zone, kZoneTimeline);
-  EXPECT_EQ(hit_play_bar(sel, left + 100, bar.y + 37, kVw, kVh, 0, 1).zone, kZoneOutside);
-  EXPECT_EQ(hit_play_bar(sel, bar.x + 1, bar.y, kVw, kVh, 0, 1).zone, kZoneOutside);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->zone, kZoneTimeline);
+  EXPECT_FALSE(hit_play_bar(sel, left + 100, bar.y + 37, kVw, kVh, 0, 1));
+  EXPECT_FALSE(hit_play_bar(sel, bar.x + 1, bar.y, kVw, kVh, 0, 1));
 }
 
 TEST(RegionToolbar, PanelOffsetsFollowTheToolOrder) {
@@ -147,7 +152,8 @@ TEST(RegionToolbar, ControlsInOrderAtTheirColumns) {
   const auto* pen = Fixture::find(lay.items, "region-tool-pen");
   const auto hit = toolbar_hit(lay, pen->rect.x + 4, pen->rect.y + 4);
   ASSERT_TRUE(hit);
-  EXPECT_EQ(hit->action, BarAction(AnnotateAction{1, picker_tools::Tool::pen}));
+  EXPECT_EQ(hit->action,
+            BarAction(AnnotateAction{PickerActionKind::kChooseTool, picker_tools::Tool::pen}));
 }
 
 TEST(RegionToolbar, MenusMarkTheSnappedValueAndThePanelWins) {
@@ -190,18 +196,23 @@ TEST(RegionToolbar, MenusMarkTheSnappedValueAndThePanelWins) {
 }
 
 TEST(RegionToolbar, KeysSendTheButtonsActions) {
-  const std::pair<char32_t, BarAction> keys[] = {
-      {'w', kToggleDelayMenu},       {'F', kToggleFpsMenu},     {' ', kStartStop},
-      {'p', kPauseResume},           {'I', kToggleRecordInput}, {'z', AnnotateAction{11, {}}},
-      {'x', AnnotateAction{12, {}}}, {'n', kRecordAgain}};
+  const std::pair<char32_t, BarAction> keys[] = {{'w', kToggleDelayMenu},
+                                                 {'F', kToggleFpsMenu},
+                                                 {' ', kStartStop},
+                                                 {'p', kPauseResume},
+                                                 {'I', kToggleRecordInput},
+                                                 {'z', AnnotateAction{PickerActionKind::kUndo, {}}},
+                                                 {'x', AnnotateAction{PickerActionKind::kRedo, {}}},
+                                                 {'n', kRecordAgain}};
   for (const auto& [key, action] : keys) {
     const auto got = toolbar_key_action(key);
     ASSERT_TRUE(got) << char(key);
     EXPECT_EQ(got->action, action) << char(key);
   }
   EXPECT_EQ(toolbar_key_action('a')->action,
-            BarAction(AnnotateAction{1, picker_tools::Tool::arrow}));
-  EXPECT_EQ(toolbar_key_action('D')->action, BarAction(AnnotateAction{1, picker_tools::Tool::pen}));
+            BarAction(AnnotateAction{PickerActionKind::kChooseTool, picker_tools::Tool::arrow}));
+  EXPECT_EQ(toolbar_key_action('D')->action,
+            BarAction(AnnotateAction{PickerActionKind::kChooseTool, picker_tools::Tool::pen}));
   EXPECT_FALSE(toolbar_key_action('e'));  // ellipse has no place here
   EXPECT_FALSE(toolbar_key_action('m'));
 }

@@ -235,7 +235,7 @@ void CaptureBarView::rehearse_menus_soon() {
   auto rehearse = [self, mode, bit](DropdownKind kind) {
     if (!self) return;
     if (!self->isVisible() || self->app_.capture_bar_mode != mode ||
-        self->app_.open_dropdown != 0) {
+        self->app_.open_dropdown != state::DropdownKind::None) {
       self->rehearsed_modes_ &= static_cast<uint8_t>(~bit);  // another time
       return;
     }

@@ -200,10 +200,10 @@ TEST_F(CaptureBar, AChipClosesTheOpenMenuBeforeTheShot) {
   open(*app_);
   click("bar-home");
   ASSERT_NE(menu(), nullptr);
-  EXPECT_EQ(app_->open_dropdown, 5);
+  EXPECT_EQ(app_->open_dropdown, state::DropdownKind::Home);
   click("src-area");
   EXPECT_EQ(menu(), nullptr);
-  EXPECT_EQ(app_->open_dropdown, 0);
+  EXPECT_EQ(app_->open_dropdown, state::DropdownKind::None);
   EXPECT_TRUE(called("open_shot_area_picker_with"));
 }
 
@@ -219,7 +219,7 @@ TEST_F(CaptureBar, MenusToggleSwapAndCloseOnEscape) {
   settle();
   click("bar-home");
   EXPECT_EQ(menu(), nullptr);
-  EXPECT_EQ(app_->open_dropdown, 0);
+  EXPECT_EQ(app_->open_dropdown, state::DropdownKind::None);
 
   click("bar-home");
   click("media-sys");
@@ -231,7 +231,7 @@ TEST_F(CaptureBar, MenusToggleSwapAndCloseOnEscape) {
   QApplication::sendEvent(menu(), &escape);
   settle();
   EXPECT_EQ(menu(), nullptr);
-  EXPECT_EQ(app_->open_dropdown, 0);
+  EXPECT_EQ(app_->open_dropdown, state::DropdownKind::None);
 }
 
 TEST_F(CaptureBar, RecordModeChipsOpenThePickers) {
@@ -380,7 +380,7 @@ TEST_F(CaptureBar, MenusRehearsedOnceShownLeaveNoWindowAndTheStateAlone) {
   qApp->removeEventFilter(&watch);
   run_for(0);
   EXPECT_EQ(menus(), 0);
-  EXPECT_EQ(app_->open_dropdown, 0);
+  EXPECT_EQ(app_->open_dropdown, state::DropdownKind::None);
   EXPECT_TRUE(app_->bar_dropdown_window.isNull());
   // A real opening afterwards is the usual menu.
   chip("bar-home")->click();
@@ -677,7 +677,7 @@ TEST_F(CaptureBar, HistoryRowClosesTheMenuThenOpensTheHistory) {
   EXPECT_EQ(history->text(), QStringLiteral("Screenshot History"));
   history->click();
   EXPECT_EQ(menu(), nullptr);
-  EXPECT_EQ(app_->open_dropdown, 0);
+  EXPECT_EQ(app_->open_dropdown, state::DropdownKind::None);
   EXPECT_FALSE(called("open_shot_history")) << "deferred until the click has been handled";
   EXPECT_TRUE(wait_for([&] { return called("open_shot_history"); }));
 }

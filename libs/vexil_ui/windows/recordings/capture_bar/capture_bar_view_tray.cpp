@@ -32,8 +32,8 @@ using vexil_icons::Icon;
 // Closes the bar's menu before a capture starts or another window opens.
 void close_menu(state::AppState& app) {
   close_dropdown(app);
-  if (app.open_dropdown != 0) {
-    app.open_dropdown = 0;
+  if (app.open_dropdown != state::DropdownKind::None) {
+    app.open_dropdown = state::DropdownKind::None;
     app.notify();
   }
 }
@@ -148,7 +148,7 @@ void add_mode_pill(const Tray& tray, CaptureBarView& view, bool record) {
     if (app.capture_bar_mode == state::CaptureBarMode::Screenshot) return;
     close_menu(app);
     app.capture_bar_mode = state::CaptureBarMode::Screenshot;
-    app.open_dropdown = 0;
+    app.open_dropdown = state::DropdownKind::None;
     app.notify();
   });
   pill_box->addWidget(shot);
@@ -331,7 +331,7 @@ void CaptureBarView::build_tray() {
   const theme::ThemePalette& p = theme::palette_for(app_.settings.general.theme);
   const bool labeled = app_.settings.recording.bar_style == RecordBarStyle::Labeled;
   const bool record = app_.capture_bar_mode == state::CaptureBarMode::Recording;
-  const auto open_kind = static_cast<DropdownKind>(app_.open_dropdown);
+  const auto open_kind = app_.open_dropdown;
 
   if (tray_ != nullptr) {
     // A chip may be inside its own click: the old tray goes after the event.

@@ -196,8 +196,8 @@ QString shot_label(const shot::ShotEntry& e) {
 
 void dismiss_menu(state::AppState& app) {
   close_dropdown(app);
-  if (app.open_dropdown != 0) {
-    app.open_dropdown = 0;
+  if (app.open_dropdown != state::DropdownKind::None) {
+    app.open_dropdown = state::DropdownKind::None;
     app.notify();
   }
 }
@@ -527,14 +527,14 @@ void toggle_dropdown(QWidget& bar, DropdownKind kind) {
 
 void toggle_dropdown(QWidget& bar, DropdownKind kind, double click_x) {
   state::AppState& app = state::app_state();
-  const auto was = static_cast<DropdownKind>(app.open_dropdown);
+  const auto was = app.open_dropdown;
   close_dropdown(app);
   if (was == kind) {
-    app.open_dropdown = 0;
+    app.open_dropdown = state::DropdownKind::None;
     app.notify();
     return;
   }
-  app.open_dropdown = static_cast<uint8_t>(kind);
+  app.open_dropdown = kind;
   app.notify();
   const bool record = app.capture_bar_mode == state::CaptureBarMode::Recording;
   const SizeF size = dropdown_size(

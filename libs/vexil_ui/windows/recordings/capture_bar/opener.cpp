@@ -2,8 +2,8 @@
 
 #include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/state/state.h"
-#include "vexil_ui/windows/recordings/capture_bar/menu.h"
 #include "vexil_ui/windows/recordings/capture_bar/capture_bar_view.h"
+#include "vexil_ui/windows/recordings/capture_bar/menu.h"
 #include "vexil_ui/windows/shared/exclusion.h"
 #include "vexil_ui/windows/shared/window_functions.h"
 
@@ -29,7 +29,7 @@ CaptureBarView* open(state::AppState& app) {
 
 void close(state::AppState& app) {
   close_dropdown(app);
-  app.open_dropdown = 0;
+  app.open_dropdown = state::DropdownKind::None;
   // Closed through the handle now: a later open never meets a bar on its way out.
   if (!app.capture_bar_window.isNull()) app.capture_bar_window->close();
   app.capture_bar_window.clear();

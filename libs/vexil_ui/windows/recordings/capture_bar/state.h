@@ -4,7 +4,6 @@
 #pragma once
 
 #include <chrono>
-
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -89,8 +88,7 @@ std::string clock_text(std::optional<uint64_t> ms);
 // tiff, any case) after a dot that is not the name's first character.
 bool is_droppable_image(std::string_view path);
 
-// The bar's menus, as kept in the state (0 none).
-enum class DropdownKind : uint8_t { None = 0, Cameras = 1, SysAudio = 2, Ios = 3, Home = 5 };
+using state::DropdownKind;
 
 // What a menu shows: how many entries its list holds (cameras, devices, recordings or shots;
 // none while it loads) and whether the Home menu previews a shot.

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "vexil_ui/theme/hsv.h"
-#include "vexil_ui/windows/recordings/area_recording/state.h"
 
 namespace vexil_ui::windows::screenshots::area_picker {
 
@@ -77,27 +76,27 @@ Effects run_picker_action(PickerState& s, const PickerAction& action, float vw, 
   annotate::PickerAnnotateState& a = s.annotate;
   Effects out = Effects::redraw();
   switch (action.kind) {
-    case 0:
+    case PickerActionKind::kContinueInEditor:
       // Continue in the editor: the shot opens there with the layers drawn here (handed over
       // with the selection).
       annotate::commit_text_edit(a);
       out.intent = state::ShotIntent::Annotate;
       out.finish = true;
       break;
-    case 1:
+    case PickerActionKind::kChooseTool:
       if (const auto* tool = std::get_if<annotate::Tool>(&action.arg))
         annotate::select_tool(a, *tool);
       break;
-    case 2:
+    case PickerActionKind::kTogglePalette:
       a.menu = a.menu == annotate::BarMenu::palette ? std::nullopt
                                                     : std::optional(annotate::BarMenu::palette);
       break;
-    case 3:
+    case PickerActionKind::kPickColor:
       annotate::apply_color(a, action.text);
       a.menu.reset();
       out.remember_style = true;
       break;
-    case 4:
+    case PickerActionKind::kOpenColorDialog:
       a.menu.reset();
       if (const auto hsv = theme::hex_to_hsv(a.style.color)) {
         a.hue = hsv->h;
@@ -106,7 +105,7 @@ Effects run_picker_action(PickerState& s, const PickerAction& action, float vw, 
       }
       a.color_dialog = annotate::kDialogOpen;
       break;
-    case 5: {
+    case PickerActionKind::kApplyColorDialog: {
       const bool was_open = a.color_dialog != annotate::kDialogClosed;
       a.color_dialog = annotate::kDialogClosed;
       if (was_open) {
@@ -116,50 +115,50 @@ Effects run_picker_action(PickerState& s, const PickerAction& action, float vw, 
       }
       break;
     }
-    case 6:
+    case PickerActionKind::kCancelColorDialog:
       a.color_dialog = annotate::kDialogClosed;
       break;
-    case 7:
+    case PickerActionKind::kChooseVariant:
       if (const auto* variant = std::get_if<annotate::PickerVariant>(&action.arg))
         apply_variant(a.style, *variant);
       a.menu.reset();
       out.remember_style = true;
       break;
-    case 8:
+    case PickerActionKind::kSetTextSize:
       annotate::set_size(a, float(action.value & 0xFFFF));
       out.remember_style = true;
       break;
-    case 9:
+    case PickerActionKind::kToggleBold:
       a.style.second_switch = !a.style.second_switch;
       annotate::apply_style_to_selected(a);
       out.remember_style = true;
       break;
-    case 10:
+    case PickerActionKind::kPickTextColor:
       apply_color(a, action.text);
       out.remember_style = true;
       break;
-    case 11:
+    case PickerActionKind::kUndo:
       annotate::undo(a);
       break;
-    case 12:
+    case PickerActionKind::kRedo:
       annotate::redo(a);
       break;
-    case 13:
+    case PickerActionKind::kRecordArea:
       out.record_area = true;
       break;
-    case 14:
+    case PickerActionKind::kClose:
       out.close = true;
       break;
-    case 15:
-    case 16: {
+    case PickerActionKind::kCopy:
+    case PickerActionKind::kSave: {
       annotate::commit_text_edit(a);
       auto shot = annotated_shot(s, vw, vh);
       if (!shot) break;
-      (action.kind == 15 ? out.copy_shot : out.save_shot) = std::move(*shot);
+      (action.kind == PickerActionKind::kCopy ? out.copy_shot : out.save_shot) = std::move(*shot);
       out.close = true;
       break;
     }
-    default:
+    case PickerActionKind::kCaptureNow:
       annotate::commit_text_edit(a);
       out.intent = state::ShotIntent::Default;
       out.finish = true;
@@ -168,14 +167,9 @@ Effects run_picker_action(PickerState& s, const PickerAction& action, float vw, 
   return out;
 }
 
-Effects dispatch_action(PickerState& s, const PickerAction& action, float vw, float vh) {
-  if (recordings::area_recording::record_action_kind(action.kind)) return Effects::redraw();
-  return run_picker_action(s, action, vw, vh);
-}
-
-RectF nudge_edge(uint8_t edge, float vw, float vh, RectF r, float dx, float dy) {
+RectF nudge_edge(Edge edge, float vw, float vh, RectF r, float dx, float dy) {
   const bool side = edge == kLeft || edge == kRight;
-  if (edge > kBottom || !std::isfinite(dx) || !std::isfinite(dy) || (side ? dx : dy) == 0) return r;
+  if (!std::isfinite(dx) || !std::isfinite(dy) || (side ? dx : dy) == 0) return r;
   switch (edge) {
     case kLeft: {
       const float left = std::min(r.x + dx, r.x + r.width - kMinSelection);
@@ -206,22 +200,22 @@ RectF nudge_edge(uint8_t edge, float vw, float vh, RectF r, float dx, float dy) 
   return r;
 }
 
-Effects handle_nav_key(PickerState& s, uint8_t key, bool shift, float vw, float vh,
+Effects handle_nav_key(PickerState& s, NavKey key, bool shift, float vw, float vh,
                        std::chrono::steady_clock::time_point now) {
   Effects out;
   if (s.closing) return out;
-  if (key >= kNavLeft && key <= kNavDown) {
+  if (key == kNavLeft || key == kNavRight || key == kNavUp || key == kNavDown) {
     out.taken = true;
     const auto rect = selection_rect(s);
     if (!(s.dragging || s.settled) || !rect) return out;
     const float step = shift ? 1 : 8;
     const float dx = key == kNavLeft ? -step : key == kNavRight ? step : 0;
     const float dy = key == kNavUp ? -step : key == kNavDown ? step : 0;
-    if (s.grabbed_edge == kNoEdge) {
+    if (!s.grabbed_edge) {
       s.anchor = PointF{s.anchor->x + dx, s.anchor->y + dy};
       s.cursor = PointF{s.cursor->x + dx, s.cursor->y + dy};
     } else {
-      const RectF r = nudge_edge(s.grabbed_edge, vw, vh, *rect, dx, dy);
+      const RectF r = nudge_edge(*s.grabbed_edge, vw, vh, *rect, dx, dy);
       s.anchor = PointF{r.x, r.y};
       s.cursor = PointF{r.x + r.width, r.y + r.height};
     }
@@ -284,7 +278,7 @@ std::optional<std::string> copy_hex_color_under_pointer(PickerState& s, float vw
   const auto color = sample_still_color(s, vw, vh, s.pointer->x, s.pointer->y);
   if (!color) return std::nullopt;
   s.color_copied_at = now;
-  return format_color_text(*color, 1);
+  return format_color_text(*color, ColorFormat::kHex);
 }
 
 }  // namespace vexil_ui::windows::screenshots::area_picker

@@ -11,6 +11,8 @@
 #include "vexil_app/settings/screenshot.h"
 #include "vexil_ui/state/flow_state.h"
 #include "vexil_ui/windows/screenshots/area_picker/state.h"
+#include "vexil_ui/windows/shared/picker_actions.h"
+#include "vexil_ui/windows/shared/pickers/nav_key.h"
 
 namespace vexil_ui::windows::screenshots::area_picker {
 
@@ -73,11 +75,12 @@ struct Effects {
   }
 };
 
-// A bar action: a kind, its argument (the tool of kind 1, the variant of kind 7), a value and,
-// for colours, a text. Kinds 1 to 16 are the picker's own; 17 to 26 belong to area recording; 0
-// continues in the editor with the layers; above 26 capture now.
+using picker_actions::PickerActionKind;
+
+// A bar action: its kind, its argument (the tool of kChooseTool, the variant of kChooseVariant), a
+// value (the size of kSetTextSize) and, for colours, a text.
 struct PickerAction {
-  uint8_t kind = 0;
+  PickerActionKind kind = PickerActionKind::kContinueInEditor;
   annotate::PickerArg arg;
   uint32_t value = 0;
   std::string text;
@@ -90,26 +93,15 @@ bool can_annotate(const PickerState& s);
 // Every action closes the dwell menu, settles the selection and switches annotation on first.
 Effects run_picker_action(PickerState& s, const PickerAction& action, float view_width,
                           float view_height);
-// The kinds of area recording's actions wait for it; the others go to `run_picker_action`.
-Effects dispatch_action(PickerState& s, const PickerAction& action, float view_width,
-                        float view_height);
 
-// Navigation codes of the keys.
-enum NavKey : uint8_t {
-  kNavLeft = 1,
-  kNavRight,
-  kNavUp,
-  kNavDown,
-  kNavBackspace,
-  kNavDelete,
-  kNavTab
-};
+using picker_monitors::NavKey;
+using enum picker_monitors::NavKey;
 // Arrows move the selection 8 points (1 with Shift), or only its grabbed edge; backspace and
 // delete remove the selected layer; tab goes to the fixed-size editor or copies the hex colour.
-Effects handle_nav_key(PickerState& s, uint8_t key, bool shift, float view_width, float view_height,
+Effects handle_nav_key(PickerState& s, NavKey key, bool shift, float view_width, float view_height,
                        std::chrono::steady_clock::time_point now);
 // Moves one edge of `rect` by (dx, dy), keeping 8 points and the view; answers the rectangle.
-RectF nudge_edge(uint8_t edge, float view_width, float view_height, RectF rect, float dx, float dy);
+RectF nudge_edge(Edge edge, float view_width, float view_height, RectF rect, float dx, float dy);
 // The 32 × 32 check button at the corner (right − 16, bottom − 16), kept 4 points inside the
 // view; a point within 6 points around it hits.
 bool check_button_hit(PointF a, PointF b, PointF p, float view_width, float view_height);

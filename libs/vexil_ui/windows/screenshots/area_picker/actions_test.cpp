@@ -40,7 +40,7 @@ void add_layer(PickerState& s) {
   s.annotate.doc.layers_mut().push_back(ShotLayer{});
 }
 
-Effects act(PickerState& s, uint8_t kind, annotate::PickerArg arg = {}, uint32_t value = 0,
+Effects act(PickerState& s, PickerActionKind kind, annotate::PickerArg arg = {}, uint32_t value = 0,
             std::string text = {}) {
   return run_picker_action(s, PickerAction{kind, arg, value, std::move(text)}, kW, kH);
 }
@@ -49,19 +49,19 @@ TEST(PickerActions, EveryActionSettlesAndSwitchesAnnotationOn) {
   PickerState s = settled({100, 100, 400, 300});
   s.settled = false;
   s.dwell_menu_at = PointF{10, 10};
-  act(s, 2);
+  act(s, PickerActionKind::kTogglePalette);
   EXPECT_TRUE(s.settled);
   EXPECT_FALSE(s.dwell_menu_at);
   EXPECT_TRUE(s.annotation_on && s.bar_used && s.annotate.bar_ready);
   EXPECT_EQ(s.annotate.menu, annotate::BarMenu::palette);
-  act(s, 2);
+  act(s, PickerActionKind::kTogglePalette);
   EXPECT_EQ(s.annotate.menu, std::nullopt);
 }
 
 TEST(PickerActions, SizeIsClampedToTenToNinetySix) {
   PickerState s = settled({100, 100, 400, 300});
   for (auto [given, kept] : {std::pair{5u, 10.0f}, {200u, 96.0f}, {40u, 40.0f}}) {
-    act(s, 8, {}, given);
+    act(s, PickerActionKind::kSetTextSize, {}, given);
     EXPECT_EQ(s.annotate.style.size, kept) << given;
   }
 }
@@ -72,71 +72,71 @@ TEST(PickerActions, UndoOnAnEmptyStackOnlyEndsTyping) {
   s.annotate.doc.undo();  // the layer is gone, the redo stack holds it
   s.annotate.text_edit = annotate::TextEdit{0, "hi", 2, 2, false};
   const auto before = s.annotate.doc.layers();
-  act(s, 11);
+  act(s, PickerActionKind::kUndo);
   EXPECT_FALSE(s.annotate.text_edit);
   EXPECT_EQ(s.annotate.doc.layers(), before);
   EXPECT_EQ(s.annotate.doc.redo_history().size(), 1u);
-  act(s, 12);
+  act(s, PickerActionKind::kRedo);
   EXPECT_EQ(s.annotate.doc.layers().size(), 1u);
-  act(s, 11);
+  act(s, PickerActionKind::kUndo);
   EXPECT_TRUE(s.annotate.doc.layers().empty());
 }
 
 TEST(PickerActions, CustomColourRoundTrip) {
   PickerState s = settled({100, 100, 400, 300});
-  act(s, 4);
+  act(s, PickerActionKind::kOpenColorDialog);
   EXPECT_EQ(s.annotate.color_dialog, annotate::kDialogOpen);
   EXPECT_NEAR(s.annotate.hue, 0, 0.5);  // "#EF4444"
   EXPECT_NEAR(s.annotate.value, 0xEF / 255.0, 1e-3);
   s.annotate.hue = 370;
   s.annotate.saturation = 1.2f;
   s.annotate.value = 0.5f;
-  act(s, 5);
+  act(s, PickerActionKind::kApplyColorDialog);
   EXPECT_EQ(s.annotate.style.color, "#801500");
   EXPECT_EQ(s.annotate.color_dialog, annotate::kDialogClosed);
   // Closing a dialog that is not open applies nothing.
-  act(s, 5);
+  act(s, PickerActionKind::kApplyColorDialog);
   EXPECT_EQ(s.annotate.style.color, "#801500");
 }
 
 TEST(PickerActions, ToolsToggleTheirPopups) {
   PickerState s = settled({100, 100, 400, 300});
-  act(s, 1, annotate::Tool::rectangle);
+  act(s, PickerActionKind::kChooseTool, annotate::Tool::rectangle);
   EXPECT_EQ(s.annotate.tool, annotate::Tool::rectangle);
   EXPECT_EQ(s.annotate.menu, annotate::BarMenu::rectangle);
-  act(s, 1, annotate::Tool::rectangle);
+  act(s, PickerActionKind::kChooseTool, annotate::Tool::rectangle);
   EXPECT_EQ(s.annotate.menu, std::nullopt);
-  act(s, 1, annotate::Tool::pen);
+  act(s, PickerActionKind::kChooseTool, annotate::Tool::pen);
   EXPECT_EQ(s.annotate.tool, annotate::Tool::pen);
-  act(s, 1, annotate::Tool::pen);
+  act(s, PickerActionKind::kChooseTool, annotate::Tool::pen);
   EXPECT_EQ(s.annotate.tool, annotate::Tool::select);
-  act(s, 1, annotate::Tool::text);
+  act(s, PickerActionKind::kChooseTool, annotate::Tool::text);
   EXPECT_EQ(s.annotate.menu, annotate::BarMenu::text_style);
   // A tool action without a tool chooses nothing.
-  act(s, 1);
+  act(s, PickerActionKind::kChooseTool);
   EXPECT_EQ(s.annotate.tool, annotate::Tool::text);
   EXPECT_EQ(s.annotate.menu, annotate::BarMenu::text_style);
 }
 
 TEST(PickerActions, CopyAndSaveCarryTheCropAndClose) {
   PickerState s = settled({100, 100, 400, 300});
-  EXPECT_FALSE(act(s, 15).copy_shot) << "no still: nothing";
+  EXPECT_FALSE(act(s, PickerActionKind::kCopy).copy_shot) << "no still: nothing";
   EXPECT_FALSE(s.closing);
   s.still = flat_still(10, 20, 30);
   add_layer(s);
-  Effects copy = act(s, 15);
+  Effects copy = act(s, PickerActionKind::kCopy);
   ASSERT_TRUE(copy.copy_shot);
   EXPECT_TRUE(copy.close);
   EXPECT_EQ(copy.copy_shot->crop.width, 400u);
   EXPECT_EQ(copy.copy_shot->layers.size(), 1u);
   EXPECT_EQ(copy.copy_shot->rect, (Area{100, 100, 400, 300}));
-  Effects save = act(s, 16);
+  Effects save = act(s, PickerActionKind::kSave);
   ASSERT_TRUE(save.save_shot);
   EXPECT_TRUE(save.close);
-  Effects edit = act(s, 0);
+  Effects edit = act(s, PickerActionKind::kContinueInEditor);
   EXPECT_TRUE(edit.finish);
   EXPECT_EQ(edit.intent, state::ShotIntent::Annotate);
-  Effects now = act(s, 27);
+  Effects now = act(s, PickerActionKind::kCaptureNow);
   EXPECT_TRUE(now.finish);
   EXPECT_EQ(now.intent, state::ShotIntent::Default);
 }
@@ -144,8 +144,8 @@ TEST(PickerActions, CopyAndSaveCarryTheCropAndClose) {
 TEST(PickerActions, ArrowsMoveTheSelectionOrItsGrabbedEdge) {
   struct Case {
     const char* name;
-    uint8_t edge;
-    uint8_t key;
+    std::optional<Edge> edge;
+    NavKey key;
     bool shift;
     RectF from;
     RectF to;
@@ -167,8 +167,18 @@ TEST(PickerActions, ArrowsMoveTheSelectionOrItsGrabbedEdge) {
       {"left edge keeps 8", kLeft, kNavRight, false, {100, 100, 10, 300}, {102, 100, 8, 300}},
       {"left, top edge", kTop, kNavLeft, false, {100, 100, 400, 300}, {100, 100, 400, 300}},
       {"up, top edge", kTop, kNavUp, true, {100, 100, 400, 300}, {100, 99, 400, 301}},
-      {"no edge moves both", kNoEdge, kNavLeft, false, {100, 100, 400, 300}, {92, 100, 400, 300}},
-      {"no edge leaves the view", kNoEdge, kNavUp, false, {100, 4, 400, 300}, {100, -4, 400, 300}},
+      {"no edge moves both",
+       std::nullopt,
+       kNavLeft,
+       false,
+       {100, 100, 400, 300},
+       {92, 100, 400, 300}},
+      {"no edge leaves the view",
+       std::nullopt,
+       kNavUp,
+       false,
+       {100, 4, 400, 300},
+       {100, -4, 400, 300}},
   };
   for (const Case& c : cases) {
     PickerState s = settled(c.from);
@@ -205,7 +215,7 @@ TEST(PickerColours, CopiesFollowAnnotationAndFormat) {
   PickerState s = settled({100, 100, 400, 300});
   s.still = flat_still(0x12, 0xAB, 0xEF);
   s.pointer = PointF{200, 200};
-  s.color_format = 0;
+  s.color_format = ColorFormat::kRgb;
   EXPECT_EQ(copy_color_under_cursor(s, kW, kH, kNow), "rgb(18, 171, 239)");
   EXPECT_EQ(s.color_copied_at, kNow);
   EXPECT_FALSE(copy_hex_color_under_pointer(s, kW, kH, kNow)) << "annotation off";
@@ -235,9 +245,7 @@ TEST(PickerEscape, PrecedenceTable) {
   const Step steps[] = {
       {"preset manager hides", [](auto& p) { return !p.preset_manager && p.fixed; }},
       {"the field is left",
-       [](auto& p) {
-         return p.fixed && p.fixed->active == fixed_size::kNoField && !p.dwell_menu_at;
-       }},
+       [](auto& p) { return p.fixed && !p.fixed->active && !p.dwell_menu_at; }},
       {"the editor closes, the menu comes back where it was",
        [](auto& p) {
          return !p.fixed && p.dwell_menu_at && p.dwell_menu_at->x == 300 &&
@@ -246,7 +254,7 @@ TEST(PickerEscape, PrecedenceTable) {
        }},
       {"the drawing tool turns back to Select",
        [](auto& p) { return p.annotate.tool == annotate::Tool::select; }},
-      {"the edge is released", [](auto& p) { return p.grabbed_edge == kNoEdge; }},
+      {"the edge is released", [](auto& p) { return !p.grabbed_edge; }},
   };
   for (const Step& step : steps) {
     const Effects out = escape_chain(s, true, kNow);

@@ -163,7 +163,7 @@ TEST_F(PickerActionsView, TabCopiesHexAndPlainCCopiesInTheCurrentFormat) {
   EXPECT_EQ(QGuiApplication::clipboard()->text(), "#4D7896");  // (150, 120): r 77, g 120, b 150
   EXPECT_TRUE(s.color_copied_at);
   s.annotation_on = false;
-  s.color_format = 2;
+  s.color_format = ColorFormat::kHsl;
   QTest::keyClick(view_.data(), 'c');
   EXPECT_EQ(QGuiApplication::clipboard()->text(), "hsl(204, 32%, 44%)");
   EXPECT_TRUE(view_->isVisible());
@@ -223,10 +223,10 @@ TEST_F(PickerActionsView, UndoRedoKeys) {
 TEST_F(PickerActionsView, ToolLettersPickTheirTools) {
   using annotate::Tool;
   const std::pair<char, Tool> cases[] = {
-      {'a', Tool::arrow},       {'B', Tool::step},      {'d', Tool::pen},
-      {'e', Tool::ellipse},     {'g', Tool::mosaic},    {'h', Tool::highlighter},
-      {'m', Tool::magnifier},   {'O', Tool::highlight}, {'p', Tool::polygon},
-      {'r', Tool::rectangle},   {'v', Tool::select},    {'t', Tool::text}};
+      {'a', Tool::arrow},     {'B', Tool::step},      {'d', Tool::pen},
+      {'e', Tool::ellipse},   {'g', Tool::mosaic},    {'h', Tool::highlighter},
+      {'m', Tool::magnifier}, {'O', Tool::highlight}, {'p', Tool::polygon},
+      {'r', Tool::rectangle}, {'v', Tool::select},    {'t', Tool::text}};
   open();
   settle(true);
   for (auto [letter, tool] : cases) {
@@ -352,8 +352,8 @@ TEST_F(PickerActionsView, EveryBarButtonRunsItsAction) {
   const auto press_row = [&](const std::string& id) {
     const PickerState& now = view_->picker();
     const RectF sel = *selection_rect(now);
-    const auto row = annotate::annotate_row(now.annotate, sel,
-                                            annotate::place_annotate_bar(sel, kW, kH), kH);
+    const auto row =
+        annotate::annotate_row(now.annotate, sel, annotate::place_annotate_bar(sel, kW, kH), kH);
     ASSERT_TRUE(row) << id;
     for (const annotate::RowItem& it : row->items)
       if (it.id == id)
@@ -428,7 +428,7 @@ TEST_F(PickerActionsView, StylesChosenOnTheBarAreRemembered) {
     ASSERT_TRUE(row);
     const annotate::RowItem* swatch = nullptr;
     for (const auto& it : row->items)
-      if (!it.custom && it.kind == 3 && !it.selected) swatch = &it;
+      if (!it.custom && it.kind == PickerActionKind::kPickColor && !it.selected) swatch = &it;
     ASSERT_NE(swatch, nullptr);
     const std::string chosen = swatch->text;
     click({swatch->rect.x + swatch->rect.width / 2, swatch->rect.y + swatch->rect.height / 2});

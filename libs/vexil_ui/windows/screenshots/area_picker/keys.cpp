@@ -9,23 +9,24 @@ namespace {
 
 // The tools and the bar's letters: c copy, s save, x redo, z undo.
 std::optional<PickerAction> bar_key(const std::string& key) {
-  if (const auto tool = annotate::tool_for_key(key)) return PickerAction{1, *tool, 0, {}};
+  if (const auto tool = annotate::tool_for_key(key))
+    return PickerAction{PickerActionKind::kChooseTool, *tool, 0, {}};
   if (key.size() != 1) return std::nullopt;
   switch (vexil_core::ascii::lower(key[0])) {
     case 'c':
-      return PickerAction{15, {}, 0, {}};
+      return PickerAction{PickerActionKind::kCopy, {}, 0, {}};
     case 's':
-      return PickerAction{16, {}, 0, {}};
+      return PickerAction{PickerActionKind::kSave, {}, 0, {}};
     case 'x':
-      return PickerAction{12, {}, 0, {}};
+      return PickerAction{PickerActionKind::kRedo, {}, 0, {}};
     case 'z':
-      return PickerAction{11, {}, 0, {}};
+      return PickerAction{PickerActionKind::kUndo, {}, 0, {}};
     default:
       return std::nullopt;
   }
 }
 
-std::optional<uint8_t> arrow(const std::string& key) {
+std::optional<NavKey> arrow(const std::string& key) {
   if (key == "left") return kNavLeft;
   if (key == "right") return kNavRight;
   if (key == "up") return kNavUp;
@@ -46,7 +47,7 @@ Effects escape_chain(PickerState& s, bool monitors_installed,
     s.preset_manager = false;
   } else if (s.fixed) {
     fixed_size::FixedEditor& editor = *s.fixed;
-    if (editor.active == fixed_size::kNoField && !editor.presets_open) {
+    if (!editor.active && !editor.presets_open) {
       const bool reopen = editor.reopen_dwell_menu;
       const PointF at{editor.dwell_x, editor.dwell_y};
       s.fixed.reset();
@@ -59,14 +60,14 @@ Effects escape_chain(PickerState& s, bool monitors_installed,
         s.dwell_armed = true;
       }
     } else {
-      editor.active = fixed_size::kNoField;
+      editor.active.reset();
       editor.presets_open = false;
     }
   } else if (annotate::handle_escape(s.annotate)) {
     // The annotation let go of one thing.
-  } else if (s.grabbed_edge != kNoEdge) {
-    s.grabbed_edge = kNoEdge;
-    s.edge = kNoEdge;
+  } else if (s.grabbed_edge) {
+    s.grabbed_edge.reset();
+    s.edge.reset();
   } else if (s.dwell_menu_at) {
     switch (dwell_menu::escape_step(s.dwell_page, s.dwell_flyout)) {
       case dwell_menu::EscapeStep::CloseFlyout:

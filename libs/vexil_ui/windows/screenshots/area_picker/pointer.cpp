@@ -58,9 +58,12 @@ Effects press_left(PickerState& s, PointF at, float vw, float vh) {
       return p.x >= r.x && p.x <= r.x + r.width && p.y >= r.y && p.y <= r.y + r.height;
     };
     // Apply takes the edited colour; Cancel closes without it.
-    if (on(annotate::kDialogApply)) return run_picker_action(s, PickerAction{5, {}, 0, {}}, vw, vh);
+    if (on(annotate::kDialogApply))
+      return run_picker_action(s, PickerAction{PickerActionKind::kApplyColorDialog, {}, 0, {}}, vw,
+                               vh);
     if (on(annotate::kDialogCancel))
-      return run_picker_action(s, PickerAction{6, {}, 0, {}}, vw, vh);
+      return run_picker_action(s, PickerAction{PickerActionKind::kCancelColorDialog, {}, 0, {}}, vw,
+                               vh);
     annotate::press_color_dialog(s.annotate, p);
     return out;
   }
@@ -79,17 +82,17 @@ Effects press_left(PickerState& s, PointF at, float vw, float vh) {
       const auto button = annotate::annotate_bar_hit(origin, at, folded);
       if (!button) return out;
       // Undo and redo with nothing to take are drawn faded and do nothing.
-      if ((button->kind == 11 && s.annotate.doc.undo_history().empty()) ||
-          (button->kind == 12 && s.annotate.doc.redo_history().empty()))
+      if ((button->kind == PickerActionKind::kUndo && s.annotate.doc.undo_history().empty()) ||
+          (button->kind == PickerActionKind::kRedo && s.annotate.doc.redo_history().empty()))
         return out;
       return run_picker_action(s, PickerAction{button->kind, button->arg, 0, {}}, vw, vh);
     }
   }
   if (s.annotate.text_edit) annotate::commit_text_edit(s.annotate);
   if (s.fixed || s.preset_manager) return out;
-  const uint8_t edge =
-      rect ? edge_at(at.x, at.y, rect->x, rect->y, rect->width, rect->height) : uint8_t(kNoEdge);
-  if (s.annotate.tool && rect && edge == kNoEdge && can_annotate(s)) {
+  const std::optional<Edge> edge =
+      rect ? edge_at(at.x, at.y, rect->x, rect->y, rect->width, rect->height) : std::nullopt;
+  if (s.annotate.tool && rect && !edge && can_annotate(s)) {
     const auto [cw, ch] = canvas_of(s, *rect, vw, vh);
     if (annotate::begin_annotate_drag(s.annotate, *rect, at, cw, ch)) {
       close_dwell_menu(s);
@@ -98,7 +101,7 @@ Effects press_left(PickerState& s, PointF at, float vw, float vh) {
   }
   if (s.preset_selection && rect && check_button_hit(*s.anchor, *s.cursor, at, vw, vh))
     return commit();
-  if (edge != kNoEdge) {
+  if (edge) {
     press(s, at);
     s.grabbed_edge = s.edge;
     close_dwell_menu(s);
@@ -123,14 +126,14 @@ Effects press_left(PickerState& s, PointF at, float vw, float vh) {
   }
   annotate::reset_annotate_state(s.annotate);
   s.preset_selection = false;
-  s.grabbed_edge = kNoEdge;
+  s.grabbed_edge.reset();
   s.settled = false;
   press(s, at);
   return out;
 }
 
 Effects move_annotation(PickerState& s, PointF at) {
-  if (s.closing || s.annotate.drag == annotate::kNoDrag) return {};
+  if (s.closing || !s.annotate.drag) return {};
   s.pointer = at;
   const auto rect = selection_rect(s);
   if (!rect || !annotate::move_annotate_drag(s.annotate, *rect, at)) {
@@ -144,10 +147,10 @@ Effects move_annotation(PickerState& s, PointF at) {
 Effects release_left(PickerState& s, PointF at, bool shift_held, float vw, float vh) {
   if (s.closing) return {};
   s.pointer = at;
-  if (s.annotate.drag != annotate::kNoDrag) {
+  if (s.annotate.drag) {
     const auto rect = selection_rect(s);
     if (rect) annotate::end_annotate_drag(s.annotate, *rect, at);
-    s.annotate.drag = annotate::kNoDrag;
+    s.annotate.drag.reset();
     return Effects::redraw();
   }
   if (s.annotate.color_dialog == annotate::kSquareDrag ||

@@ -21,8 +21,8 @@ struct PointF;
 // The panel's recorder while it records; none otherwise.
 recordings::area_recording::RegionRecorder* region_recorder(ShotAreaPickerView& view);
 
-// The record action (kind 13) starts recording the settled selection; kinds 17 to 26 go to the
-// recorder. Answers whether the action was taken here.
+// The record action starts recording the settled selection. Answers whether the action was taken
+// here.
 bool region_take_action(ShotAreaPickerView& view, const PickerAction& action);
 // After an annotation action while recording: the layers join the clip.
 void region_after_action(ShotAreaPickerView& view, const PickerAction& action);

@@ -473,7 +473,7 @@ void ShotAreaPickerView::mouseDoubleClickEvent(QMouseEvent* event) {
       const PointF at = point(event->position());
       if (const auto hit = annotate::text_layer_at(state_.annotate, annotate::normalise(*rect, at));
           hit && !annotate::in_annotate_bar(*rect, state_.annotate.menu, at, bar_room())) {
-        state_.annotate.drag = annotate::kNoDrag;
+        state_.annotate.drag.reset();
         annotate::edit_text_layer(state_.annotate, *hit);
         relayout();
         return;

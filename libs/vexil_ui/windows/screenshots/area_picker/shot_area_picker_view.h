@@ -82,12 +82,12 @@ class ShotAreaPickerView : public QWidget {
   // navigation key (actions.h codes).
   bool offer_letter(char32_t letter);
   bool copy_color_under_cursor();
-  void navigate(uint8_t key, bool shift);
+  void navigate(NavKey key, bool shift);
   // Runs a dwell action on this picker (shot_area_picker_view_dwell.cpp).
   void apply_dwell(const dwell_menu::DwellAction& action);
   // A dwell letter or shortcut the pickers' watch saw: taken by an open menu on its main page,
   // only for the letters C, D, F, Q, S, T and the two shortcuts.
-  bool take_dwell_from_watch(uint8_t kind);
+  bool take_dwell_from_watch(dwell_kinds::DwellKind kind);
   // A cancel the pickers' watch saw (Escape, a right click anywhere): an area recording that runs
   // stops into playback and keeps its clip, and a clip in playback stays; answers whether it was
   // taken (shot_area_picker_view_region.cpp).

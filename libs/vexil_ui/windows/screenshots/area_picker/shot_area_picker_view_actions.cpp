@@ -57,8 +57,7 @@ void ShotAreaPickerView::apply_fixed_preset(const vexil_app::settings::FixedSize
 
 void ShotAreaPickerView::dispatch_action(const PickerAction& action) {
   if (region_take_action(*this, action)) return;
-  perform(
-      screenshots::area_picker::dispatch_action(state_, action, float(width()), float(height())));
+  perform(run_picker_action(state_, action, float(width()), float(height())));
   region_after_action(*this, action);
 }
 
@@ -85,7 +84,7 @@ bool ShotAreaPickerView::copy_color_under_cursor() {
   return copied;
 }
 
-void ShotAreaPickerView::navigate(uint8_t key, bool shift) {
+void ShotAreaPickerView::navigate(NavKey key, bool shift) {
   if (region_recorder(*this) != nullptr) return;
   perform(handle_nav_key(state_, key, shift, float(width()), float(height()), clock()));
 }
@@ -131,7 +130,7 @@ void ShotAreaPickerView::perform(Effects effects) {
   if (effects.open_preset_manager && app != nullptr) open_preset_manager_over_pickers(*app);
   if (effects.record_area) {
     PickerAction record;
-    record.kind = 13;
+    record.kind = PickerActionKind::kRecordArea;
     region_take_action(*this, record);
   }
   if (effects.timed_area) {

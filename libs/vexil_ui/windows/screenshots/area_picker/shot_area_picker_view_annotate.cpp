@@ -84,7 +84,8 @@ VariantGlyph variant_glyph(annotate::PickerVariant v) {
 }
 
 Icon bar_icon(const annotate::BarButton& b) {
-  if (const auto* tool = std::get_if<annotate::Tool>(&b.arg); tool && b.kind == 1) {
+  if (const auto* tool = std::get_if<annotate::Tool>(&b.arg);
+      tool && b.kind == PickerActionKind::kChooseTool) {
     static constexpr Icon kTools[] = {Icon::Cursor,     Icon::ArrowUpRight,    Icon::Square,
                                       Icon::Ellipse,    Icon::Hexagon,         Icon::Highlighter,
                                       Icon::Flashlight, Icon::MagnifyingGlass, Icon::SquaresFour,
@@ -93,17 +94,17 @@ Icon bar_icon(const annotate::BarButton& b) {
     return kTools[std::size_t(*tool)];
   }
   switch (b.kind) {
-    case 0:
+    case PickerActionKind::kContinueInEditor:
       return Icon::PencilSimple;
-    case 13:
+    case PickerActionKind::kRecordArea:
       return Icon::VideoCamera;
-    case 11:
+    case PickerActionKind::kUndo:
       return Icon::ArrowUUpLeft;
-    case 12:
+    case PickerActionKind::kRedo:
       return Icon::ArrowUUpRight;
-    case 14:
+    case PickerActionKind::kClose:
       return Icon::X;
-    case 15:
+    case PickerActionKind::kCopy:
       return Icon::Copy;
     default:
       return Icon::DownloadSimple;
@@ -136,8 +137,7 @@ QRect ShotAreaPickerView::annotate_region() const {
   QRect region;
   const auto rect = selection_rect(state_);
   if (!rect) return region;
-  if (!state_.annotate.doc.layers().empty() || state_.annotate.drag != annotate::kNoDrag ||
-      state_.annotate.text_edit)
+  if (!state_.annotate.doc.layers().empty() || state_.annotate.drag || state_.annotate.text_edit)
     region =
         QRectF(rect->x, rect->y, rect->width, rect->height).toAlignedRect().adjusted(-2, -2, 2, 2);
   if (state_.annotate.text_edit)
@@ -231,7 +231,7 @@ void ShotAreaPickerView::paint_annotate_bar(QPainter& painter) {
     }
     const QRectF button(at.x + b.x, top + b.y, annotate::kBarButton, annotate::kBarButton);
     const QRectF glyph = button.adjusted(8, 8, -8, -8);
-    if (b.kind == 2) {
+    if (b.kind == PickerActionKind::kTogglePalette) {
       const uint32_t rgb = vexil_app::overlay::OverlayColor::parse(a.style.color)
                                .value_or(vexil_app::overlay::OverlayColor{0xEF4444})
                                .value &
@@ -241,14 +241,15 @@ void ShotAreaPickerView::paint_annotate_bar(QPainter& painter) {
       painter.drawEllipse(glyph.adjusted(0.5, 0.5, -0.5, -0.5));
       continue;
     }
-    const bool current = b.kind == 1 && a.tool && b.arg == annotate::PickerArg(*a.tool);
+    const bool current =
+        b.kind == PickerActionKind::kChooseTool && a.tool && b.arg == annotate::PickerArg(*a.tool);
     if (current) {
       painter.setPen(Qt::NoPen);
       painter.setBrush(t.accent_soft);
       painter.drawRoundedRect(button, 8, 8);
     }
-    const bool faded = (b.kind == 11 && a.doc.undo_history().empty()) ||
-                       (b.kind == 12 && a.doc.redo_history().empty());
+    const bool faded = (b.kind == PickerActionKind::kUndo && a.doc.undo_history().empty()) ||
+                       (b.kind == PickerActionKind::kRedo && a.doc.redo_history().empty());
     QColor ink = current ? t.accent : t.text_muted;
     if (faded) ink.setAlphaF(0.35f);
     icons::paint_icon(painter, bar_icon(b), ink, glyph);
@@ -308,7 +309,8 @@ void ShotAreaPickerView::paint_annotate_row(QPainter& painter, const annotate::A
       painter.fillRect(r, t.outline);
       continue;
     }
-    if (it.kind == 3 || it.kind == 10 || it.kind == 4) {
+    if (it.kind == PickerActionKind::kPickColor || it.kind == PickerActionKind::kPickTextColor ||
+        it.kind == PickerActionKind::kOpenColorDialog) {
       // Swatches: a filled circle, ringed in the text colour when chosen.
       painter.setPen(QPen(it.selected ? t.text : t.outline, 2));
       painter.setBrush(it.plus ? t.surface_muted : QColor::fromRgb(QRgb(it.rgb)));
@@ -322,12 +324,12 @@ void ShotAreaPickerView::paint_annotate_row(QPainter& painter, const annotate::A
       painter.drawRoundedRect(r, 8, 8);
     }
     const QColor ink = it.selected ? t.accent : t.text_muted;
-    if (it.kind == 8 || it.kind == 9) {
+    if (it.kind == PickerActionKind::kSetTextSize || it.kind == PickerActionKind::kToggleBold) {
       QFont font = painter.font();
       font.setPixelSize(13);
-      font.setBold(it.kind == 9);
+      font.setBold(it.kind == PickerActionKind::kToggleBold);
       painter.setFont(font);
-      painter.setPen(it.kind == 9 && !it.selected ? t.text : ink);
+      painter.setPen(it.kind == PickerActionKind::kToggleBold && !it.selected ? t.text : ink);
       painter.drawText(r, Qt::AlignCenter, QString::fromStdString(it.text));
       continue;
     }

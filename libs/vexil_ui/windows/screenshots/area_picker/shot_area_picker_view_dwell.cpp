@@ -34,7 +34,7 @@ void ShotAreaPickerView::apply_dwell(const dwell_menu::DwellAction& action) {
                                   float(height())));
 }
 
-bool ShotAreaPickerView::take_dwell_from_watch(uint8_t kind) {
+bool ShotAreaPickerView::take_dwell_from_watch(dwell_kinds::DwellKind kind) {
   using namespace dwell_menu;
   if (!state_.dwell_menu_at || state_.dwell_page != kPageMain) return false;
   if (region_recorder(*this) != nullptr) return false;

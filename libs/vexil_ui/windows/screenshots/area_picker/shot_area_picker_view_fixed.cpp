@@ -74,7 +74,7 @@ bool ShotAreaPickerView::press_fixed_card_at(PointF at, bool double_click) {
   const float field_left = item->rect.x;
   Effects effects = fixed_size::press_fixed_card(state_, item->id, screenshot_settings(),
                                                  float(width()), float(height()), clock());
-  if (field && state_.fixed && state_.fixed->active != fixed_size::kNoField)
+  if (field && state_.fixed && state_.fixed->active)
     card_.press_field(*state_.fixed, field_left, at, double_click);
   if (auto draft = std::exchange(effects.name_draft, std::nullopt); draft && !app_.isNull()) {
     // After this press has been handled: the pickers step aside for the window.

@@ -66,8 +66,6 @@ bool ask_discard_clip(QWidget* over) {
 
 namespace srr = recordings::area_recording;
 
-constexpr uint8_t kRecordArea = 13;
-
 state::AppState* app() { return state::has_app_state() ? &state::app_state() : nullptr; }
 
 // The speaker notes leave the screen while an area clip is held (recorded, paused or played
@@ -320,28 +318,23 @@ srr::RegionRecorder* region_recorder(ShotAreaPickerView& view) {
 }
 
 bool region_take_action(ShotAreaPickerView& view, const PickerAction& action) {
-  if (action.kind == kRecordArea) {
-    PickerState& s = view.picker_state();
-    if (!annotate::annotate_bar_visible(s)) return true;
-    const auto area = selection_on_screen(s, float(view.width()), float(view.height()));
-    if (!area) return true;
-    srr::RegionRecorder* r = find_recorder(view);
-    if (r == nullptr) r = make_recorder(view);
-    state::AppState* a = app();
-    const vexil_app::settings::RegionRecordPrefs prefs =
-        a != nullptr ? a->settings.screenshot.region_record
-                     : vexil_app::settings::RegionRecordPrefs{};
-    s.annotate.menu.reset();
-    s.region_recording = true;
-    // Off the screen before the first grab.
-    hold_speaker_notes(&view, true);
-    r->begin(area->x, area->y, area->width, area->height, prefs);
-    view.update();
-    return true;
-  }
-  const auto kind = srr::record_action_kind(action.kind);
-  if (!kind) return false;
-  if (srr::RegionRecorder* r = region_recorder(view)) r->dispatch(*kind, action.value);
+  if (action.kind != PickerActionKind::kRecordArea) return false;
+  PickerState& s = view.picker_state();
+  if (!annotate::annotate_bar_visible(s)) return true;
+  const auto area = selection_on_screen(s, float(view.width()), float(view.height()));
+  if (!area) return true;
+  srr::RegionRecorder* r = find_recorder(view);
+  if (r == nullptr) r = make_recorder(view);
+  state::AppState* a = app();
+  const vexil_app::settings::RegionRecordPrefs prefs =
+      a != nullptr ? a->settings.screenshot.region_record
+                   : vexil_app::settings::RegionRecordPrefs{};
+  s.annotate.menu.reset();
+  s.region_recording = true;
+  // Off the screen before the first grab.
+  hold_speaker_notes(&view, true);
+  r->begin(area->x, area->y, area->width, area->height, prefs);
+  view.update();
   return true;
 }
 

@@ -91,7 +91,7 @@ void ShotAreaPickerView::end_span() {
   m.anchor.reset();
   m.cursor.reset();
   m.dragging = m.settled = m.edge_dragging = false;
-  m.edge = kNoEdge;
+  m.edge.reset();
   m.span_mirror = false;
   relayout();
 }

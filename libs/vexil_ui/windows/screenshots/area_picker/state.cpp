@@ -99,13 +99,13 @@ std::optional<Rgb> sample_still_color(const PickerState& s, float view_width, fl
   return Rgb{p[2], p[1], p[0]};
 }
 
-uint8_t edge_at(float px, float py, float x, float y, float width, float height) {
+std::optional<Edge> edge_at(float px, float py, float x, float y, float width, float height) {
   const float t = kEdgeTolerance;
   const bool in_rows = py >= y - t && py <= y + height + t;
   const bool in_cols = px >= x - t && px <= x + width + t;
-  uint8_t edge = kNoEdge;
+  std::optional<Edge> edge;
   float best = t + 1;
-  auto consider = [&](bool allowed, float distance, uint8_t candidate) {
+  auto consider = [&](bool allowed, float distance, Edge candidate) {
     if (allowed && distance <= t && distance < best) {
       edge = candidate;
       best = distance;
@@ -118,27 +118,28 @@ uint8_t edge_at(float px, float py, float x, float y, float width, float height)
   return edge;
 }
 
-uint8_t crossing_edge(uint8_t edge, float px, float py, float x, float y, float width,
-                      float height) {
+std::optional<Edge> crossing_edge(Edge edge, float px, float py, float x, float y, float width,
+                                  float height) {
   const float t = kEdgeTolerance;
-  auto nearer = [t](float p, float low, float high, uint8_t at_low, uint8_t at_high) -> uint8_t {
+  auto nearer = [t](float p, float low, float high, Edge at_low,
+                    Edge at_high) -> std::optional<Edge> {
     const float to_low = std::fabs(p - low), to_high = std::fabs(p - high);
     if (to_low <= t && to_low <= to_high) return at_low;
     if (to_high <= t) return at_high;
-    return kNoEdge;
+    return std::nullopt;
   };
   if (edge == kLeft || edge == kRight) return nearer(py, y, y + height, kTop, kBottom);
-  if (edge == kTop || edge == kBottom) return nearer(px, x, x + width, kLeft, kRight);
-  return kNoEdge;
+  return nearer(px, x, x + width, kLeft, kRight);
 }
 
 void drag_edge(PickerState& s, float px, float py, float view_width, float view_height) {
   const auto rect = selection_rect(s);
-  if (s.edge == kNoEdge || !rect || !std::isfinite(px) || !std::isfinite(py)) return;
+  if (!s.edge || !rect || !std::isfinite(px) || !std::isfinite(py)) return;
   float left = rect->x, top = rect->y, width = rect->width, height = rect->height;
   // A corner moves both of its edges.
-  for (const uint8_t edge : {s.edge, s.corner_edge}) {
-    switch (edge) {
+  for (const std::optional<Edge> edge : {s.edge, s.corner_edge}) {
+    if (!edge) continue;
+    switch (*edge) {
       case kLeft: {
         const float new_left = std::min(px, left + width - kMinSelection);
         width += left - new_left;
@@ -156,8 +157,6 @@ void drag_edge(PickerState& s, float px, float py, float view_width, float view_
       }
       case kBottom:
         height = std::max(height + (py - (top + height)), kMinSelection);
-        break;
-      default:
         break;
     }
   }
@@ -191,11 +190,11 @@ void lock_aspect(PickerState& s, bool shift_held) {
                     s.anchor->y + std::copysign(w / *s.aspect_lock, dy)};
 }
 
-std::string format_color_text(Rgb c, uint8_t format) {
+std::string format_color_text(Rgb c, ColorFormat format) {
   char text[32];
-  if (format == 1) {
+  if (format == ColorFormat::kHex) {
     std::snprintf(text, sizeof text, "#%02X%02X%02X", c.r, c.g, c.b);
-  } else if (format == 2) {
+  } else if (format == ColorFormat::kHsl) {
     const double r = c.r / 255.0, g = c.g / 255.0, b = c.b / 255.0;
     const double hi = std::max({r, g, b}), lo = std::min({r, g, b}), d = hi - lo;
     const double l = (hi + lo) / 2;
@@ -221,10 +220,10 @@ Outcome press(PickerState& s, PointF at) {
   if (s.closing) return Outcome::Nothing;
   s.pointer = at;
   if (const auto rect = selection_rect(s)) {
-    const uint8_t edge = edge_at(at.x, at.y, rect->x, rect->y, rect->width, rect->height);
-    if (edge != kNoEdge) {
+    const auto edge = edge_at(at.x, at.y, rect->x, rect->y, rect->width, rect->height);
+    if (edge) {
       s.edge = edge;
-      s.corner_edge = crossing_edge(edge, at.x, at.y, rect->x, rect->y, rect->width, rect->height);
+      s.corner_edge = crossing_edge(*edge, at.x, at.y, rect->x, rect->y, rect->width, rect->height);
       s.settled = true;
       s.edge_dragging = true;
       s.dragging = false;
@@ -241,7 +240,7 @@ Outcome press(PickerState& s, PointF at) {
   s.moving = false;
   s.move_origin.reset();
   s.aspect_lock.reset();
-  s.edge = s.corner_edge = kNoEdge;
+  s.edge = s.corner_edge = std::nullopt;
   s.edge_dragging = false;
   return Outcome::Repaint;
 }
@@ -261,9 +260,8 @@ Outcome move(PickerState& s, PointF at, bool shift_held, float view_width, float
     lock_aspect(s, shift_held);
   } else if (const auto rect = selection_rect(s)) {
     // Hovering a settled selection marks the edge under the pointer.
-    s.edge = s.grabbed_edge != kNoEdge
-                 ? s.grabbed_edge
-                 : edge_at(at.x, at.y, rect->x, rect->y, rect->width, rect->height);
+    s.edge = s.grabbed_edge ? s.grabbed_edge
+                            : edge_at(at.x, at.y, rect->x, rect->y, rect->width, rect->height);
   }
   return Outcome::Repaint;
 }
@@ -357,7 +355,9 @@ Outcome tick(PickerState& s, std::chrono::steady_clock::time_point now, bool shi
   }
   if (shift_held) {
     if (!s.shift_latch && !s.dragging && !s.edge_dragging && !s.moving && !s.dwell_menu_at) {
-      s.color_format = uint8_t((s.color_format + 1) % 3);
+      s.color_format = s.color_format == ColorFormat::kRgb   ? ColorFormat::kHex
+                       : s.color_format == ColorFormat::kHex ? ColorFormat::kHsl
+                                                             : ColorFormat::kRgb;
       repaint = true;
     }
     s.shift_latch = true;
@@ -375,7 +375,7 @@ std::optional<Handover> finish_selection(PickerState& s, float view_width, float
   s.edge_dragging = false;
   s.aspect_lock.reset();
   s.settled = false;
-  s.edge = kNoEdge;
+  s.edge.reset();
   s.dwell_menu_at.reset();
   const auto area = selection_on_screen(s, view_width, view_height);
   if (!area || float(area->width) < kMinSelection || float(area->height) < kMinSelection) {

@@ -49,6 +49,10 @@ struct Crop {
   uint32_t height = 0;
 };
 
+// How the colour under the pointer is written: "rgb(…)", "#RRGGBB" or "hsl(…)"; Shift steps
+// through them in this order.
+enum class ColorFormat : uint8_t { kRgb, kHex, kHsl };
+
 struct Rgb {
   uint8_t r = 0;
   uint8_t g = 0;
@@ -76,7 +80,8 @@ struct RegionWindowState {
   bool playback_sent = false;   // what this picker last told the program about playback
 };
 
-enum Edge : uint8_t { kLeft = 0, kRight = 1, kTop = 2, kBottom = 3, kNoEdge = 4 };
+enum class Edge : uint8_t { kLeft, kRight, kTop, kBottom };
+using enum Edge;
 
 // Selections smaller than this in either direction are dropped.
 inline constexpr float kMinSelection = 8;
@@ -100,10 +105,11 @@ struct PickerState {
   bool closing = false;
   // Scrolling mode: the area is confirmed and the scrolling capture has it; the picker stays.
   bool scroll_locked = false;
-  uint8_t edge = kNoEdge;
+  // The edge a press or the pointer is on.
+  std::optional<Edge> edge;
   // The crossing edge of a corner a press took: it moves with `edge` (none off the corners).
-  uint8_t corner_edge = kNoEdge;
-  uint8_t color_format = 0;  // 0 rgb(), 1 #RRGGBB, 2 hsl()
+  std::optional<Edge> corner_edge;
+  ColorFormat color_format = ColorFormat::kRgb;
   std::optional<std::chrono::steady_clock::time_point> color_copied_at;
   // Where and since when the pointer rests, for the dwell menu; unarmed: the next tick anchors.
   std::chrono::steady_clock::time_point dwell_since{};
@@ -119,7 +125,7 @@ struct PickerState {
   bool dwell_flyout = false;                                 // its text-recognition flyout
   bool annotation_on = false;
   // The edge a press took: the arrow keys move it until Escape lets it go.
-  uint8_t grabbed_edge = kNoEdge;
+  std::optional<Edge> grabbed_edge;
   annotate::PickerAnnotateState annotate;
   // A fixed-size box waits: a press moves it, its check button captures it.
   bool preset_selection = false;
@@ -163,17 +169,17 @@ std::optional<Crop> crop_selection(const PickerState& s, float view_width, float
 std::optional<Rgb> sample_still_color(const PickerState& s, float view_width, float view_height,
                                       float x, float y);
 // The edge of (x, y, width, height) under (px, py); ties keep left, right, top, bottom.
-uint8_t edge_at(float px, float py, float x, float y, float width, float height);
+std::optional<Edge> edge_at(float px, float py, float x, float y, float width, float height);
 // The edge crossing `edge` whose end (a corner) is also within reach of (px, py); none elsewhere.
-uint8_t crossing_edge(uint8_t edge, float px, float py, float x, float y, float width,
-                      float height);
+std::optional<Edge> crossing_edge(Edge edge, float px, float py, float x, float y, float width,
+                                  float height);
 // Moves the active edge (and a corner's crossing edge) to the pointer, keeping at least 8 points
 // and staying in the view.
 void drag_edge(PickerState& s, float px, float py, float view_width, float view_height);
 // With Shift the moving corner keeps the ratio the selection had when Shift went down.
 void lock_aspect(PickerState& s, bool shift_held);
 // The colour as the readout and the copy show it (HSL truncated).
-std::string format_color_text(Rgb color, uint8_t format);
+std::string format_color_text(Rgb color, ColorFormat format);
 
 // What a pointer or key handler asks of the view.
 enum class Outcome : uint8_t { Nothing, Repaint, Finish, Dismiss };

@@ -107,19 +107,19 @@ TEST(PickerGeometry, CropsTheDevicePixelsDraggedOver) {
 TEST(PickerGeometry, EdgeTiesKeepLeftRightTopBottom) {
   struct Case {
     float px, py;
-    uint8_t edge;
+    std::optional<Edge> edge;
   };
   // Selection (100, 100, 10, 10): every edge lies within the tolerance of the middle.
   const Case cases[] = {
-      {105, 105, kLeft},    // left and right equally near: left
-      {110, 105, kRight},   // right nearer
-      {100, 100, kLeft},    // left and top both 0: left
-      {110, 100, kRight},   // right and top both 0: right
-      {105, 100, kTop},     // top nearer than the sides
-      {105, 110, kBottom},  // bottom nearest
-      {103, 107, kLeft},    // left 3, bottom 3: left keeps it
-      {85, 105, kNoEdge},   // too far left
-      {100, 125, kNoEdge},  // below the rows of the side edges
+      {105, 105, kLeft},         // left and right equally near: left
+      {110, 105, kRight},        // right nearer
+      {100, 100, kLeft},         // left and top both 0: left
+      {110, 100, kRight},        // right and top both 0: right
+      {105, 100, kTop},          // top nearer than the sides
+      {105, 110, kBottom},       // bottom nearest
+      {103, 107, kLeft},         // left 3, bottom 3: left keeps it
+      {85, 105, std::nullopt},   // too far left
+      {100, 125, std::nullopt},  // below the rows of the side edges
   };
   for (const Case& c : cases)
     EXPECT_EQ(edge_at(c.px, c.py, 100, 100, 10, 10), c.edge) << c.px << "," << c.py;
@@ -224,12 +224,12 @@ TEST(PickerGeometry, ShiftKeepsTheRatioOfTheDrag) {
 }
 
 TEST(PickerGeometry, ColourTextInEachFormat) {
-  EXPECT_EQ(format_color_text({10, 20, 30}, 0), "rgb(10, 20, 30)");
-  EXPECT_EQ(format_color_text({10, 20, 30}, 1), "#0A141E");
-  EXPECT_EQ(format_color_text({10, 20, 30}, 2), "hsl(210, 50%, 7%)");
-  EXPECT_EQ(format_color_text({255, 0, 0}, 2), "hsl(0, 100%, 50%)");
-  EXPECT_EQ(format_color_text({128, 128, 128}, 2), "hsl(0, 0%, 50%)");
-  EXPECT_EQ(format_color_text({255, 0, 128}, 2), "hsl(329, 100%, 50%)");
+  EXPECT_EQ(format_color_text({10, 20, 30}, ColorFormat::kRgb), "rgb(10, 20, 30)");
+  EXPECT_EQ(format_color_text({10, 20, 30}, ColorFormat::kHex), "#0A141E");
+  EXPECT_EQ(format_color_text({10, 20, 30}, ColorFormat::kHsl), "hsl(210, 50%, 7%)");
+  EXPECT_EQ(format_color_text({255, 0, 0}, ColorFormat::kHsl), "hsl(0, 100%, 50%)");
+  EXPECT_EQ(format_color_text({128, 128, 128}, ColorFormat::kHsl), "hsl(0, 0%, 50%)");
+  EXPECT_EQ(format_color_text({255, 0, 128}, ColorFormat::kHsl), "hsl(329, 100%, 50%)");
 }
 
 TEST(PickerGeometry, SampleClampsIntoTheStill) {
@@ -376,18 +376,18 @@ TEST(PickerTick, ShiftHeldAdvancesTheFormatOnceAndNotWhileDrawing) {
   s.pointer = PointF{10, 10};
   EXPECT_EQ(tick(s, t0, true, 0, 1440, 900), Outcome::Repaint);
   for (int i = 1; i < 20; ++i) tick(s, t0 + milliseconds(16 * i), true, 0, 1440, 900);
-  EXPECT_EQ(s.color_format, 1);
+  EXPECT_EQ(s.color_format, ColorFormat::kHex);
   tick(s, t0 + milliseconds(400), false, 0, 1440, 900);
   tick(s, t0 + milliseconds(416), true, 0, 1440, 900);
-  EXPECT_EQ(s.color_format, 2);
+  EXPECT_EQ(s.color_format, ColorFormat::kHsl);
   tick(s, t0 + milliseconds(432), false, 0, 1440, 900);
   tick(s, t0 + milliseconds(448), true, 0, 1440, 900);
-  EXPECT_EQ(s.color_format, 0);
+  EXPECT_EQ(s.color_format, ColorFormat::kRgb);
   // Shift while drawing belongs to the aspect lock.
   tick(s, t0 + milliseconds(464), false, 0, 1440, 900);
   press(s, {10, 10});
   tick(s, t0 + milliseconds(480), true, 0, 1440, 900);
-  EXPECT_EQ(s.color_format, 0);
+  EXPECT_EQ(s.color_format, ColorFormat::kRgb);
 }
 
 TEST(PickerTick, CopiedMarkEndsAfterOnePointTwoSeconds) {

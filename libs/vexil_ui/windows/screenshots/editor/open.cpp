@@ -183,9 +183,10 @@ void restore_package(AnnotateState& state, const LoadedPackage& package) {
   state.opening_layers = state.doc.snapshot();
   state.overlays = package.overlays;
   state.overlay_play_ms = std::clamp<uint32_t>(project.overlay_compare.flash_ms, 200, 1000);
-  state.overlay_compare = project.overlay_compare.mode == ShotOverlayCompareMode::Flash ? 1 : 0;
+  state.overlay_compare = project.overlay_compare.mode;
   // Flash playback comes with the overlay panel; the record says whether it runs.
-  state.overlays_playing = state.overlay_compare == 1 && !state.overlays.empty();
+  state.overlays_playing =
+      state.overlay_compare == ShotOverlayCompareMode::Flash && !state.overlays.empty();
   if (!state.overlays_playing) ++state.overlay_play_generation;
   state.changed = true;
 }

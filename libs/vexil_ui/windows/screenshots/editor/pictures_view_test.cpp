@@ -42,7 +42,9 @@ Shot plain_shot(uint32_t w, uint32_t h, uint8_t grey) {
   return s;
 }
 
-fs::path fixture(const char* name) { return vexil_core::testing::testdata_dir() / "overlay_images" / name; }
+fs::path fixture(const char* name) {
+  return vexil_core::testing::testdata_dir() / "overlay_images" / name;
+}
 
 QByteArray file_bytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -220,7 +222,7 @@ TEST_F(EditorPictures, FlashAlternatesAndStopsWithTheLastOverlay) {
   EXPECT_EQ(st.doc.layers().size(), 1u);
   EXPECT_TRUE(st.overlays.empty());
   EXPECT_FALSE(st.overlays_playing);
-  EXPECT_EQ(st.overlay_compare, 0);
+  EXPECT_EQ(st.overlay_compare, OverlayCompare::Stacked);
   EXPECT_FALSE(view->overlay_panel()->isVisible());
   EXPECT_TRUE(view->props_panel()->isVisible());
 }
@@ -243,8 +245,8 @@ TEST_F(EditorPictures, ArrowsNudgeTheSelectedOverlay) {
 TEST_F(EditorPictures, TheZoneOutsideACornerTurnsTheSelectedOverlay) {
   ShotAnnotateView* view = make_view(plain_shot(400, 200, 0x40));
   auto& st = view->record();
-  overlays::add_overlay(st, std::make_shared<const std::vector<uint8_t>>(size_t(100) * 50 * 4, 0xF0),
-                        100, 50, "o");
+  overlays::add_overlay(
+      st, std::make_shared<const std::vector<uint8_t>>(size_t(100) * 50 * 4, 0xF0), 100, 50, "o");
   st.selected_overlay = 0;
   view->sync();
   auto* canvas = view->canvas();
@@ -256,8 +258,8 @@ TEST_F(EditorPictures, TheZoneOutsideACornerTurnsTheSelectedOverlay) {
   const QPointF corner = px(o.x + o.width * o.scale, o.y + o.height * o.scale);
   const QPointF centre = px(o.x + o.width * o.scale / 2, o.y + o.height * o.scale / 2);
   const auto send = [&](QEvent::Type type, QPointF at, Qt::MouseButtons held) {
-    QMouseEvent e(type, at, canvas->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
-                  held, Qt::NoModifier);
+    QMouseEvent e(type, at, canvas->mapToGlobal(at),
+                  type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held, Qt::NoModifier);
     QApplication::sendEvent(canvas, &e);
   };
   // Over the body and on the corner's own handle: no turning cursor.

@@ -149,7 +149,8 @@ void restore_state(AnnotateState& state, AnnotateSnapshot snap) {
   state.shot_corner_radius = snap.shot_corner_radius;
   state.overlay_play_ms = snap.overlay_play_ms;
   state.overlay_compare = snap.overlay_compare;
-  state.overlays_playing = state.overlay_compare == 1 && !state.overlays.empty();
+  state.overlays_playing =
+      state.overlay_compare == OverlayCompare::Flash && !state.overlays.empty();
   if (!state.overlays_playing) ++state.overlay_play_generation;
   clear_selection(state);
   state.drag.reset();

@@ -28,6 +28,7 @@
 #include "vexil_app/text_band.h"
 #include "vexil_ui/text/ime.h"
 #include "vexil_ui/windows/screenshots/editor/busy.h"
+#include "vexil_ui/windows/screenshots/editor/drag_kind.h"
 #include "vexil_ui/windows/screenshots/editor/picture/fit.h"
 #include "vexil_ui/windows/screenshots/editor/tools/tools.h"
 
@@ -38,6 +39,8 @@ using Pixels = vexil_app::shot_delivery::Pixels;
 using vexil_app::shot_annotate::AnnotateDoc;
 using Capture = vexil_app::shot_canvas::ShotCapture;
 using ImageOverlay = vexil_app::shot_image_overlay::ShotImageOverlay;
+// How reference pictures show with the shot: stacked over it, or flashing in turn with it.
+using OverlayCompare = vexil_app::shot_image_overlay::ShotOverlayCompareMode;
 using OpeningLook = vexil_app::shot_bg_preset::ShotBgLast;
 // The record's tool and style are the tool table's (tools/tools.h).
 using tools::AnnotateTool;
@@ -106,10 +109,10 @@ using ArrowPoint = vexil_app::shot_annotate::ArrowGrip;
 // toolbar's menu.
 enum class Popover : uint8_t { Stroke, Head, Mosaic, Step, Highlight, Font, Path, Crop, Menu };
 
-// The pointer drag in progress (kinds: 0 drawing, 1 moving the selection, ... 20; see geometry).
+// The pointer drag in progress.
 struct AnnotateDrag {
   std::optional<vexil_app::overlay::OverlayLayer> layer_before;
-  uint8_t kind = 0;
+  DragKind kind = kNewShape;
   // The box handle a resize, turn or band-edge drag holds.
   std::optional<BoxHandle> handle;
   ArrowPoint arrow_point = ArrowPoint::start;  // what an arrow drag holds
@@ -157,7 +160,7 @@ struct AnnotateSnapshot {
   std::optional<vexil_app::shot_package::OutSize> output_size;
   float shot_corner_radius = 0;
   uint32_t overlay_play_ms = 500;
-  uint8_t overlay_compare = 0;
+  OverlayCompare overlay_compare = OverlayCompare::Stacked;
   Pixels working_pixels;
   Size working_size;
 };
@@ -184,7 +187,7 @@ struct AnnotateState {
   bool preview_dirty = false;
   // Image overlays.
   std::vector<ImageOverlay> overlays;
-  uint8_t overlay_compare = 0;
+  OverlayCompare overlay_compare = OverlayCompare::Stacked;
   uint32_t overlay_play_ms = 500;
   bool overlays_playing = false;
   uint64_t overlay_play_generation = 0;
@@ -306,13 +309,14 @@ struct AnnotateState {
   bool overlay_play_phase = true;
   uint32_t export_gif_delay_ms = 500;
   // 3D tab: the next canvas press sets the focus (leaving the tab ends it); the slider being
-  // dragged (8: none), its value, and whether that drag turned 3D on.
+  // dragged (none while no drag is under way), its value, and whether that drag turned 3D on.
   bool focus_picking = false;
-  uint8_t d3_drag_slider = 8;
+  std::optional<uint8_t> d3_drag_slider;
   float d3_drag_value = 0;
   bool d3_drag_turned_on = false;
-  // Watermark tab: the slider being dragged (4: none) and its value; the text being typed.
-  uint8_t wm_drag_slider = 4;
+  // Watermark tab: the slider being dragged (none while no drag is under way) and its value; the
+  // text being typed.
+  std::optional<uint8_t> wm_drag_slider;
   float wm_drag_value = 0;
   bool wm_drag_turned_on = false;
   bool watermark_editing = false;

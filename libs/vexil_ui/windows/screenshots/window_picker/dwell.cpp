@@ -207,7 +207,8 @@ std::optional<area_picker::dwell_menu::DwellAction> window_dwell_key(
   }
   const DwellAction action = menu_key_action(key, d.menu->page, d.menu->flyout, shortcuts);
   if (action.kind == kNone) return std::nullopt;
-  if (d.menu->page != kPageMain && !acts_on_sub_page(action.kind)) return std::nullopt;
+  if (d.menu->page != kPageMain && !dwell_kinds::works_in_sub_page(action.kind))
+    return std::nullopt;
   return action;
 }
 

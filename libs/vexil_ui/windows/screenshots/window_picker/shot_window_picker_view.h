@@ -53,7 +53,7 @@ class ShotWindowPickerView : public PickerWindow {
   // the application-wide key path send it.
   const WindowDwell& dwell() const { return dwell_; }
   const std::vector<area_picker::dwell_menu::MenuItem>& menu_items() const { return menu_items_; }
-  void apply_dwell(uint8_t action) override;
+  void apply_dwell(dwell_kinds::DwellKind action) override;
   void apply_dwell_action(const area_picker::dwell_menu::DwellAction& action);
 
  protected:

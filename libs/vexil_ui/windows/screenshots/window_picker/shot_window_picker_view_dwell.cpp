@@ -86,7 +86,7 @@ bool ShotWindowPickerView::key_menu(const QKeyEvent& event) {
   return true;
 }
 
-void ShotWindowPickerView::apply_dwell(uint8_t action) {
+void ShotWindowPickerView::apply_dwell(dwell_kinds::DwellKind action) {
   apply_dwell_action(area_picker::dwell_menu::DwellAction::of(action));
 }
 

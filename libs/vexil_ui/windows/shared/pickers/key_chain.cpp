@@ -147,6 +147,7 @@ bool match_picker_nav(const PickerKey& key) {
   if (!plain(key)) return false;
   for (uint32_t i = 0; i < std::size(kPickerNavNames); ++i)
     if (key.code == code_of(kPickerNavNames[i])) {
+      // NavKey counts the names from 1.
       key_chain().nav_key.store((i + 1) + (key.shift ? 256 : 0), std::memory_order_release);
       request_stored();
       return true;

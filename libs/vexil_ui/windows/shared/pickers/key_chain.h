@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "vexil_ui/windows/shared/pickers/nav_key.h"
+
 class QKeyEvent;
 
 namespace vexil_ui::windows::picker_monitors {
@@ -29,8 +31,7 @@ struct KeyChain {
   std::atomic<bool> escape_alone{false};
   // 1 or 2: the first or second picker chord was pressed.
   std::atomic<uint32_t> hotkey_hit{0};
-  // A navigation key (1 left, 2 right, 3 up, 4 down, 5 backspace, 6 delete, 7 tab), + 256 with
-  // Shift.
+  // A navigation key (its NavKey code), + 256 with Shift; 0 for none.
   std::atomic<uint32_t> nav_key{0};
   // The character code of c, d, f, q, s or t.
   std::atomic<uint32_t> letter_key{0};

@@ -3,8 +3,6 @@
 #include <QApplication>
 #include <QPointer>
 #include <QThread>
-#include <algorithm>
-#include <array>
 
 #include "vexil_capture/accessibility.h"
 #include "vexil_ui/shell/defer.h"
@@ -28,18 +26,13 @@ std::vector<QPointer<PickerWindow>> pickers_of(PickerWindow::Kind kind) {
   return out;
 }
 
-// The actions that work inside a submenu of the capture-options menu.
-bool works_in_submenu(uint8_t action) {
-  static constexpr std::array<uint8_t, 13> kActions{3, 4, 6, 7, 8, 9, 10, 12, 18, 19, 20, 21, 22};
-  return std::find(kActions.begin(), kActions.end(), action) != kActions.end();
-}
-
-bool offer(const state::WindowList& list, uint8_t action) {
+bool offer(const state::WindowList& list, dwell_kinds::DwellKind action) {
   const state::WindowList handles = list;
   for (const auto& handle : handles) {
     auto* picker = qobject_cast<PickerWindow*>(handle.data());
     if (picker == nullptr || !picker->dwell_menu_open) continue;
-    if (!picker->dwell_submenu || works_in_submenu(action)) picker->apply_dwell(action);
+    if (!picker->dwell_submenu || dwell_kinds::works_in_sub_page(action))
+      picker->apply_dwell(action);
     return true;
   }
   return false;
@@ -118,7 +111,7 @@ void show_bar_hidden_with_panels() {
   bar.clear();
 }
 
-bool broadcast_picker_action(state::AppState& app, uint8_t action) {
+bool broadcast_picker_action(state::AppState& app, dwell_kinds::DwellKind action) {
   return offer(app.shot_area_pickers, action) || offer(app.shot_window_pickers, action);
 }
 

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "vexil_ui/windows/shared/pickers/dwell_kind.h"
+
 namespace vexil_ui::state {
 class AppState;
 }
@@ -28,7 +30,7 @@ class PickerWindow : public QWidget {
   std::optional<uint8_t> dwell_submenu;
 
   // Carries out a dwell action (the codes of the dwell menu).
-  virtual void apply_dwell(uint8_t action) { (void)action; }
+  virtual void apply_dwell(dwell_kinds::DwellKind action) { (void)action; }
 
  private:
   Kind kind_;
@@ -44,7 +46,7 @@ void hide_bar_with_panels(state::AppState& app);
 void show_bar_hidden_with_panels();
 // The action goes to the first picker whose menu is showing (area pickers first); inside a
 // submenu only the submenu's actions are applied. True when a picker took part.
-bool broadcast_picker_action(state::AppState& app, uint8_t action);
+bool broadcast_picker_action(state::AppState& app, dwell_kinds::DwellKind action);
 // Our ordinary windows leave the screen before a shot, unless the user lets them in; the
 // settings window, panels and the tray icon stay. The windows it hides are remembered for
 // `show_home_after_shot`.

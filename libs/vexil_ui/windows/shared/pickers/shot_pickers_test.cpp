@@ -38,8 +38,8 @@ void run_deferred() {
 class RecordingPicker : public PickerWindow {
  public:
   using PickerWindow::PickerWindow;
-  std::vector<uint8_t> applied;
-  void apply_dwell(uint8_t action) override { applied.push_back(action); }
+  std::vector<dwell_kinds::DwellKind> applied;
+  void apply_dwell(dwell_kinds::DwellKind action) override { applied.push_back(action); }
 };
 
 TEST(ShotPickers, CloseWithNoneOpenStillResetsTheFlagsAndRemovesTheMonitors) {
@@ -96,17 +96,19 @@ TEST(ShotPickers, ActionReachesTheOpenMenuAndRespectsSubmenus) {
   RecordingPicker window(PickerWindow::Kind::Window);
   app->shot_area_pickers.push_back(&area);
   app->shot_window_pickers.push_back(&window);
-  EXPECT_FALSE(broadcast_picker_action(*app, 3));  // no menu open anywhere
+  using enum dwell_kinds::DwellKind;
+  EXPECT_FALSE(broadcast_picker_action(*app, kDelayPage));  // no menu open anywhere
 
   window.dwell_menu_open = true;
   window.dwell_submenu = 1;
-  EXPECT_TRUE(broadcast_picker_action(*app, 0));  // taken part, dropped inside the submenu
-  EXPECT_TRUE(broadcast_picker_action(*app, 3));  // a submenu action
-  EXPECT_EQ(window.applied, (std::vector<uint8_t>{3}));
+  // Taken, but dropped inside the submenu.
+  EXPECT_TRUE(broadcast_picker_action(*app, kCaptureDefault));
+  EXPECT_TRUE(broadcast_picker_action(*app, kDelayPage));  // a submenu action
+  EXPECT_EQ(window.applied, (std::vector<dwell_kinds::DwellKind>{kDelayPage}));
 
   area.dwell_menu_open = true;  // area pickers come first; later pickers get nothing
-  EXPECT_TRUE(broadcast_picker_action(*app, 5));
-  EXPECT_EQ(area.applied, (std::vector<uint8_t>{5}));
+  EXPECT_TRUE(broadcast_picker_action(*app, kApplyDefaultFixed));
+  EXPECT_EQ(area.applied, (std::vector<dwell_kinds::DwellKind>{kApplyDefaultFixed}));
   EXPECT_EQ(window.applied.size(), 1u);
 }
 

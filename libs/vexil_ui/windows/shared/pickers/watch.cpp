@@ -32,30 +32,6 @@ TargetFactory& target_factory() {
   return factory;
 }
 
-// The dwell actions of the letters.
-std::optional<uint8_t> dwell_kind_of(char32_t letter) {
-  switch (letter) {
-    case U'a':
-      return 1;
-    case U'c':
-      return 0;
-    case U'd':
-      return 2;
-    case U'f':
-      return 5;
-    case U'l':
-      return 18;
-    case U'q':
-      return 23;
-    case U's':
-      return 11;
-    case U't':
-      return 13;
-    default:
-      return std::nullopt;
-  }
-}
-
 }  // namespace
 
 bool cancel_active_capture(WatchTarget& target, monitors::KeyChain& keys) {
@@ -66,17 +42,18 @@ bool cancel_active_capture(WatchTarget& target, monitors::KeyChain& keys) {
   } else if (const uint32_t hit = keys.hotkey_hit.exchange(0, std::memory_order_acq_rel);
              hit != 0) {
     // The letter waits for the next tick.
-    target.dwell_to_open_pickers(hit == 2 ? 25 : 24);
+    target.dwell_to_open_pickers(hit == 2 ? dwell_kinds::DwellKind::kCapturePin
+                                          : dwell_kinds::DwellKind::kCopyText);
   } else if (uint32_t letter = keys.letter_key.exchange(0, std::memory_order_acq_rel);
              letter != 0 && letter <= 0x10FFFF && (letter < 0xD800 || letter > 0xDFFF)) {
     if (letter >= 'A' && letter <= 'Z') letter += 'a' - 'A';
-    const auto kind = dwell_kind_of(char32_t(letter));
+    const auto kind = dwell_kinds::dwell_kind_for_letter(char32_t(letter));
     const bool taken =
         (kind && target.dwell_to_open_pickers(*kind)) || target.offer_letter(char32_t(letter));
     if (!taken && letter == 'c') target.copy_color_under_cursor();
   }
   if (const uint32_t nav = keys.nav_key.exchange(0, std::memory_order_acq_rel); nav)
-    target.navigate(nav & 0xFF, (nav & 0x100) != 0);
+    target.navigate(monitors::NavKey(nav & 0xFF), (nav & 0x100) != 0);
   return target.nothing_left();
 }
 

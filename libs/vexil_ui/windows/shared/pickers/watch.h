@@ -7,6 +7,9 @@
 #include <memory>
 #include <string_view>
 
+#include "vexil_ui/windows/shared/pickers/dwell_kind.h"
+#include "vexil_ui/windows/shared/pickers/nav_key.h"
+
 namespace vexil_ui::state {
 class AppState;
 }
@@ -27,13 +30,13 @@ class WatchTarget {
   // The window that names a fixed-size preset is open: letters are its text.
   virtual bool naming_window_open() = 0;
   // Hands a dwell action to the pickers whose dwell menu takes it; answers whether one did.
-  virtual bool dwell_to_open_pickers(uint8_t kind) = 0;
+  virtual bool dwell_to_open_pickers(dwell_kinds::DwellKind kind) = 0;
   // Offers a letter to the area pickers in order; answers whether one took it.
   virtual bool offer_letter(char32_t letter) = 0;
   // "c" nobody took: the colour under the pointer; answers whether one copied.
   virtual bool copy_color_under_cursor() = 0;
   // A navigation key to every area picker.
-  virtual void navigate(uint32_t key, bool shift) = 0;
+  virtual void navigate(picker_monitors::NavKey key, bool shift) = 0;
   // True when no picker, source picker or countdown is left.
   virtual bool nothing_left() = 0;
 };

@@ -20,8 +20,15 @@ class FakeTarget : public WatchTarget {
     pickers = 0;
   }
   bool naming_window_open() override { return naming; }
-  bool dwell_to_open_pickers(uint8_t kind) override {
-    log.push_back("dwell " + std::to_string(kind));
+  bool dwell_to_open_pickers(dwell_kinds::DwellKind kind) override {
+    using enum dwell_kinds::DwellKind;
+    const char* name = kind == kApplyDefaultFixed ? "fixed"
+                       : kind == kCapturePin      ? "pin"
+                       : kind == kCopyText        ? "copy text"
+                       : kind == kScanQr          ? "qr"
+                       : kind == kCaptureDefault  ? "capture"
+                                                  : "other";
+    log.push_back(std::string("dwell ") + name);
     return dwell_takes;
   }
   bool offer_letter(char32_t letter) override {
@@ -32,10 +39,10 @@ class FakeTarget : public WatchTarget {
     log.push_back("colour");
     return pickers > 0;
   }
-  void navigate(uint32_t key, bool shift) override {
+  void navigate(picker_monitors::NavKey key, bool shift) override {
     // Every open picker gets it.
     for (int i = 0; i < pickers; ++i)
-      log.push_back("nav " + std::to_string(key) + (shift ? " shift" : "") + " picker " +
+      log.push_back("nav " + std::to_string(int(key)) + (shift ? " shift" : "") + " picker " +
                     std::to_string(i));
   }
   bool nothing_left() override { return pickers == 0; }
@@ -58,7 +65,7 @@ TEST_F(PickerWatchTick, EscapeWithAPendingLetterClosesAndAnswersTrue) {
   keys.cancel = true;
   keys.letter_key = 'f';
   EXPECT_TRUE(cancel_active_capture(target, keys));
-  EXPECT_EQ(target.log, (std::vector<std::string>{"cancel", "dwell 5", "letter f"}));
+  EXPECT_EQ(target.log, (std::vector<std::string>{"cancel", "dwell fixed", "letter f"}));
   EXPECT_FALSE(keys.cancel.load());
   EXPECT_EQ(keys.letter_key.load(), 0u);
 }
@@ -81,21 +88,21 @@ TEST_F(PickerWatchTick, ShortcutBeforeLetter) {
   keys.hotkey_hit = 2;
   keys.letter_key = 'q';
   cancel_active_capture(target, keys);
-  EXPECT_EQ(target.log, (std::vector<std::string>{"dwell 25"}));
+  EXPECT_EQ(target.log, (std::vector<std::string>{"dwell pin"}));
   EXPECT_EQ(keys.letter_key.load(), uint32_t('q'));
   cancel_active_capture(target, keys);
-  EXPECT_EQ(target.log, (std::vector<std::string>{"dwell 25", "dwell 23", "letter q"}));
+  EXPECT_EQ(target.log, (std::vector<std::string>{"dwell pin", "dwell qr", "letter q"}));
 }
 
 TEST_F(PickerWatchTick, CopiesTheColourWhenNobodyTakesC) {
   keys.letter_key = 'C';
   cancel_active_capture(target, keys);
-  EXPECT_EQ(target.log, (std::vector<std::string>{"dwell 0", "letter c", "colour"}));
+  EXPECT_EQ(target.log, (std::vector<std::string>{"dwell capture", "letter c", "colour"}));
   target.log.clear();
   target.dwell_takes = true;
   keys.letter_key = 'c';
   cancel_active_capture(target, keys);
-  EXPECT_EQ(target.log, (std::vector<std::string>{"dwell 0"}));
+  EXPECT_EQ(target.log, (std::vector<std::string>{"dwell capture"}));
   // Not a scalar value: ignored.
   target.log.clear();
   keys.letter_key = 0xD800;

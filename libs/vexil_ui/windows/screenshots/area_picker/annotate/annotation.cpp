@@ -337,7 +337,7 @@ void set_size(PickerAnnotateState& a, float size) {
 
 bool undo(PickerAnnotateState& a) {
   commit_text_edit(a);
-  a.drag = kNoDrag;
+  a.drag.reset();
   a.freehand_points.clear();
   if (!a.doc.undo()) return false;
   a.selected.reset();
@@ -347,7 +347,7 @@ bool undo(PickerAnnotateState& a) {
 
 bool redo(PickerAnnotateState& a) {
   commit_text_edit(a);
-  a.drag = kNoDrag;
+  a.drag.reset();
   a.freehand_points.clear();
   if (!a.doc.redo()) return false;
   a.selected.reset();
@@ -364,9 +364,9 @@ bool delete_selected_layer(PickerAnnotateState& a) {
 }
 
 bool handle_escape(PickerAnnotateState& a) {
-  if (a.drag != kNoDrag) {
+  if (a.drag) {
     // A gesture in progress is dropped first; what it drew so far goes.
-    a.drag = kNoDrag;
+    a.drag.reset();
     a.freehand_points.clear();
     return true;
   }

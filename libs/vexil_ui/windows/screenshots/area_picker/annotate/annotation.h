@@ -54,7 +54,8 @@ std::optional<uint8_t> variant_mosaic_style(PickerVariant variant);
 using PickerArg = std::variant<std::monostate, Tool, PickerVariant>;
 
 // The custom colour dialog: dragging in its square or hue bar, open, closed.
-enum ColorDialog : uint8_t { kSquareDrag = 0, kHueDrag = 1, kDialogOpen = 2, kDialogClosed = 3 };
+enum class ColorDialog : uint8_t { kSquareDrag, kHueDrag, kDialogOpen, kDialogClosed };
+using enum ColorDialog;
 
 inline constexpr float kMinSize = 10;
 inline constexpr float kMaxSize = 96;
@@ -74,15 +75,14 @@ struct ToolStyle {
   friend bool operator==(const ToolStyle&, const ToolStyle&) = default;
 };
 
-// The pointer gesture in progress: a new shape between two points, a freehand stroke, a layer
-// being moved, or none.
-enum AnnotateDrag : uint8_t {
-  kNewShape = 0,
-  kFreehand = 1,
-  kMoveLayer = 2,
-  kMoveKnot = 3,  // a point of an arrow: an end or a curve knot (`drag_grip` of `drag_layer`)
-  kNoDrag = 4
+// A pointer gesture: a new shape between two points, a freehand stroke, a layer being moved.
+enum class AnnotateDrag : uint8_t {
+  kNewShape,
+  kFreehand,
+  kMoveLayer,
+  kMoveKnot,  // a point of an arrow: an end or a curve knot (`drag_grip` of `drag_layer`)
 };
+using enum AnnotateDrag;
 
 // The text of a text layer while it is typed: caret and selection in characters.
 // `layer` is kNewText for a box not yet in the document; `at` its top left (fractions of the
@@ -112,7 +112,7 @@ ToolDefaults tool_defaults(const std::vector<std::string>& palette, bool remembe
 struct PickerAnnotateState {
   std::optional<Tool> tool;     // none: no tool chosen
   std::optional<BarMenu> menu;  // the open popup, if any
-  uint8_t color_dialog = kDialogClosed;
+  ColorDialog color_dialog = kDialogClosed;
   // The custom colour being edited: hue in degrees, saturation and value 0..1.
   float hue = 0;
   float saturation = 0;
@@ -122,7 +122,7 @@ struct PickerAnnotateState {
   std::optional<std::size_t> selected;
   std::optional<TextEdit> text_edit;
   // The gesture: normalised points of the selection (0..1 across it).
-  uint8_t drag = kNoDrag;
+  std::optional<AnnotateDrag> drag;  // the gesture in progress, if any
   vexil_app::overlay::OverlayPoint drag_start;
   vexil_app::overlay::OverlayPoint drag_now;
   std::size_t drag_layer = 0;

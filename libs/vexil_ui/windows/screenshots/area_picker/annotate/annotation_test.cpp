@@ -77,7 +77,7 @@ TEST(AnnotateBar, ButtonsInOrderEndEightBeforeTheRightEdge) {
   const auto& buttons = annotate_bar_buttons();
   std::vector<std::string> tools;
   for (const BarButton& b : buttons)
-    if (b.kind == 1) tools.push_back(b.id);
+    if (b.kind == PickerActionKind::kChooseTool) tools.push_back(b.id);
   ASSERT_EQ(tools.size(), 12u);
   EXPECT_EQ(tools.front(), "picker-tool-select");
   EXPECT_EQ(tools[1], "picker-tool-arrow");
@@ -114,7 +114,10 @@ TEST(AnnotateBar, FoldedInANarrowRoomEveryButtonIsHitWhereItStands) {
     const auto hit = annotate_bar_hit(origin, centre, true);
     ASSERT_TRUE(hit);
     EXPECT_EQ(hit->id, b.id);
-    EXPECT_EQ(b.y > 0, b.kind >= 11 || b.kind == 13);
+    using enum PickerActionKind;
+    const bool second_row = b.kind == kRecordArea || b.kind == kUndo || b.kind == kRedo ||
+                            b.kind == kClose || b.kind == kCopy || b.kind == kSave;
+    EXPECT_EQ(b.y > 0, second_row);
   }
   // Where save stands on the one-row bar is off the folded one.
   EXPECT_FALSE(annotate_bar_hit(origin, {origin.x + 743, origin.y + 22}, true));
@@ -158,7 +161,7 @@ TEST(AnnotateBar, EveryButtonHasATipWithItsKey) {
     EXPECT_EQ(annotate_bar_tip(b), expected.at(b.id));
     // The key named in the tip does what the button does.
     const BarTip tip = expected.at(b.id);
-    if (b.kind == 1 && tip.key != 0) {
+    if (b.kind == PickerActionKind::kChooseTool && tip.key != 0) {
       EXPECT_EQ(PickerArg(tool_for_key(std::string(1, tip.key)).value()), b.arg);
     }
   }
@@ -313,7 +316,7 @@ TEST(AnnotateBar, PressesOnEveryBarElementStayWithTheBarWithAndWithoutARow) {
         Effects e = press_left(s, at, kW, kH);
         release_left(s, at, false, kW, kH);
         EXPECT_TRUE(e.taken) << what;
-        EXPECT_EQ(s.annotate.drag, kNoDrag) << what;
+        EXPECT_FALSE(s.annotate.drag) << what;
         EXPECT_FALSE(s.dragging) << what;
         EXPECT_EQ(*selection_rect(s), p.selection) << what;
         if (b.separator) {
@@ -339,7 +342,7 @@ TEST(AnnotateBar, PressesOnEveryBarElementStayWithTheBarWithAndWithoutARow) {
       const PointF pad{bar.x + 3, bar.y + kBarHeight / 2};
       press_left(s, pad, kW, kH);
       release_left(s, pad, false, kW, kH);
-      EXPECT_EQ(s.annotate.drag, kNoDrag) << where;
+      EXPECT_FALSE(s.annotate.drag) << where;
       EXPECT_EQ(s.annotate.doc.layers().size(), 1u) << where;
       EXPECT_EQ(s.annotate.tool, r.tool) << where;
     }
@@ -544,7 +547,7 @@ TEST(AnnotatePointer, ShortGesturesDrawNothingButClicksPlaceStepsAndMagnifiers) 
     drag(s, {200, 200}, c.to);
     EXPECT_EQ(s.annotate.doc.layers().size(), c.layers) << tool_name(c.tool);
     EXPECT_EQ(s.annotate.doc.undo_history().size(), c.layers) << tool_name(c.tool);
-    EXPECT_EQ(s.annotate.drag, kNoDrag);
+    EXPECT_FALSE(s.annotate.drag);
   }
 }
 
@@ -598,7 +601,7 @@ TEST(AnnotatePointer, PressesOutsideTheSelectionOrWithoutToolDoNotDraw) {
   EXPECT_FALSE(begin_annotate_drag(s.annotate, *selection_rect(s), {200, 200}, 400, 200));
   s.annotate.tool = Tool::arrow;
   EXPECT_FALSE(begin_annotate_drag(s.annotate, *selection_rect(s), {50, 50}, 400, 200));
-  EXPECT_EQ(s.annotate.drag, kNoDrag);
+  EXPECT_FALSE(s.annotate.drag);
 }
 
 TEST(AnnotatePointer, CopyCarriesTheDrawnLayers) {
@@ -645,7 +648,7 @@ TEST(AnnotatePointer, EscapeDropsTheGestureFirst) {
   move_annotation(s, {300, 250});
   ASSERT_TRUE(drag_preview_layer(s.annotate));
   key_down(s, KeyPress{"escape"}, kW, kH, false, {});
-  EXPECT_EQ(s.annotate.drag, kNoDrag);
+  EXPECT_FALSE(s.annotate.drag);
   EXPECT_EQ(s.annotate.tool, Tool::rectangle);
   release_left(s, {300, 250}, false, kW, kH);
   EXPECT_TRUE(s.annotate.doc.layers().empty());
@@ -742,7 +745,7 @@ TEST(AnnotateRow, PressesOnTheRowRunItsActionsAndNeverDraw) {
   EXPECT_EQ(s.annotate.style.color, "#22C55E");
   EXPECT_EQ(s.annotate.menu, std::nullopt);
   EXPECT_TRUE(s.annotate.doc.layers().empty());
-  EXPECT_EQ(s.annotate.drag, kNoDrag);
+  EXPECT_FALSE(s.annotate.drag);
   // The rectangle's row: a filled variant makes the next rectangle a filled box.
   press_left(s, bar_button_centre(s, "picker-tool-rectangle"), kW, kH);
   const auto shapes =
@@ -816,7 +819,7 @@ TEST(AnnotatePointer, DoubleClickOnAnArrowInsertsAKnotAndDragsIt) {
 
   EXPECT_FALSE(insert_knot_at(s.annotate, r, {450, 150}));  // nowhere near the arrow
   EXPECT_EQ(s.annotate.doc.undo_history().size(), history);
-  EXPECT_EQ(s.annotate.drag, kNoDrag);
+  EXPECT_FALSE(s.annotate.drag);
 
   ASSERT_TRUE(insert_knot_at(s.annotate, r, {300, 250}));  // on its middle
   EXPECT_EQ(s.annotate.drag, kMoveKnot);

@@ -15,12 +15,12 @@ constexpr float kMargin = 8;
 
 std::vector<BarButton> make_buttons() {
   std::vector<BarButton> out;
-  auto button = [&](float x, std::string id, uint8_t kind, PickerArg arg = {}) {
+  auto button = [&](float x, std::string id, PickerActionKind kind, PickerArg arg = {}) {
     out.push_back(BarButton{x, std::move(id), kind, arg, false});
   };
-  auto separator = [&](float x) { out.push_back(BarButton{x, {}, 0, {}, true}); };
-  button(8, "picker-annotate-edit", 0);
-  button(44, "picker-annotate-color", 2);
+  auto separator = [&](float x) { out.push_back(BarButton{x, {}, {}, {}, true}); };
+  button(8, "picker-annotate-edit", PickerActionKind::kContinueInEditor);
+  button(44, "picker-annotate-color", PickerActionKind::kTogglePalette);
   separator(80);
   static constexpr float kToolX[] = {85, 126, 162, 198, 234, 275, 311, 347, 383, 424, 460, 496};
   static_assert(std::size(kToolX) == picker_tools::kTools.size());
@@ -29,17 +29,17 @@ std::vector<BarButton> make_buttons() {
     if (tool == Tool::arrow) separator(121);
     if (tool == Tool::highlighter) separator(270);
     if (tool == Tool::text) separator(419);
-    button(kToolX[i], "picker-tool-" + tool_name(tool), 1, tool);
+    button(kToolX[i], "picker-tool-" + tool_name(tool), PickerActionKind::kChooseTool, tool);
   }
   separator(532);
-  button(537, "picker-annotate-record", 13);
+  button(537, "picker-annotate-record", PickerActionKind::kRecordArea);
   separator(573);
-  button(578, "picker-annotate-undo", 11);
-  button(614, "picker-annotate-redo", 12);
+  button(578, "picker-annotate-undo", PickerActionKind::kUndo);
+  button(614, "picker-annotate-redo", PickerActionKind::kRedo);
   separator(650);
-  button(655, "picker-annotate-close", 14);
-  button(691, "picker-annotate-copy", 15);
-  button(727, "picker-annotate-save", 16);
+  button(655, "picker-annotate-close", PickerActionKind::kClose);
+  button(691, "picker-annotate-copy", PickerActionKind::kCopy);
+  button(727, "picker-annotate-save", PickerActionKind::kSave);
   return out;
 }
 
@@ -108,7 +108,7 @@ std::vector<std::pair<PickerVariant, bool>> variants(const PickerAnnotateState& 
 float row_offset(BarMenu menu) {
   const auto under_tool = [](Tool tool) {
     for (const BarButton& b : annotate_bar_buttons())
-      if (b.kind == 1 && b.arg == PickerArg(tool)) return b.x;
+      if (b.kind == PickerActionKind::kChooseTool && b.arg == PickerArg(tool)) return b.x;
     return 0.0f;
   };
   switch (menu) {
@@ -128,7 +128,7 @@ float row_offset(BarMenu menu) {
   return 0;
 }
 
-void add_swatches(std::vector<RowItem>& items, const std::string& prefix, uint8_t kind,
+void add_swatches(std::vector<RowItem>& items, const std::string& prefix, PickerActionKind kind,
                   const std::string& colour, bool custom_selected_by_dialog) {
   const bool member = is_palette_colour(colour);
   for (const char* hex : kRowPalette) {
@@ -143,7 +143,7 @@ void add_swatches(std::vector<RowItem>& items, const std::string& prefix, uint8_
   }
   RowItem custom;
   custom.id = prefix + "custom";
-  custom.kind = 4;
+  custom.kind = PickerActionKind::kOpenColorDialog;
   custom.custom = true;
   custom.plus = member;
   custom.rgb = parse_hex_rgb(colour);
@@ -194,14 +194,15 @@ std::optional<AnnotateRow> annotate_row(const PickerAnnotateState& a, const Rect
   if (!a.menu) return std::nullopt;
   std::vector<RowItem> items;
   if (a.menu == BarMenu::palette) {
-    add_swatches(items, "picker-hue-", 3, a.style.color, a.color_dialog != kDialogClosed);
+    add_swatches(items, "picker-hue-", PickerActionKind::kPickColor, a.style.color,
+                 a.color_dialog != kDialogClosed);
   } else if (a.menu == BarMenu::text_style) {
     static constexpr uint16_t kSizes[] = {14, 24, 40};
     static constexpr const char* kLabels[] = {"S", "M", "L"};
     for (int i = 0; i < 3; ++i) {
       RowItem it;
       it.id = "picker-text-size-" + std::to_string(kSizes[i]);
-      it.kind = 8;
+      it.kind = PickerActionKind::kSetTextSize;
       it.value = kSizes[i];
       it.text = kLabels[i];
       it.selected = std::fabs(a.style.size - float(kSizes[i])) < 0.5f;
@@ -210,7 +211,7 @@ std::optional<AnnotateRow> annotate_row(const PickerAnnotateState& a, const Rect
     }
     RowItem bold;
     bold.id = "picker-text-bold";
-    bold.kind = 9;
+    bold.kind = PickerActionKind::kToggleBold;
     bold.text = "B";
     bold.selected = a.style.second_switch;
     bold.rect = {0, 0, kSizeButton, kSizeButton};
@@ -219,12 +220,12 @@ std::optional<AnnotateRow> annotate_row(const PickerAnnotateState& a, const Rect
     divider.divider = true;
     divider.rect = {0, 0, 1, 20};
     items.push_back(std::move(divider));
-    add_swatches(items, "picker-text-hue-", 10, a.style.color, false);
+    add_swatches(items, "picker-text-hue-", PickerActionKind::kPickTextColor, a.style.color, false);
   } else {
     for (const auto& [variant, current] : variants(a, *a.menu)) {
       RowItem it;
       it.id = "picker-variant-" + std::to_string(uint8_t(variant));
-      it.kind = 7;
+      it.kind = PickerActionKind::kChooseVariant;
       it.arg = variant;
       it.selected = current;
       it.rgb = parse_hex_rgb(a.style.color);
@@ -265,7 +266,8 @@ std::optional<std::string_view> annotate_row_tip(const RowItem& item) {
   if (item.custom) return "shot-props-custom-color";
   if (item.id == "picker-text-bold") return "shot-props-text-bold";
   static_assert(std::size(kVariantLabels) == std::size_t(PickerVariant::filled_polygon) + 1);
-  if (const auto* variant = std::get_if<PickerVariant>(&item.arg); variant && item.kind == 7)
+  if (const auto* variant = std::get_if<PickerVariant>(&item.arg);
+      variant && item.kind == PickerActionKind::kChooseVariant)
     return kVariantLabels[std::size_t(*variant)];
   return std::nullopt;
 }
@@ -344,7 +346,7 @@ bool in_annotate_bar(PointF origin, PointF at, bool folded) {
 
 std::optional<BarTip> annotate_bar_tip(const BarButton& button) {
   if (button.separator) return std::nullopt;
-  if (button.kind == 1) {
+  if (button.kind == PickerActionKind::kChooseTool) {
     static constexpr std::string_view kToolLabels[] = {
         "shot-tool-select",       "overlay-mode-arrow",     "shot-tool-rectangle",
         "shot-tool-ellipse",      "shot-shape-polygon",     "overlay-mode-highlighter",
@@ -360,21 +362,21 @@ std::optional<BarTip> annotate_bar_tip(const BarButton& button) {
     return BarTip{kToolLabels[std::size_t(*tool)], key};
   }
   switch (button.kind) {
-    case 0:
+    case PickerActionKind::kContinueInEditor:
       return BarTip{"shot-picker-annotate-edit", 0};
-    case 2:
+    case PickerActionKind::kTogglePalette:
       return BarTip{"shot-props-color", 0};
-    case 11:
+    case PickerActionKind::kUndo:
       return BarTip{"common-undo", 'Z'};
-    case 12:
+    case PickerActionKind::kRedo:
       return BarTip{"common-redo", 'X'};
-    case 13:
+    case PickerActionKind::kRecordArea:
       return BarTip{"shot-region-record", 0};
-    case 14:
+    case PickerActionKind::kClose:
       return BarTip{"common-close", 0};
-    case 15:
+    case PickerActionKind::kCopy:
       return BarTip{"common-copy", 'C'};
-    case 16:
+    case PickerActionKind::kSave:
       return BarTip{"shot-save", 'S'};
     default:
       return std::nullopt;

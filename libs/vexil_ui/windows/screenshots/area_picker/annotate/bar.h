@@ -10,8 +10,11 @@
 #include <vector>
 
 #include "vexil_ui/windows/screenshots/area_picker/state.h"
+#include "vexil_ui/windows/shared/picker_actions.h"
 
 namespace vexil_ui::windows::screenshots::area_picker::annotate {
+
+using picker_actions::PickerActionKind;
 
 inline constexpr float kBarWidth = 767;
 inline constexpr float kBarHeight = 44;
@@ -24,8 +27,8 @@ inline constexpr float kFoldedBarHeight = 2 * kBarHeight;
 struct BarButton {
   float x = 0;  // from the bar's left edge
   std::string id;
-  uint8_t kind = 0;  // the picker action it sends
-  PickerArg arg;     // its tool
+  PickerActionKind kind = PickerActionKind::kContinueInEditor;  // the picker action it sends
+  PickerArg arg;                                                // its tool
   bool separator = false;
   float y = 0;  // the top of its row from the bar's top edge
 };
@@ -82,9 +85,9 @@ uint32_t parse_hex_rgb(std::string_view text);
 // One element of the open row: a variant, a swatch, the custom swatch, a text size or bold.
 struct RowItem {
   std::string id;
-  RectF rect;        // view points
-  uint8_t kind = 0;  // the picker action it sends
-  PickerArg arg;     // its variant
+  RectF rect;                                                   // view points
+  PickerActionKind kind = PickerActionKind::kContinueInEditor;  // the picker action it sends
+  PickerArg arg;                                                // its variant
   uint32_t value = 0;
   std::string text;
   uint32_t rgb = 0;  // swatches: their colour

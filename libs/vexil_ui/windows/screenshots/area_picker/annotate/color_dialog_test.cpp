@@ -20,7 +20,8 @@ PickerState with_dialog() {
   s.cursor = PointF{500, 400};
   s.settled = true;
   s.annotation_on = true;
-  run_picker_action(s, PickerAction{4, {}, 0, {}}, kW, kH);  // the palette's custom swatch
+  run_picker_action(s, PickerAction{PickerActionKind::kOpenColorDialog, {}, 0, {}}, kW,
+                    kH);  // the palette's custom swatch
   EXPECT_EQ(s.annotate.color_dialog, kDialogOpen);
   return s;
 }
@@ -37,7 +38,7 @@ TEST(ColorDialog, Placement) {
 TEST(ColorDialog, SquareAndHueBar) {
   struct Case {
     PointF inside;
-    uint8_t drag;
+    ColorDialog drag;
     float h, s, v;
   };
   const Case cases[] = {

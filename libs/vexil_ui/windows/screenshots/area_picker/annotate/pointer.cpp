@@ -274,7 +274,8 @@ bool begin_annotate_drag(PickerAnnotateState& a, const RectF& r, PointF at, floa
 
 bool move_annotate_drag(PickerAnnotateState& a, const RectF& r, PointF at) {
   const OverlayPoint p = normalise(r, at);
-  switch (a.drag) {
+  if (!a.drag) return false;
+  switch (*a.drag) {
     case kNewShape:
       a.drag_now = p;
       return true;
@@ -301,13 +302,12 @@ bool move_annotate_drag(PickerAnnotateState& a, const RectF& r, PointF at) {
       ++a.revision;
       return true;
     }
-    default:
-      return false;
   }
+  return false;
 }
 
 bool end_annotate_drag(PickerAnnotateState& a, const RectF& r, PointF at) {
-  const uint8_t drag = std::exchange(a.drag, uint8_t(kNoDrag));
+  const std::optional<AnnotateDrag> drag = std::exchange(a.drag, std::nullopt);
   const OverlayPoint p = normalise(r, at);
   if (drag == kNewShape) {
     if (!a.tool) return true;
@@ -332,7 +332,7 @@ bool end_annotate_drag(PickerAnnotateState& a, const RectF& r, PointF at) {
     }
     return true;
   }
-  return drag != kNoDrag;
+  return drag.has_value();
 }
 
 bool insert_knot_at(PickerAnnotateState& a, const RectF& r, PointF at) {

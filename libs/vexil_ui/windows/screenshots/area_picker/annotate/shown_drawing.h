@@ -36,7 +36,8 @@ class ShownDrawing {
     uint64_t revision = 0;
     std::optional<Tool> tool;
     std::optional<BarMenu> menu;
-    uint8_t color_dialog = 0, drag = 0;
+    ColorDialog color_dialog = kDialogClosed;
+    std::optional<AnnotateDrag> drag;
     float hue = 0, saturation = 0, value = 0;
     ToolStyle style;
     std::optional<std::size_t> selected;

@@ -158,7 +158,7 @@ TEST(AnnotateText, OnlyTheTextToolOnATextReopensTheUpperOne) {
   ASSERT_TRUE(press_text(a, {215, 165}));
   EXPECT_FALSE(a.text_edit);
   EXPECT_EQ(a.drag, kNewShape);
-  a.drag = kNoDrag;
+  a.drag.reset();
 
   a.tool = Tool::text;
   ASSERT_TRUE(press_text(a, {230, 170}));
@@ -186,7 +186,7 @@ TEST(AnnotateText, AReopenedTextLeavesTheDrawingUntilTypingEnds) {
   s.annotate = with_hello();
   s.annotate.tool = Tool::rectangle;
   ASSERT_TRUE(press_text(s.annotate, {500, 400}));
-  s.annotate.drag = kNoDrag;
+  s.annotate.drag.reset();
   AnnotateImage image;
   ASSERT_TRUE(image.refresh(s, 800, 600));
   const std::vector<uint8_t> with_text = image.pixels();

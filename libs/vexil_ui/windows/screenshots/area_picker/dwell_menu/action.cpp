@@ -7,28 +7,10 @@
 
 namespace vexil_ui::windows::screenshots::area_picker::dwell_menu {
 
-uint8_t dwell_action_for_key(std::string_view text) {
+DwellKind dwell_action_for_key(std::string_view text) {
   if (text.size() != 1) return kNone;
-  switch (vexil_core::ascii::lower(text[0])) {
-    case 'a':
-      return kCaptureAnnotate;
-    case 'c':
-      return kCaptureDefault;
-    case 'd':
-      return kTimedCapture;
-    case 'f':
-      return kApplyDefaultFixed;
-    case 'l':
-      return kTranslateConfigured;
-    case 'q':
-      return kScanQr;
-    case 's':
-      return kScrollCapture;
-    case 't':
-      return kRecognizeText;
-    default:
-      return kNone;
-  }
+  return dwell_kinds::dwell_kind_for_letter(char32_t(vexil_core::ascii::lower(text[0])))
+      .value_or(kNone);
 }
 
 bool key_matches_binding(const DwellKey& key, std::string_view binding) {

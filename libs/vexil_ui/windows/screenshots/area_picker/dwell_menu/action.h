@@ -9,53 +9,28 @@
 #include <string_view>
 
 #include "vexil_app/settings/enums.h"
+#include "vexil_ui/windows/shared/pickers/dwell_kind.h"
 
 namespace vexil_ui::windows::screenshots::area_picker::dwell_menu {
 
 using vexil_app::settings::TranslateLang;
 
-// The kinds of action; kNone only comes from key lookups.
-enum DwellKind : uint8_t {
-  kCaptureDefault = 0,
-  kCaptureAnnotate = 1,
-  kTimedCapture = 2,
-  kDelayPage = 3,
-  kSetDelay = 4,
-  kApplyDefaultFixed = 5,
-  kFixedPage = 6,
-  kClearDefaultFixed = 7,
-  kApplyFixedPreset = 8,
-  kOpenFixedEditor = 9,
-  kOpenFixedManager = 10,
-  kScrollCapture = 11,
-  kToggleScrollAxis = 12,
-  kRecognizeText = 13,
-  kRecognizeRemote = 14,
-  kRecognizeTable = 15,
-  kRecognizeMath = 16,
-  kRecognizeChem = 17,
-  kTranslateConfigured = 18,
-  kTranslatePage = 19,
-  kTranslateInto = 20,
-  kMainPage = 21,
-  kScanQr = 23,
-  kCopyText = 24,
-  kCapturePin = 25,
-  kNone = 26,
-};
+using dwell_kinds::DwellKind;
+using enum dwell_kinds::DwellKind;
 
 // The menu's pages.
-enum DwellPage : uint8_t { kPageMain = 0, kPageTranslate = 1, kPageDelay = 2, kPageFixed = 3 };
+enum class DwellPage : uint8_t { kPageMain, kPageTranslate, kPageDelay, kPageFixed };
+using enum DwellPage;
 
 // One action with its payload: the language of kTranslateInto, the preset index of
 // kApplyFixedPreset, the seconds of kSetDelay.
 struct DwellAction {
-  uint8_t kind = kNone;
+  DwellKind kind = kNone;
   TranslateLang lang = TranslateLang::ZhHans;
   uint16_t index = 0;
   uint32_t secs = 0;
 
-  static DwellAction of(uint8_t kind) { return DwellAction{kind, {}, 0, 0}; }
+  static DwellAction of(DwellKind kind) { return DwellAction{kind, {}, 0, 0}; }
   static DwellAction set_delay(uint32_t secs) { return DwellAction{kSetDelay, {}, 0, secs}; }
   static DwellAction preset(uint16_t index) { return DwellAction{kApplyFixedPreset, {}, index, 0}; }
   static DwellAction translate_into(TranslateLang lang) {
@@ -74,9 +49,9 @@ struct DwellKey {
   bool alt = false;
 };
 
-// The letter map of an open menu: a 1, c 0, d 2, f 5, l 18, q 23, s 11, t 13, case folded; any
-// other key (and any text of more than one character) gives kNone.
-uint8_t dwell_action_for_key(std::string_view text);
+// The letter map of an open menu (dwell_kind_for_letter), case folded; any other key (and any
+// text of more than one character) gives kNone.
+DwellKind dwell_action_for_key(std::string_view text);
 
 // Whether the key press is the shortcut `binding` ("shift-cmd-2"), read by the one chord parser;
 // an empty, unparsable or double-tap binding never matches.

@@ -13,7 +13,7 @@ DwellKey key(std::string text, bool shift = false, bool cmd = false, bool ctrl =
 }
 
 TEST(DwellKeys, LetterMapFoldsCaseAndRejectsLongerTexts) {
-  const std::pair<const char*, uint8_t> cases[] = {
+  const std::pair<const char*, DwellKind> cases[] = {
       {"a", kCaptureAnnotate},
       {"C", kCaptureDefault},
       {"d", kTimedCapture},
@@ -35,7 +35,7 @@ TEST(DwellKeys, ModifiersAndFlyoutDecideWhatALetterDoes) {
     DwellKey key;
     DwellPage page;
     bool flyout;
-    uint8_t kind;
+    DwellKind kind;
   };
   const Case cases[] = {
       {key("t"), kPageMain, false, kRecognizeText},

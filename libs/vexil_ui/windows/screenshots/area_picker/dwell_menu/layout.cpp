@@ -47,7 +47,7 @@ struct RowSpec {
   char badge = 0;
 };
 
-char badge_for(uint8_t kind) {
+char badge_for(DwellKind kind) {
   switch (kind) {
     case kCaptureDefault:
       return 'C';
@@ -319,7 +319,7 @@ std::vector<MenuItem> menu_items(const MenuInput& in) {
   }
 
   const auto row = [&](size_t i, std::string id, std::string icon, std::string_view label,
-                       uint8_t kind) {
+                       DwellKind kind) {
     return b.row(RowSpec{std::move(id), std::move(icon), std::string(label), DwellAction::of(kind),
                          badge_for(kind)},
                  left, row_top(i), width);

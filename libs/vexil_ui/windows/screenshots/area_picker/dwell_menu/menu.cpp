@@ -12,7 +12,7 @@ namespace {
 
 Effects commit(PickerState& s) {
   close_dwell_menu(s);
-  s.edge = s.grabbed_edge = kNoEdge;
+  s.edge = s.grabbed_edge = std::nullopt;
   Effects out;
   out.finish = out.taken = true;
   return out;
@@ -40,7 +40,7 @@ Effects open_editor(PickerState& s, float vw, float vh) {
     editor.dwell_y = s.dwell_menu_at->y;
   }
   close_dwell_menu(s);
-  s.edge = s.grabbed_edge = kNoEdge;
+  s.edge = s.grabbed_edge = std::nullopt;
   s.dragging = s.moving = false;
   s.settled = true;
   s.fixed = std::move(editor);
@@ -89,7 +89,7 @@ std::optional<Effects> answer_keeping_menu(PickerState& s, const DwellAction& a,
       const fixed_size::FixedSizePreset preset = settings.fixed_size_presets[a.index];
       settings.set_default_fixed_size_preset(preset.id);
       close_dwell_menu(s);
-      s.edge = s.grabbed_edge = kNoEdge;
+      s.edge = s.grabbed_edge = std::nullopt;
       out = fixed_size::apply_fixed_preset(s, preset, last_area_of(settings), vw, vh);
       out.save_settings = out.taken = true;
       return out;
@@ -169,7 +169,7 @@ Effects apply_dwell(PickerState& s, const DwellAction& a, ScreenshotSettings& se
   if (std::optional<Effects> kept = answer_keeping_menu(s, a, settings, vw, vh)) return *kept;
   // Every other kind closes the menu and lets go of the active edge first.
   close_dwell_menu(s);
-  s.edge = s.grabbed_edge = kNoEdge;
+  s.edge = s.grabbed_edge = std::nullopt;
   return answer_closing(s, a, settings, vw, vh);
 }
 

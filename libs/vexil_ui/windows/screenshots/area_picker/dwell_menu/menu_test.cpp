@@ -223,7 +223,7 @@ TEST(DwellActions, CaptureKindsSetIntentAndMode) {
     EXPECT_EQ(out.intent, c.intent) << int(c.action.kind);
     EXPECT_EQ(s.mode, c.mode) << int(c.action.kind);
     EXPECT_FALSE(s.dwell_menu_at);
-    EXPECT_EQ(s.grabbed_edge, kNoEdge);
+    EXPECT_FALSE(s.grabbed_edge);
   }
   vexil_app::settings::ScreenshotSettings settings;
   PickerState s = with_menu();

@@ -55,27 +55,7 @@ std::optional<InMenuAnswer> answer_in_menu(const DwellAction& a,
   }
 }
 
-bool acts_on_sub_page(uint8_t kind) {
-  switch (kind) {
-    case kDelayPage:
-    case kSetDelay:
-    case kFixedPage:
-    case kClearDefaultFixed:
-    case kApplyFixedPreset:
-    case kOpenFixedEditor:
-    case kOpenFixedManager:
-    case kToggleScrollAxis:
-    case kTranslateConfigured:
-    case kTranslatePage:
-    case kTranslateInto:
-    case kMainPage:
-      return true;
-    default:
-      return false;
-  }
-}
-
-std::optional<state::ShotIntent> capture_intent(uint8_t kind) {
+std::optional<state::ShotIntent> capture_intent(DwellKind kind) {
   switch (kind) {
     case kCaptureDefault:
       return state::ShotIntent::Default;

@@ -1,6 +1,6 @@
 // The dwell menu's rules that both screenshot pickers follow, without Qt: what a pointer move
 // over an open menu changes, how Escape steps back, the actions answered with the menu left up,
-// the kinds a sub-page takes, the capture intents and the input the menu is laid out from.
+// the capture intents and the input the menu is laid out from.
 #pragma once
 
 #include <cstddef>
@@ -36,18 +36,14 @@ struct InMenuAnswer {
   bool save_settings = false;
 };
 
-// The page kinds (3, 6, 19, 21) and the settings the menu writes (4 the delay and 7 no default
-// fixed size, both back to the main page; 12 the scroll axis on its page), written to `settings`;
-// none for every other kind.
+// The page kinds and the settings the menu writes (the delay and no default fixed size, both back
+// to the main page; the scroll axis on its page), written to `settings`; none for every other
+// kind.
 std::optional<InMenuAnswer> answer_in_menu(const DwellAction& action,
                                            vexil_app::settings::ScreenshotSettings& settings);
 
-// The kinds a sub-page takes from the window picker's keys: those that keep the menu, the
-// fixed-size ones and the translations.
-bool acts_on_sub_page(uint8_t kind);
-
-// The shot intent of a capture kind (0 the default, 1 annotate, 25 pin); none for the others.
-std::optional<state::ShotIntent> capture_intent(uint8_t kind);
+// The shot intent of a capture kind (the default, annotate, pin); none for the others.
+std::optional<state::ShotIntent> capture_intent(DwellKind kind);
 
 // What the menu shows now: the open `menu` (none: closed), the settings' delay, scroll axis,
 // default preset, preset names and translation target, on a W × V panel with the pointer there.

@@ -49,9 +49,9 @@ TEST(DwellRules, ActionsAnsweredInTheMenuWriteTheSettingAndNameThePage) {
 
   // Every other kind is the picker's own to answer, and leaves the settings alone.
   const vexil_app::settings::ScreenshotSettings before = settings;
-  for (uint8_t kind : {kCaptureDefault, kTimedCapture, kApplyDefaultFixed, kApplyFixedPreset,
-                       kOpenFixedEditor, kOpenFixedManager, kScrollCapture, kRecognizeText,
-                       kTranslateInto, kScanQr, kCopyText, kCapturePin, kNone}) {
+  for (DwellKind kind : {kCaptureDefault, kTimedCapture, kApplyDefaultFixed, kApplyFixedPreset,
+                         kOpenFixedEditor, kOpenFixedManager, kScrollCapture, kRecognizeText,
+                         kTranslateInto, kScanQr, kCopyText, kCapturePin, kNone}) {
     EXPECT_FALSE(answer_in_menu(DwellAction::of(kind), settings)) << int(kind);
     EXPECT_EQ(settings, before);
   }
@@ -67,13 +67,13 @@ TEST(DwellRules, EscapeStepsBackOneLevel) {
 TEST(DwellRules, OfTheLettersOnlyLActsOnASubPage) {
   std::string acting;
   for (char c = 'a'; c <= 'z'; ++c)
-    if (acts_on_sub_page(dwell_action_for_key(std::string(1, c)))) acting += c;
+    if (dwell_kinds::works_in_sub_page(dwell_action_for_key(std::string(1, c)))) acting += c;
   EXPECT_EQ(acting, "l");
-  for (uint8_t kind : {kSetDelay, kApplyFixedPreset, kOpenFixedEditor, kOpenFixedManager,
-                       kToggleScrollAxis, kTranslateInto, kMainPage})
-    EXPECT_TRUE(acts_on_sub_page(kind)) << int(kind);
-  for (uint8_t kind : {kCopyText, kCapturePin, kRecognizeRemote, kNone})
-    EXPECT_FALSE(acts_on_sub_page(kind)) << int(kind);
+  for (DwellKind kind : {kSetDelay, kApplyFixedPreset, kOpenFixedEditor, kOpenFixedManager,
+                         kToggleScrollAxis, kTranslateInto, kMainPage})
+    EXPECT_TRUE(dwell_kinds::works_in_sub_page(kind)) << int(kind);
+  for (DwellKind kind : {kCopyText, kCapturePin, kRecognizeRemote, kNone})
+    EXPECT_FALSE(dwell_kinds::works_in_sub_page(kind)) << int(kind);
 }
 
 TEST(DwellRules, CaptureKindsCarryTheirIntent) {
@@ -85,7 +85,7 @@ TEST(DwellRules, CaptureKindsCarryTheirIntent) {
 }
 
 // The centre of the first laid-out item running `kind`.
-std::pair<float, float> centre_of(const std::vector<MenuItem>& items, uint8_t kind) {
+std::pair<float, float> centre_of(const std::vector<MenuItem>& items, DwellKind kind) {
   const auto it = std::find_if(items.begin(), items.end(),
                                [&](const MenuItem& i) { return i.action.kind == kind; });
   EXPECT_NE(it, items.end()) << int(kind);

@@ -448,7 +448,7 @@ TEST_F(FixedCardView, TypeApplyAndTheWayBackToTheMenu) {
   EXPECT_EQ(view_->picker().fixed->active, fixed_size::kWidth);
   key(Qt::Key_Escape, "");
   ASSERT_TRUE(view_->picker().fixed);
-  EXPECT_EQ(view_->picker().fixed->active, fixed_size::kNoField);
+  EXPECT_FALSE(view_->picker().fixed->active);
   key(Qt::Key_Escape, "");
   EXPECT_FALSE(view_->picker().fixed);
   ASSERT_TRUE(view_->picker().dwell_menu_at);

@@ -28,9 +28,10 @@ float text_width(std::string_view text, float ascii) {
   return width;
 }
 
-const char* tag(uint8_t field) {
+const char* tag(Field field) {
   static constexpr const char* kTags[] = {"x", "y", "w", "h", "delay"};
-  return kTags[std::min<uint8_t>(field, 4)];
+  static_assert(std::size(kTags) == std::size_t(kDelay) + 1);
+  return kTags[std::size_t(field)];
 }
 
 class Builder {
@@ -42,7 +43,7 @@ class Builder {
     return items_.back();
   }
   // A numeric field with its two steppers when enabled.
-  void field(const FixedSizeEditor& e, uint8_t f, float x, float y, bool enabled) {
+  void field(const FixedSizeEditor& e, Field f, float x, float y, bool enabled) {
     const bool active = e.active == f;
     CardItem& item =
         add(std::string("fixed-num-") + tag(f), CardPart::Field, Box{x, y, kFieldWidth, kLine},
@@ -85,7 +86,7 @@ std::vector<CardItem> card_items(const FixedSizeEditor& e,
     b.add(std::string(id) + "-cb", CardPart::Check, Box{x0, y + (kLine - 18) / 2, 18, 18}, {}, on);
     b.add(std::string(id) + "-label", CardPart::Label, Box{label_x, y, 52, kLine}, label);
   };
-  const auto pair = [&](uint8_t first, uint8_t second, const char* sep, float y, bool enabled) {
+  const auto pair = [&](Field first, Field second, const char* sep, float y, bool enabled) {
     b.field(e, first, value_x, y, enabled);
     b.add(std::string("fixed-sep-") + tag(first), CardPart::Note,
           Box{value_x + kFieldWidth + 6, y, 8, kLine}, sep);
@@ -156,7 +157,7 @@ const CardItem* card_item_at(const std::vector<CardItem>& items, float px, float
   return nullptr;
 }
 
-std::optional<uint8_t> field_of_id(std::string_view id) {
+std::optional<Field> field_of_id(std::string_view id) {
   for (std::string_view prefix : {"fixed-num-", "fixed-step-"}) {
     if (!id.starts_with(prefix)) continue;
     id.remove_prefix(prefix.size());

@@ -80,7 +80,7 @@ std::vector<CardItem> card_items(const FixedSizeEditor& editor,
 const CardItem* card_item_at(const std::vector<CardItem>& items, float px, float py);
 
 // The field of a "fixed-num-…" or "fixed-step-…" id and the step of a stepper; none for others.
-std::optional<uint8_t> field_of_id(std::string_view id);
+std::optional<Field> field_of_id(std::string_view id);
 int step_of_id(std::string_view id);
 
 }  // namespace vexil_ui::windows::screenshots::area_picker::fixed_size

@@ -21,7 +21,7 @@ Area area_of(const Rect& r) { return Area{r.x, r.y, r.width, r.height}; }
 
 Effects close_fixed_editor(PickerState& s, std::chrono::steady_clock::time_point now) {
   if (!s.fixed) return {};
-  s.fixed->active = kNoField;
+  s.fixed->active.reset();
   s.fixed->presets_open = false;
   return escape_chain(s, false, now);
 }
@@ -47,7 +47,7 @@ Effects press_fixed_card(PickerState& s, std::string_view id,
     e.presets_open = !e.presets_open;
   } else if (id == "fixed-pre-save") {
     e.presets_open = false;
-    e.active = kNoField;
+    e.active.reset();
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::system_clock::now().time_since_epoch());
     out.name_draft =

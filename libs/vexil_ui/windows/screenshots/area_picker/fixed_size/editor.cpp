@@ -121,11 +121,11 @@ void load_preset_into_editor(FixedSizeEditor& e, const FixedSizePreset& p, int32
   e.lock_aspect = p.lock_aspect;
   e.preset_id = p.id;
   e.presets_open = false;
-  e.active = kNoField;
+  e.active.reset();
   e.text.clear();
 }
 
-std::string field_text(const FixedSizeEditor& e, uint8_t field) {
+std::string field_text(const FixedSizeEditor& e, Field field) {
   switch (field) {
     case kX:
       return std::to_string(e.x);
@@ -140,34 +140,33 @@ std::string field_text(const FixedSizeEditor& e, uint8_t field) {
       const auto end = std::to_chars(buf, buf + sizeof buf, e.delay_secs).ptr;
       return std::string(buf, end);
     }
-    default:
-      return {};
   }
+  return {};
 }
 
-void begin_field(FixedSizeEditor& e, uint8_t field) {
+void begin_field(FixedSizeEditor& e, Field field) {
   commit_field(e);
-  if (field >= kNoField) return;
   e.active = field;
   e.text = field_text(e, field);
   e.anchor = e.caret = e.text.size();
 }
 
 void place_field_caret(FixedSizeEditor& e, size_t index, bool extend) {
-  if (e.active == kNoField) return;
+  if (!e.active) return;
   e.caret = std::min(index, e.text.size());
   if (!extend) e.anchor = e.caret;
 }
 
 void select_field_text(FixedSizeEditor& e) {
-  if (e.active == kNoField) return;
+  if (!e.active) return;
   e.anchor = 0;
   e.caret = e.text.size();
 }
 
 void commit_field(FixedSizeEditor& e) {
-  const uint8_t field = std::exchange(e.active, uint8_t(kNoField));
-  if (field == kNoField) return;
+  const std::optional<Field> active = std::exchange(e.active, std::nullopt);
+  if (!active) return;
+  const Field field = *active;
   const std::string_view t = vexil_core::ascii::trim(e.text);
   if (t.empty()) return;
   switch (field) {
@@ -190,12 +189,10 @@ void commit_field(FixedSizeEditor& e) {
     case kDelay:
       if (const auto v = parse_decimal(t)) e.delay_secs = clamp_delay(*v);
       return;
-    default:
-      return;
   }
 }
 
-void step_field(FixedSizeEditor& e, uint8_t field, int delta) {
+void step_field(FixedSizeEditor& e, Field field, int delta) {
   switch (field) {
     case kX:
     case kY: {
@@ -213,8 +210,6 @@ void step_field(FixedSizeEditor& e, uint8_t field, int delta) {
       return;
     case kDelay:
       e.delay_secs = clamp_delay(e.delay_secs + float(delta) * 0.5f);
-      return;
-    default:
       return;
   }
 }
@@ -236,7 +231,7 @@ bool cut_field_selection(FixedSizeEditor& e) {
 
 bool handle_key(FixedSizeEditor& e, std::string_view key, bool command, bool control, bool alt,
                 bool shift) {
-  if (e.active == kNoField) return false;
+  if (!e.active) return false;
   if (command && !control && !alt && (key == "a" || key == "A")) {
     select_field_text(e);
     return true;
@@ -261,7 +256,7 @@ bool handle_key(FixedSizeEditor& e, std::string_view key, bool command, bool con
     return true;
   }
   if (key == "up" || key == "down") {
-    const uint8_t field = e.active;
+    const Field field = *e.active;
     commit_field(e);
     step_field(e, field, key == "up" ? 1 : -1);
     return true;
@@ -271,7 +266,7 @@ bool handle_key(FixedSizeEditor& e, std::string_view key, bool command, bool con
     return true;
   }
   if (key == "esc" || key == "escape") {
-    e.active = kNoField;
+    e.active.reset();
     return true;
   }
   if (key == "backspace" || key == "delete") {

@@ -16,7 +16,9 @@ namespace vexil_ui::windows::screenshots::area_picker::fixed_size {
 
 using vexil_app::settings::FixedSizePreset;
 
-enum Field : uint8_t { kX, kY, kWidth, kHeight, kDelay, kNoField };
+// The editor's numeric fields.
+enum class Field : uint8_t { kX, kY, kWidth, kHeight, kDelay };
+using enum Field;
 
 struct Rect {
   int32_t x = 0;
@@ -39,8 +41,8 @@ struct FixedSizeEditor {
   bool lock_aspect = false;
   bool presets_open = false;
   std::optional<std::string> preset_id;
-  std::string text;  // the active field's text being typed
-  uint8_t active = kNoField;
+  std::string text;             // the active field's text being typed
+  std::optional<Field> active;  // none while no field is typed in
   // The selection in `text` (byte indices; the fields hold ASCII): typing replaces it.
   size_t anchor = 0;
   size_t caret = 0;
@@ -59,10 +61,10 @@ void load_preset_into_editor(FixedSizeEditor& editor, const FixedSizePreset& pre
 
 // The field's value as text: integers in decimal, the delay as the shortest text that reads
 // back as the same float (3, 2.5).
-std::string field_text(const FixedSizeEditor& editor, uint8_t field);
+std::string field_text(const FixedSizeEditor& editor, Field field);
 // Makes `field` active with its value as the text, the caret at its end; another active field is
 // committed first.
-void begin_field(FixedSizeEditor& editor, uint8_t field);
+void begin_field(FixedSizeEditor& editor, Field field);
 // Puts the active field's caret at `index` (capped at the text's end); `extend` keeps the anchor
 // (a drag or Shift), else the selection collapses there.
 void place_field_caret(FixedSizeEditor& editor, size_t index, bool extend);
@@ -71,7 +73,7 @@ void select_field_text(FixedSizeEditor& editor);
 // Leaves the active field, storing its text when it parses (else the value stays).
 void commit_field(FixedSizeEditor& editor);
 // One step of the field: 1 point, half a second for the delay; the lock keeps the ratio.
-void step_field(FixedSizeEditor& editor, uint8_t field, int delta);
+void step_field(FixedSizeEditor& editor, Field field, int delta);
 // A key while a field is active: digits, "-" and "." replace the selection at the caret; left,
 // right, home and end move the caret (with `shift` they extend the selection); backspace and
 // delete remove the selection or the character before or after the caret; Ctrl+A selects all;

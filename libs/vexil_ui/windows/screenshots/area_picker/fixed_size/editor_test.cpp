@@ -9,7 +9,7 @@ namespace vexil_ui::windows::screenshots::area_picker::fixed_size {
 namespace {
 
 // Types `text` into `field` of a fresh 100 × 100 editor with a 5 s delay and commits it.
-FixedSizeEditor typed(uint8_t field, std::string_view text) {
+FixedSizeEditor typed(Field field, std::string_view text) {
   FixedSizeEditor e = editor_from_selection(Rect{10, 20, 100, 100});
   e.delay_secs = 5;
   begin_field(e, field);
@@ -20,7 +20,7 @@ FixedSizeEditor typed(uint8_t field, std::string_view text) {
 
 TEST(FixedEditorFields, WhatTypedTextStores) {
   struct Case {
-    uint8_t field;
+    Field field;
     const char* text;
     double value;  // the field's value afterwards
   };
@@ -72,7 +72,7 @@ TEST(FixedEditorFields, WhatTypedTextStores) {
         break;
     }
     EXPECT_EQ(value, c.value) << int(c.field) << " \"" << c.text << "\"";
-    EXPECT_EQ(e.active, kNoField);
+    EXPECT_FALSE(e.active);
   }
 }
 
@@ -99,7 +99,7 @@ TEST(FixedEditorFields, LockedAspectFollowsThroughCommitsAndSteps) {
   EXPECT_TRUE(handle_key(e, "down", false, false, false));
   EXPECT_EQ(e.width, 1599u);
   EXPECT_EQ(e.height, 899u);
-  EXPECT_EQ(e.active, kNoField);
+  EXPECT_FALSE(e.active);
   begin_field(e, kHeight);
   e.text = "90";
   commit_field(e);
@@ -138,7 +138,7 @@ TEST(FixedEditorKeys, TypingEscapeAndModifiers) {
   EXPECT_EQ(e.text, "12");
   EXPECT_TRUE(handle_key(e, "escape", false, false, false));
   EXPECT_EQ(e.width, 100u) << "Escape keeps the value";
-  EXPECT_EQ(e.active, kNoField);
+  EXPECT_FALSE(e.active);
   // "12", then a click on Height commits Width.
   begin_field(e, kWidth);
   e.text = "12";
@@ -221,7 +221,7 @@ TEST(FixedEditorPresets, LoadingFillsAndResolves) {
   EXPECT_EQ(e.x, 5);
   EXPECT_TRUE(e.use_position);
   EXPECT_FALSE(e.use_delay);
-  EXPECT_EQ(e.active, kNoField);
+  EXPECT_FALSE(e.active);
   EXPECT_TRUE(e.text.empty());
 }
 

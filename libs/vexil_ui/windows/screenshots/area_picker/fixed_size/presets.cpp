@@ -50,7 +50,7 @@ Effects apply_fixed_preset(PickerState& s, const FixedSizePreset& preset,
   const Area frame = fixed_preset_frame(preset, *reference);
   set_selection_rect(s, frame, vw, vh);
   s.dragging = s.moving = s.edge_dragging = false;
-  s.grabbed_edge = s.edge = kNoEdge;
+  s.grabbed_edge = s.edge = std::nullopt;
   annotate::commit_text_edit(s.annotate);
   if (preset.delay_secs && *preset.delay_secs > 0) {
     s.closing = true;

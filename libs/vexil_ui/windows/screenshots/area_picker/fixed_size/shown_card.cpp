@@ -285,7 +285,7 @@ void ShownCard::press_field(FixedSizeEditor& editor, float field_left, PointF at
 }
 
 bool ShownCard::dragging_field(const FixedSizeEditor* editor) const {
-  return field_drag_ && editor != nullptr && editor->active != kNoField;
+  return field_drag_ && editor != nullptr && editor->active.has_value();
 }
 
 bool ShownCard::drag_field(FixedSizeEditor& editor, PointF at) {

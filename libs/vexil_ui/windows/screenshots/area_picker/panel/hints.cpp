@@ -9,7 +9,7 @@ namespace vexil_ui::windows::screenshots::area_picker::panel {
 std::string_view hint_key(const PickerState& s) {
   if (s.closing || s.region_recording || s.scroll_locked) return {};
   if (s.annotate.tool) return "shot-picker-annotate-hint";
-  if (s.edge != kNoEdge) return "shot-picker-edge-hint";
+  if (s.edge) return "shot-picker-edge-hint";
   if (s.preset_selection) return "shot-picker-fixed-hint";
   switch (s.mode) {
     case state::ShotPickerMode::Area:

@@ -67,7 +67,7 @@ void add_chip(std::vector<Item>& items, const PickerState& s, const RectF& selec
   chip.kind = ItemKind::Chip;
   chip.z = 6;
   chip.swatch = Rgba{colour->r, colour->g, colour->b, 255};
-  chip.value = format_color_text(*colour, 1);
+  chip.value = format_color_text(*colour, ColorFormat::kHex);
   chip.copied = copied_recently(s.color_copied_at, now);
   const std::string copied = i18n::manager::lookup_message("shot-picker-color-copied");
   chip.hint = chip.copied ? copied : std::string("Tab");
@@ -97,7 +97,7 @@ std::string size_label(float width, float height) {
   return whole(width) + "\xC3\x97" + whole(height);
 }
 
-RectF edge_bar(uint8_t edge, const RectF& r, float t) {
+RectF edge_bar(Edge edge, const RectF& r, float t) {
   const float w = std::max(r.width, 1.0f), h = std::max(r.height, 1.0f);
   switch (edge) {
     case kLeft:
@@ -183,15 +183,14 @@ std::vector<Item> layout(const PickerState& s, float W, float H,
   frame.z = 2;
   items.push_back(frame);
 
-  uint8_t hover = kNoEdge;
+  std::optional<Edge> hover;
   if (s.edge_dragging)
     hover = s.edge;
   else if (!s.dragging && !s.scroll_locked && s.pointer)
     hover = edge_at(s.pointer->x, s.pointer->y, x, y, w, h);
-  if (hover != kNoEdge && hover != s.edge)
-    items.push_back(fill(ItemId::HoverBar, edge_bar(hover, *sel, 3), kHoverBar, 3));
-  if (s.edge != kNoEdge)
-    items.push_back(fill(ItemId::EdgeBar, edge_bar(s.edge, *sel, 4), kAccent, 4));
+  if (hover && hover != s.edge)
+    items.push_back(fill(ItemId::HoverBar, edge_bar(*hover, *sel, 3), kHoverBar, 3));
+  if (s.edge) items.push_back(fill(ItemId::EdgeBar, edge_bar(*s.edge, *sel, 4), kAccent, 4));
 
   Item label;
   label.id = ItemId::SizeLabel;

@@ -89,7 +89,7 @@ std::vector<Item> layout(const PickerState& s, float width, float height,
 // The size label's text, "400×300".
 std::string size_label(float width, float height);
 // The bar drawn on `edge` of `rect`, `thickness` points thick, centred on the edge line.
-RectF edge_bar(uint8_t edge, const RectF& rect, float thickness);
+RectF edge_bar(Edge edge, const RectF& rect, float thickness);
 // The rectangles covered by items present in only one of the lists or changed between them.
 std::vector<RectF> changed_areas(const std::vector<Item>& before, const std::vector<Item>& after);
 

@@ -132,7 +132,7 @@ TEST(PickerLayout, LoupeFollowsTheMovingCornerWithItsReadout) {
   s.dragging = true;
   s.pointer = PointF{5, 5};
   s.origin_x = 1920;
-  s.color_format = 1;
+  s.color_format = ColorFormat::kHex;
   const auto items = layout(s, W, H);
   const Item* loupe = find(items, ItemId::Loupe);
   ASSERT_NE(loupe, nullptr);
@@ -186,7 +186,7 @@ TEST(PickerLayout, LoupeReadoutStaysOnTheDisplayNearEveryEdge) {
       s.still = Still{pixels, uint32_t(w), uint32_t(h), 1};
       s.origin_x = -38400;  // a long global position: "-38400, 1079"
       const RectF display{0, 0, w, h};
-      for (uint8_t format : {0, 1, 2})
+      for (ColorFormat format : {ColorFormat::kRgb, ColorFormat::kHex, ColorFormat::kHsl})
         for (bool copied : {false, true})
           for (float px : xs)
             for (float py : ys) {

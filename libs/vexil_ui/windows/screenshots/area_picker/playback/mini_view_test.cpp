@@ -81,7 +81,7 @@ class RegionMini : public ::testing::Test {
   // Records a second on the picker and stops: playback.
   srr::RegionRecorder* play(ShotAreaPickerView& view) {
     PickerAction record;
-    record.kind = 13;
+    record.kind = PickerActionKind::kRecordArea;
     view.dispatch_action(record);
     srr::RegionRecorder* r = region_recorder(view);
     if (r == nullptr) return nullptr;
@@ -145,7 +145,7 @@ TEST_F(RegionMini, AwayDuringPlaybackHoldsThePickersAndBackReleasesThem) {
 TEST_F(RegionMini, TheMiniWindowStandsInAndGivesWayOnReturn) {
   // Not in playback: no mini window.
   PickerAction record;
-  record.kind = 13;
+  record.kind = PickerActionKind::kRecordArea;
   views_[1]->dispatch_action(record);
   ASSERT_NE(region_recorder(*views_[1]), nullptr);
   region_recorder(*views_[1])->play(srr::kOpenMini);

@@ -12,7 +12,7 @@ namespace {
 
 // Drags of a stacked capture (move, resize, rotate): the readout stays as it was.
 bool capture_drag(const AnnotateState& state) {
-  return state.drag && state.drag->kind >= 15 && state.drag->kind <= 17;
+  return state.drag && editor::capture_drag(state.drag->kind);
 }
 
 }  // namespace

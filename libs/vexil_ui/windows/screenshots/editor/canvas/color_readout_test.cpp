@@ -75,7 +75,7 @@ TEST(ColorReadout, FollowsThePointerAndTheCopiedNoteExpires) {
   // While a capture is dragged the readout stays as it was.
   ASSERT_TRUE(update_picked_color(s, at(0.25f, 0.25f)));
   s.drag = AnnotateDrag{};
-  s.drag->kind = 15;
+  s.drag->kind = kCaptureMove;
   EXPECT_FALSE(update_picked_color(s, at(0.75f, 0.75f)));
   EXPECT_EQ(s.picked_color, "#FF0000");
 }

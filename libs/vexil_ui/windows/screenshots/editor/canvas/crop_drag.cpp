@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "vexil_app/shot_annotate/edit_geometry.h"
-#include "vexil_ui/windows/screenshots/editor/canvas/drag_kinds.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/geometry.h"
+#include "vexil_ui/windows/screenshots/editor/drag_kind.h"
 #include "vexil_ui/windows/screenshots/editor/tools/switching.h"
 
 namespace vexil_ui::windows::screenshots::editor::canvas {
@@ -60,7 +60,7 @@ std::optional<BoxHandle> band_edge(std::optional<BoxHandle> handle) {
   return std::nullopt;
 }
 
-void start(AnnotateState& state, uint8_t kind, Point p, std::optional<BoxHandle> handle,
+void start(AnnotateState& state, DragKind kind, Point p, std::optional<BoxHandle> handle,
            Rect area) {
   AnnotateDrag drag;
   drag.kind = kind;

@@ -155,7 +155,7 @@ TEST(EditorCrop, PressesStartNewRectanglesHandlesAndMoves) {
   // The first press makes the whole image the rectangle; inside it, it moves (and cannot).
   press(s, at_view(s, 500, 250));
   ASSERT_TRUE(s.drag);
-  EXPECT_EQ(s.drag->kind, canvas::kCropMove);
+  EXPECT_EQ(s.drag->kind, kCropMove);
   release(s, at_view(s, 600, 250));
   expect_rect(*s.pending_crop, {0, 0, 1, 1});
 
@@ -234,7 +234,7 @@ TEST(EditorSlice, BandsAreMarkedMovedAndNeverUnderOnePercent) {
   press(s, alt);
   EXPECT_FALSE(s.selected_layer);
   ASSERT_TRUE(s.drag);
-  EXPECT_EQ(s.drag->kind, canvas::kNewSlice);
+  EXPECT_EQ(s.drag->kind, kNewSlice);
   move(s, at_view(s, 300, 250));
   ASSERT_TRUE(slice_band_in_view(s));  // the band shows while it is drawn
   release(s, at_view(s, 300, 250));
@@ -270,7 +270,7 @@ TEST(EditorSlice, BandsAreMarkedMovedAndNeverUnderOnePercent) {
   s.slice_band = SliceBand{0.1f, 0.2f};
   press(s, at_view(s, 900, 450));
   EXPECT_FALSE(s.slice_band);
-  EXPECT_EQ(s.drag->kind, canvas::kLayerMove);
+  EXPECT_EQ(s.drag->kind, kLayerMove);
 }
 
 TEST(EditorSlice, CtrlClickOnEmptyCanvasKeepsTheBandAndSelection) {

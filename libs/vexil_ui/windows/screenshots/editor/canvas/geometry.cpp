@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "vexil_app/shot_annotate/edit_geometry.h"
-#include "vexil_ui/windows/screenshots/editor/canvas/drag_kinds.h"
+#include "vexil_ui/windows/screenshots/editor/drag_kind.h"
 #include "vexil_ui/windows/screenshots/editor/tools/switching.h"
 
 namespace vexil_ui::windows::screenshots::editor::canvas {

@@ -269,8 +269,7 @@ std::vector<SelectionMark> picture_marks(const AnnotateState& state) {
 }
 
 std::optional<CaptureGhost> capture_ghost(const AnnotateState& state) {
-  if (!state.drag || state.drag->kind < captures::kCaptureMove ||
-      state.drag->kind > captures::kCaptureRotate || !state.capture_drag_before)
+  if (!state.drag || !capture_drag(state.drag->kind) || !state.capture_drag_before)
     return std::nullopt;
   const auto shown = captures::captures_with_drag(state);
   if (state.drag->index >= shown.captures.size()) return std::nullopt;
@@ -281,7 +280,7 @@ std::optional<CaptureGhost> capture_ghost(const AnnotateState& state) {
 
 std::vector<GuideLine> capture_guides(const AnnotateState& state) {
   std::vector<GuideLine> out;
-  if (!state.drag || state.drag->kind != captures::kCaptureMove) return out;
+  if (!state.drag || state.drag->kind != kCaptureMove) return out;
   const auto guide = captures::captures_with_drag(state).guide;
   if (!guide) return out;
   const float W = std::max(image_w(state), 1.0f), H = std::max(image_h(state), 1.0f);

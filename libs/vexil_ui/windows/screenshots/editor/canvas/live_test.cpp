@@ -53,7 +53,7 @@ TEST(EditorLive, ASnappedCaptureMoveShowsItsGuide) {
   s.preview_size = {s.image.width, s.image.height};
   EXPECT_TRUE(capture_guides(s).empty());
   const Point start{50 / W, (s.captures[1].y + 50) / H};
-  captures::begin_capture_drag(s, captures::kCaptureMove, std::nullopt, 1, start);
+  captures::begin_box_drag(s, kCaptureMove, std::nullopt, 1, start);
   // 3 px right: the left edges meet again, at x 0.
   s.drag->current = {start.x + 3 / W, start.y};
   const auto guides = capture_guides(s);

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "vexil_ui/windows/screenshots/editor/canvas/drag_kinds.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/geometry.h"
+#include "vexil_ui/windows/screenshots/editor/drag_kind.h"
 
 namespace vexil_ui::windows::screenshots::editor::canvas {
 

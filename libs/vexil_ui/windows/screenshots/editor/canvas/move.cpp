@@ -169,7 +169,7 @@ PointerOutcome move(AnnotateState& state, const PointerInput& in) {
   const bool moved_now = moved_far_enough(drag, in, W, H);
   if (follow_drawing(state, drag, in, moved_now)) return {true, true, true};
   // A stacked capture is shown where it would go over the picture; the release places it.
-  if (drag.kind >= captures::kCaptureMove && drag.kind <= captures::kCaptureRotate) {
+  if (capture_drag(drag.kind)) {
     drag.moved = drag.moved || moved_now;
     return {true, true, false};
   }

@@ -483,7 +483,7 @@ TEST(EditorPointer, PlacedPicturesAreDraggedByTheirBodiesAndHandles) {
   s.doc.layers_mut().clear();
   press(s, at(0.5f, 0.75f));
   ASSERT_TRUE(s.drag);
-  EXPECT_EQ(s.drag->kind, captures::kCaptureMove);
+  EXPECT_EQ(s.drag->kind, kCaptureMove);
   EXPECT_EQ(s.selected_capture, std::optional<std::size_t>(1));
   move(s, at(0.6f, 0.75f));
   const auto undo_before = s.undo_stack.size();
@@ -502,13 +502,13 @@ TEST(EditorPointer, PlacedPicturesAreDraggedByTheirBodiesAndHandles) {
   on_corner.window = image_to_view(s, corner);
   press(s, on_corner);
   ASSERT_TRUE(s.drag);
-  EXPECT_EQ(s.drag->kind, captures::kCaptureHandle);
+  EXPECT_EQ(s.drag->kind, kCaptureHandle);
   EXPECT_EQ(s.drag->handle, BoxHandle::bottom_right);
   drop_drag(s);
   on_corner.ctrl = true;
   press(s, on_corner);
   ASSERT_TRUE(s.drag);
-  EXPECT_EQ(s.drag->kind, captures::kCaptureRotate);
+  EXPECT_EQ(s.drag->kind, kCaptureRotate);
   drop_drag(s);
   // Just outside a corner of the selected capture a plain press turns it; no band to cut starts.
   for (const Point off : {Point{14, 14}, Point{-14, -14}, Point{14, -14}}) {
@@ -522,7 +522,7 @@ TEST(EditorPointer, PlacedPicturesAreDraggedByTheirBodiesAndHandles) {
     outside.image = view_to_image(s, outside.window);
     press(s, outside);
     ASSERT_TRUE(s.drag) << off.x << "," << off.y;
-    EXPECT_EQ(s.drag->kind, captures::kCaptureRotate) << off.x << "," << off.y;
+    EXPECT_EQ(s.drag->kind, kCaptureRotate) << off.x << "," << off.y;
     EXPECT_FALSE(s.slice_band.has_value());
     drop_drag(s);
   }
@@ -553,7 +553,7 @@ TEST(EditorPointer, PlacedPicturesAreDraggedByTheirBodiesAndHandles) {
   on_overlay.window = image_to_view(s, inside);
   press(s, on_overlay);
   ASSERT_TRUE(s.drag);
-  EXPECT_EQ(s.drag->kind, overlays::kOverlayMove);
+  EXPECT_EQ(s.drag->kind, kOverlayMove);
   on_overlay.image.x += 50.0f / 1100;
   move(s, on_overlay);
   release(s, on_overlay);

@@ -32,7 +32,7 @@ float view_distance(const AnnotateState& state, Point a_image, Point b_image) {
   return std::hypot(a.x - b.x, a.y - b.y);
 }
 
-void start_drag(AnnotateState& state, uint8_t kind, Point at, std::size_t index = 0,
+void start_drag(AnnotateState& state, DragKind kind, Point at, std::size_t index = 0,
                 std::optional<BoxHandle> handle = std::nullopt) {
   AnnotateDrag drag;
   drag.kind = kind;
@@ -150,11 +150,9 @@ PointerOutcome press_on_hit(AnnotateState& state, const PointerInput& in, const 
     }
     case HitKind::CaptureHandle:
       // Ctrl on a corner turns the capture; any handle otherwise scales it.
-      captures::begin_capture_drag(state,
-                                   (in.ctrl || in.meta) && on_corner(hit)
-                                       ? captures::kCaptureRotate
-                                       : captures::kCaptureHandle,
-                                   hit.handle, hit.index, in.image);
+      captures::begin_box_drag(
+          state, (in.ctrl || in.meta) && on_corner(hit) ? kCaptureRotate : kCaptureHandle,
+          hit.handle, hit.index, in.image);
       return out;
     case HitKind::Capture:
       if (in.ctrl) {
@@ -171,15 +169,12 @@ PointerOutcome press_on_hit(AnnotateState& state, const PointerInput& in, const 
         empty_canvas_press(state, in);
         return out;
       }
-      captures::begin_capture_drag(state, captures::kCaptureMove, std::nullopt, hit.index,
-                                   in.image);
+      captures::begin_box_drag(state, kCaptureMove, std::nullopt, hit.index, in.image);
       return out;
     case HitKind::OverlayHandle:
-      overlays::begin_overlay_drag(state,
-                                   (in.ctrl || in.meta) && on_corner(hit)
-                                       ? overlays::kOverlayRotate
-                                       : overlays::kOverlayResize,
-                                   hit.handle, hit.index, in.image);
+      captures::begin_box_drag(
+          state, (in.ctrl || in.meta) && on_corner(hit) ? kOverlayRotate : kOverlayResize,
+          hit.handle, hit.index, in.image);
       return out;
     case HitKind::Overlay:
       if (in.ctrl || in.clicks >= 2) {
@@ -195,8 +190,7 @@ PointerOutcome press_on_hit(AnnotateState& state, const PointerInput& in, const 
         empty_canvas_press(state, in);
         return out;
       }
-      overlays::begin_overlay_drag(state, overlays::kOverlayMove, std::nullopt, hit.index,
-                                   in.image);
+      captures::begin_box_drag(state, kOverlayMove, std::nullopt, hit.index, in.image);
       return out;
     case HitKind::Nothing:
       empty_canvas_press(state, in);
@@ -243,11 +237,9 @@ PointerOutcome select_press(AnnotateState& state, const PointerInput& in) {
     if (zone->kind == HitKind::LayerHandle)
       start_drag(state, kLayerRotate, in.image, zone->index, zone->handle);
     else if (zone->kind == HitKind::OverlayHandle)
-      overlays::begin_overlay_drag(state, overlays::kOverlayRotate, zone->handle, zone->index,
-                                   in.image);
+      captures::begin_box_drag(state, kOverlayRotate, zone->handle, zone->index, in.image);
     else
-      captures::begin_capture_drag(state, captures::kCaptureRotate, zone->handle, zone->index,
-                                   in.image);
+      captures::begin_box_drag(state, kCaptureRotate, zone->handle, zone->index, in.image);
     return out;
   }
   return press_on_hit(state, in, hit);

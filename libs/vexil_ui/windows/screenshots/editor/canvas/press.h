@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "vexil_ui/windows/screenshots/editor/canvas/drag_kinds.h"
+#include "vexil_ui/windows/screenshots/editor/drag_kind.h"
 #include "vexil_ui/windows/screenshots/editor/state.h"
 
 namespace vexil_ui::windows::screenshots::editor::canvas {

@@ -7,9 +7,9 @@
 #include <QWidget>
 
 #include "vexil_ui/i18n/i18n.h"
-#include "vexil_ui/windows/screenshots/editor/canvas/drag_kinds.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/geometry.h"
 #include "vexil_ui/windows/screenshots/editor/captures/captures.h"
+#include "vexil_ui/windows/screenshots/editor/drag_kind.h"
 #include "vexil_ui/windows/screenshots/editor/overlays/overlays.h"
 #include "vexil_ui/windows/screenshots/editor/tools/switching.h"
 
@@ -19,8 +19,8 @@ using i18n::manager::t;
 
 bool over_rotate_zone(const AnnotateState& state) {
   if (state.drag)
-    return state.drag->kind == kLayerRotate || state.drag->kind == captures::kCaptureRotate ||
-           state.drag->kind == overlays::kOverlayRotate;
+    return state.drag->kind == kLayerRotate || state.drag->kind == kCaptureRotate ||
+           state.drag->kind == kOverlayRotate;
   if (!state.hover_point || tools::current_tool(state) != AnnotateTool::select) return false;
   if (state.space_held) return false;
   const CanvasHit hit = hit_test_at(state, *state.hover_point);

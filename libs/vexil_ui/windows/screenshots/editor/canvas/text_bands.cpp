@@ -5,9 +5,9 @@
 #include <cstdint>
 
 #include "vexil_app/text_band.h"
-#include "vexil_ui/windows/screenshots/editor/canvas/drag_kinds.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/geometry.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/press.h"
+#include "vexil_ui/windows/screenshots/editor/drag_kind.h"
 #include "vexil_ui/windows/screenshots/editor/tools/switching.h"
 
 namespace vexil_ui::windows::screenshots::editor::canvas {

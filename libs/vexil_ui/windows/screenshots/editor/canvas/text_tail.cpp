@@ -6,8 +6,8 @@
 #include "vexil_app/shot_annotate/edit_geometry.h"
 #include "vexil_app/shot_annotate/shot_annotate.h"
 #include "vexil_app/shot_annotate/text_layout.h"
-#include "vexil_ui/windows/screenshots/editor/canvas/drag_kinds.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/geometry.h"
+#include "vexil_ui/windows/screenshots/editor/drag_kind.h"
 
 namespace vexil_ui::windows::screenshots::editor::canvas {
 

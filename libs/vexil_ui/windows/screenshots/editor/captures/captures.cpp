@@ -210,16 +210,25 @@ bool recomposite_to_size(AnnotateState& state, uint32_t w, uint32_t h) {
   return true;
 }
 
-void begin_capture_drag(AnnotateState& state, uint8_t kind, std::optional<BoxHandle> handle,
-                        std::size_t index, Point point) {
-  if (kind < kCaptureMove || kind > kCaptureRotate) return;
-  state.selected_capture = index;
-  state.selected_overlay.reset();
+void begin_box_drag(AnnotateState& state, DragKind kind, std::optional<BoxHandle> handle,
+                    std::size_t index, Point point) {
+  const bool capture = capture_drag(kind);
+  if (!capture && !overlay_drag(kind)) return;
   state.selected_layer.reset();
   state.extra_selected.clear();
-  state.slice_band.reset();
-  state.capture_drag_before.reset();
-  if (index < state.captures.size()) state.capture_drag_before = state.captures[index];
+  if (capture) {
+    state.selected_capture = index;
+    state.selected_overlay.reset();
+    state.slice_band.reset();
+    state.capture_drag_before.reset();
+    if (index < state.captures.size()) state.capture_drag_before = state.captures[index];
+  } else {
+    state.selected_overlay = index;
+    state.selected_capture.reset();
+    state.overlay_drag_before.reset();
+    if (index < state.overlays.size()) state.overlay_drag_before = state.overlays[index];
+    state.preview_dirty = true;
+  }
   AnnotateDrag drag;
   drag.kind = kind;
   drag.handle = handle;
@@ -267,7 +276,7 @@ LiveCaptures captures_with_drag(const AnnotateState& state) {
 }
 
 void follow_capture(vexil_app::shot_annotate::LayerList& layers, const Capture& old,
-                    const Capture& now, uint8_t kind, std::optional<BoxHandle> handle, float W,
+                    const Capture& now, DragKind kind, std::optional<BoxHandle> handle, float W,
                     float H) {
   using namespace vexil_app::shot_canvas;
   std::vector<std::size_t> on;

@@ -13,10 +13,6 @@
 
 namespace vexil_ui::windows::screenshots::editor::captures {
 
-// Drag kinds of captures.
-inline constexpr uint8_t kCaptureMove = 15;
-inline constexpr uint8_t kCaptureHandle = 16;
-inline constexpr uint8_t kCaptureRotate = 17;
 inline constexpr uint32_t kMaxCanvasHeight = 16384;
 
 // The gap between stacked captures: 16 px at the first capture's pixel scale, at least 16.
@@ -40,10 +36,11 @@ bool remove_capture(AnnotateState& state, std::size_t index);
 // Composes the captures onto exactly w x h px as the new base image.
 bool recomposite_to_size(AnnotateState& state, uint32_t w, uint32_t h);
 
-// A press on a capture (15), its handle (16) or its rotation knob (17) at `point` (image
-// fractions).
-void begin_capture_drag(AnnotateState& state, uint8_t kind, std::optional<BoxHandle> handle,
-                        std::size_t index, Point point);
+// A press at `point` (image fractions) that moves, scales or turns capture or reference picture
+// `index`, by the drag's kind: selects it alone and keeps it as it was for the live view and the
+// undo step. Other kinds start nothing.
+void begin_box_drag(AnnotateState& state, DragKind kind, std::optional<BoxHandle> handle,
+                    std::size_t index, Point point);
 
 struct LiveCaptures {
   std::vector<Capture> captures;
@@ -59,7 +56,7 @@ Capture resize_capture(const Capture& before, BoxHandle handle, Point start, Poi
 // The layers lying on `old` moved, scaled or turned (by a drag of `kind` and `handle`) as the
 // capture went from `old` to `now`; positions in pixels of a W x H base image.
 void follow_capture(vexil_app::shot_annotate::LayerList& layers, const Capture& old,
-                    const Capture& now, uint8_t kind, std::optional<BoxHandle> handle, float W,
+                    const Capture& now, DragKind kind, std::optional<BoxHandle> handle, float W,
                     float H);
 
 // Ends a capture drag wherever the pointer is: a change is stored with one undo step and the base

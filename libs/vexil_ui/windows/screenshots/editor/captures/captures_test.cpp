@@ -127,7 +127,7 @@ TEST(StackedCaptures, RotationDragsWrapIntoPlusMinus180) {
   s.captures[0].rotation = 170;
   // Centre (50, 50) of a 100 x 216 canvas: from straight right to 30 degrees further clockwise.
   const float W = 100, H = 216;
-  begin_capture_drag(s, kCaptureRotate, std::nullopt, 0, {100 / W, 50 / H});
+  begin_box_drag(s, kCaptureRotate, std::nullopt, 0, {100 / W, 50 / H});
   const float a = 30 * 3.14159265f / 180;
   s.drag->current = {(50 + 50 * std::cos(a)) / W, (50 + 50 * std::sin(a)) / H};
   EXPECT_NEAR(captures_with_drag(s).captures[0].rotation, -160, 0.01);
@@ -167,7 +167,7 @@ TEST(StackedCaptures, ADragThatHardlyMovedLeavesNoUndoStep) {
   AnnotateState s = editor(100, 100);
   append_capture(s, solid(100, 100));
   const auto undo_before = s.undo_stack.size();
-  begin_capture_drag(s, kCaptureMove, std::nullopt, 1, {0.5f, 0.6f});
+  begin_box_drag(s, kCaptureMove, std::nullopt, 1, {0.5f, 0.6f});
   s.drag->current = {0.5001f, 0.6f};
   EXPECT_TRUE(finish_capture_drag(s));
   EXPECT_EQ(s.undo_stack.size(), undo_before);
@@ -179,7 +179,7 @@ TEST(StackedCaptures, ADragThatHardlyMovedLeavesNoUndoStep) {
 TEST(StackedCaptures, LayersOnADraggedCaptureFollowIt) {
   const struct {
     const char* name;
-    uint8_t kind;
+    DragKind kind;
     std::optional<BoxHandle> handle;
     Point to;  // where the pointer let go, in pixels of the 100 x 216 canvas
     Point on;  // where the layer on the lower capture ends, in pixels
@@ -200,7 +200,7 @@ TEST(StackedCaptures, LayersOnADraggedCaptureFollowIt) {
     layers[1].layer.center = {0.3f, 166.0f / 216};  // (30, 166) on the second
     s.doc.replace_layers(layers);
     const Point from = c.kind == kCaptureMove ? Point{50, 166} : Point{100, 216};
-    begin_capture_drag(s, c.kind, c.handle, 1, {from.x / 100, from.y / 216});
+    begin_box_drag(s, c.kind, c.handle, 1, {from.x / 100, from.y / 216});
     s.drag->current = {c.to.x / 100, c.to.y / 216};
     const auto undo_before = s.undo_stack.size();
     ASSERT_TRUE(finish_capture_drag(s));

@@ -13,13 +13,11 @@ namespace vexil_ui::windows::screenshots::editor::crop {
 
 namespace {
 
-constexpr uint8_t kNewCropDrag = 3;
-
 float side(uint32_t v) { return float(std::max<uint32_t>(v, 1)); }
 
 // The rectangle being drawn by a new-crop drag.
 std::optional<Rect> drawn_crop(const AnnotateState& state) {
-  if (!state.drag || state.drag->kind != kNewCropDrag) return std::nullopt;
+  if (!state.drag || state.drag->kind != kNewCrop) return std::nullopt;
   const Point a = state.drag->start, b = state.drag->current;
   return Rect{std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)};
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "vexil_ui/windows/screenshots/editor/canvas/navigation.h"
 
@@ -112,8 +113,7 @@ Shot3d off_look() {
 std::optional<Shot3d> current_shot3d(const AnnotateState& state) {
   if (!state.shot3d) return std::nullopt;
   Shot3d look = *state.shot3d;
-  if (state.d3_drag_slider < kNoD3Slider)
-    set_d3_field(look, state.d3_drag_slider, state.d3_drag_value);
+  if (state.d3_drag_slider) set_d3_field(look, *state.d3_drag_slider, state.d3_drag_value);
   return look.clamped();
 }
 
@@ -265,7 +265,7 @@ Effects click_d3_preset(AnnotateState& state, uint32_t index) {
   if (index >= kD3Presets.size()) return {};
   push_undo(state);
   state.focus_picking = false;
-  state.d3_drag_slider = kNoD3Slider;
+  state.d3_drag_slider.reset();
   state.d3_drag_value = 0;
   state.d3_drag_turned_on = false;
   if (index == 0)
@@ -316,7 +316,7 @@ Effects drag_d3_slider(AnnotateState& state, uint8_t index, float x, float left,
   if (index >= kD3Sliders.size()) return {};
   const float t = (x - left) / std::max(width, 1.0f);
   const float value = d3_slider_value(index, t);
-  if (state.d3_drag_slider == kNoD3Slider && !state.shot3d) {
+  if (!state.d3_drag_slider && !state.shot3d) {
     state.shot3d = canvas::start_pose();
     state.d3_drag_turned_on = true;
   }
@@ -327,23 +327,22 @@ Effects drag_d3_slider(AnnotateState& state, uint8_t index, float x, float left,
 }
 
 Effects release_d3_slider(AnnotateState& state) {
-  const uint8_t index = state.d3_drag_slider;
+  const std::optional<uint8_t> index = std::exchange(state.d3_drag_slider, std::nullopt);
   const float value = state.d3_drag_value;
   const bool turned_on = state.d3_drag_turned_on;
-  state.d3_drag_slider = kNoD3Slider;
   state.d3_drag_turned_on = false;
-  if (index >= kNoD3Slider) return {};
+  if (!index) return {};
   Shot3d look = state.shot3d.value_or(canvas::start_pose());
   if (turned_on) state.shot3d.reset();
   push_undo(state);
-  set_d3_field(look, index, value);
+  set_d3_field(look, *index, value);
   state.shot3d = look.clamped();
   return apply_shot3d(state);
 }
 
 Effects cancel_d3_slider(AnnotateState& state) {
-  if (state.d3_drag_slider >= kNoD3Slider) return {};
-  state.d3_drag_slider = kNoD3Slider;
+  if (!state.d3_drag_slider) return {};
+  state.d3_drag_slider.reset();
   state.d3_drag_value = 0;
   if (state.d3_drag_turned_on) state.shot3d.reset();
   state.d3_drag_turned_on = false;

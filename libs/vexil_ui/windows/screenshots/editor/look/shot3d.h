@@ -15,8 +15,6 @@ namespace vexil_ui::windows::screenshots::editor::look {
 
 using vexil_app::shot_3d::Shot3d;
 
-inline constexpr uint8_t kNoD3Slider = 8;
-
 struct D3Preset {
   const char* id;
   const char* key;

@@ -67,7 +67,7 @@ void show_panels(const theme::ThemePalette& palette) {
   EXPECT_EQ(state.transform.rotate, 90);
   ASSERT_TRUE(state.watermark);
   EXPECT_EQ(state.watermark->anchor, WatermarkAnchor::BottomRight);
-  EXPECT_EQ(state.overlay_compare, 1);
+  EXPECT_EQ(state.overlay_compare, OverlayCompare::Flash);
   const char* hold = std::getenv("VEXIL_TABS_HOLD_MS");
   QTest::qWait(hold ? std::atoi(hold) : 50);
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "vexil_ui/text/textinput.h"
 
@@ -93,8 +94,7 @@ ShotWatermark builtin_watermark() { return ShotWatermark{}; }
 std::optional<ShotWatermark> current_watermark(const AnnotateState& state) {
   if (!state.watermark) return std::nullopt;
   ShotWatermark wm = *state.watermark;
-  if (state.wm_drag_slider < kNoWmSlider)
-    set_wm_field(wm, state.wm_drag_slider, state.wm_drag_value);
+  if (state.wm_drag_slider) set_wm_field(wm, *state.wm_drag_slider, state.wm_drag_value);
   return wm;
 }
 
@@ -261,7 +261,7 @@ Effects commit_watermark_text(AnnotateState& state) {
 
 Effects drag_wm_slider(AnnotateState& state, uint8_t index, float x, float left, float width,
                        const std::optional<ShotWatermark>& remembered) {
-  if (index >= kNoWmSlider) return {};
+  if (index >= kWmSliders.size()) return {};
   if (!state.watermark) {
     ensure_watermark(state, remembered);
     state.wm_drag_turned_on = true;
@@ -277,22 +277,21 @@ Effects drag_wm_slider(AnnotateState& state, uint8_t index, float x, float left,
 }
 
 Effects release_wm_slider(AnnotateState& state, const std::optional<ShotWatermark>& remembered) {
-  const uint8_t index = state.wm_drag_slider;
+  const std::optional<uint8_t> index = std::exchange(state.wm_drag_slider, std::nullopt);
   const float value = state.wm_drag_value;
   const bool turned_on = state.wm_drag_turned_on;
-  state.wm_drag_slider = kNoWmSlider;
   state.wm_drag_turned_on = false;
-  if (index >= kNoWmSlider) return {};
+  if (!index) return {};
   // A drag that turned the watermark on already took its undo step.
   ShotWatermark& wm =
       turned_on && state.watermark ? *state.watermark : checkpoint(state, remembered);
-  set_wm_field(wm, index, value);
+  set_wm_field(wm, *index, value);
   return edited(state);
 }
 
 Effects cancel_wm_slider(AnnotateState& state) {
-  if (state.wm_drag_slider >= kNoWmSlider) return {};
-  state.wm_drag_slider = kNoWmSlider;
+  if (!state.wm_drag_slider) return {};
+  state.wm_drag_slider.reset();
   state.wm_drag_value = 0;
   state.wm_drag_turned_on = false;
   state.preview_dirty = true;

@@ -18,7 +18,6 @@ namespace vexil_ui::windows::screenshots::editor::look {
 using vexil_app::shot_watermark::ShotWatermark;
 using vexil_app::shot_watermark::WatermarkAnchor;
 
-inline constexpr uint8_t kNoWmSlider = 4;
 inline constexpr std::size_t kWatermarkMaxChars = 80;
 
 struct WmSlider {

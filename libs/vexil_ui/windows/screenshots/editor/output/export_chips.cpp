@@ -1,21 +1,20 @@
 #include "vexil_ui/windows/screenshots/editor/output/export_chips.h"
 
+#include <iterator>
+
 namespace vexil_ui::windows::screenshots::editor::output {
 
 void click_format_chip(ExportChipState& s, std::size_t position, bool gif_offered) {
-  if (gif_offered) {
-    s.format = position < 4 ? uint8_t(position) : 0;
-  } else {
-    s.format = position == 1 || position == 2 ? uint8_t(position) : 0;
-  }
+  static constexpr ExportFormat kInOrder[] = {ExportFormat::Png, ExportFormat::Webp,
+                                              ExportFormat::Jpeg, ExportFormat::Gif};
+  const bool kept = gif_offered ? position < std::size(kInOrder) : position == 1 || position == 2;
+  s.format = kept ? kInOrder[position] : ExportFormat::Png;
 }
 
-void click_size_chip(ExportChipState& s, std::size_t position) {
-  s.size_mode = position == 1 ? 1 : 0;
-}
+void click_size_chip(ExportChipState& s, std::size_t position) { s.scaled = position == 1; }
 
 void click_scale_chip(ExportChipState& s, uint8_t pct) {
-  s.size_mode = 1;
+  s.scaled = true;
   s.scale_pct = pct;
 }
 

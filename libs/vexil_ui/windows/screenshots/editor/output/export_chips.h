@@ -5,18 +5,22 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "vexil_app/settings/enums.h"
+
 namespace vexil_ui::windows::screenshots::editor::output {
+
+using ExportFormat = vexil_app::settings::ShotExportFormat;
 
 // The sheet's choices as the chips see them.
 struct ExportChipState {
-  uint8_t format = 0;      // 0 PNG, 1 WebP, 2 JPEG, 3 GIF
-  uint8_t size_mode = 0;   // 0 full size, 1 scaled
+  ExportFormat format = ExportFormat::Png;
+  bool scaled = false;
   uint8_t scale_pct = 50;  // used while scaled
   friend bool operator==(const ExportChipState&, const ExportChipState&) = default;
 };
 
-// The format chip at `position`: 0..3 with GIF offered, else only 1 and 2 are kept; any other
-// position stores PNG.
+// The format chip at `position` (PNG, WebP, JPEG, GIF): all four with GIF offered, else only WebP
+// and JPEG are kept; any other position stores PNG.
 void click_format_chip(ExportChipState& s, std::size_t position, bool gif_offered);
 // The size chip at `position`: 1 is scaled, anything else full size; the percent stays.
 void click_size_chip(ExportChipState& s, std::size_t position);

@@ -11,21 +11,22 @@ TEST(ExportChips, FormatChipStoresOnlyOfferedFormats) {
   struct Case {
     bool gif;
     std::size_t position;
-    uint8_t stored;
+    ExportFormat stored;
   };
+  using enum ExportFormat;
   const Case cases[] = {
-      {true, 0, 0},  {true, 1, 1},  {true, 2, 2},  {true, 3, 3},  {true, 5, 0},
-      {false, 0, 0}, {false, 1, 1}, {false, 2, 2}, {false, 3, 0}, {false, 9, 0},
+      {true, 0, Png},  {true, 1, Webp},  {true, 2, Jpeg},  {true, 3, Gif},  {true, 5, Png},
+      {false, 0, Png}, {false, 1, Webp}, {false, 2, Jpeg}, {false, 3, Png}, {false, 9, Png},
   };
   for (const Case& c : cases) {
     ExportChipState s;
-    s.format = 2;
-    s.size_mode = 1;
+    s.format = ExportFormat::Jpeg;
+    s.scaled = true;
     s.scale_pct = 75;
     click_format_chip(s, c.position, c.gif);
     EXPECT_EQ(s.format, c.stored) << "gif " << c.gif << " position " << c.position;
     // The other rows are left alone.
-    EXPECT_EQ(s.size_mode, 1);
+    EXPECT_TRUE(s.scaled);
     EXPECT_EQ(s.scale_pct, 75);
   }
 }
@@ -33,18 +34,18 @@ TEST(ExportChips, FormatChipStoresOnlyOfferedFormats) {
 TEST(ExportChips, ScaleChipTurnsScalingOnAndFullSizeKeepsThePercent) {
   ExportChipState s;
   click_scale_chip(s, 25);
-  EXPECT_EQ(s.size_mode, 1);
+  EXPECT_TRUE(s.scaled);
   EXPECT_EQ(s.scale_pct, 25);
 
   click_size_chip(s, 0);
-  EXPECT_EQ(s.size_mode, 0);
+  EXPECT_FALSE(s.scaled);
   EXPECT_EQ(s.scale_pct, 25);
   // Scaled again brings back the percent chosen before.
   click_size_chip(s, 1);
-  EXPECT_EQ(s, (ExportChipState{0, 1, 25}));
+  EXPECT_EQ(s, (ExportChipState{ExportFormat::Png, true, 25}));
   // Any position but 1 is full size.
   click_size_chip(s, 7);
-  EXPECT_EQ(s.size_mode, 0);
+  EXPECT_FALSE(s.scaled);
 }
 
 TEST(ExportChips, PercentChipIds) {

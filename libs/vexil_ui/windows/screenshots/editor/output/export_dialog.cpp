@@ -51,10 +51,10 @@ void keep_room_when_hidden(QWidget* row) {
 // A chip click through the chips' own rules.
 template <typename Click>
 void click_chip(ExportChoices& choices, Click click) {
-  ExportChipState c{uint8_t(choices.format), uint8_t(choices.scaled ? 1 : 0), choices.scale_pct};
+  ExportChipState c{choices.format, choices.scaled, choices.scale_pct};
   click(c);
-  choices.format = ExportFormat(c.format);
-  choices.scaled = c.size_mode == 1;
+  choices.format = c.format;
+  choices.scaled = c.scaled;
   choices.scale_pct = c.scale_pct;
 }
 

@@ -259,9 +259,7 @@ sp::ShotPackageInput package_input(const AnnotateState& state) {
   in.step_format = state.doc.step_format;
   in.captures = state.captures;
   in.overlays = state.overlays;
-  in.overlay_compare.mode = state.overlay_compare == 1
-                                ? vexil_app::shot_image_overlay::ShotOverlayCompareMode::Flash
-                                : vexil_app::shot_image_overlay::ShotOverlayCompareMode::Stacked;
+  in.overlay_compare.mode = state.overlay_compare;
   in.overlay_compare.flash_ms = state.overlay_play_ms;
   return in;
 }

@@ -204,7 +204,7 @@ Effects remove_overlay(AnnotateState& state, std::size_t index) {
   state.selected_overlay.reset();
   if (state.overlays.empty()) {
     stop_overlays(state);
-    state.overlay_compare = 0;
+    state.overlay_compare = OverlayCompare::Stacked;
   }
   state.changed = true;
   state.preview_dirty = true;
@@ -346,12 +346,11 @@ Effects play_overlays(AnnotateState& state) {
   return e;
 }
 
-Effects set_overlay_compare(AnnotateState& state, uint8_t mode) {
-  mode = mode == 1 ? 1 : 0;
+Effects set_overlay_compare(AnnotateState& state, OverlayCompare mode) {
   if (mode == state.overlay_compare) return {};
   state.overlay_compare = mode;
   Effects e;
-  if (mode == 1)
+  if (mode == OverlayCompare::Flash)
     e = play_overlays(state);
   else
     stop_overlays(state);
@@ -366,7 +365,7 @@ Effects toggle_overlay_play(AnnotateState& state) {
   if (state.overlays_playing) {
     stop_overlays(state);
   } else {
-    state.overlay_compare = 1;
+    state.overlay_compare = OverlayCompare::Flash;
     e = play_overlays(state);
   }
   state.preview_dirty = true;
@@ -393,26 +392,7 @@ bool flash_tick(AnnotateState& state, uint64_t generation) {
 }
 
 bool overlays_shown(const AnnotateState& state) {
-  return state.overlay_compare == 0 || state.overlay_play_phase;
-}
-
-void begin_overlay_drag(AnnotateState& state, uint8_t kind, std::optional<BoxHandle> handle,
-                        std::size_t index, Point point) {
-  if (kind < kOverlayMove || kind > kOverlayRotate) return;
-  state.selected_overlay = index;
-  state.selected_layer.reset();
-  state.selected_capture.reset();
-  state.extra_selected.clear();
-  state.overlay_drag_before.reset();
-  if (index < state.overlays.size()) state.overlay_drag_before = state.overlays[index];
-  AnnotateDrag drag;
-  drag.kind = kind;
-  drag.handle = handle;
-  drag.index = index;
-  drag.start = point;
-  drag.current = point;
-  state.drag = std::move(drag);
-  state.preview_dirty = true;
+  return state.overlay_compare == OverlayCompare::Stacked || state.overlay_play_phase;
 }
 
 std::vector<ImageOverlay> overlays_with_drag(const AnnotateState& state) {
@@ -443,8 +423,7 @@ std::vector<ImageOverlay> overlays_with_drag(const AnnotateState& state) {
 }
 
 bool finish_overlay_drag(AnnotateState& state) {
-  if (!state.drag || state.drag->kind < kOverlayMove || state.drag->kind > kOverlayRotate)
-    return false;
+  if (!state.drag || !overlay_drag(state.drag->kind)) return false;
   auto live = overlays_with_drag(state);
   const std::size_t index = state.drag->index;
   const auto before = std::move(state.overlay_drag_before);

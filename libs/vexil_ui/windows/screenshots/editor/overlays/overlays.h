@@ -18,9 +18,6 @@
 
 namespace vexil_ui::windows::screenshots::editor::overlays {
 
-inline constexpr uint8_t kOverlayMove = 18;
-inline constexpr uint8_t kOverlayResize = 19;
-inline constexpr uint8_t kOverlayRotate = 20;
 inline constexpr uint32_t kMaxOverlaySide = 8192;
 // The flash intervals offered, ms.
 inline constexpr uint32_t kFlashIntervals[] = {200, 350, 500, 750, 1000};
@@ -80,7 +77,7 @@ Effects release_overlay_opacity(AnnotateState& state);
 uint32_t flash_interval(const AnnotateState& state);
 Effects play_overlays(AnnotateState& state);
 void stop_overlays(AnnotateState& state);
-Effects set_overlay_compare(AnnotateState& state, uint8_t mode);
+Effects set_overlay_compare(AnnotateState& state, OverlayCompare mode);
 Effects toggle_overlay_play(AnnotateState& state);
 Effects set_overlay_interval(AnnotateState& state, uint32_t ms);
 // A timer tick of playback `generation`: flips the phase while it is current. False: the timer
@@ -90,8 +87,7 @@ bool flash_tick(AnnotateState& state, uint64_t generation);
 bool overlays_shown(const AnnotateState& state);
 
 // Drags.
-void begin_overlay_drag(AnnotateState& state, uint8_t kind, std::optional<BoxHandle> handle,
-                        std::size_t index, Point point);
+// (They start with captures::begin_box_drag.)
 std::vector<ImageOverlay> overlays_with_drag(const AnnotateState& state);
 // Ends an overlay drag wherever the pointer is; a move under 0.05 px, 0.001 scale and 0.05
 // degrees leaves no undo step. True when an overlay drag ended.

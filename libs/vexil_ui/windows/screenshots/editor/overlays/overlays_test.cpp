@@ -2,11 +2,13 @@
 // overlays, swapping with the capture underneath, the drag threshold, the opacity slider and the
 // flash comparison's generations.
 #include "vexil_ui/windows/screenshots/editor/overlays/overlays.h"
-#include "vexil_core/testing/testdata.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "vexil_core/testing/testdata.h"
+#include "vexil_ui/windows/screenshots/editor/captures/captures.h"
 
 namespace vexil_ui::windows::screenshots::editor::overlays {
 namespace {
@@ -186,19 +188,19 @@ TEST(ImageOverlays, DragsUnderTheThresholdLeaveNoUndoStep) {
   AnnotateState s = editor();
   add_overlay(s, pixels(100, 100), 100, 100, "d");
   const auto undo0 = s.undo_stack.size();
-  begin_overlay_drag(s, kOverlayMove, std::nullopt, 0, {0.5f, 0.5f});
+  captures::begin_box_drag(s, kOverlayMove, std::nullopt, 0, {0.5f, 0.5f});
   s.drag->current = {0.5f + 0.04f / 1000, 0.5f};
   EXPECT_TRUE(finish_overlay_drag(s));
   EXPECT_EQ(s.undo_stack.size(), undo0);
-  begin_overlay_drag(s, kOverlayMove, std::nullopt, 0, {0.5f, 0.5f});
+  captures::begin_box_drag(s, kOverlayMove, std::nullopt, 0, {0.5f, 0.5f});
   s.drag->current = {0.6f, 0.5f};
   EXPECT_NEAR(overlays_with_drag(s)[0].x, s.overlays[0].x + 100, 1e-3);
   EXPECT_TRUE(finish_overlay_drag(s));
   EXPECT_EQ(s.undo_stack.size(), undo0 + 1);
   // Rotation past half a turn wraps.
   s.overlays[0].rotation = 170;
-  begin_overlay_drag(s, kOverlayRotate, std::nullopt, 0,
-                     {(s.overlays[0].x + 100) / 1000, (s.overlays[0].y + 50) / 800});
+  captures::begin_box_drag(s, kOverlayRotate, std::nullopt, 0,
+                           {(s.overlays[0].x + 100) / 1000, (s.overlays[0].y + 50) / 800});
   s.drag->current = {(s.overlays[0].x + 50) / 1000, (s.overlays[0].y + 100) / 800};
   EXPECT_NEAR(overlays_with_drag(s)[0].rotation, -100, 0.01);
 }
@@ -228,7 +230,7 @@ TEST(FlashComparison, IntervalsAndGenerations) {
     EXPECT_EQ(flash_interval(s), want);
   }
   set_overlay_interval(s, 350);
-  EXPECT_TRUE(set_overlay_compare(s, 1).start_flash);
+  EXPECT_TRUE(set_overlay_compare(s, OverlayCompare::Flash).start_flash);
   const uint64_t first = s.overlay_play_generation;
   EXPECT_TRUE(flash_tick(s, first));
   EXPECT_FALSE(s.overlay_play_phase);
@@ -244,12 +246,12 @@ TEST(FlashComparison, IntervalsAndGenerations) {
   // Removing the last overlay while flashing: stacked and stopped, shown again.
   const uint64_t playing = s.overlay_play_generation;
   remove_overlay(s, 0);
-  EXPECT_EQ(s.overlay_compare, 0);
+  EXPECT_EQ(s.overlay_compare, OverlayCompare::Stacked);
   EXPECT_FALSE(s.overlays_playing);
   EXPECT_TRUE(overlays_shown(s));
   EXPECT_FALSE(flash_tick(s, playing));
   // The stacked chip while stacked changes nothing.
-  EXPECT_FALSE(set_overlay_compare(s, 0).redraw);
+  EXPECT_FALSE(set_overlay_compare(s, OverlayCompare::Stacked).redraw);
 }
 
 }  // namespace

@@ -19,6 +19,9 @@ namespace vexil_ui::windows::screenshots::editor::overlays {
 
 namespace {
 
+// The compare chips in their order.
+constexpr OverlayCompare kModes[] = {OverlayCompare::Stacked, OverlayCompare::Flash};
+
 using i18n::manager::t;
 
 QString css(const theme::Rgba& c) { return theme::to_qcolor(c).name(QColor::HexArgb); }
@@ -47,8 +50,9 @@ class OverlayPanel : public kit::TabPanel {
 
   void sync() override {
     const AnnotateState& s = *host_.state;
-    const bool flash = s.overlay_compare == 1;
-    for (std::size_t m = 0; m < modes_.size(); ++m) modes_[m]->set_on(m == s.overlay_compare);
+    const bool flash = s.overlay_compare == OverlayCompare::Flash;
+    for (std::size_t m = 0; m < modes_.size(); ++m)
+      modes_[m]->set_on(kModes[m] == s.overlay_compare);
     flash_->setVisible(flash);
     stacked_->setVisible(!flash);
     play_->setIcon(QIcon(icons::icon_pixmap(
@@ -98,11 +102,11 @@ class OverlayPanel : public kit::TabPanel {
   void add_modes(QVBoxLayout* col) {
     auto* modes = new QHBoxLayout;
     modes->setSpacing(2);
-    for (uint8_t m = 0; m < 2; ++m) {
+    for (std::size_t m = 0; m < std::size(kModes); ++m) {
       auto* chip = new kit::TabChip(
           QString("shot-ov-mode-%1").arg(m),
           t(m == 0 ? "shot-overlay-mode-stacked" : "shot-overlay-mode-flash"), pal(),
-          [this, m] { host_.apply(set_overlay_compare(*host_.state, m)); }, this, 28);
+          [this, m] { host_.apply(set_overlay_compare(*host_.state, kModes[m])); }, this, 28);
       modes->addWidget(chip, 1);
       modes_.push_back(chip);
     }

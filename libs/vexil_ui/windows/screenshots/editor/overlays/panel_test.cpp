@@ -55,7 +55,7 @@ TEST_F(OverlayPanelTest, FlashAndOpacity) {
   panel->show();
   EXPECT_EQ(find<QLabel>("shot-ov-opacity-value")->text(), "50%");
   QTest::mouseClick(find("shot-ov-mode-1"), Qt::LeftButton);
-  EXPECT_EQ(state.overlay_compare, 1);
+  EXPECT_EQ(state.overlay_compare, OverlayCompare::Flash);
   EXPECT_TRUE(state.overlays_playing);
   EXPECT_TRUE(applied.start_flash);
   EXPECT_TRUE(find("shot-ov-play")->isVisibleTo(panel));

@@ -77,7 +77,7 @@ PictureJob picture_job(const AnnotateState& state) {
   job.corner_radius = state.background ? 0 : state.shot_corner_radius;
   job.overlays = overlays::overlays_with_drag(state);
   job.overlays_hidden = !overlays::overlays_shown(state);
-  job.overlays_opaque = state.overlay_compare == 1;
+  job.overlays_opaque = state.overlay_compare == OverlayCompare::Flash;
   job.working_max_width = state.working_max_width;
   job.generation = state.working_generation;
   return job;
