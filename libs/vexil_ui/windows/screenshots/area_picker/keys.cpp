@@ -8,7 +8,8 @@ char lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 
 // The tools and the bar's letters: c copy, s save, x redo, z undo.
 std::optional<PickerAction> bar_key(const std::string& key) {
-  if (const auto tool = annotate::tool_for_key(key)) return PickerAction{1, *tool, 0, {}};
+  if (const auto tool = vexil_app::draw_tools::tool_for_key(key))
+    return PickerAction{1, *tool, 0, {}};
   if (key.size() != 1) return std::nullopt;
   switch (lower(key[0])) {
     case 'c':

@@ -507,7 +507,7 @@ TEST_F(EditorX11, RevertToOriginalBringsTheOpenedShotBack) {
   press("shot-crop-revert");
   ASSERT_TRUE(QTest::qWaitFor([&] { return editor->record().image.width == 400; }, 3000));
   EXPECT_EQ(editor->record().image.height, 240u);
-  EXPECT_EQ(editor->record().tool, "crop");
+  EXPECT_EQ(editor->record().tool, Tool::crop);
   driver_.tap(XK_z, true);
   EXPECT_TRUE(QTest::qWaitFor([&] { return editor->record().image.width < 300; }, 3000));
 }

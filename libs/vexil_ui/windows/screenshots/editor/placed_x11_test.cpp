@@ -154,7 +154,7 @@ TEST_F(PlacedX11, ATypedExtensionIsTheFormatWrittenAndTheSheetKeepsItsKeys) {
   vexil_core::testing::TempDir dir("typed-export");
   ShotAnnotateView* editor = driver_.open_plain(dir.path(), 320, 200);
   ASSERT_NE(editor, nullptr);
-  const std::string tool = editor->record().tool;
+  const Tool tool = editor->record().tool;
   driver_.tap(XK_e, true);
   ASSERT_TRUE(QTest::qWaitFor([&] { return editor->export_sheet() != nullptr; }, 3000));
   QTest::qWait(300);
@@ -190,7 +190,7 @@ TEST_F(PlacedX11, ATiltedDocumentCropsByAnEdgeAndExportsAtTheSheetsSize) {
 
   // The crop tool shows the tilted shot flat, its frame on the picture; the right edge's
   // handle pulled in by a third of the frame.
-  editor->choose_tool(AnnotateTool::crop);
+  editor->choose_tool(Tool::crop);
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
         return !editor->record().preview_quad &&

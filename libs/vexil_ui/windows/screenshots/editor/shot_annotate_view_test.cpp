@@ -16,9 +16,9 @@
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/qt_app.h"
 #include "vexil_ui/widgets/widgets.h"
+#include "vexil_ui/windows/screenshots/editor/canvas/canvas_view.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/geometry.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/text_bands.h"
-#include "vexil_ui/windows/screenshots/editor/canvas/canvas_view.h"
 #include "vexil_ui/windows/screenshots/editor/frame.h"
 #include "vexil_ui/windows/screenshots/editor/kit/bar_button.h"
 
@@ -320,7 +320,7 @@ TEST_F(EditorWindowTest, TheTitleNamesTheDocument) {
 // The mosaic tool's marker follows the pointer over the canvas and goes with it when it leaves:
 // nothing of it stays drawn where the pointer left.
 TEST_F(EditorWindowTest, TheToolMarkerGoesWhenThePointerLeavesTheCanvas) {
-  view_->choose_tool(AnnotateTool::mosaic);
+  view_->choose_tool(Tool::mosaic);
   canvas::CanvasView* canvas = view_->canvas();
   const Point v = canvas::image_to_view(view_->record(), {0.5f, 0.5f});
   const QPointF at(v.x, v.y);

@@ -77,7 +77,7 @@ OverlayMode mode_of(const PickerAnnotateState& a, Tool tool) {
       return filled ? OverlayMode::circle : OverlayMode::outline;
     case Tool::highlighter:
       return OverlayMode::highlighter;
-    case Tool::highlight:
+    case Tool::spotlight:
       return OverlayMode::highlight;
     case Tool::magnifier:
       return OverlayMode::magnifier;
@@ -177,7 +177,7 @@ std::optional<ShotLayer> shape_layer(const PickerAnnotateState& a, Tool tool, Ov
   if (tool == Tool::step) a.doc.write_next_step_label(entry.layer);
   vexil_app::shot_annotate::apply_drag_geometry(entry.layer, entry.mode, start, end, canvas_w(a),
                                                 canvas_h(a));
-  if (tool != Tool::highlight)
+  if (tool != Tool::spotlight)
     if (auto color = vexil_app::overlay::OverlayColor::parse(a.style.color))
       entry.layer.color = *color;
   entry.layer.stroke_px = std::clamp(a.style.size, 1.0f, 192.0f);

@@ -307,7 +307,7 @@ std::optional<Rect> text_input_box(const AnnotateState& state) {
 
 std::optional<Rect> mosaic_erase_box(const AnnotateState& state) {
   if (!state.mosaic_erase || !state.drag || state.drag->kind != kNewShape ||
-      tools::current_tool(state) != AnnotateTool::mosaic)
+      tools::current_tool(state) != Tool::mosaic)
     return std::nullopt;
   std::vector<OverlayPoint> trail;
   const DragSpec spec = current_drag_spec(state, trail);

@@ -89,8 +89,7 @@ DragSpec current_drag_spec(const AnnotateState& state, std::vector<OverlayPoint>
   spec.height = state.image.height;
   spec.shift = state.alt_held;
   spec.mosaic_erase = state.mosaic_erase;
-  if (state.stroke_band &&
-      (spec.tool == AnnotateTool::highlighter || spec.tool == AnnotateTool::mosaic))
+  if (state.stroke_band && (spec.tool == Tool::highlighter || spec.tool == Tool::mosaic))
     spec.band = BandIn{*state.stroke_band, state.working_size.width, state.working_size.height};
   trail.clear();
   for (const Point& p : state.drag_points) trail.push_back({p.x, p.y});
@@ -120,7 +119,7 @@ PointerOutcome release(AnnotateState& state, const PointerInput& in) {
   switch (drag.kind) {
     case kNewShape: {
       const DragSpec spec = current_drag_spec(state, trail);
-      if (spec.tool == AnnotateTool::mosaic && spec.mosaic_erase) {
+      if (spec.tool == Tool::mosaic && spec.mosaic_erase) {
         erase_mosaic(state, spec);
         break;
       }

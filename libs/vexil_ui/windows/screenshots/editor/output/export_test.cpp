@@ -21,8 +21,8 @@
 #include "vexil_ui/windows/screenshots/editor/output/export_dialog.h"
 #include "vexil_ui/windows/screenshots/editor/shot_annotate_view.h"
 #include "vexil_ui/windows/shared/choosers.h"
-#include "vexil_ui/windows/shared/toast/toast.h"
 #include "vexil_ui/windows/shared/toast/shot_toast_view.h"
+#include "vexil_ui/windows/shared/toast/toast.h"
 
 namespace vexil_ui::windows::screenshots::editor::output {
 namespace {
@@ -372,7 +372,7 @@ TEST_F(ExportSheetTest, WithAnOverlayGifIsOfferedAtTheFlashDelay) {
 }
 
 TEST_F(ExportSheetTest, KeysStayWithTheSheet) {
-  const std::string tool = view_->record().tool;
+  const Tool tool = view_->record().tool;
   open();
   ExportSheet* sheet = view_->export_sheet();
   // Tool letters and Delete, typed at the sheet or at the editor under it, change nothing.

@@ -18,8 +18,8 @@
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/editor_driver.h"
 #include "vexil_ui/testing/x11_app.h"
-#include "vexil_ui/windows/screenshots/editor/canvas/geometry.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/canvas_view.h"
+#include "vexil_ui/windows/screenshots/editor/canvas/geometry.h"
 #include "vexil_ui/windows/screenshots/editor/props/panel.h"
 #include "vexil_ui/windows/screenshots/editor/shot_annotate_view.h"
 
@@ -94,7 +94,7 @@ TEST_F(PropsX11, DISABLED_ScreensForLooking) {
   vexil_core::testing::TempDir dir("props-screens");
   ShotAnnotateView* editor = driver_.open_plain(dir.path());
   ASSERT_NE(editor, nullptr);
-  editor->choose_tool(AnnotateTool::text);
+  editor->choose_tool(Tool::text);
   editor->apply_palette(theme::light_palette());
   editor->sync();
   QTest::qWait(300);
@@ -114,7 +114,7 @@ TEST_F(PropsX11, DISABLED_ScreensForLooking) {
   i18n::manager::init(std::string("zh-CN"));
   editor = driver_.open_plain(dir.path());
   ASSERT_NE(editor, nullptr);
-  editor->choose_tool(AnnotateTool::step);
+  editor->choose_tool(Tool::step);
   QTest::qWait(300);
   editor->grab().save(QString("%1/step-tool-zh.png").arg(out));
   i18n::manager::init(std::string("en-US"));
