@@ -8,6 +8,11 @@ const ToolSpec& spec(Tool tool) {
   return kTools[0];
 }
 
+const DrawTool* type_of(Tool tool) {
+  const ToolSpec& s = spec(tool);
+  return s.type != nullptr ? s.type() : nullptr;
+}
+
 std::optional<Tool> tool_for_key(std::string_view key) {
   if (key.size() != 1) return std::nullopt;
   char c = key[0];

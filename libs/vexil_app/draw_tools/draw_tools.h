@@ -10,24 +10,10 @@
 #include <span>
 #include <string_view>
 
-namespace vexil_app::draw_tools {
+#include "vexil_app/draw_tools/shape/shape.h"
+#include "vexil_app/draw_tools/tool.h"
 
-enum class Tool : uint8_t {
-  select,
-  arrow,
-  rectangle,
-  ellipse,
-  polygon,
-  highlighter,
-  spotlight,
-  mosaic,
-  blur,
-  text,
-  step,
-  pen,
-  magnifier,
-  crop,
-};
+namespace vexil_app::draw_tools {
 
 // The bars that offer a tool as a button.
 enum class Surface : uint8_t {
@@ -44,6 +30,8 @@ struct ToolSpec {
   const char* memory_key;      // where its style is remembered, nullptr for none
   bool has_variants;           // the editor's bar shows a row of its variants
   uint8_t surfaces;            // the Surface bits of the bars that offer it
+  // What draws its layers for both bars; nullptr while each bar still draws it its own way.
+  const DrawTool* (*type)() = nullptr;
 };
 
 inline constexpr uint8_t kBothBars = uint8_t(Surface::editor) | uint8_t(Surface::picker);
@@ -52,9 +40,12 @@ inline constexpr uint8_t kBothBars = uint8_t(Surface::editor) | uint8_t(Surface:
 inline constexpr ToolSpec kTools[] = {
     {Tool::select, "select", "shot-tool-select", "cursor", 'v', nullptr, false, kBothBars},
     {Tool::arrow, "arrow", "overlay-mode-arrow", "arrow-up-right", 'a', "arrow", true, kBothBars},
-    {Tool::rectangle, "rectangle", "shot-tool-rectangle", "square", 'r', "shape", true, kBothBars},
-    {Tool::ellipse, "ellipse", "shot-tool-ellipse", "ellipse", 'e', "shape", true, kBothBars},
-    {Tool::polygon, "polygon", "shot-shape-polygon", "hexagon", 'p', "shape", true, kBothBars},
+    {Tool::rectangle, "rectangle", "shot-tool-rectangle", "square", 'r', "shape", true, kBothBars,
+     &shape::tool},
+    {Tool::ellipse, "ellipse", "shot-tool-ellipse", "ellipse", 'e', "shape", true, kBothBars,
+     &shape::tool},
+    {Tool::polygon, "polygon", "shot-shape-polygon", "hexagon", 'p', "shape", true, kBothBars,
+     &shape::tool},
     {Tool::highlighter, "highlighter", "overlay-mode-highlighter", "highlighter", 'h',
      "highlighter", false, kBothBars},
     {Tool::spotlight, "spotlight", "overlay-mode-highlight", "flashlight", 'o', "spotlight", false,
@@ -99,6 +90,8 @@ constexpr std::span<const Tool> bar_tools(Surface surface) {
 }
 // The tool of a one-character key text in either case; none for every other text.
 std::optional<Tool> tool_for_key(std::string_view key);
+// What draws the tool's layers for both bars; nullptr for a tool each bar still draws itself.
+const DrawTool* type_of(Tool tool);
 // True for the tools that draw layers: all but Select and Crop.
 inline bool draws_layers(Tool tool) { return tool != Tool::select && tool != Tool::crop; }
 

@@ -38,31 +38,17 @@ bool blurring(OverlayMosaicStyle s) {
   return s == OverlayMosaicStyle::blur_smooth || s == OverlayMosaicStyle::blur_secure;
 }
 
-OverlayShape constrained_shape(OverlayShape shape, bool shift) {
-  if (!shift) return shape;
-  switch (shape) {
-    case OverlayShape::rounded_rect:
-    case OverlayShape::rectangle:
-      return OverlayShape::square;
-    case OverlayShape::ellipse:
-      return OverlayShape::circle;
-    default:
-      return shape;
-  }
+// What of the style decides a shape's kind and outline.
+vexil_app::draw_tools::ShapeStyle shape_style(const ToolStyle& style) {
+  return {style.fill, style.shape};
 }
 
 std::optional<OverlayMode> kind_for(const ToolStyle& style, const DragSpec& d) {
+  if (const auto* type = vexil_app::draw_tools::type_of(d.tool))
+    return type->kind(shape_style(style), d.shift);
   switch (d.tool) {
     case Tool::arrow:
       return OverlayMode::arrow;
-    case Tool::rectangle:
-    case Tool::ellipse:
-    case Tool::polygon: {
-      if (!style.fill) return OverlayMode::outline;
-      const OverlayShape s = constrained_shape(style.shape, d.shift);
-      return s == OverlayShape::circle || s == OverlayShape::ellipse ? OverlayMode::circle
-                                                                     : OverlayMode::box;
-    }
     case Tool::highlighter:
       return OverlayMode::highlighter;
     case Tool::spotlight:
@@ -231,15 +217,10 @@ std::optional<ShotLayer> drag_to_layer(const ToolStyle& style, const AnnotateDoc
   style_layer(style, *kind, entry.layer);
   if (*kind == OverlayMode::highlighter)
     entry.layer.stroke_px = highlighter_width(style, d.band, d.height);
-  const bool shape_tool =
-      d.tool == Tool::rectangle || d.tool == Tool::ellipse || d.tool == Tool::polygon;
-  if (shape_tool && d.shift) {
-    const OverlayPoint end = vexil_app::shot_annotate::lock_drag_square({x0, y0}, {x1, y1}, W, H);
-    x1 = end.x;
-    y1 = end.y;
+  if (const auto* type = vexil_app::draw_tools::type_of(d.tool)) {
+    type->draw(entry, {{x0, y0}, {x1, y1}, W, H, d.shift}, shape_style(style));
+    return entry;
   }
-  if (*kind == OverlayMode::box || *kind == OverlayMode::outline || *kind == OverlayMode::circle)
-    entry.layer.shape = constrained_shape(style.shape, d.shift);
   if (*kind == OverlayMode::arrow) {
     // A press just past the picture's edge starts the arrow on the edge: both ends, and so their
     // handles, stay on the picture.
