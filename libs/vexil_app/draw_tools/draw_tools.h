@@ -10,6 +10,7 @@
 #include <span>
 #include <string_view>
 
+#include "vexil_app/draw_tools/magnifier/magnifier.h"
 #include "vexil_app/draw_tools/shape/shape.h"
 #include "vexil_app/draw_tools/tool.h"
 
@@ -51,7 +52,7 @@ inline constexpr ToolSpec kTools[] = {
     {Tool::spotlight, "spotlight", "overlay-mode-highlight", "flashlight", 'o', "spotlight", false,
      kBothBars},
     {Tool::magnifier, "magnifier", "overlay-mode-magnifier", "magnifying-glass", 'm', "magnifier",
-     false, kBothBars},
+     false, kBothBars, &magnifier::tool},
     {Tool::mosaic, "mosaic", "overlay-mode-mosaic", "squares-four", 'g', "mosaic", true, kBothBars},
     {Tool::text, "text", "overlay-mode-text", "text-t", 't', "text", false, kBothBars},
     {Tool::step, "step", "overlay-mode-step", "number-circle-one", 'b', "step", false, kBothBars},

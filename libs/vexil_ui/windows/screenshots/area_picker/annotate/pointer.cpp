@@ -74,8 +74,6 @@ OverlayMode mode_of(Tool tool) {
       return OverlayMode::highlighter;
     case Tool::spotlight:
       return OverlayMode::highlight;
-    case Tool::magnifier:
-      return OverlayMode::magnifier;
     case Tool::mosaic:
       return OverlayMode::mosaic;
     case Tool::step:

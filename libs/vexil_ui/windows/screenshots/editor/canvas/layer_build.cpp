@@ -64,8 +64,6 @@ std::optional<OverlayMode> kind_for(const ToolStyle& style, const DragSpec& d) {
       return OverlayMode::step;
     case Tool::pen:
       return OverlayMode::pen;
-    case Tool::magnifier:
-      return OverlayMode::magnifier;
     default:
       return std::nullopt;
   }
