@@ -16,10 +16,14 @@
 
 namespace vexil_app::draw_tools {
 
-// The bars that offer a tool as a button.
-enum class Surface : uint8_t {
-  editor = 1,  // the editor's tool bar
-  picker = 2,  // the area picker's annotation bar
+// A bar that offers tools as buttons: the editor's tool bar or the area picker's annotation bar.
+enum class Surface : uint8_t { editor, picker };
+
+// The bars that offer a tool.
+struct Bars {
+  bool editor = false;
+  bool picker = false;
+  constexpr bool on(Surface surface) const { return surface == Surface::editor ? editor : picker; }
 };
 
 struct ToolSpec {
@@ -30,12 +34,12 @@ struct ToolSpec {
   char letter;                 // the key that picks it (lower case), 0 for none
   const char* memory_key;      // where its style is remembered, nullptr for none
   bool has_variants;           // the editor's bar shows a row of its variants
-  uint8_t surfaces;            // the Surface bits of the bars that offer it
+  Bars bars;                   // the bars that offer it
   // What draws its layers for both bars; nullptr while each bar still draws it its own way.
   const DrawTool* (*type)() = nullptr;
 };
 
-inline constexpr uint8_t kBothBars = uint8_t(Surface::editor) | uint8_t(Surface::picker);
+inline constexpr Bars kBothBars{true, true};
 
 // Every tool once, in the bars' order.
 inline constexpr ToolSpec kTools[] = {
@@ -57,9 +61,9 @@ inline constexpr ToolSpec kTools[] = {
     {Tool::text, "text", "overlay-mode-text", "text-t", 't', "text", false, kBothBars},
     {Tool::step, "step", "overlay-mode-step", "number-circle-one", 'b', "step", false, kBothBars},
     {Tool::pen, "pen", "shot-tool-pen", "pencil-simple", 'd', "pen", false, kBothBars},
-    {Tool::crop, "crop", "shot-tool-crop", "crop", 0, nullptr, false, uint8_t(Surface::editor)},
+    {Tool::crop, "crop", "shot-tool-crop", "crop", 0, nullptr, false, Bars{true, false}},
     // On no bar: only a hand-over picks it.
-    {Tool::blur, "blur", "", "", 0, "blur", false, 0},
+    {Tool::blur, "blur", "", "", 0, "blur", false, Bars{}},
 };
 
 namespace detail {
@@ -73,7 +77,7 @@ struct BarList {
 constexpr BarList bar_list(Surface surface) {
   BarList out;
   for (const ToolSpec& s : kTools)
-    if ((s.surfaces & uint8_t(surface)) != 0) out.tools[out.size++] = s.tool;
+    if (s.bars.on(surface)) out.tools[out.size++] = s.tool;
   return out;
 }
 

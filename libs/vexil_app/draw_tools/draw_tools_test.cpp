@@ -25,7 +25,7 @@ TEST(DrawTools, EveryToolIsListedOnceUnderANameAndLetterOfItsOwn) {
     }
     EXPECT_EQ(&spec(s.tool), &s) << s.name;
     // A tool on a bar has a button to show.
-    if (s.surfaces != 0) {
+    if (s.bars.editor || s.bars.picker) {
       EXPECT_FALSE(s.label_key.empty() || s.icon.empty()) << s.name;
     }
   }
@@ -42,7 +42,7 @@ TEST(DrawTools, KeysGiveToolsOnEveryBar) {
   // A letter picks its tool in the editor and in the picker alike, so both bars offer it.
   for (const ToolSpec& s : kTools) {
     if (s.letter != 0) {
-      EXPECT_EQ(s.surfaces, kBothBars) << s.name;
+      EXPECT_TRUE(s.bars.editor && s.bars.picker) << s.name;
     }
   }
 }

@@ -44,7 +44,7 @@ TEST(EditorTools, LettersGiveToolsAndAgreeWithThePicker) {
 // show the fallback.
 TEST(EditorTools, EveryToolOnABarFindsItsIcon) {
   for (const auto& spec : vexil_app::draw_tools::kTools) {
-    if (spec.surfaces == 0) continue;
+    if (!spec.bars.editor && !spec.bars.picker) continue;
     EXPECT_TRUE(vexil_icons::icon_named(spec.icon).has_value()) << spec.name;
   }
   EXPECT_EQ(picker_tools::tool_icon(Tool::spotlight), vexil_icons::Icon::Flashlight);
