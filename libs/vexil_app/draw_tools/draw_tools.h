@@ -1,6 +1,7 @@
-// The drawing tools of the editor and the area picker: one enumeration and one table of what each
-// tool is called, how it looks on a bar, the letter that picks it, where its style is remembered
-// and which bars offer it. The bars, the keys and the remembered styles all read this table.
+// The drawing tools of the editor and the area picker: one table of what each tool is called, how
+// it looks on a bar, the letter that picks it, where its style is remembered, which bars offer it
+// and the type that draws it (tool.h). The bars, the keys, the remembered styles and the drawing
+// all read this table; a new tool is an enumerator, a row here and a folder beside it.
 #pragma once
 
 #include <array>
@@ -28,7 +29,7 @@ struct Bars {
 
 struct ToolSpec {
   Tool tool;
-  std::string_view name;       // the name object ids and hand-overs use ("shot-tool-arrow")
+  std::string_view name;       // its part of the bars' object ids ("shot-tool-arrow")
   std::string_view label_key;  // the catalogue message of its button; empty when on no bar
   std::string_view icon;       // its button's icon in the icon catalogue ("arrow-up-right")
   char letter;                 // the key that picks it (lower case), 0 for none
