@@ -73,17 +73,17 @@ KeyOutcome key_action(const AnnotateState& state, const KeyInput& k) {
   }
   if (n == "escape") {
     // A drag in progress ends first (the crop and the cut band end their own way).
-    if (state.drag && tools::current_tool(state) != Tool::crop && !state.slice_band)
+    if (state.drag && state.tool != Tool::crop && !state.slice_band)
       return {KeyAction::ClearSelection};
     if (state.variant_row) return {KeyAction::CloseVariantRow};
     if (state.open_menu || state.popover.has_value() || state.preset_name_open)
       return {KeyAction::ClosePopup};
-    if (tools::current_tool(state) == Tool::crop) return {KeyAction::CancelCrop};
+    if (state.tool == Tool::crop) return {KeyAction::CancelCrop};
     if (state.slice_band) return {KeyAction::CancelSlice};
     return {KeyAction::ClearSelection};
   }
   if (n == "return" || n == "enter") {
-    const Tool tool = tools::current_tool(state);
+    const Tool tool = state.tool;
     if (tool == Tool::select && state.slice_band) return {KeyAction::CommitSlice};
     if (tool == Tool::crop && state.pending_crop) return {KeyAction::CommitCrop};
     const auto& layers = state.doc.layers();
@@ -93,8 +93,7 @@ KeyOutcome key_action(const AnnotateState& state, const KeyInput& k) {
     return {};
   }
   if (n == "delete" || n == "backspace") {
-    if (tools::current_tool(state) == Tool::select && state.slice_band &&
-        selected_layers(state).empty())
+    if (state.tool == Tool::select && state.slice_band && selected_layers(state).empty())
       return {KeyAction::CommitSlice};
     return {KeyAction::Delete};
   }

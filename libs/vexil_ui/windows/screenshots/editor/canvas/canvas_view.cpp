@@ -435,7 +435,7 @@ void CanvasView::update_cursor() {
     setCursor(Qt::OpenHandCursor);
     return;
   }
-  const Tool tool = tools::current_tool(state_);
+  const Tool tool = state_.tool;
   if (show_rotate_hint(*this, state_)) return setCursor(rotate_cursor());
   const bool on_text_handle =
       !state_.drag && state_.hover_point && hit_text_handle(state_, *state_.hover_point);
@@ -509,7 +509,7 @@ void CanvasView::paint_marks(QPainter& painter) {
     painter.drawRect(QRectF(erase->x, erase->y, erase->width, erase->height));
   }
   if (const auto marker = band_marker(state_))
-    paint_band_marker(painter, *marker, tools::current_tool(state_) == Tool::mosaic);
+    paint_band_marker(painter, *marker, state_.tool == Tool::mosaic);
   paint_capture_drag(painter, state_, mark_colour);
   paint_marquee(painter, state_, mark_colour);
   auto marks = selection_marks(state_);

@@ -297,7 +297,7 @@ TEST(EditorCrop, ToolChangesStartOrDropTheRectangleAndDropTheBand) {
   s.pending_crop = Rect{0.1f, 0.1f, 0.5f, 0.5f};
   // Again: back to select, the rectangle dropped.
   tools::select_tool(s, Tool::crop, nullptr);
-  EXPECT_EQ(tools::current_tool(s), Tool::select);
+  EXPECT_EQ(s.tool, Tool::select);
   EXPECT_FALSE(s.pending_crop);
   s.pending_crop = Rect{0.1f, 0.1f, 0.5f, 0.5f};
   tools::select_tool(s, Tool::rectangle, nullptr);
@@ -330,7 +330,7 @@ TEST(EditorCrop, EscapeEnterAndDeleteActOnTheRectangleAndTheBand) {
   EXPECT_EQ(key("escape"), KeyAction::CancelCrop);
   crop::cancel_crop(s);
   EXPECT_FALSE(s.pending_crop);
-  EXPECT_EQ(tools::current_tool(s), Tool::select);
+  EXPECT_EQ(s.tool, Tool::select);
 }
 
 }  // namespace crop_drag_test

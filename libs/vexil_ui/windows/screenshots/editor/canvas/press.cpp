@@ -257,7 +257,7 @@ PointerOutcome select_press(AnnotateState& state, const PointerInput& in) {
 PointerOutcome tool_press(AnnotateState& state, const PointerInput& in) {
   const Point p = in.image;
   PointerOutcome out{true, true, false};
-  switch (tools::current_tool(state)) {
+  switch (state.tool) {
     case Tool::select:
       return select_press(state, in);
     case Tool::arrow:
@@ -376,7 +376,7 @@ void detect_text_band_at(AnnotateState& state, Point image) {
 
 PointerOutcome press(AnnotateState& state, const PointerInput& given) {
   PointerInput in = given;
-  const Tool tool = tools::current_tool(state);
+  const Tool tool = state.tool;
   const bool inside_reach =
       in.image.x >= -0.05f && in.image.x <= 1.05f && in.image.y >= -0.05f && in.image.y <= 1.05f;
   if (!inside_reach && tool != Tool::select && tool != Tool::crop && std::isfinite(in.image.x) &&

@@ -80,7 +80,7 @@ DragSpec current_drag_spec(const AnnotateState& state, std::vector<OverlayPoint>
   DragSpec spec;
   if (!state.drag) return spec;
   const AnnotateDrag& drag = *state.drag;
-  spec.tool = tools::current_tool(state);
+  spec.tool = state.tool;
   spec.x0 = drag.start.x;
   spec.y0 = drag.start.y;
   spec.x1 = drag.current.x;
@@ -130,9 +130,9 @@ PointerOutcome release(AnnotateState& state, const PointerInput& in) {
     }
     case kStroke: {
       const DragSpec spec = current_drag_spec(state, trail);
-      if (auto layer = stroke_to_layer(
-              picture_style(state.style, state.image.width, state.image.height),
-              tools::current_tool(state), trail, spec.band, state.image.height, state.image.width))
+      if (auto layer =
+              stroke_to_layer(picture_style(state.style, state.image.width, state.image.height),
+                              state.tool, trail, spec.band, state.image.height, state.image.width))
         append(state, {*layer});
       break;
     }

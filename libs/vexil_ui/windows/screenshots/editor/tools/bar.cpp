@@ -192,7 +192,7 @@ void ToolBar::set_palette(const theme::ThemePalette& palette) {
 }
 
 void ToolBar::sync() {
-  const Tool current = current_tool(state_);
+  const Tool current = state_.tool;
   for (std::size_t i = 0; i < buttons_.size(); ++i)
     buttons_[i]->set_active(kBarTools[i] == current);
   const std::optional<Tool> row = state_.variant_row;

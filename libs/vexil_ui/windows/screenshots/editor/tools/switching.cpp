@@ -11,12 +11,10 @@ using vexil_app::overlay::OverlayMode;
 using vexil_app::settings::ShotAnnotateMemory;
 using vexil_app::settings::ShotAnnotateToolPrefs;
 
-Tool current_tool(const AnnotateState& state) { return state.tool; }
-
 bool select_tool(AnnotateState& state, Tool t, const ShotAnnotateMemory* memory) {
   layers::commit_text(state);
   layers::commit_step_label(state);
-  const Tool now = current_tool(state);
+  const Tool now = state.tool;
   const vexil_app::draw_tools::ToolSpec& spec = vexil_app::draw_tools::spec(t);
   if (spec.has_variants && t == now) {
     if (state.variant_row == t)
@@ -88,7 +86,7 @@ std::optional<std::pair<std::string, ShotAnnotateToolPrefs>> style_to_remember(
     if (entry.mode == OverlayMode::step) prefs.step_format = state.doc.step_format;
     return std::pair{std::string(key), std::move(prefs)};
   }
-  const Tool t = current_tool(state);
+  const Tool t = state.tool;
   const char* key = vexil_app::draw_tools::spec(t).memory_key;
   if (key == nullptr) return std::nullopt;
   return std::pair{std::string(key), prefs_from_style(t, state.style, state.doc.step_format)};

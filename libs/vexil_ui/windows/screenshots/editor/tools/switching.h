@@ -10,9 +10,6 @@
 
 namespace vexil_ui::windows::screenshots::editor::tools {
 
-// The editor's current tool.
-Tool current_tool(const AnnotateState& state);
-
 // Chooses a tool as the bar, the letters and the commands do. `memory` is the remembered styles
 // when remembering is on. True when something changed.
 bool select_tool(AnnotateState& state, Tool tool,
