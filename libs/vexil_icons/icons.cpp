@@ -146,4 +146,10 @@ Icon icon_at(std::size_t index) {
   return static_cast<Icon>(index);
 }
 
+std::optional<Icon> icon_named(std::string_view name) {
+  for (std::size_t i = 0; i < ICON_COUNT; ++i)
+    if (source(icon_at(i)).name == name) return icon_at(i);
+  return std::nullopt;
+}
+
 }  // namespace vexil_icons

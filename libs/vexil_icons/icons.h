@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace vexil_icons {
@@ -158,5 +159,8 @@ IconSource source(Icon icon);
 
 // Every icon in catalogue order, for tables and tests.
 Icon icon_at(std::size_t index);
+
+// The icon of a name ("magnifying-glass"), compared exactly; none for an unknown name.
+std::optional<Icon> icon_named(std::string_view name);
 
 }  // namespace vexil_icons

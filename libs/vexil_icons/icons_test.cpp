@@ -45,6 +45,21 @@ TEST(Icons, EveryAssetEntryResolves) {
   EXPECT_FALSE(svg_for_path(""));
 }
 
+TEST(Icons, NamesFindTheFirstIconOfThatName) {
+  for (std::size_t i = 0; i < ICON_COUNT; ++i) {
+    const Icon icon = icon_at(i);
+    const auto found = icon_named(source(icon).name);
+    ASSERT_TRUE(found.has_value()) << source(icon).name;
+    // A later entry reusing an earlier one's document is found as the earlier one.
+    EXPECT_LE(static_cast<std::size_t>(*found), i) << source(icon).name;
+    EXPECT_EQ(source(*found).name, source(icon).name);
+  }
+  EXPECT_EQ(icon_named("magnifying-glass"), Icon::MagnifyingGlass);
+  EXPECT_EQ(icon_named("video-camera"), Icon::VideoCamera);
+  EXPECT_EQ(icon_named("Cursor"), std::nullopt);
+  EXPECT_EQ(icon_named(""), std::nullopt);
+}
+
 TEST(Icons, DocumentsUseTheirViewBoxAndOnlyCurrentColor) {
   std::set<std::string> seen;
   int documents = 0;

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "vexil_app/draw_tools/draw_tools.h"
 #include "vexil_app/screenshot/capture_mode.h"
 #include "vexil_app/screenshot/capture_rect.h"
 #include "vexil_app/screenshot/shortfall.h"
@@ -60,9 +61,9 @@ struct ShotImage {
 struct PickerAnnotations {
   uint64_t session = 0;
   std::vector<shot_annotate::ShotLayer> layers;
-  // The picker's tool when the shot was taken ("arrow", ...), the next step number and format:
-  // an editor opened for the shot starts with them.
-  std::optional<std::string> tool = std::nullopt;
+  // The picker's tool when the shot was taken, the next step number and format: an editor opened
+  // for the shot starts with them.
+  std::optional<draw_tools::Tool> tool = std::nullopt;
   uint32_t next_step = 1;
   overlay::StepNumberFormat step_format = overlay::StepNumberFormat::decimal;
 };

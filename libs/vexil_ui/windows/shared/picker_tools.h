@@ -1,33 +1,29 @@
-// The tools of the area picker's annotation bar and the bar's popup menus. They sit here, below
-// the windows, because the area recording's toolbar, which the picker hosts, shows the same tools
-// and places its panel by the popup that is open.
+// The tools of the area picker's annotation bar, their icons and the bar's popup menus. They sit
+// here, below the windows, because the area recording's toolbar, which the picker hosts, shows the
+// same tools and places its panel by the popup that is open, and the editor's bar the same icons.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
+
+#include "vexil_app/draw_tools/draw_tools.h"
+#include "vexil_icons/icons.h"
 
 namespace vexil_ui::windows::picker_tools {
 
-// In the bar's order; bar buttons and key actions carry them (PickerAction::arg).
-enum class Tool : uint8_t {
-  select = 0,
-  arrow = 1,
-  rectangle = 2,
-  ellipse = 3,
-  polygon = 4,
-  highlighter = 5,
-  highlight = 6,
-  magnifier = 7,
-  mosaic = 8,
-  text = 9,
-  step = 10,
-  pen = 11,
-};
-inline constexpr std::array<Tool, 12> kTools = {Tool::select,    Tool::arrow,     Tool::rectangle,
-                                                Tool::ellipse,   Tool::polygon,   Tool::highlighter,
-                                                Tool::highlight, Tool::magnifier, Tool::mosaic,
-                                                Tool::text,      Tool::step,      Tool::pen};
+// Bar buttons and key actions carry the tools (PickerAction::arg); the table of tools is the
+// editor's too.
+using vexil_app::draw_tools::Tool;
+// The picker's tools in its bar's order.
+inline constexpr std::span<const Tool> kTools =
+    vexil_app::draw_tools::bar_tools(vexil_app::draw_tools::Surface::picker);
+
+// The icon of a tool's button on the editor's and the picker's bars.
+inline vexil_icons::Icon tool_icon(Tool tool) {
+  return vexil_icons::icon_named(vexil_app::draw_tools::spec(tool).icon)
+      .value_or(vexil_icons::Icon::X);
+}
 
 // A popup of the bar: the variants of Arrow, Rectangle, Ellipse or Mosaic, the colours, or the
 // text style.

@@ -26,21 +26,10 @@ constexpr AnnotateAction kRedo{PickerActionKind::kRedo, std::nullopt};
 
 constexpr AnnotateAction choose_tool(Tool tool) { return {PickerActionKind::kChooseTool, tool}; }
 
-struct ToolButton {
-  Tool tool;
-  const char* name;
-  const char* icon;
-  const char* key;
-  const char* tip;
-};
-constexpr ToolButton kToolButtons[] = {
-    {Tool::select, "select", "cursor", "V", "shot-tool-select"},
-    {Tool::pen, "pen", "pencil-simple", "D", "shot-tool-pen"},
-    {Tool::step, "step", "number-circle-one", "B", "overlay-mode-step"},
-    {Tool::text, "text", "text-t", "T", "overlay-mode-text"},
-    {Tool::highlighter, "highlighter", "highlighter", "H", "overlay-mode-highlighter"},
-    {Tool::rectangle, "rectangle", "square", "R", "shot-tool-rectangle"},
-};
+// The drawing tools a recording offers, in its bar's order; their names, icons, letters and tips
+// are the tool table's.
+constexpr Tool kToolButtons[] = {Tool::select, Tool::pen,         Tool::step,
+                                 Tool::text,   Tool::highlighter, Tool::rectangle};
 
 }  // namespace
 
@@ -91,13 +80,13 @@ class BarRow {
   std::vector<ToolbarItem>& items_;
 };
 
-ToolbarItem button(std::string id, const char* icon, const char* key, const char* tip,
+ToolbarItem button(std::string id, std::string icon, std::string key, std::string tip,
                    BarAction action) {
   ToolbarItem b;
   b.id = std::move(id);
-  b.icon = icon;
-  b.key = key;
-  b.tip = tip;
+  b.icon = std::move(icon);
+  b.key = std::move(key);
+  b.tip = std::move(tip);
   b.action = action;
   return b;
 }
@@ -150,10 +139,12 @@ void add_take_controls(BarRow& row, const RegionRecordState& s) {
 // The annotation tools, the colour chip after the first of them.
 void add_tools(BarRow& row, const ToolSummary& tools) {
   for (size_t i = 0; i < std::size(kToolButtons); ++i) {
-    const ToolButton& t = kToolButtons[i];
-    ToolbarItem b =
-        button(std::string("region-tool-") + t.name, t.icon, t.key, t.tip, choose_tool(t.tool));
-    b.active = tools.tool == t.tool;
+    const Tool tool = kToolButtons[i];
+    const vexil_app::draw_tools::ToolSpec& spec = vexil_app::draw_tools::spec(tool);
+    ToolbarItem b = button("region-tool-" + std::string(spec.name), std::string(spec.icon),
+                           std::string(1, char(spec.letter - 'a' + 'A')),
+                           std::string(spec.label_key), choose_tool(tool));
+    b.active = tools.tool == tool;
     row.add(std::move(b), kButton);
     if (i == 0) {
       ToolbarItem chip =

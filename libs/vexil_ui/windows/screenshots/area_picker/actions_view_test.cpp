@@ -36,6 +36,11 @@ namespace actions_view_test {
 using state::ShotIntent;
 using vexil_app::shot_annotate::ShotLayer;
 
+// The name of a tool's button id and of a failing row.
+std::string tool_name(annotate::Tool tool) {
+  return std::string(vexil_app::draw_tools::spec(tool).name);
+}
+
 constexpr int kW = 800, kH = 600;
 
 // Blue counts the columns, green the rows: a crop shows where it was cut.
@@ -225,7 +230,7 @@ TEST_F(PickerActionsView, ToolLettersPickTheirTools) {
   const std::pair<char, Tool> cases[] = {
       {'a', Tool::arrow},     {'B', Tool::step},      {'d', Tool::pen},
       {'e', Tool::ellipse},   {'g', Tool::mosaic},    {'h', Tool::highlighter},
-      {'m', Tool::magnifier}, {'O', Tool::highlight}, {'p', Tool::polygon},
+      {'m', Tool::magnifier}, {'O', Tool::spotlight}, {'p', Tool::polygon},
       {'r', Tool::rectangle}, {'v', Tool::select},    {'t', Tool::text}};
   open();
   settle(true);
@@ -342,8 +347,8 @@ TEST_F(PickerActionsView, EveryBarButtonRunsItsAction) {
   settle(true);
   for (const annotate::Tool tool : picker_tools::kTools) {
     if (tool == annotate::Tool::select) continue;
-    press("picker-tool-" + annotate::tool_name(tool));
-    EXPECT_EQ(view_->picker().annotate.tool, tool) << annotate::tool_name(tool);
+    press("picker-tool-" + tool_name(tool));
+    EXPECT_EQ(view_->picker().annotate.tool, tool) << tool_name(tool);
   }
   press("picker-tool-select");
   EXPECT_EQ(view_->picker().annotate.tool, annotate::Tool::select);

@@ -9,7 +9,7 @@ namespace {
 
 // The tools and the bar's letters: c copy, s save, x redo, z undo.
 std::optional<PickerAction> bar_key(const std::string& key) {
-  if (const auto tool = annotate::tool_for_key(key))
+  if (const auto tool = vexil_app::draw_tools::tool_for_key(key))
     return PickerAction{PickerActionKind::kChooseTool, *tool, 0, {}};
   if (key.size() != 1) return std::nullopt;
   switch (vexil_core::ascii::lower(key[0])) {

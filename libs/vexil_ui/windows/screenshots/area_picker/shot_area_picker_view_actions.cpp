@@ -145,13 +145,12 @@ void ShotAreaPickerView::perform(Effects effects) {
     windows::ShotRuntime& runtime = windows::shot_runtime();
     const uint64_t session = ++runtime.picker_session;
     const auto& doc = state_.annotate.doc;
-    std::optional<std::string> tool;
-    if (state_.annotate.tool) tool = annotate::tool_name(*state_.annotate.tool);
+    const std::optional<annotate::Tool> tool = state_.annotate.tool;
     if (doc.layers().empty() && !tool) {
       runtime.pending_picker_annotations.reset();
     } else {
       vexil_app::shot_delivery::PickerAnnotations taken{session, doc.layers()};
-      taken.tool = std::move(tool);
+      taken.tool = tool;
       taken.next_step = doc.step_start;
       taken.step_format = doc.step_format;
       runtime.pending_picker_annotations = std::move(taken);

@@ -85,14 +85,8 @@ VariantGlyph variant_glyph(annotate::PickerVariant v) {
 
 Icon bar_icon(const annotate::BarButton& b) {
   if (const auto* tool = std::get_if<annotate::Tool>(&b.arg);
-      tool && b.kind == PickerActionKind::kChooseTool) {
-    static constexpr Icon kTools[] = {Icon::Cursor,     Icon::ArrowUpRight,    Icon::Square,
-                                      Icon::Ellipse,    Icon::Hexagon,         Icon::Highlighter,
-                                      Icon::Flashlight, Icon::MagnifyingGlass, Icon::SquaresFour,
-                                      Icon::TextT,      Icon::NumberCircleOne, Icon::PencilSimple};
-    static_assert(std::size(kTools) == picker_tools::kTools.size());
-    return kTools[std::size_t(*tool)];
-  }
+      tool && b.kind == PickerActionKind::kChooseTool)
+    return picker_tools::tool_icon(*tool);
   switch (b.kind) {
     case PickerActionKind::kContinueInEditor:
       return Icon::PencilSimple;

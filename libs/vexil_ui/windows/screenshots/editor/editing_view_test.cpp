@@ -246,7 +246,7 @@ TEST_F(EditorEditingView, TheColourReadoutComingAndGoingMovesNoOtherControl) {
 }
 
 TEST_F(EditorEditingView, VariantsMarkTheCurrentOneAndChangeOnlyMosaics) {
-  view_->choose_tool(AnnotateTool::rectangle);
+  view_->choose_tool(Tool::rectangle);
   rec().style.corner_radius = 0.1f;
   view_->sync();
   ASSERT_NE(view_->findChild<QWidget*>("shot-variant-rectangle"), nullptr);
@@ -267,9 +267,9 @@ TEST_F(EditorEditingView, VariantsMarkTheCurrentOneAndChangeOnlyMosaics) {
   EXPECT_EQ(rec().doc.layers(), before);
   EXPECT_TRUE(rec().undo_stack.empty());
   EXPECT_TRUE(rec().style.fill);
-  EXPECT_EQ(rec().variant_row, uint8_t(AnnotateTool::none));
+  EXPECT_EQ(rec().variant_row, std::nullopt);
 
-  view_->choose_tool(AnnotateTool::mosaic);
+  view_->choose_tool(Tool::mosaic);
   rec().selected_layer = 1;
   view_->sync();
   QTest::mouseClick(view_->findChild<QWidget*>("annotate-variant-Mosaic(Solid)"), Qt::LeftButton);
@@ -281,38 +281,40 @@ TEST_F(EditorEditingView, VariantsMarkTheCurrentOneAndChangeOnlyMosaics) {
 // Every tool is reached by its button and, but the crop, by its letter.
 TEST_F(EditorEditingView, EachToolIsChosenByItsButtonAndItsLetter) {
   const struct {
-    const char* tool;
+    Tool tool;
     Qt::Key key;  // Qt::Key_unknown: no letter
     const char* text;
-  } tools[] = {
-      {"arrow", Qt::Key_A, "a"},     {"rectangle", Qt::Key_R, "r"},   {"ellipse", Qt::Key_E, "e"},
-      {"polygon", Qt::Key_P, "p"},   {"highlighter", Qt::Key_H, "h"}, {"spotlight", Qt::Key_O, "o"},
-      {"magnifier", Qt::Key_M, "m"}, {"mosaic", Qt::Key_G, "g"},      {"text", Qt::Key_T, "t"},
-      {"step", Qt::Key_B, "b"},      {"pen", Qt::Key_D, "d"},         {"crop", Qt::Key_unknown, ""},
-      {"select", Qt::Key_V, "v"}};
+  } tools[] = {{Tool::arrow, Qt::Key_A, "a"},       {Tool::rectangle, Qt::Key_R, "r"},
+               {Tool::ellipse, Qt::Key_E, "e"},     {Tool::polygon, Qt::Key_P, "p"},
+               {Tool::highlighter, Qt::Key_H, "h"}, {Tool::spotlight, Qt::Key_O, "o"},
+               {Tool::magnifier, Qt::Key_M, "m"},   {Tool::mosaic, Qt::Key_G, "g"},
+               {Tool::text, Qt::Key_T, "t"},        {Tool::step, Qt::Key_B, "b"},
+               {Tool::pen, Qt::Key_D, "d"},         {Tool::crop, Qt::Key_unknown, ""},
+               {Tool::select, Qt::Key_V, "v"}};
   for (const auto& c : tools) {
+    const std::string name(vexil_app::draw_tools::spec(c.tool).name);
     key(Qt::Key_Escape);  // an open variant row closes first
     key(Qt::Key_Escape);
-    rec().tool = c.tool == std::string("select") ? "pen" : "select";
+    rec().tool = c.tool == Tool::select ? Tool::pen : Tool::select;
     view_->sync();
-    QWidget* button = view_->findChild<QWidget*>(QString("shot-tool-") + c.tool);
-    ASSERT_NE(button, nullptr) << c.tool;
+    QWidget* button = view_->findChild<QWidget*>(QString::fromStdString("shot-tool-" + name));
+    ASSERT_NE(button, nullptr) << name;
     QTest::mouseClick(button, Qt::LeftButton);
-    EXPECT_EQ(rec().tool, c.tool) << "button of " << c.tool;
+    EXPECT_EQ(rec().tool, c.tool) << "button of " << name;
     if (c.key == Qt::Key_unknown) continue;
     key(Qt::Key_Escape);
     key(Qt::Key_Escape);
-    rec().tool = c.tool == std::string("select") ? "pen" : "select";
+    rec().tool = c.tool == Tool::select ? Tool::pen : Tool::select;
     view_->sync();
     view_->setFocus();
     key(c.key, c.text);
-    EXPECT_EQ(rec().tool, c.tool) << "letter of " << c.tool;
+    EXPECT_EQ(rec().tool, c.tool) << "letter of " << name;
   }
 }
 
 TEST_F(EditorEditingView, LettersChooseToolsAndADragDraws) {
   key(Qt::Key_R, "r");
-  EXPECT_EQ(rec().tool, "rectangle");
+  EXPECT_EQ(rec().tool, Tool::rectangle);
   drag(canvas_px(0.2f, 0.2f), canvas_px(0.6f, 0.7f));
   ASSERT_EQ(rec().doc.layers().size(), 1u);
   EXPECT_EQ(rec().doc.layers()[0].mode, OverlayMode::outline);
@@ -323,7 +325,7 @@ TEST_F(EditorEditingView, LettersChooseToolsAndADragDraws) {
 TEST_F(EditorEditingView, ShiftOrAltSquaresARectangleDrawnOnTheCanvas) {
   for (Qt::KeyboardModifier held : {Qt::ShiftModifier, Qt::AltModifier}) {
     rec().doc.layers_mut().clear();
-    view_->choose_tool(AnnotateTool::rectangle);
+    view_->choose_tool(Tool::rectangle);
     QWidget* c = view_->canvas();
     const QPointF a = canvas_px(0.2f, 0.2f), b = canvas_px(0.6f, 0.35f);
     QTest::mousePress(c, Qt::LeftButton, held, a.toPoint());
@@ -353,7 +355,7 @@ TEST_F(EditorEditingView, ShiftKeepsArrowsAndStepLinksLevelOrUpright) {
     }
     QTest::mouseRelease(c, Qt::LeftButton, Qt::ShiftModifier, b.toPoint());
   };
-  view_->choose_tool(AnnotateTool::arrow);
+  view_->choose_tool(Tool::arrow);
   shift_drag(canvas_px(0.2f, 0.5f), canvas_px(0.6f, 0.6f));  // 160 px across, 20 down
   ASSERT_EQ(rec().doc.layers().size(), 1u);
   const auto& level = rec().doc.layers()[0].layer.content();
@@ -371,7 +373,7 @@ TEST_F(EditorEditingView, ShiftKeepsArrowsAndStepLinksLevelOrUpright) {
   EXPECT_NEAR(rec().doc.layers()[2].layer.content().to.y, 0.6f, 0.01f);
 
   rec().doc.layers_mut().clear();
-  view_->choose_tool(AnnotateTool::step);
+  view_->choose_tool(Tool::step);
   QTest::mouseClick(view_->canvas(), Qt::LeftButton, {}, canvas_px(0.3f, 0.4f));
   ASSERT_EQ(rec().doc.layers().size(), 1u);
   const float marker_y = rec().doc.layers()[0].layer.center.y;
@@ -382,10 +384,10 @@ TEST_F(EditorEditingView, ShiftKeepsArrowsAndStepLinksLevelOrUpright) {
 
 TEST_F(EditorEditingView, EscapeClosesOneThingAtATime) {
   key(Qt::Key_A, "a");
-  EXPECT_EQ(rec().variant_row, uint8_t(AnnotateTool::arrow));
+  EXPECT_EQ(rec().variant_row, Tool::arrow);
   rec().open_menu = true;
   key(Qt::Key_Escape);
-  EXPECT_EQ(rec().variant_row, uint8_t(AnnotateTool::none));
+  EXPECT_EQ(rec().variant_row, std::nullopt);
   EXPECT_TRUE(rec().open_menu);
   key(Qt::Key_Escape);
   EXPECT_FALSE(rec().open_menu);
@@ -534,14 +536,14 @@ namespace {
 TEST_F(EditorEditingView, ADragDrawnLiveLeavesNoTrailWhereTheShapeWas) {
   struct Case {
     const char* name;
-    AnnotateTool tool;
+    Tool tool;
     bool fill;
     QPointF large_end, small_start, small_end;
   };
   const Case cases[] = {
-      {"shrinks", AnnotateTool::rectangle, false, {0.95, 0.95}, {0.05, 0.1}, {0.3, 0.45}},
-      {"filled shrinks", AnnotateTool::rectangle, true, {0.95, 0.95}, {0.05, 0.1}, {0.15, 0.75}},
-      {"arrow turns", AnnotateTool::arrow, false, {0.95, 0.95}, {0.05, 0.1}, {0.75, 0.15}},
+      {"shrinks", Tool::rectangle, false, {0.95, 0.95}, {0.05, 0.1}, {0.3, 0.45}},
+      {"filled shrinks", Tool::rectangle, true, {0.95, 0.95}, {0.05, 0.1}, {0.15, 0.75}},
+      {"arrow turns", Tool::arrow, false, {0.95, 0.95}, {0.05, 0.1}, {0.75, 0.15}},
   };
   auto* canvas = view_->canvas();
   const auto at = [&](QPointF p) { return canvas_px(float(p.x()), float(p.y())); };

@@ -509,7 +509,7 @@ TEST_F(EditorX11, RevertToOriginalBringsTheOpenedShotBack) {
   press("shot-crop-revert");
   ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return editor->record().image.width == 400; }));
   EXPECT_EQ(editor->record().image.height, 240u);
-  EXPECT_EQ(editor->record().tool, "crop");
+  EXPECT_EQ(editor->record().tool, Tool::crop);
   driver_.tap(XK_z, true);
   EXPECT_TRUE(vexil_ui::testing::wait_for([&] { return editor->record().image.width < 300; }));
 }

@@ -73,19 +73,19 @@ KeyOutcome key_action(const AnnotateState& state, const KeyInput& k) {
   }
   if (n == "escape") {
     // A drag in progress ends first (the crop and the cut band end their own way).
-    if (state.drag && tools::current_tool(state) != AnnotateTool::crop && !state.slice_band)
+    if (state.drag && state.tool != Tool::crop && !state.slice_band)
       return {KeyAction::ClearSelection};
-    if (state.variant_row != uint8_t(AnnotateTool::none)) return {KeyAction::CloseVariantRow};
+    if (state.variant_row) return {KeyAction::CloseVariantRow};
     if (state.open_menu || state.popover.has_value() || state.preset_name_open)
       return {KeyAction::ClosePopup};
-    if (tools::current_tool(state) == AnnotateTool::crop) return {KeyAction::CancelCrop};
+    if (state.tool == Tool::crop) return {KeyAction::CancelCrop};
     if (state.slice_band) return {KeyAction::CancelSlice};
     return {KeyAction::ClearSelection};
   }
   if (n == "return" || n == "enter") {
-    const AnnotateTool tool = tools::current_tool(state);
-    if (tool == AnnotateTool::select && state.slice_band) return {KeyAction::CommitSlice};
-    if (tool == AnnotateTool::crop && state.pending_crop) return {KeyAction::CommitCrop};
+    const Tool tool = state.tool;
+    if (tool == Tool::select && state.slice_band) return {KeyAction::CommitSlice};
+    if (tool == Tool::crop && state.pending_crop) return {KeyAction::CommitCrop};
     const auto& layers = state.doc.layers();
     if (state.selected_layer && *state.selected_layer < layers.size() &&
         layers[*state.selected_layer].mode == OverlayMode::text)
@@ -93,8 +93,7 @@ KeyOutcome key_action(const AnnotateState& state, const KeyInput& k) {
     return {};
   }
   if (n == "delete" || n == "backspace") {
-    if (tools::current_tool(state) == AnnotateTool::select && state.slice_band &&
-        selected_layers(state).empty())
+    if (state.tool == Tool::select && state.slice_band && selected_layers(state).empty())
       return {KeyAction::CommitSlice};
     return {KeyAction::Delete};
   }
@@ -102,8 +101,8 @@ KeyOutcome key_action(const AnnotateState& state, const KeyInput& k) {
     return {KeyAction::NudgeOverlay};
   // Shift and Alt do not matter to the tool letters.
   if (k.meta) return {};
-  const AnnotateTool tool = tools::tool_for_key(n);
-  if (tool != AnnotateTool::none) return {KeyAction::SelectTool, tool};
+  if (const auto tool = vexil_app::draw_tools::tool_for_key(n))
+    return {KeyAction::SelectTool, *tool};
   return {};
 }
 
@@ -270,7 +269,7 @@ KeyEffects edit_key(AnnotateState& state, const KeyOutcome& out, const KeyInput&
       return redraw();
     }
     case KeyAction::CloseVariantRow:
-      state.variant_row = uint8_t(AnnotateTool::none);
+      state.variant_row.reset();
       return redraw();
     case KeyAction::ClosePopup:
       state.open_menu = false;

@@ -75,7 +75,7 @@ enum class KeyAction : uint8_t {
 
 struct KeyOutcome {
   KeyAction action = KeyAction::None;
-  AnnotateTool tool = AnnotateTool::none;
+  std::optional<Tool> tool = std::nullopt;
 };
 
 KeyOutcome key_action(const AnnotateState& state, const KeyInput& key);
@@ -113,7 +113,7 @@ struct KeyEffects {
   // Not a key of the editor: the widget's own handling runs.
   bool pass = false;
   KeyCommand command = KeyCommand::None;
-  AnnotateTool tool = AnnotateTool::none;
+  std::optional<Tool> tool = std::nullopt;
   // The layers changed: the picture is composed again.
   bool layers_changed = false;
   // The text being typed changed: composed again, told to the input method and drawn.

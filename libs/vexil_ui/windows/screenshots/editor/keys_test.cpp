@@ -55,7 +55,7 @@ TEST(EditorKeys, WhatKeysDo) {
     return key_action(s, k);
   };
   EXPECT_EQ(action("r", "r").action, KeyAction::SelectTool);
-  EXPECT_EQ(action("r", "r").tool, AnnotateTool::rectangle);
+  EXPECT_EQ(action("r", "r").tool, Tool::rectangle);
   EXPECT_EQ(action("x", "x").action, KeyAction::None);
   EXPECT_EQ(action("z", "z", true).action, KeyAction::Undo);
   EXPECT_EQ(action("z", "z", true, true).action, KeyAction::Redo);
@@ -67,7 +67,7 @@ TEST(EditorKeys, WhatKeysDo) {
   EXPECT_EQ(action("o", "o", true).action, KeyAction::OpenFile);
   EXPECT_EQ(action("return").action, KeyAction::None);
   EXPECT_EQ(action("escape").action, KeyAction::ClearSelection);
-  s.variant_row = uint8_t(AnnotateTool::arrow);
+  s.variant_row = Tool::arrow;
   EXPECT_EQ(action("escape").action, KeyAction::CloseVariantRow);
 
   ShotLayer text;
@@ -180,7 +180,7 @@ TEST(EditorKeys, PressesHoldModifiersAndSpaceOutsideTyping) {
   EXPECT_TRUE(press_key(s, key("x", "x")).pass);
   e = press_key(s, key("r", "r"));
   EXPECT_EQ(e.command, KeyCommand::ChooseTool);
-  EXPECT_EQ(e.tool, AnnotateTool::rectangle);
+  EXPECT_EQ(e.tool, Tool::rectangle);
   EXPECT_EQ(press_key(s, key("z", "z", true)).command, KeyCommand::Undo);
   EXPECT_EQ(press_key(s, key("v", "v", true)).command, KeyCommand::Paste);
 }
@@ -255,10 +255,10 @@ TEST(EditorKeys, SelectAllCopyCutHomeAndEndWhileTyping) {
 
 TEST(EditorKeys, EscapeAndDeleteChangeTheRecordAndAskForADraw) {
   AnnotateState s = fresh();
-  s.variant_row = uint8_t(AnnotateTool::arrow);
+  s.variant_row = Tool::arrow;
   KeyEffects e = press_key(s, key("escape"));
   EXPECT_TRUE(e.redraw);
-  EXPECT_EQ(s.variant_row, uint8_t(AnnotateTool::none));
+  EXPECT_EQ(s.variant_row, std::nullopt);
   s.popover = Popover::Font;
   s.open_menu = true;
   press_key(s, key("escape"));
@@ -280,13 +280,13 @@ TEST(EditorKeys, EscapeAndDeleteChangeTheRecordAndAskForADraw) {
 
 TEST(EditorKeys, CropKeysCommitOrDropTheRectangle) {
   AnnotateState s = fresh();
-  tools::select_tool(s, AnnotateTool::crop, nullptr);
+  tools::select_tool(s, Tool::crop, nullptr);
   s.pending_crop = Rect{0.1f, 0.1f, 0.5f, 0.5f};
   KeyEffects e = press_key(s, key("return"));
   ASSERT_TRUE(e.effects);
   EXPECT_TRUE(e.redraw);
   EXPECT_EQ(s.image.width, 500u);
-  s.tool = "crop";
+  s.tool = Tool::crop;
   s.pending_crop = Rect{0.1f, 0.1f, 0.5f, 0.5f};
   e = press_key(s, key("escape"));
   EXPECT_FALSE(e.effects);

@@ -59,7 +59,7 @@ class EditorKeysView : public ::testing::Test {
   // Starts typing a new text layer with the text tool.
   void type_text(const char* text) {
     QTest::keyClick(view_, Qt::Key_T);
-    ASSERT_EQ(record().tool, "text");
+    ASSERT_EQ(record().tool, Tool::text);
     send_mouse(QEvent::MouseButtonPress, at({0.4f, 0.4f}), Qt::LeftButton);
     send_mouse(QEvent::MouseButtonRelease, at({0.4f, 0.4f}), Qt::NoButton);
     ASSERT_TRUE(record().text_edit);
@@ -73,7 +73,7 @@ class EditorKeysView : public ::testing::Test {
 TEST_F(EditorKeysView, FileCommandsRunWhileATextLayerIsTyped) {
   type_text("hi");
   // A plain letter is typed, not a tool.
-  EXPECT_EQ(record().tool, "text");
+  EXPECT_EQ(record().tool, Tool::text);
   QTest::keyClick(view_, Qt::Key_E, Qt::ControlModifier);
   EXPECT_NE(view_->export_sheet(), nullptr);
   EXPECT_FALSE(record().text_edit) << "the typing ended first";
@@ -152,7 +152,7 @@ TEST_F(EditorKeysView, FileCommandsRunWhileAStepLabelIsTyped) {
 // A crop side being typed keeps the keys a field has no use for (a tool letter, an arrow), and
 // the file commands still run.
 TEST_F(EditorKeysView, FileCommandsRunWhileACropSideIsTyped) {
-  view_->choose_tool(AnnotateTool::crop);
+  view_->choose_tool(Tool::crop);
   QTest::mouseClick(view_->findChild<QWidget*>("shot-crop-size"), Qt::LeftButton);
   auto* w = view_->crop_bar()->popover()->findChild<text::InputLine*>("w");
   ASSERT_NE(w, nullptr);
@@ -162,7 +162,7 @@ TEST_F(EditorKeysView, FileCommandsRunWhileACropSideIsTyped) {
   ASSERT_EQ(record().crop_size_input, "3205");
   QTest::keyClick(w, Qt::Key_R);
   QTest::keyClick(w, Qt::Key_Up);
-  EXPECT_EQ(record().tool, "crop");
+  EXPECT_EQ(record().tool, Tool::crop);
   EXPECT_EQ(record().crop_size_input, "3205");
   QTest::keyClick(w, Qt::Key_E, Qt::ControlModifier);
   EXPECT_NE(view_->export_sheet(), nullptr);
@@ -170,9 +170,9 @@ TEST_F(EditorKeysView, FileCommandsRunWhileACropSideIsTyped) {
 
 TEST_F(EditorKeysView, AltWithALetterChoosesItsTool) {
   QTest::keyClick(view_, Qt::Key_R, Qt::AltModifier);
-  EXPECT_EQ(record().tool, "rectangle");
+  EXPECT_EQ(record().tool, Tool::rectangle);
   QTest::keyClick(view_, Qt::Key_E, Qt::AltModifier | Qt::ShiftModifier);
-  EXPECT_EQ(record().tool, "ellipse");
+  EXPECT_EQ(record().tool, Tool::ellipse);
 }
 
 TEST_F(EditorKeysView, LettingGoOfSpaceEndsThePanAndModifiersRedraw) {

@@ -202,7 +202,7 @@ void hand_over(AnnotateState& state, PickerAnnotations picker) {
     state.doc.step_format = picker.step_format;
     state.changed = true;
   }
-  if (picker.tool) select_tool_by_name(state, *picker.tool);
+  if (picker.tool) select_handed_tool(state, *picker.tool);
 }
 
 ShotAnnotateView* present_annotate_window(state::AppState& app, Shot shot,

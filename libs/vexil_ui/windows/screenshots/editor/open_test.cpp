@@ -118,10 +118,10 @@ TEST_F(EditorOpenTest, HeightLimitAndCascade) {
 TEST_F(EditorOpenTest, PickerHandOverAndPackageRestore) {
   // Empty picker layers still choose the tool; the document stays empty.
   PickerAnnotations picker;
-  picker.tool = "arrow";
+  picker.tool = Tool::arrow;
   ShotAnnotateView* a = open(shot(40, 30), nullptr, picker);
   ASSERT_NE(a, nullptr);
-  EXPECT_EQ(a->record().tool, "arrow");
+  EXPECT_EQ(a->record().tool, Tool::arrow);
   EXPECT_TRUE(a->record().doc.layers().empty());
 
   // A package whose single capture failed to load: one capture from the base at scale 1.
@@ -175,7 +175,7 @@ TEST_F(EditorOpenTest, TheFirstBrandColourIsTheColourToolsStartWith) {
 TEST_F(EditorOpenTest, AnEmptyBorderIsCutUnlessLayersLieOnTheShot) {
   // A plain shot, and one whose picker chose only a tool: the editor works on the content.
   PickerAnnotations tool_only;
-  tool_only.tool = "arrow";
+  tool_only.tool = Tool::arrow;
   for (auto picker : {std::optional<PickerAnnotations>(), std::optional(tool_only)}) {
     ShotAnnotateView* view = open(bordered(), nullptr, picker);
     ASSERT_NE(view, nullptr);

@@ -155,7 +155,7 @@ TEST_F(PlacedX11, ATypedExtensionIsTheFormatWrittenAndTheSheetKeepsItsKeys) {
   vexil_core::testing::TempDir dir("typed-export");
   ShotAnnotateView* editor = driver_.open_plain(dir.path(), 320, 200);
   ASSERT_NE(editor, nullptr);
-  const std::string tool = editor->record().tool;
+  const Tool tool = editor->record().tool;
   driver_.tap(XK_e, true);
   ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return editor->export_sheet() != nullptr; }));
   QTest::qWait(300);
@@ -191,7 +191,7 @@ TEST_F(PlacedX11, ATiltedDocumentCropsByAnEdgeAndExportsAtTheSheetsSize) {
 
   // The crop tool shows the tilted shot flat, its frame on the picture; the right edge's
   // handle pulled in by a third of the frame.
-  editor->choose_tool(AnnotateTool::crop);
+  editor->choose_tool(Tool::crop);
   ASSERT_TRUE(vexil_ui::testing::wait_for([&] {
     return !editor->record().preview_quad &&
            canvas::crop_rect_in_view(editor->record()).has_value();

@@ -131,7 +131,7 @@ TopBarCommands ShotAnnotateView::top_bar_commands() {
   TopBarCommands bar;
   bar.pin = [this] { pin(); };
   bar.file_menu = [this] { open_file_menu(); };
-  bar.choose_tool = [this](AnnotateTool tool) { choose_tool(tool); };
+  bar.choose_tool = [this](Tool tool) { choose_tool(tool); };
   bar.choose_variant = [this](tools::VariantChoice choice) {
     if (tools::choose_variant(state_, choice)) layers_changed();
     remember_tool_style();
@@ -326,7 +326,7 @@ void ShotAnnotateView::share() { files_->share(); }
 void ShotAnnotateView::recognize_text() { files_->recognize_text(); }
 void ShotAnnotateView::open_export() { files_->open_export(); }
 
-void ShotAnnotateView::choose_tool(AnnotateTool tool) {
+void ShotAnnotateView::choose_tool(Tool tool) {
   const bool editing = text_->typing();
   const vexil_app::settings::ShotAnnotateMemory* memory = nullptr;
   if (app_ && app_->settings.screenshot.remember_annotate_style)

@@ -89,7 +89,7 @@ class ShotAnnotateView : public QWidget {
   void apply_palette(const theme::ThemePalette& palette);
   QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
   // Chooses a tool as the bar and the letters do.
-  void choose_tool(AnnotateTool tool);
+  void choose_tool(Tool tool);
   // Keeps the current style in the settings when remembering is on (saved only on a change).
   void remember_tool_style();
   // The file commands. Copy puts the finished picture on the clipboard as PNG; save keeps the

@@ -139,7 +139,8 @@ void ShotAnnotateView::carry_out(const KeyEffects& effects) {
       remove_selected_picture();
       break;
     case KeyCommand::ChooseTool:
-      return choose_tool(effects.tool);
+      if (effects.tool) choose_tool(*effects.tool);
+      return;
     case KeyCommand::Close:
       close();
       return;

@@ -321,7 +321,7 @@ TEST_F(EditorWindowTest, TheTitleNamesTheDocument) {
 // The mosaic tool's marker follows the pointer over the canvas and goes with it when it leaves:
 // nothing of it stays drawn where the pointer left.
 TEST_F(EditorWindowTest, TheToolMarkerGoesWhenThePointerLeavesTheCanvas) {
-  view_->choose_tool(AnnotateTool::mosaic);
+  view_->choose_tool(Tool::mosaic);
   canvas::CanvasView* canvas = view_->canvas();
   const Point v = canvas::image_to_view(view_->record(), {0.5f, 0.5f});
   const QPointF at(v.x, v.y);

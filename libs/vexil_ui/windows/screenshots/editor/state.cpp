@@ -1,7 +1,6 @@
 #include "vexil_ui/windows/screenshots/editor/state.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 #include "vexil_app/shot_background/compose.h"
@@ -287,17 +286,10 @@ Deleted delete_selection(AnnotateState& state) {
   return Deleted::Layers;
 }
 
-bool select_tool_by_name(AnnotateState& state, const std::string& name) {
-  static constexpr std::array<const char*, 12> kTools = {
-      "arrow",  "rectangle", "ellipse", "polygon", "highlighter", "spotlight",
-      "mosaic", "blur",      "text",    "step",    "pen",         "magnifier"};
-  for (const char* tool : kTools) {
-    if (name == tool) {
-      state.tool = tool;
-      return true;
-    }
-  }
-  return false;
+bool select_handed_tool(AnnotateState& state, Tool tool) {
+  if (!tools::draws_layers(tool)) return false;
+  state.tool = tool;
+  return true;
 }
 
 }  // namespace vexil_ui::windows::screenshots::editor

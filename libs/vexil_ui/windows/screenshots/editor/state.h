@@ -43,7 +43,7 @@ using ImageOverlay = vexil_app::shot_image_overlay::ShotImageOverlay;
 using OverlayCompare = vexil_app::shot_image_overlay::ShotOverlayCompareMode;
 using OpeningLook = vexil_app::shot_bg_preset::ShotBgLast;
 // The record's tool and style are the tool table's (tools/tools.h).
-using tools::AnnotateTool;
+using tools::Tool;
 using tools::ToolStyle;
 
 struct Size {
@@ -215,12 +215,13 @@ struct AnnotateState {
   bool crop_lock_aspect = true;
   std::optional<SliceBand> slice_band;
   // Tool and the style a new layer receives (`style.color` is the current colour).
-  std::string tool = "select";
+  Tool tool = Tool::select;
   std::string default_color;
   ToolStyle style;
   // The mosaic tool erases mosaic in place of painting it (a mode of the tool, never stored).
   bool mosaic_erase = false;
-  uint8_t variant_row = uint8_t(AnnotateTool::none);
+  // The tool whose row of variants is open under the bar, if any.
+  std::optional<Tool> variant_row;
   // The text line under the pointer (working-copy px) and the one a highlighter stroke follows.
   std::optional<vexil_app::text_band::Band> text_band;
   std::optional<vexil_app::text_band::Band> stroke_band;
@@ -364,7 +365,7 @@ bool cancel_interaction(AnnotateState& state);
 enum class Deleted : uint8_t { Nothing, Overlay, Capture, Layers };
 Deleted delete_selection(AnnotateState& state);
 
-// Selects the tool a hand-over names; "select" and unknown names leave the tool.
-bool select_tool_by_name(AnnotateState& state, const std::string& name);
+// Takes the tool a hand-over names when it draws layers; Select and Crop leave the tool.
+bool select_handed_tool(AnnotateState& state, Tool tool);
 
 }  // namespace vexil_ui::windows::screenshots::editor

@@ -143,11 +143,13 @@ TEST(EditorNew, RawShotAndOpeningLook) {
 
 TEST(EditorNew, ToolNamesOfTheHandOver) {
   AnnotateState s = fresh();
-  EXPECT_TRUE(select_tool_by_name(s, "arrow"));
-  EXPECT_EQ(s.tool, "arrow");
-  EXPECT_FALSE(select_tool_by_name(s, "select"));
-  EXPECT_FALSE(select_tool_by_name(s, "lasso"));
-  EXPECT_EQ(s.tool, "arrow");
+  EXPECT_TRUE(select_handed_tool(s, Tool::arrow));
+  EXPECT_EQ(s.tool, Tool::arrow);
+  EXPECT_FALSE(select_handed_tool(s, Tool::select));
+  EXPECT_FALSE(select_handed_tool(s, Tool::crop));
+  EXPECT_EQ(s.tool, Tool::arrow);
+  EXPECT_TRUE(select_handed_tool(s, Tool::blur));
+  EXPECT_EQ(s.tool, Tool::blur);
 }
 
 }  // namespace state_test

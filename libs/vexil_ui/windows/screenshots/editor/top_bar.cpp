@@ -100,7 +100,7 @@ TopBar::TopBar(AnnotateState& state, const theme::ThemePalette& palette, TopBarC
   tools_row->addWidget(menu_);
   tools_row->addWidget(divider(palette_, 6, this));
   tool_bar_ = new tools::ToolBar(
-      state_, palette_, [this](AnnotateTool tool) { commands_.choose_tool(tool); },
+      state_, palette_, [this](Tool tool) { commands_.choose_tool(tool); },
       [this](tools::VariantChoice choice) { commands_.choose_variant(choice); }, popup_root, this);
   tools_row->addWidget(tool_bar_, 1);
   row_->addWidget(leading);

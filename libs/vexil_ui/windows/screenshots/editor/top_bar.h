@@ -36,7 +36,7 @@ inline constexpr int kTopBarHeight = 52;
 struct TopBarCommands {
   std::function<void()> pin;
   std::function<void()> file_menu;
-  std::function<void(AnnotateTool)> choose_tool;
+  std::function<void(Tool)> choose_tool;
   std::function<void(tools::VariantChoice)> choose_variant;
   // The arrange buttons changed the layers.
   std::function<void()> arranged;

@@ -17,14 +17,6 @@ void changed(PickerAnnotateState& a) { ++a.revision; }
 
 }  // namespace
 
-std::string tool_name(Tool tool) {
-  static constexpr const char* kNames[] = {"select",  "arrow",       "rectangle", "ellipse",
-                                           "polygon", "highlighter", "spotlight", "magnifier",
-                                           "mosaic",  "text",        "step",      "pen"};
-  static_assert(std::size(kNames) == picker_tools::kTools.size());
-  return kNames[uint8_t(tool)];
-}
-
 std::optional<uint8_t> variant_mosaic_style(PickerVariant variant) {
   switch (variant) {
     case PickerVariant::mosaic_classic:
@@ -96,68 +88,9 @@ ToolStyle default_tool_style(Tool tool, const std::string& color) {
   return st;
 }
 
-std::optional<Tool> tool_for_key(std::string_view key) {
-  if (key.size() != 1) return std::nullopt;
-  char c = key[0];
-  if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  switch (c) {
-    case 'a':
-      return Tool::arrow;
-    case 'b':
-      return Tool::step;
-    case 'd':
-      return Tool::pen;
-    case 'e':
-      return Tool::ellipse;
-    case 'g':
-      return Tool::mosaic;
-    case 'h':
-      return Tool::highlighter;
-    case 'm':
-      return Tool::magnifier;
-    case 'o':
-      return Tool::highlight;
-    case 'p':
-      return Tool::polygon;
-    case 'r':
-      return Tool::rectangle;
-    case 't':
-      return Tool::text;
-    case 'v':
-      return Tool::select;
-    default:
-      return std::nullopt;
-  }
-}
-
 namespace {
 
-const char* memory_key(Tool tool) {
-  switch (tool) {
-    case Tool::arrow:
-      return "arrow";
-    case Tool::rectangle:
-    case Tool::ellipse:
-    case Tool::polygon:
-      return "shape";
-    case Tool::highlighter:
-      return "highlighter";
-    case Tool::highlight:
-      return "spotlight";
-    case Tool::magnifier:
-      return "magnifier";
-    case Tool::mosaic:
-      return "mosaic";
-    case Tool::text:
-      return "text";
-    case Tool::step:
-      return "step";
-    case Tool::pen:
-      return "pen";
-    default:
-      return nullptr;
-  }
-}
+const char* memory_key(Tool tool) { return vexil_app::draw_tools::spec(tool).memory_key; }
 
 // The style of a tool becoming current.
 void restyle(PickerAnnotateState& a, Tool tool) {
@@ -248,7 +181,7 @@ void select_tool(PickerAnnotateState& a, Tool tool) {
     return;
   }
   commit_text_edit(a);
-  if (const std::optional<BarMenu> variants = variants_menu(tool)) {
+  if (const std::optional<BarMenu> variants = picker_tools::variants_menu(tool)) {
     if (a.tool != tool) {
       a.tool = tool;
       a.menu = variants;

@@ -144,20 +144,12 @@ struct PickerAnnotateState {
   uint64_t revision = 0;
 };
 
-// The name an editor knows the tool by ("arrow", ...).
-std::string tool_name(Tool tool);
-
 PickerAnnotateState new_annotate_state();
 // A fresh state that keeps the tool defaults of the settings.
 void reset_annotate_state(PickerAnnotateState& a);
 // The style a tool starts with: its own defaults (Highlighter "#F5E642" at 24, Magnifier
 // "#F8FAFC" at 5, Pen 6, text at 14, others 4) in `color`, then what is remembered for it.
 ToolStyle default_tool_style(Tool tool, const std::string& color);
-
-// The tool of a one-character key in either case (a arrow, b step, d pen, e ellipse, g mosaic,
-// h highlighter, m magnifier, o highlight, p polygon, r rectangle, t text, v select); every other
-// key gives none.
-std::optional<Tool> tool_for_key(std::string_view key);
 
 // Chooses `tool` as the bar does: the text tool and the tools with variants open their popup
 // (again: close it); any other tool is chosen, or dropped back to select when chosen again. A

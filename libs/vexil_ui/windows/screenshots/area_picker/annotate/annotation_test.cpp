@@ -19,6 +19,9 @@ namespace annotate_test {
 using vexil_app::overlay::OverlayMode;
 using vexil_app::shot_annotate::ShotLayer;
 
+// The name of a tool's button id and of a failing row.
+std::string tool_name(Tool tool) { return std::string(vexil_app::draw_tools::spec(tool).name); }
+
 constexpr float kW = 800, kH = 600;
 
 // A settled selection with annotation on, as after the pause's menu.
@@ -162,7 +165,8 @@ TEST(AnnotateBar, EveryButtonHasATipWithItsKey) {
     // The key named in the tip does what the button does.
     const BarTip tip = expected.at(b.id);
     if (b.kind == PickerActionKind::kChooseTool && tip.key != 0) {
-      EXPECT_EQ(PickerArg(tool_for_key(std::string(1, tip.key)).value()), b.arg);
+      EXPECT_EQ(PickerArg(vexil_app::draw_tools::tool_for_key(std::string(1, tip.key)).value()),
+                b.arg);
     }
   }
   EXPECT_EQ(buttons, expected.size());
@@ -354,7 +358,7 @@ TEST(AnnotateState, OneLetterInEitherCaseGivesATool) {
       {"T", Tool::text},   {"t", Tool::text},    {"v", Tool::select},
       {"D", Tool::pen},    {"tt", std::nullopt}, {"é", std::nullopt},
       {"1", std::nullopt}, {"", std::nullopt},   {"c", std::nullopt}};
-  for (auto [key, tool] : cases) EXPECT_EQ(tool_for_key(key), tool) << key;
+  for (auto [key, tool] : cases) EXPECT_EQ(vexil_app::draw_tools::tool_for_key(key), tool) << key;
 }
 
 // A tool becoming current takes its own style: its defaults in the palette's first colour, what

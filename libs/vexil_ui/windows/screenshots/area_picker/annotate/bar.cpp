@@ -29,7 +29,8 @@ std::vector<BarButton> make_buttons() {
     if (tool == Tool::arrow) separator(121);
     if (tool == Tool::highlighter) separator(270);
     if (tool == Tool::text) separator(419);
-    button(kToolX[i], "picker-tool-" + tool_name(tool), PickerActionKind::kChooseTool, tool);
+    button(kToolX[i], "picker-tool-" + std::string(vexil_app::draw_tools::spec(tool).name),
+           PickerActionKind::kChooseTool, tool);
   }
   separator(532);
   button(537, "picker-annotate-record", PickerActionKind::kRecordArea);
@@ -347,19 +348,12 @@ bool in_annotate_bar(PointF origin, PointF at, bool folded) {
 std::optional<BarTip> annotate_bar_tip(const BarButton& button) {
   if (button.separator) return std::nullopt;
   if (button.kind == PickerActionKind::kChooseTool) {
-    static constexpr std::string_view kToolLabels[] = {
-        "shot-tool-select",       "overlay-mode-arrow",     "shot-tool-rectangle",
-        "shot-tool-ellipse",      "shot-shape-polygon",     "overlay-mode-highlighter",
-        "overlay-mode-highlight", "overlay-mode-magnifier", "overlay-mode-mosaic",
-        "overlay-mode-text",      "overlay-mode-step",      "shot-tool-pen"};
-    static_assert(std::size(kToolLabels) == picker_tools::kTools.size());
     const auto* tool = std::get_if<Tool>(&button.arg);
     if (tool == nullptr) return std::nullopt;
     // The letter that picks the tool, as the keys know it.
-    char key = 0;
-    for (char c = 'a'; c <= 'z' && key == 0; ++c)
-      if (tool_for_key(std::string_view(&c, 1)) == *tool) key = char(c - 'a' + 'A');
-    return BarTip{kToolLabels[std::size_t(*tool)], key};
+    const vexil_app::draw_tools::ToolSpec& spec = vexil_app::draw_tools::spec(*tool);
+    const char key = spec.letter != 0 ? char(spec.letter - 'a' + 'A') : char(0);
+    return BarTip{spec.label_key, key};
   }
   switch (button.kind) {
     case PickerActionKind::kContinueInEditor:

@@ -65,22 +65,15 @@ bool layer_hit(const PickerAnnotateState& a, const ShotLayer& entry, OverlayPoin
          p.y >= b.y - kBoundsSlop && p.y <= b.y + b.height + kBoundsSlop;
 }
 
-OverlayMode mode_of(const PickerAnnotateState& a, Tool tool) {
-  const bool filled = a.style.second_switch;
+// The kind of layer a tool without a shared drawing type draws.
+OverlayMode mode_of(Tool tool) {
   switch (tool) {
     case Tool::arrow:
       return OverlayMode::arrow;
-    case Tool::rectangle:
-    case Tool::polygon:
-      return filled ? OverlayMode::box : OverlayMode::outline;
-    case Tool::ellipse:
-      return filled ? OverlayMode::circle : OverlayMode::outline;
     case Tool::highlighter:
       return OverlayMode::highlighter;
-    case Tool::highlight:
+    case Tool::spotlight:
       return OverlayMode::highlight;
-    case Tool::magnifier:
-      return OverlayMode::magnifier;
     case Tool::mosaic:
       return OverlayMode::mosaic;
     case Tool::step:
@@ -160,12 +153,14 @@ OverlayPoint normalise(const RectF& r, PointF at) {
 std::optional<ShotLayer> shape_layer(const PickerAnnotateState& a, Tool tool, OverlayPoint start,
                                      OverlayPoint end) {
   if (tool == Tool::select || tool == Tool::text || tool == Tool::pen) return std::nullopt;
+  const auto* type = vexil_app::draw_tools::type_of(tool);
+  const vexil_app::draw_tools::ShapeStyle shape =
+      type ? vexil_app::draw_tools::ShapeStyle{a.style.second_switch, shape_of(a, tool)}
+           : vexil_app::draw_tools::ShapeStyle{};
   ShotLayer entry;
-  entry.mode = mode_of(a, tool);
+  entry.mode = type ? type->kind(shape, false).value_or(OverlayMode::outline) : mode_of(tool);
   entry.layer = OverlayLayer::for_mode(entry.mode);
   entry.layer.enabled = true;
-  if (tool == Tool::rectangle || tool == Tool::ellipse || tool == Tool::polygon)
-    entry.layer.shape = shape_of(a, tool);
   if (tool == Tool::arrow) {
     entry.layer.arrow_head =
         vexil_app::overlay::OverlayArrowHead(std::min<uint8_t>(a.style.arrow_style, 7));
@@ -175,9 +170,12 @@ std::optional<ShotLayer> shape_layer(const PickerAnnotateState& a, Tool tool, Ov
     entry.layer.content_mut().mosaic_style =
         vexil_app::overlay::OverlayMosaicStyle(std::min<uint8_t>(a.style.mosaic_style, 7));
   if (tool == Tool::step) a.doc.write_next_step_label(entry.layer);
-  vexil_app::shot_annotate::apply_drag_geometry(entry.layer, entry.mode, start, end, canvas_w(a),
-                                                canvas_h(a));
-  if (tool != Tool::highlight)
+  if (type != nullptr)
+    type->draw(entry, {start, end, canvas_w(a), canvas_h(a)}, shape);
+  else
+    vexil_app::shot_annotate::apply_drag_geometry(entry.layer, entry.mode, start, end, canvas_w(a),
+                                                  canvas_h(a));
+  if (tool != Tool::spotlight)
     if (auto color = vexil_app::overlay::OverlayColor::parse(a.style.color))
       entry.layer.color = *color;
   entry.layer.stroke_px = std::clamp(a.style.size, 1.0f, 192.0f);

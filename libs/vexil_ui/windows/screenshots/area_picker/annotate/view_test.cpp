@@ -167,7 +167,7 @@ TEST_F(AnnotateView, EnterHandsTheShotOnWithTheLayers) {
   const auto& pending = windows::shot_runtime().pending_picker_annotations;
   ASSERT_TRUE(pending);
   EXPECT_EQ(pending->layers, layers);
-  EXPECT_EQ(pending->tool, std::optional<std::string>("rectangle"));
+  EXPECT_EQ(pending->tool, std::optional<Tool>(Tool::rectangle));
   EXPECT_EQ(pending->next_step, 3u);
   EXPECT_EQ(pending->step_format, vexil_app::overlay::StepNumberFormat::upper_alpha);
   windows::shot_runtime().pending_picker_annotations.reset();

@@ -337,7 +337,7 @@ void CanvasView::mousePressEvent(QMouseEvent* event) {
   const Point pointer = local_to_window(this, event->position());
   const bool zoomed = state_.zoom > 1.001f;
   const Point at = view_to_image(state_, pointer);
-  const bool empty_canvas = state_.tool == "select" && !state_.text_edit &&
+  const bool empty_canvas = state_.tool == Tool::select && !state_.text_edit &&
                             !hit_arrow_handle(state_, at) &&
                             hit_test_at(state_, at).kind == HitKind::Nothing;
   if (!state_.text_edit && (state_.space_held || (zoomed && empty_canvas))) {
@@ -431,23 +431,23 @@ void CanvasView::pointer_outcome(bool recompose, bool redraw) {
 }
 
 void CanvasView::update_cursor() {
-  if (state_.space_held || (state_.zoom > 1.001f && state_.tool == "select" && !state_.drag)) {
+  if (state_.space_held || (state_.zoom > 1.001f && state_.tool == Tool::select && !state_.drag)) {
     setCursor(Qt::OpenHandCursor);
     return;
   }
-  const AnnotateTool tool = tools::current_tool(state_);
+  const Tool tool = state_.tool;
   if (show_rotate_hint(*this, state_)) return setCursor(rotate_cursor());
   const bool on_text_handle =
       !state_.drag && state_.hover_point && hit_text_handle(state_, *state_.hover_point);
   if (state_.drag && state_.drag->kind == kTextTail)
     setCursor(Qt::ClosedHandCursor);
-  else if (on_text_handle && (tool == AnnotateTool::text || tool == AnnotateTool::select))
+  else if (on_text_handle && (tool == Tool::text || tool == Tool::select))
     setCursor(Qt::PointingHandCursor);
-  else if (tool == AnnotateTool::crop)
+  else if (tool == Tool::crop)
     setCursor(crop_cursor());
-  else if (tool == AnnotateTool::text)
+  else if (tool == Tool::text)
     setCursor(Qt::IBeamCursor);
-  else if (tools::draws_layers(tool) || tool == AnnotateTool::crop)
+  else if (tools::draws_layers(tool) || tool == Tool::crop)
     setCursor(Qt::CrossCursor);
   else if (state_.drag && state_.drag->kind == kLayerMove)
     setCursor(Qt::ClosedHandCursor);
@@ -509,7 +509,7 @@ void CanvasView::paint_marks(QPainter& painter) {
     painter.drawRect(QRectF(erase->x, erase->y, erase->width, erase->height));
   }
   if (const auto marker = band_marker(state_))
-    paint_band_marker(painter, *marker, tools::current_tool(state_) == AnnotateTool::mosaic);
+    paint_band_marker(painter, *marker, state_.tool == Tool::mosaic);
   paint_capture_drag(painter, state_, mark_colour);
   paint_marquee(painter, state_, mark_colour);
   auto marks = selection_marks(state_);

@@ -98,7 +98,7 @@ std::optional<Rect> slice_band_in_view(const AnnotateState& state) {
 }
 
 std::optional<BoxHandle> crop_handle_under(const AnnotateState& state, Point p) {
-  if (tools::current_tool(state) != AnnotateTool::crop) return std::nullopt;
+  if (state.tool != Tool::crop) return std::nullopt;
   const auto box = crop_rect_in_view(state);
   if (!box) return std::nullopt;
   return handle_at(*box, image_to_view(state, p));

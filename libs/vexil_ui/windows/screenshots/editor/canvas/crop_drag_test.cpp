@@ -151,7 +151,7 @@ TEST(EditorCrop, ResizeRules) {
 
 TEST(EditorCrop, PressesStartNewRectanglesHandlesAndMoves) {
   AnnotateState s = fresh();
-  s.tool = "crop";
+  s.tool = Tool::crop;
   // The first press makes the whole image the rectangle; inside it, it moves (and cannot).
   press(s, at_view(s, 500, 250));
   ASSERT_TRUE(s.drag);
@@ -184,7 +184,7 @@ TEST(EditorCrop, TheGrabbedHandleFollowsThePointerInATurnedView) {
       AnnotateState s = fresh();
       s.transform.rotate = turn;
       s.transform.flip_h = flip;
-      s.tool = "crop";
+      s.tool = Tool::crop;
       s.pending_crop = Rect{0.3f, 0.3f, 0.4f, 0.4f};
       const Rect before = *crop_rect_in_view(s);
       // The on-screen top-left corner, dragged 20 px left and 10 up: the rectangle's top-left
@@ -204,7 +204,7 @@ TEST(EditorCrop, ATiltedPictureCropsByTheHandlesItShows) {
   // The card seen turned away, inside a stage: its corners are not the frame's.
   s.preview_quad = std::array<Point, 4>{Point{0.15f, 0.2f}, Point{0.7f, 0.3f}, Point{0.72f, 0.7f},
                                         Point{0.1f, 0.85f}};
-  s.tool = "crop";
+  s.tool = Tool::crop;
   s.pending_crop = Rect{0, 0, 1, 1};
   const Rect before = *crop_rect_in_view(s);
   // The frame's right edge handle lies off the card; pulled 150 px in, the rectangle narrows.
@@ -290,17 +290,17 @@ TEST(EditorSlice, CtrlClickOnEmptyCanvasKeepsTheBandAndSelection) {
 TEST(EditorCrop, ToolChangesStartOrDropTheRectangleAndDropTheBand) {
   AnnotateState s = fresh();
   s.slice_band = SliceBand{0.1f, 0.2f};
-  tools::select_tool(s, AnnotateTool::crop, nullptr);
+  tools::select_tool(s, Tool::crop, nullptr);
   ASSERT_TRUE(s.pending_crop);
   expect_rect(*s.pending_crop, {0, 0, 1, 1});
   EXPECT_FALSE(s.slice_band);
   s.pending_crop = Rect{0.1f, 0.1f, 0.5f, 0.5f};
   // Again: back to select, the rectangle dropped.
-  tools::select_tool(s, AnnotateTool::crop, nullptr);
-  EXPECT_EQ(tools::current_tool(s), AnnotateTool::select);
+  tools::select_tool(s, Tool::crop, nullptr);
+  EXPECT_EQ(s.tool, Tool::select);
   EXPECT_FALSE(s.pending_crop);
   s.pending_crop = Rect{0.1f, 0.1f, 0.5f, 0.5f};
-  tools::select_tool(s, AnnotateTool::rectangle, nullptr);
+  tools::select_tool(s, Tool::rectangle, nullptr);
   EXPECT_FALSE(s.pending_crop);
 }
 
@@ -325,12 +325,12 @@ TEST(EditorCrop, EscapeEnterAndDeleteActOnTheRectangleAndTheBand) {
   s.slice_band = SliceBand{0.1f, 0.2f};
   EXPECT_EQ(key("delete"), KeyAction::Delete);
 
-  tools::select_tool(s, AnnotateTool::crop, nullptr);
+  tools::select_tool(s, Tool::crop, nullptr);
   EXPECT_EQ(key("return"), KeyAction::CommitCrop);
   EXPECT_EQ(key("escape"), KeyAction::CancelCrop);
   crop::cancel_crop(s);
   EXPECT_FALSE(s.pending_crop);
-  EXPECT_EQ(tools::current_tool(s), AnnotateTool::select);
+  EXPECT_EQ(s.tool, Tool::select);
 }
 
 }  // namespace crop_drag_test

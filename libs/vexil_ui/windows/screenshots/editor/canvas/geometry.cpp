@@ -347,7 +347,7 @@ bool drag_moved(const AnnotateDrag& drag, uint32_t image_width, uint32_t image_h
 Point axis_locked(const AnnotateState& state, Point p, bool shift) {
   if (!shift || !state.drag) return p;
   const AnnotateDrag& drag = *state.drag;
-  const bool arrow = drag.kind == kNewShape && tools::current_tool(state) == AnnotateTool::arrow;
+  const bool arrow = drag.kind == kNewShape && state.tool == Tool::arrow;
   if (!arrow && drag.kind != kStepDrag) return p;
   Point anchor = drag.start;
   const auto& layers = state.doc.layers();

@@ -9,7 +9,7 @@
 
 namespace vexil_ui::windows::screenshots::editor::canvas {
 
-using tools::AnnotateTool;
+using tools::Tool;
 using tools::ToolStyle;
 
 using vexil_app::overlay::OverlayColor;
@@ -38,48 +38,32 @@ bool blurring(OverlayMosaicStyle s) {
   return s == OverlayMosaicStyle::blur_smooth || s == OverlayMosaicStyle::blur_secure;
 }
 
-OverlayShape constrained_shape(OverlayShape shape, bool shift) {
-  if (!shift) return shape;
-  switch (shape) {
-    case OverlayShape::rounded_rect:
-    case OverlayShape::rectangle:
-      return OverlayShape::square;
-    case OverlayShape::ellipse:
-      return OverlayShape::circle;
-    default:
-      return shape;
-  }
+// What of the style decides a shape's kind and outline.
+vexil_app::draw_tools::ShapeStyle shape_style(const ToolStyle& style) {
+  return {style.fill, style.shape};
 }
 
 std::optional<OverlayMode> kind_for(const ToolStyle& style, const DragSpec& d) {
+  if (const auto* type = vexil_app::draw_tools::type_of(d.tool))
+    return type->kind(shape_style(style), d.shift);
   switch (d.tool) {
-    case AnnotateTool::arrow:
+    case Tool::arrow:
       return OverlayMode::arrow;
-    case AnnotateTool::rectangle:
-    case AnnotateTool::ellipse:
-    case AnnotateTool::polygon: {
-      if (!style.fill) return OverlayMode::outline;
-      const OverlayShape s = constrained_shape(style.shape, d.shift);
-      return s == OverlayShape::circle || s == OverlayShape::ellipse ? OverlayMode::circle
-                                                                     : OverlayMode::box;
-    }
-    case AnnotateTool::highlighter:
+    case Tool::highlighter:
       return OverlayMode::highlighter;
-    case AnnotateTool::spotlight:
+    case Tool::spotlight:
       return OverlayMode::highlight;
-    case AnnotateTool::mosaic:
+    case Tool::mosaic:
       if (d.mosaic_erase) return std::nullopt;
       return OverlayMode::mosaic;
-    case AnnotateTool::blur:
+    case Tool::blur:
       return OverlayMode::blur;
-    case AnnotateTool::text:
+    case Tool::text:
       return OverlayMode::text;
-    case AnnotateTool::step:
+    case Tool::step:
       return OverlayMode::step;
-    case AnnotateTool::pen:
+    case Tool::pen:
       return OverlayMode::pen;
-    case AnnotateTool::magnifier:
-      return OverlayMode::magnifier;
     default:
       return std::nullopt;
   }
@@ -200,9 +184,8 @@ std::optional<ShotLayer> drag_to_layer(const ToolStyle& style, const AnnotateDoc
     // a part left out would show where a word starts or ends.
     const auto& b = d.band->band;
     const float left = float(b.x) / float(std::max<uint32_t>(d.band->image_width, 1));
-    const float right =
-        float(uint64_t(b.x) + std::max<uint32_t>(b.width, 1)) /
-        float(std::max<uint32_t>(d.band->image_width, 1));
+    const float right = float(uint64_t(b.x) + std::max<uint32_t>(b.width, 1)) /
+                        float(std::max<uint32_t>(d.band->image_width, 1));
     const bool whole = *kind == OverlayMode::mosaic;
     const auto span = vexil_app::text_band::glim_span_to_band(
         b, d.band->image_width, d.band->image_height, whole ? left : x0, whole ? right : x1);
@@ -232,15 +215,10 @@ std::optional<ShotLayer> drag_to_layer(const ToolStyle& style, const AnnotateDoc
   style_layer(style, *kind, entry.layer);
   if (*kind == OverlayMode::highlighter)
     entry.layer.stroke_px = highlighter_width(style, d.band, d.height);
-  const bool shape_tool = d.tool == AnnotateTool::rectangle || d.tool == AnnotateTool::ellipse ||
-                          d.tool == AnnotateTool::polygon;
-  if (shape_tool && d.shift) {
-    const OverlayPoint end = vexil_app::shot_annotate::lock_drag_square({x0, y0}, {x1, y1}, W, H);
-    x1 = end.x;
-    y1 = end.y;
+  if (const auto* type = vexil_app::draw_tools::type_of(d.tool)) {
+    type->draw(entry, {{x0, y0}, {x1, y1}, W, H, d.shift}, shape_style(style));
+    return entry;
   }
-  if (*kind == OverlayMode::box || *kind == OverlayMode::outline || *kind == OverlayMode::circle)
-    entry.layer.shape = constrained_shape(style.shape, d.shift);
   if (*kind == OverlayMode::arrow) {
     // A press just past the picture's edge starts the arrow on the edge: both ends, and so their
     // handles, stay on the picture.
@@ -264,20 +242,20 @@ OverlayPoint highlight_band_span(const BandIn& band, float x) {
   return {std::clamp(cx, left - margin, right + margin), (float(b.y) + float(b.height) / 2) / H};
 }
 
-std::optional<ShotLayer> stroke_to_layer(const ToolStyle& style, AnnotateTool tool,
+std::optional<ShotLayer> stroke_to_layer(const ToolStyle& style, Tool tool,
                                          std::span<const OverlayPoint> points,
                                          const std::optional<BandIn>& band, uint32_t height,
                                          uint32_t width) {
   if (points.empty()) return std::nullopt;
   OverlayMode kind;
   switch (tool) {
-    case AnnotateTool::pen:
+    case Tool::pen:
       kind = OverlayMode::pen;
       break;
-    case AnnotateTool::blur:
+    case Tool::blur:
       kind = OverlayMode::blur;
       break;
-    case AnnotateTool::highlighter:
+    case Tool::highlighter:
       kind = OverlayMode::highlighter;
       break;
     default:
@@ -376,7 +354,7 @@ std::optional<vexil_app::overlay::OverlayRect> erase_area(const ToolStyle& style
   // follows the stroke.
   DragSpec drawn = d;
   drawn.mosaic_erase = false;
-  drawn.tool = AnnotateTool::mosaic;
+  drawn.tool = Tool::mosaic;
   const auto mosaic = drag_to_layer(style, vexil_app::shot_annotate::AnnotateDoc{}, drawn);
   if (!mosaic) return std::nullopt;
   const float W = float(std::max<uint32_t>(d.width, 1));

@@ -26,10 +26,10 @@ struct BandIn {
 };
 
 struct DragSpec {
-  tools::AnnotateTool tool = tools::AnnotateTool::none;
-  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // image fractions
-  uint32_t width = 1, height = 1;        // the base image, px
-  bool shift = false;                    // squares shapes
+  tools::Tool tool = tools::Tool::select;  // Select and Crop draw nothing
+  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;    // image fractions
+  uint32_t width = 1, height = 1;          // the base image, px
+  bool shift = false;                      // squares shapes
   bool mosaic_erase = false;
   std::optional<BandIn> band;
   std::span<const vexil_app::overlay::OverlayPoint> trail;  // pointer samples of the drag
@@ -54,7 +54,7 @@ void style_layer(const tools::ToolStyle& style, vexil_app::overlay::OverlayMode 
 // highlighter's size follows the text line `band` of an image `height` px tall. Given the
 // image's `width` too, the layer's box is the stroke's bounds with its line.
 std::optional<vexil_app::shot_annotate::ShotLayer> stroke_to_layer(
-    const tools::ToolStyle& style, tools::AnnotateTool tool,
+    const tools::ToolStyle& style, tools::Tool tool,
     std::span<const vexil_app::overlay::OverlayPoint> points,
     const std::optional<BandIn>& band = std::nullopt, uint32_t height = 1, uint32_t width = 1);
 
@@ -78,6 +78,5 @@ vexil_app::shot_annotate::ShotLayer text_layer_at(const tools::ToolStyle& style,
 // swipe's bar as high as the stroke sets); none under 4 px both ways.
 std::optional<vexil_app::overlay::OverlayRect> erase_area(const tools::ToolStyle& style,
                                                           const DragSpec& drag);
-
 
 }  // namespace vexil_ui::windows::screenshots::editor::canvas

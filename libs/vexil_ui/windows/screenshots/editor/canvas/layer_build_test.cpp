@@ -11,7 +11,7 @@
 namespace vexil_ui::windows::screenshots::editor::canvas {
 namespace {
 
-using tools::AnnotateTool;
+using tools::Tool;
 using tools::ToolStyle;
 using vexil_app::overlay::OverlayMode;
 using vexil_app::overlay::OverlayShape;
@@ -19,7 +19,7 @@ using vexil_app::shot_annotate::AnnotateDoc;
 
 constexpr uint32_t kW = 1000, kH = 500;
 
-DragSpec drag(tools::AnnotateTool tool, float x0px, float y0px, float x1px, float y1px) {
+DragSpec drag(tools::Tool tool, float x0px, float y0px, float x1px, float y1px) {
   DragSpec d;
   d.tool = tool;
   d.x0 = x0px / kW;
@@ -31,7 +31,7 @@ DragSpec drag(tools::AnnotateTool tool, float x0px, float y0px, float x1px, floa
   return d;
 }
 
-ToolStyle style_of(AnnotateTool tool) {
+ToolStyle style_of(Tool tool) {
   ToolStyle s;
   tools::reset_style(s, tool, "#EF4444");
   tools::fit_shape_to_tool(s, tool);
@@ -48,7 +48,7 @@ TEST(EditorLayerBuild, LineWidthFollowsThePictureScale) {
       {8000, 500, 4},  // a long strip: its short side is a screen's
   };
   for (const Case& c : cases) {
-    ToolStyle s = style_of(AnnotateTool::rectangle);
+    ToolStyle s = style_of(Tool::rectangle);
     s.stroke_px = 4;
     EXPECT_FLOAT_EQ(picture_style(s, c.width, c.height).stroke_px, c.want) << c.width;
   }
@@ -57,12 +57,12 @@ TEST(EditorLayerBuild, LineWidthFollowsThePictureScale) {
 TEST(EditorLayerBuild, ArrowEndsStayOnThePicture) {
   AnnotateDoc doc;
   // Presses reach 5 % past the edges; the arrow starts and ends on the edge nearest.
-  DragSpec d = drag(AnnotateTool::arrow, 0, 0, 100, 100);
+  DragSpec d = drag(Tool::arrow, 0, 0, 100, 100);
   d.x0 = -0.04f;
   d.y0 = 1.03f;
   d.x1 = 0.5f;
   d.y1 = 0.5f;
-  auto in = drag_to_layer(style_of(AnnotateTool::arrow), doc, d);
+  auto in = drag_to_layer(style_of(Tool::arrow), doc, d);
   ASSERT_TRUE(in);
   EXPECT_FLOAT_EQ(in->layer.content().from.x, 0.0f);
   EXPECT_FLOAT_EQ(in->layer.content().from.y, 1.0f);
@@ -71,17 +71,17 @@ TEST(EditorLayerBuild, ArrowEndsStayOnThePicture) {
   d.y0 = 0.5f;
   d.x1 = 1.05f;
   d.y1 = -0.02f;
-  auto out = drag_to_layer(style_of(AnnotateTool::arrow), doc, d);
+  auto out = drag_to_layer(style_of(Tool::arrow), doc, d);
   ASSERT_TRUE(out);
   EXPECT_FLOAT_EQ(out->layer.content().to.x, 1.0f);
   EXPECT_FLOAT_EQ(out->layer.content().to.y, 0.0f);
 }
 
 TEST(EditorLayerBuild, AStrokesBoxFitsTheStroke) {
-  ToolStyle s = style_of(AnnotateTool::pen);
+  ToolStyle s = style_of(Tool::pen);
   s.stroke_px = 4;
   const vexil_app::overlay::OverlayPoint pts[] = {{0.1f, 0.2f}, {0.3f, 0.6f}, {0.5f, 0.4f}};
-  auto l = stroke_to_layer(s, AnnotateTool::pen, pts, std::nullopt, 500, 1000);
+  auto l = stroke_to_layer(s, Tool::pen, pts, std::nullopt, 500, 1000);
   ASSERT_TRUE(l);
   const auto box = vexil_app::shot_annotate::layer_pixel_box(l->layer, 1000, 500);
   EXPECT_NEAR(box.x, 98, 0.5f);
@@ -92,29 +92,26 @@ TEST(EditorLayerBuild, AStrokesBoxFitsTheStroke) {
 
 TEST(EditorLayerBuild, SmallestDragsAndKinds) {
   AnnotateDoc doc;
-  const ToolStyle rect = style_of(AnnotateTool::rectangle);
-  EXPECT_FALSE(drag_to_layer(rect, doc, drag(AnnotateTool::rectangle, 100, 100, 103, 103)));
-  auto flat = drag_to_layer(rect, doc, drag(AnnotateTool::rectangle, 100, 100, 104, 100));
+  const ToolStyle rect = style_of(Tool::rectangle);
+  EXPECT_FALSE(drag_to_layer(rect, doc, drag(Tool::rectangle, 100, 100, 103, 103)));
+  auto flat = drag_to_layer(rect, doc, drag(Tool::rectangle, 100, 100, 104, 100));
   ASSERT_TRUE(flat);
   EXPECT_EQ(flat->mode, OverlayMode::outline);
-  EXPECT_FALSE(drag_to_layer(rect, doc, drag(AnnotateTool::select, 0, 0, 500, 300)));
-  EXPECT_FALSE(
-      drag_to_layer(style_of(AnnotateTool::arrow), doc, drag(AnnotateTool::arrow, 10, 10, 10, 10)));
+  EXPECT_FALSE(drag_to_layer(rect, doc, drag(Tool::select, 0, 0, 500, 300)));
+  EXPECT_FALSE(drag_to_layer(style_of(Tool::arrow), doc, drag(Tool::arrow, 10, 10, 10, 10)));
   // A click makes a step marker with the next label, and a magnifier.
-  auto step =
-      drag_to_layer(style_of(AnnotateTool::step), doc, drag(AnnotateTool::step, 5, 5, 5, 5));
+  auto step = drag_to_layer(style_of(Tool::step), doc, drag(Tool::step, 5, 5, 5, 5));
   ASSERT_TRUE(step);
   EXPECT_EQ(step->layer.content().text, "1");
-  EXPECT_TRUE(drag_to_layer(style_of(AnnotateTool::magnifier), doc,
-                            drag(AnnotateTool::magnifier, 5, 5, 5, 5)));
+  EXPECT_TRUE(drag_to_layer(style_of(Tool::magnifier), doc, drag(Tool::magnifier, 5, 5, 5, 5)));
 }
 
 TEST(EditorLayerBuild, ShiftSquaresShapesButNotArrows) {
   AnnotateDoc doc;
   for (bool filled : {false, true}) {
-    tools::ToolStyle s = style_of(AnnotateTool::ellipse);
+    tools::ToolStyle s = style_of(Tool::ellipse);
     s.fill = filled;
-    DragSpec d = drag(AnnotateTool::ellipse, 500, 200, 400, 240);
+    DragSpec d = drag(Tool::ellipse, 500, 200, 400, 240);
     d.shift = true;
     auto layer = drag_to_layer(s, doc, d);
     ASSERT_TRUE(layer);
@@ -127,26 +124,26 @@ TEST(EditorLayerBuild, ShiftSquaresShapesButNotArrows) {
     EXPECT_NEAR(box.y, 200, 1);  // below it
   }
   // Shift squares a rectangle up and to the right by its longer side; an arrow stays as drawn.
-  DragSpec up = drag(AnnotateTool::rectangle, 500, 200, 530, 190);
+  DragSpec up = drag(Tool::rectangle, 500, 200, 530, 190);
   up.shift = true;
-  auto square = drag_to_layer(style_of(AnnotateTool::rectangle), doc, up);
+  auto square = drag_to_layer(style_of(Tool::rectangle), doc, up);
   ASSERT_TRUE(square);
   const auto box = vexil_app::shot_annotate::layer_pixel_box(square->layer, kW, kH);
   EXPECT_NEAR(box.width, 30, 1);
   EXPECT_NEAR(box.height, 30, 1);
   EXPECT_NEAR(box.y, 170, 1);
-  DragSpec line = drag(AnnotateTool::arrow, 500, 200, 530, 190);
+  DragSpec line = drag(Tool::arrow, 500, 200, 530, 190);
   line.shift = true;
-  auto arrow = drag_to_layer(style_of(AnnotateTool::arrow), doc, line);
+  auto arrow = drag_to_layer(style_of(Tool::arrow), doc, line);
   ASSERT_TRUE(arrow);
   EXPECT_FLOAT_EQ(arrow->layer.content().to.y, 190.0f / kH);
 }
 
 TEST(EditorLayerBuild, MosaicDragsLieFlatWhenThin) {
   AnnotateDoc doc;
-  const ToolStyle s = style_of(AnnotateTool::mosaic);
-  auto thin = drag_to_layer(s, doc, drag(AnnotateTool::mosaic, 100, 100, 300, 112));
-  auto tall = drag_to_layer(s, doc, drag(AnnotateTool::mosaic, 100, 100, 300, 120));
+  const ToolStyle s = style_of(Tool::mosaic);
+  auto thin = drag_to_layer(s, doc, drag(Tool::mosaic, 100, 100, 300, 112));
+  auto tall = drag_to_layer(s, doc, drag(Tool::mosaic, 100, 100, 300, 120));
   ASSERT_TRUE(thin && tall);
   const auto thin_box = vexil_app::shot_annotate::layer_pixel_box(thin->layer, kW, kH);
   const auto tall_box = vexil_app::shot_annotate::layer_pixel_box(tall->layer, kW, kH);
@@ -158,14 +155,14 @@ TEST(EditorLayerBuild, MosaicDragsLieFlatWhenThin) {
 }
 
 TEST(EditorLayerBuild, ClampsOfStrokesOpacityAndColour) {
-  tools::ToolStyle s = style_of(AnnotateTool::text);
+  tools::ToolStyle s = style_of(Tool::text);
   for (auto [stroke, want] : {std::pair{4.0f, 14.0f}, {300.0f, 192.0f}}) {
     s.stroke_px = stroke;
     EXPECT_EQ(text_layer_at(s, {0.5f, 0.5f}, kW, kH).layer.stroke_px, want);
   }
   AnnotateDoc doc;
-  ToolStyle h = style_of(AnnotateTool::highlighter);
-  DragSpec band_drag = drag(AnnotateTool::highlighter, 100, 100, 300, 130);
+  ToolStyle h = style_of(Tool::highlighter);
+  DragSpec band_drag = drag(Tool::highlighter, 100, 100, 300, 130);
   band_drag.band = BandIn{{100, 100, 400, 30}, kW, kH};
   for (auto [opacity, want] : {std::pair{0.9f, 0.62f}, {0.1f, 0.28f}}) {
     h.opacity = opacity;
@@ -174,30 +171,29 @@ TEST(EditorLayerBuild, ClampsOfStrokesOpacityAndColour) {
     EXPECT_FLOAT_EQ(l->layer.opacity, want);
   }
   // A spotlight takes its own dimming, not the tool opacity.
-  ToolStyle spot = style_of(AnnotateTool::spotlight);
+  ToolStyle spot = style_of(Tool::spotlight);
   spot.opacity = 0.9f;
-  auto l = drag_to_layer(spot, doc, drag(AnnotateTool::spotlight, 0, 0, 100, 100));
+  auto l = drag_to_layer(spot, doc, drag(Tool::spotlight, 0, 0, 100, 100));
   ASSERT_TRUE(l);
   EXPECT_FLOAT_EQ(l->layer.opacity, 0.36f);
   // Colour text that is no colour keeps the kind's own colour.
-  ToolStyle bad = style_of(AnnotateTool::rectangle);
+  ToolStyle bad = style_of(Tool::rectangle);
   bad.color = "not a colour";
-  auto r = drag_to_layer(bad, doc, drag(AnnotateTool::rectangle, 0, 0, 100, 100));
+  auto r = drag_to_layer(bad, doc, drag(Tool::rectangle, 0, 0, 100, 100));
   ASSERT_TRUE(r);
   EXPECT_EQ(r->layer.color, vexil_app::overlay::OverlayLayer::for_mode(r->mode).color);
   // Arrows and pens clamp to 1..192 like the layer model; steps to 1..64.
-  ToolStyle arrow = style_of(AnnotateTool::arrow);
+  ToolStyle arrow = style_of(Tool::arrow);
   arrow.stroke_px = 500;
-  EXPECT_EQ(drag_to_layer(arrow, doc, drag(AnnotateTool::arrow, 0, 0, 100, 100))->layer.stroke_px,
-            192);
-  ToolStyle step = style_of(AnnotateTool::step);
+  EXPECT_EQ(drag_to_layer(arrow, doc, drag(Tool::arrow, 0, 0, 100, 100))->layer.stroke_px, 192);
+  ToolStyle step = style_of(Tool::step);
   step.stroke_px = 100;
   EXPECT_EQ(step_layers(step, doc, {0.5f, 0.5f}, {0.5f, 0.5f}, kW, kH)[0].layer.stroke_px, 64);
 }
 
 TEST(EditorLayerBuild, StepClickOrLinkedDrag) {
   AnnotateDoc doc;
-  const ToolStyle s = style_of(AnnotateTool::step);
+  const ToolStyle s = style_of(Tool::step);
   EXPECT_EQ(step_layers(s, doc, {0.2f, 0.2f}, {0.2f, 0.2f}, kW, kH).size(), 1u);
   const auto linked = step_layers(s, doc, {0.2f, 0.2f}, {0.8f, 0.7f}, kW, kH);
   ASSERT_EQ(linked.size(), 3u);
@@ -210,8 +206,8 @@ TEST(EditorLayerBuild, StepClickOrLinkedDrag) {
 
 TEST(EditorLayerBuild, HighlighterOnABand) {
   AnnotateDoc doc;
-  const ToolStyle s = style_of(AnnotateTool::highlighter);
-  DragSpec click = drag(AnnotateTool::highlighter, 300, 110, 300, 110);
+  const ToolStyle s = style_of(Tool::highlighter);
+  DragSpec click = drag(Tool::highlighter, 300, 110, 300, 110);
   click.band = BandIn{{200, 100, 400, 30}, 1000, 1000};
   auto l = drag_to_layer(s, doc, click);
   ASSERT_TRUE(l);
@@ -230,8 +226,7 @@ TEST(EditorLayerBuild, HighlighterStrokesFollowTheLine) {
   EXPECT_FLOAT_EQ(highlight_band_span(band, 0.0f).x, 0.134f);
   EXPECT_FLOAT_EQ(highlight_band_span(band, 0.9f).x, 0.666f);
   const std::vector<vexil_app::overlay::OverlayPoint> points = {inside, {0.5f, 0.115f}};
-  auto l = stroke_to_layer(style_of(AnnotateTool::highlighter), AnnotateTool::highlighter, points,
-                           band, 1000);
+  auto l = stroke_to_layer(style_of(Tool::highlighter), Tool::highlighter, points, band, 1000);
   ASSERT_TRUE(l);
   EXPECT_EQ(l->mode, OverlayMode::highlighter);
   // A 30 px line: 30 / 1.4 for the marker brush at the middle size.
@@ -240,16 +235,16 @@ TEST(EditorLayerBuild, HighlighterStrokesFollowTheLine) {
 }
 
 TEST(EditorLayerBuild, StrokesFollowTheirPoints) {
-  const ToolStyle pen = style_of(AnnotateTool::pen);
+  const ToolStyle pen = style_of(Tool::pen);
   const std::vector<vexil_app::overlay::OverlayPoint> points = {{0.1f, 0.1f}, {0.3f, 0.5f}};
-  auto l = stroke_to_layer(pen, AnnotateTool::pen, points);
+  auto l = stroke_to_layer(pen, Tool::pen, points);
   ASSERT_TRUE(l);
   EXPECT_EQ(l->mode, OverlayMode::pen);
   EXPECT_EQ(l->layer.content().points.size(), 2u);
   EXPECT_FLOAT_EQ(l->layer.center.x, 0.2f);
   EXPECT_EQ(l->layer.stroke_px, 6);
-  EXPECT_FALSE(stroke_to_layer(pen, AnnotateTool::pen, {}));
-  auto blur = stroke_to_layer(style_of(AnnotateTool::blur), AnnotateTool::blur, points);
+  EXPECT_FALSE(stroke_to_layer(pen, Tool::pen, {}));
+  auto blur = stroke_to_layer(style_of(Tool::blur), Tool::blur, points);
   ASSERT_TRUE(blur);
   EXPECT_EQ(blur->mode, OverlayMode::blur);
   EXPECT_EQ(blur->layer.content().blur_radius,

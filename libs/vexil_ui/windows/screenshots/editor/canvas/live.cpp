@@ -42,9 +42,9 @@ std::vector<ShotLayer> drag_layers(const AnnotateState& state) {
     }
     case kStroke: {
       const DragSpec spec = current_drag_spec(state, trail);
-      if (auto l = stroke_to_layer(
-              picture_style(state.style, state.image.width, state.image.height),
-              tools::current_tool(state), trail, spec.band, state.image.height, state.image.width))
+      if (auto l =
+              stroke_to_layer(picture_style(state.style, state.image.width, state.image.height),
+                              state.tool, trail, spec.band, state.image.height, state.image.width))
         return {*l};
       return {};
     }
@@ -306,7 +306,7 @@ std::optional<Rect> text_input_box(const AnnotateState& state) {
 
 std::optional<Rect> mosaic_erase_box(const AnnotateState& state) {
   if (!state.mosaic_erase || !state.drag || state.drag->kind != kNewShape ||
-      tools::current_tool(state) != AnnotateTool::mosaic)
+      state.tool != Tool::mosaic)
     return std::nullopt;
   std::vector<OverlayPoint> trail;
   const DragSpec spec = current_drag_spec(state, trail);

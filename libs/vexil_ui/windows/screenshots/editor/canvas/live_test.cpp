@@ -68,7 +68,7 @@ TEST(EditorLive, ASnappedCaptureMoveShowsItsGuide) {
 TEST(EditorLive, TheDragsLayerAndTypedTextAreComposed) {
   AnnotateState s = fresh();
   EXPECT_EQ(live_layers(s), s.doc.snapshot());  // nothing live: the document's own list
-  tools::select_tool(s, AnnotateTool::rectangle, nullptr);
+  tools::select_tool(s, Tool::rectangle, nullptr);
   press(s, at(0.1f, 0.1f));
   move(s, at(0.4f, 0.4f));
   auto live = live_layers(s);

@@ -53,7 +53,7 @@ bool follow_drawing(AnnotateState& state, AnnotateDrag& drag, const PointerInput
     case kStroke:
       drag.moved = drag.moved || moved_now;
       grow_stroke_band(state, in.image);
-      if (state.stroke_band && tools::current_tool(state) == AnnotateTool::highlighter) {
+      if (state.stroke_band && state.tool == Tool::highlighter) {
         const BandIn band{*state.stroke_band, state.working_size.width, state.working_size.height};
         const auto on_line = highlight_band_span(band, in.image.x);
         state.drag_points.push_back({on_line.x, on_line.y});

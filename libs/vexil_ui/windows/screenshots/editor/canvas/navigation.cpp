@@ -128,7 +128,7 @@ bool end_pan(AnnotateState& state) {
   const Point from = state.pan_drag->pan_at_start;
   state.pan_drag.reset();
   const bool still = std::hypot(state.pan.x - from.x, state.pan.y - from.y) < 4;
-  if (still && state.tool == "select" && !state.space_held) {
+  if (still && state.tool == Tool::select && !state.space_held) {
     state.selected_layer.reset();
     state.extra_selected.clear();
     state.selected_capture.reset();

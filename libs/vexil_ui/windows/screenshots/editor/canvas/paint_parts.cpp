@@ -152,7 +152,7 @@ void paint_rotate_knob(QPainter& painter, const QPointF& corner, const QPointF& 
 
 // The crop area dims what it leaves out; the band of rows to cut is tinted red.
 void paint_crop_and_band(QPainter& painter, const AnnotateState& state, const QSize& canvas) {
-  if (tools::current_tool(state) == AnnotateTool::crop) {
+  if (state.tool == Tool::crop) {
     if (const auto box = crop_rect_in_view(state)) {
       const QRectF r(box->x, box->y, box->width, box->height);
       const QColor dim(0, 0, 0, 166);

@@ -78,13 +78,13 @@ void drag(AnnotateState& s, PointerInput from, Point to) {
 
 TEST(EditorPointer, DrawingToolsMakeTheirLayersWithOneUndo) {
   AnnotateState s = fresh();
-  tools::select_tool(s, AnnotateTool::rectangle, nullptr);
+  tools::select_tool(s, Tool::rectangle, nullptr);
   drag(s, at(0.1f, 0.1f), {0.3f, 0.4f});
   ASSERT_EQ(s.doc.layers().size(), 1u);
   EXPECT_EQ(s.doc.layers()[0].mode, OverlayMode::outline);
   EXPECT_EQ(s.undo_stack.size(), 1u);
   // The live layer while dragging is the one stored on release.
-  tools::select_tool(s, AnnotateTool::arrow, nullptr);
+  tools::select_tool(s, Tool::arrow, nullptr);
   press(s, at(0.5f, 0.5f));
   PointerInput to = at(0.8f, 0.6f);
   move(s, to);
@@ -95,7 +95,7 @@ TEST(EditorPointer, DrawingToolsMakeTheirLayersWithOneUndo) {
   ASSERT_EQ(s.doc.layers().size(), 2u);
   EXPECT_EQ(s.doc.layers()[1], *live);
   // A step click is one marker; a linked drag three layers.
-  tools::select_tool(s, AnnotateTool::step, nullptr);
+  tools::select_tool(s, Tool::step, nullptr);
   click(s, at(0.2f, 0.8f));
   EXPECT_EQ(s.doc.layers().size(), 3u);
   drag(s, at(0.05f, 0.9f), {0.6f, 0.9f});
@@ -109,7 +109,7 @@ TEST(EditorPointer, APressWhileTypingOnlyCommits) {
   for (const Point where : {Point{0.2f, 0.2f}, Point{1.03f, 0.5f}, Point{-0.4f, 1.6f}}) {
     SCOPED_TRACE(::testing::Message() << where.x << "," << where.y);
     AnnotateState s = fresh();
-    tools::select_tool(s, AnnotateTool::text, nullptr);
+    tools::select_tool(s, Tool::text, nullptr);
     click(s, at(0.5f, 0.5f));
     ASSERT_TRUE(s.text_edit.has_value());
     layers::ime_replace(s, std::nullopt, "Hi", false);
@@ -405,16 +405,16 @@ TEST(EditorPointer, DoubleClicksEditTextAndPutKnotsIntoArrows) {
   EXPECT_EQ(s.text_edit->buffer, "Note");
   layers::cancel_text(s);
 
-  tools::select_tool(s, AnnotateTool::arrow, nullptr);
+  tools::select_tool(s, Tool::arrow, nullptr);
   press(s, at(0.5f, 0.8f, 2));
-  EXPECT_EQ(s.tool, "select");
+  EXPECT_EQ(s.tool, Tool::select);
   ASSERT_TRUE(s.drag.has_value());
   EXPECT_EQ(s.drag->kind, kArrowHandle);
   release(s, at(0.5f, 0.8f));
   EXPECT_EQ(s.doc.layers()[1].layer.path_kind, vexil_app::overlay::OverlayPathKind::curved);
   EXPECT_EQ(s.undo_stack.size(), 1u);  // the knot, though nothing moved
   // Away from arrows a double click with the arrow tool starts a new arrow.
-  tools::select_tool(s, AnnotateTool::arrow, nullptr);
+  tools::select_tool(s, Tool::arrow, nullptr);
   press(s, at(0.5f, 0.2f, 2));
   ASSERT_TRUE(s.drag.has_value());
   EXPECT_EQ(s.drag->kind, kNewShape);
@@ -451,7 +451,7 @@ TEST(EditorPointer, PressesReachPastTheEdges) {
   release(s, at(1.04f, 0.5f));
   EXPECT_FALSE(press(s, at(1.06f, 0.5f)).handled);
   EXPECT_FALSE(s.drag.has_value());
-  tools::select_tool(s, AnnotateTool::rectangle, nullptr);
+  tools::select_tool(s, Tool::rectangle, nullptr);
   drag(s, at(1.3f, 0.2f), {0.6f, 0.5f});
   ASSERT_EQ(s.doc.layers().size(), 1u);
   const auto& box = s.doc.layers()[0].layer;
@@ -564,7 +564,7 @@ TEST(EditorPointer, TheDestructiveNoticeComesOncePerRun) {
   int shown = 0;
   for (int i = 0; i < 2; ++i) {
     AnnotateState s = fresh();
-    tools::select_tool(s, AnnotateTool::mosaic, nullptr);
+    tools::select_tool(s, Tool::mosaic, nullptr);
     press(s, at(0.5f, 0.5f));
     if (s.notice == std::optional<std::string>("shot-annotate-destructive")) ++shown;
     release(s, at(0.5f, 0.5f));
@@ -638,7 +638,7 @@ TEST(EditorPointer, CurvedArrowKnotsMove) {
 
 TEST(EditorPointer, LosingTheWindowDropsTheDrag) {
   AnnotateState s = fresh();
-  tools::select_tool(s, AnnotateTool::rectangle, nullptr);
+  tools::select_tool(s, Tool::rectangle, nullptr);
   press(s, at(0.1f, 0.1f));
   s.space_held = true;
   drop_drag(s);
@@ -654,7 +654,7 @@ TEST(EditorPointer, NewLinesOnALargePictureAreDrawnWider) {
   shot.width = 4320;
   shot.height = 4320;
   shot.pixels = std::make_shared<const std::vector<uint8_t>>(size_t(4320) * 4320 * 4, 0xF0);
-  for (const AnnotateTool tool : {AnnotateTool::rectangle, AnnotateTool::pen}) {
+  for (const Tool tool : {Tool::rectangle, Tool::pen}) {
     AnnotateState s = new_state(shot, {}, OpeningLook{}, false);
     s.canvas_bounds_slot = {0, 0, 1000, 1000};
     s.preview_size = {1000, 1000};
@@ -675,23 +675,23 @@ TEST(EditorPointer, EscapeOrLostFocusMidDragLeavesNoTrace) {
   // Drawing a shape, a stroke, moving a layer and resizing it by its corner: ended by Escape or
   // by the window losing the focus before the release, the record is as the press found it.
   struct Case {
-    AnnotateTool tool;
+    Tool tool;
     Point from, to;
     bool by_escape;
   };
   const Case cases[] = {
-      {AnnotateTool::rectangle, {0.1f, 0.1f}, {0.3f, 0.3f}, true},
-      {AnnotateTool::pen, {0.1f, 0.6f}, {0.3f, 0.8f}, true},
-      {AnnotateTool::select, {0.5f, 0.5f}, {0.7f, 0.6f}, true},
-      {AnnotateTool::select, {0.45f, 0.4f}, {0.3f, 0.2f}, true},
-      {AnnotateTool::select, {0.5f, 0.5f}, {0.7f, 0.6f}, false},
-      {AnnotateTool::rectangle, {0.1f, 0.1f}, {0.3f, 0.3f}, false},
+      {Tool::rectangle, {0.1f, 0.1f}, {0.3f, 0.3f}, true},
+      {Tool::pen, {0.1f, 0.6f}, {0.3f, 0.8f}, true},
+      {Tool::select, {0.5f, 0.5f}, {0.7f, 0.6f}, true},
+      {Tool::select, {0.45f, 0.4f}, {0.3f, 0.2f}, true},
+      {Tool::select, {0.5f, 0.5f}, {0.7f, 0.6f}, false},
+      {Tool::rectangle, {0.1f, 0.1f}, {0.3f, 0.3f}, false},
   };
   for (const Case& c : cases) {
     AnnotateState s = fresh();
     s.doc.layers_mut() = {box_at(0.5f, 0.5f)};
     tools::select_tool(s, c.tool, nullptr);
-    if (c.tool == AnnotateTool::select) s.selected_layer = 0;
+    if (c.tool == Tool::select) s.selected_layer = 0;
     const auto before = s.doc.layers();
     press(s, at(c.from.x, c.from.y));
     ASSERT_TRUE(s.drag.has_value()) << int(c.tool);

@@ -249,30 +249,30 @@ PointerOutcome select_press(AnnotateState& state, const PointerInput& in) {
 PointerOutcome tool_press(AnnotateState& state, const PointerInput& in) {
   const Point p = in.image;
   PointerOutcome out{true, true, false};
-  switch (tools::current_tool(state)) {
-    case AnnotateTool::select:
+  switch (state.tool) {
+    case Tool::select:
       return select_press(state, in);
-    case AnnotateTool::arrow:
+    case Tool::arrow:
       if (rotate_on_corner(state, in)) return out;
       if (in.clicks >= 2) {
         const auto undo = snapshot(state);
         if (insert_knot(state, p)) {
           state.drag_undo = undo;
-          state.tool = "select";
+          state.tool = Tool::select;
           return out;
         }
       }
       start_drag(state, kNewShape, p);
       return out;
-    case AnnotateTool::rectangle:
-    case AnnotateTool::ellipse:
-    case AnnotateTool::polygon:
-    case AnnotateTool::spotlight:
-    case AnnotateTool::magnifier:
+    case Tool::rectangle:
+    case Tool::ellipse:
+    case Tool::polygon:
+    case Tool::spotlight:
+    case Tool::magnifier:
       if (rotate_on_corner(state, in)) return out;
       start_drag(state, kNewShape, p);
       return out;
-    case AnnotateTool::highlighter: {
+    case Tool::highlighter: {
       detect_text_band_at(state, p);
       if (!state.text_band) return out;
       state.stroke_band = state.text_band;
@@ -290,7 +290,7 @@ PointerOutcome tool_press(AnnotateState& state, const PointerInput& in) {
       }
       return out;
     }
-    case AnnotateTool::mosaic:
+    case Tool::mosaic:
       if (rotate_on_corner(state, in)) return out;
       if (!g_destructive_noticed.exchange(true)) state.notice = "shot-annotate-destructive";
       detect_text_band_at(state, p);
@@ -298,11 +298,11 @@ PointerOutcome tool_press(AnnotateState& state, const PointerInput& in) {
       state.stroke_band_from_swipe = false;
       start_drag(state, kNewShape, p);
       return out;
-    case AnnotateTool::blur:
-    case AnnotateTool::pen:
+    case Tool::blur:
+    case Tool::pen:
       start_drag(state, kStroke, p);
       return out;
-    case AnnotateTool::text: {
+    case Tool::text: {
       if (const auto text = hit_text_handle(state, p)) {
         begin_text_handle_drag(state, *text, p);
         return out;
@@ -315,7 +315,7 @@ PointerOutcome tool_press(AnnotateState& state, const PointerInput& in) {
       out.recompose = true;
       return out;
     }
-    case AnnotateTool::step: {
+    case Tool::step: {
       if (rotate_on_corner(state, in)) return out;
       const CanvasHit hit = hit_test_at(state, p);
       const bool on_step = (hit.kind == HitKind::Layer || hit.kind == HitKind::LayerHandle) &&
@@ -324,10 +324,8 @@ PointerOutcome tool_press(AnnotateState& state, const PointerInput& in) {
       start_drag(state, kStepDrag, p, on_step ? hit.index : SIZE_MAX);
       return out;
     }
-    case AnnotateTool::crop:
+    case Tool::crop:
       begin_crop_drag(state, p);
-      return out;
-    case AnnotateTool::none:
       return out;
   }
   return out;
@@ -370,11 +368,11 @@ void detect_text_band_at(AnnotateState& state, Point image) {
 
 PointerOutcome press(AnnotateState& state, const PointerInput& given) {
   PointerInput in = given;
-  const AnnotateTool tool = tools::current_tool(state);
+  const Tool tool = state.tool;
   const bool inside_reach =
       in.image.x >= -0.05f && in.image.x <= 1.05f && in.image.y >= -0.05f && in.image.y <= 1.05f;
-  if (!inside_reach && tool != AnnotateTool::select && tool != AnnotateTool::crop &&
-      std::isfinite(in.image.x) && std::isfinite(in.image.y)) {
+  if (!inside_reach && tool != Tool::select && tool != Tool::crop && std::isfinite(in.image.x) &&
+      std::isfinite(in.image.y)) {
     // A drawing tool pressed further out on the canvas starts on the picture's nearest edge: the
     // shape dragged in from the margin is drawn, not dropped.
     in.image = {std::clamp(in.image.x, 0.0f, 1.0f), std::clamp(in.image.y, 0.0f, 1.0f)};
@@ -390,7 +388,7 @@ PointerOutcome press(AnnotateState& state, const PointerInput& given) {
   }
   const bool inside = p.x >= -0.05f && p.x <= 1.05f && p.y >= -0.05f && p.y <= 1.05f;
   if (!inside && !crop_handle_under(state, p) &&
-      !(tool == AnnotateTool::select && rotate_zone_at(state, p)))
+      !(tool == Tool::select && rotate_zone_at(state, p)))
     return {};
   state.alt_held = in.shift || in.alt;
   state.control_held = in.ctrl || in.meta;
@@ -408,7 +406,7 @@ PointerOutcome press(AnnotateState& state, const PointerInput& given) {
   layers::commit_step_label(state);
   // The variant row a tool switch opened closes, and the press goes on: the first drag after
   // choosing a tool draws.
-  state.variant_row = uint8_t(AnnotateTool::none);
+  state.variant_row.reset();
   state.text_band.reset();
   return tool_press(state, in);
 }

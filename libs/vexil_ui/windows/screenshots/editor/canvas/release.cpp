@@ -80,7 +80,7 @@ DragSpec current_drag_spec(const AnnotateState& state, std::vector<OverlayPoint>
   DragSpec spec;
   if (!state.drag) return spec;
   const AnnotateDrag& drag = *state.drag;
-  spec.tool = tools::current_tool(state);
+  spec.tool = state.tool;
   spec.x0 = drag.start.x;
   spec.y0 = drag.start.y;
   spec.x1 = drag.current.x;
@@ -89,8 +89,7 @@ DragSpec current_drag_spec(const AnnotateState& state, std::vector<OverlayPoint>
   spec.height = state.image.height;
   spec.shift = state.alt_held;
   spec.mosaic_erase = state.mosaic_erase;
-  if (state.stroke_band &&
-      (spec.tool == AnnotateTool::highlighter || spec.tool == AnnotateTool::mosaic))
+  if (state.stroke_band && (spec.tool == Tool::highlighter || spec.tool == Tool::mosaic))
     spec.band = BandIn{*state.stroke_band, state.working_size.width, state.working_size.height};
   trail.clear();
   for (const Point& p : state.drag_points) trail.push_back({p.x, p.y});
@@ -120,7 +119,7 @@ PointerOutcome release(AnnotateState& state, const PointerInput& in) {
   switch (drag.kind) {
     case kNewShape: {
       const DragSpec spec = current_drag_spec(state, trail);
-      if (spec.tool == AnnotateTool::mosaic && spec.mosaic_erase) {
+      if (spec.tool == Tool::mosaic && spec.mosaic_erase) {
         erase_mosaic(state, spec);
         break;
       }
@@ -131,9 +130,9 @@ PointerOutcome release(AnnotateState& state, const PointerInput& in) {
     }
     case kStroke: {
       const DragSpec spec = current_drag_spec(state, trail);
-      if (auto layer = stroke_to_layer(
-              picture_style(state.style, state.image.width, state.image.height),
-              tools::current_tool(state), trail, spec.band, state.image.height, state.image.width))
+      if (auto layer =
+              stroke_to_layer(picture_style(state.style, state.image.width, state.image.height),
+                              state.tool, trail, spec.band, state.image.height, state.image.width))
         append(state, {*layer});
       break;
     }

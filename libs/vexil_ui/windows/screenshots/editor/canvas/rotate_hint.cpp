@@ -21,7 +21,7 @@ bool over_rotate_zone(const AnnotateState& state) {
   if (state.drag)
     return state.drag->kind == kLayerRotate || state.drag->kind == kCaptureRotate ||
            state.drag->kind == kOverlayRotate;
-  if (!state.hover_point || tools::current_tool(state) != AnnotateTool::select) return false;
+  if (!state.hover_point || state.tool != Tool::select) return false;
   if (state.space_held) return false;
   const CanvasHit hit = hit_test_at(state, *state.hover_point);
   if (hit.kind == HitKind::CaptureHandle || hit.kind == HitKind::OverlayHandle ||

@@ -38,7 +38,7 @@ AnnotateState editor_over(const Canvas& page, OverlayMosaicStyle style) {
   s.working_size = {page.width, page.height};
   s.canvas_bounds_slot = {0, 0, float(page.width), float(page.height)};
   s.preview_size = {page.width, page.height};
-  tools::select_tool(s, AnnotateTool::mosaic, nullptr);
+  tools::select_tool(s, Tool::mosaic, nullptr);
   s.style.mosaic_style = style;
   return s;
 }

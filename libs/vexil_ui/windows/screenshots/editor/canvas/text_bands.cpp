@@ -34,8 +34,8 @@ bool runs_along(const AnnotateState& state, Point from, Point to) {
 }  // namespace
 
 bool snaps_to_text(const AnnotateState& state) {
-  const AnnotateTool tool = tools::current_tool(state);
-  return tool == AnnotateTool::highlighter || (tool == AnnotateTool::mosaic && !state.mosaic_erase);
+  const Tool tool = state.tool;
+  return tool == Tool::highlighter || (tool == Tool::mosaic && !state.mosaic_erase);
 }
 
 void hover_text_band(AnnotateState& state, Point image) {
@@ -47,7 +47,7 @@ void grow_stroke_band(AnnotateState& state, Point image) {
   const AnnotateDrag& drag = *state.drag;
   if (drag.kind != kNewShape && drag.kind != kStroke) return;
   const Size size = state.working_size;
-  const bool mosaic = tools::current_tool(state) == AnnotateTool::mosaic;
+  const bool mosaic = state.tool == Tool::mosaic;
   const int64_t px = std::llround(double(image.x) * size.width);
   if (!state.stroke_band || state.stroke_band_from_swipe) {
     if (!mosaic) return;

@@ -55,8 +55,8 @@ AnnotateState with_text() {
 }
 
 TEST(EditorTextTail, AnEdgeHandlePullsTheTailWithOneUndo) {
-  for (const char* tool : {"select", "text"}) {
-    SCOPED_TRACE(tool);
+  for (const Tool tool : {Tool::select, Tool::text}) {
+    SCOPED_TRACE(vexil_app::draw_tools::spec(tool).name);
     AnnotateState s = with_text();
     s.tool = tool;
     const auto handles = text_box_handles(s, 0);
@@ -138,7 +138,7 @@ TEST(EditorMosaicErase, ADragCutsItsRectangleOutOfMosaicAreas) {
   AnnotateState s = fresh();
   s.doc.layers_mut() = {mosaic(0.2f, 0.2f, 0.8f, 0.6f), mosaic(0.1f, 0.8f, 0.3f, 0.9f)};
   s.selected_layer = 1;
-  s.tool = "mosaic";
+  s.tool = Tool::mosaic;
   s.mosaic_erase = true;
 
   // Away from every mosaic: nothing changes, no undo step.
@@ -176,7 +176,7 @@ TEST(EditorMosaicErase, ADragCutsItsRectangleOutOfMosaicAreas) {
 // four stroke widths high, at least 8 px.
 TEST(EditorMosaicErase, AFlatSweepClearsTheBarTheStrokeSets) {
   AnnotateState s = fresh();
-  s.tool = "mosaic";
+  s.tool = Tool::mosaic;
   struct Case {
     float stroke;
     float bar_px;  // image px

@@ -41,7 +41,7 @@ Effects redraw() {
 }  // namespace
 
 bool crop_bar_shown(const AnnotateState& state) {
-  return state.tool == "crop" || (state.slice_band.has_value() && state.tool == "select");
+  return state.tool == Tool::crop || (state.slice_band.has_value() && state.tool == Tool::select);
 }
 
 CropBar::CropBar(AnnotateState& state, const theme::ThemePalette& palette,
@@ -280,7 +280,7 @@ void CropBar::done(const Effects& effects) {
 void CropBar::sync() {
   const bool shown = crop_bar_shown(state_);
   setVisible(shown);
-  const bool crop = state_.tool == "crop";
+  const bool crop = state_.tool == Tool::crop;
   for (QWidget* w : {size_chip_, static_cast<QWidget*>(revert_), static_cast<QWidget*>(cancel_),
                      static_cast<QWidget*>(confirm_)})
     w->setVisible(crop);

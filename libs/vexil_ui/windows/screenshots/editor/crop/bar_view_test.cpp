@@ -69,7 +69,7 @@ class EditorCropBar : public ::testing::Test {
 
 TEST_F(EditorCropBar, TypedWidthCropsWithOneUndoStep) {
   EXPECT_FALSE(view_->crop_bar()->isVisible());
-  view_->choose_tool(AnnotateTool::crop);
+  view_->choose_tool(Tool::crop);
   ASSERT_TRUE(view_->crop_bar()->isVisible());
   EXPECT_FALSE(find("shot-slice-cut")->isVisible());
   QTest::mouseClick(find("shot-crop-size"), Qt::LeftButton);
@@ -92,7 +92,7 @@ TEST_F(EditorCropBar, TypedWidthCropsWithOneUndoStep) {
   EXPECT_EQ(st.image.width, 400u);
   EXPECT_EQ(st.image.height, 200u);
   EXPECT_EQ(st.undo_stack.size(), 1u);
-  EXPECT_EQ(st.tool, "select");
+  EXPECT_EQ(st.tool, Tool::select);
   EXPECT_FALSE(view_->crop_bar()->isVisible());
 }
 
@@ -102,7 +102,7 @@ TEST_F(EditorCropBar, TypedWidthCropsWithOneUndoStep) {
 // the crop tool.
 TEST_F(EditorCropBar, PopoverControlsDoWhatTheySay) {
   auto& st = view_->record();
-  view_->choose_tool(AnnotateTool::crop);
+  view_->choose_tool(Tool::crop);
   QWidget* pop = view_->crop_bar()->popover();
   text::InputLine* w = side("w");
   ASSERT_NE(w, nullptr);
@@ -156,7 +156,7 @@ TEST_F(EditorCropBar, PopoverControlsDoWhatTheySay) {
   EXPECT_FLOAT_EQ(st.pending_crop->width, before.width);
 
   click("shot-crop-cancel");  // leaves the crop tool without cutting
-  EXPECT_EQ(st.tool, "select");
+  EXPECT_EQ(st.tool, Tool::select);
   EXPECT_FALSE(st.pending_crop);
   EXPECT_EQ(st.image.width, 1000u);
   EXPECT_TRUE(st.undo_stack.empty());
@@ -168,7 +168,7 @@ TEST_F(EditorCropBar, PopoverControlsDoWhatTheySay) {
 // pasted text keeps only digits and points, Escape drops the typing and Return applies it.
 TEST_F(EditorCropBar, SideBoxesEditLikeEveryField) {
   auto& st = view_->record();
-  view_->choose_tool(AnnotateTool::crop);
+  view_->choose_tool(Tool::crop);
   QTest::mouseClick(find("shot-crop-size"), Qt::LeftButton);
   text::InputLine* w = side("w");
   text::InputLine* h = side("h");
@@ -224,7 +224,7 @@ TEST_F(EditorCropBar, SideBoxesEditLikeEveryField) {
 // the caret at the end, one on the text keeps the caret where it fell.
 TEST_F(EditorCropBar, ClickOnSideStartsItsTypingFromTheShownValue) {
   auto& st = view_->record();
-  view_->choose_tool(AnnotateTool::crop);
+  view_->choose_tool(Tool::crop);
   QTest::mouseClick(find("shot-crop-size"), Qt::LeftButton);
   struct Case {
     Rect crop;
@@ -290,7 +290,7 @@ TEST_F(EditorCropBar, ClickOnSideEndsOtherTypingAndTabStaysPut) {
   text.layer = vexil_app::overlay::OverlayLayer::for_mode(text.mode);
   text.layer.content_mut().text = "kept";
   st.doc.layers_mut() = {text};
-  view_->choose_tool(AnnotateTool::crop);
+  view_->choose_tool(Tool::crop);
   QTest::mouseClick(find("shot-crop-size"), Qt::LeftButton);
   ASSERT_TRUE(layers::begin_text_edit(st, 0, false));
   st.output_size_input = "640";

@@ -52,7 +52,7 @@ void after_cut(AnnotateState& state) {
   state.selected_capture.reset();
   state.selected_overlay.reset();
   state.drag.reset();
-  state.tool = "select";
+  state.tool = Tool::select;
   state.preview_dirty = true;
   state.changed = true;
 }
@@ -156,7 +156,7 @@ bool commit_crop_size(AnnotateState& state) {
   origin.x = std::max(std::min(origin.x, 1 - fw), 0.0f);
   origin.y = std::max(std::min(origin.y, 1 - fh), 0.0f);
   state.pending_crop = Rect{origin.x, origin.y, fw, fh};
-  state.tool = "crop";
+  state.tool = Tool::crop;
   return true;
 }
 
@@ -176,7 +176,7 @@ Effects commit_crop(AnnotateState& state) {
   state.crop_size_input.reset();
   const uint32_t w = state.image.width, h = state.image.height;
   if (w == 0 || h == 0) {
-    state.tool = "select";
+    state.tool = Tool::select;
     Effects e;
     e.redraw = true;
     return e;
@@ -244,7 +244,7 @@ void cancel_crop(AnnotateState& state) {
   state.crop_size_input.reset();
   state.drag.reset();
   state.drag_undo.reset();
-  state.tool = "select";
+  state.tool = Tool::select;
 }
 
 Effects revert_crop(AnnotateState& state) {
@@ -269,7 +269,7 @@ Effects revert_crop(AnnotateState& state) {
   state.crop_size_input.reset();
   state.drag.reset();
   state.drag_undo.reset();
-  state.tool = "crop";
+  state.tool = Tool::crop;
   return e;
 }
 

@@ -84,7 +84,7 @@ TEST(CropSize, TypedSizesKeepAspectAndStayInside) {
     EXPECT_NEAR(s.pending_crop->y, c.expected.y, 1e-5) << c.name;
     EXPECT_NEAR(s.pending_crop->width, c.expected.width, 1e-5) << c.name;
     EXPECT_NEAR(s.pending_crop->height, c.expected.height, 1e-5) << c.name;
-    EXPECT_EQ(s.tool, "crop") << c.name;
+    EXPECT_EQ(s.tool, Tool::crop) << c.name;
     EXPECT_FALSE(s.crop_size_input) << c.name;
     EXPECT_TRUE(s.undo_stack.empty()) << c.name;
   }
@@ -129,7 +129,7 @@ TEST(Crop, CutsPixelsOverlaysAndCapturesWithOneUndoStep) {
   EXPECT_FLOAT_EQ(s.overlays[0].y, 100);
   EXPECT_EQ(s.undo_stack.size(), 1u);
   EXPECT_FALSE(s.pending_crop);
-  EXPECT_EQ(s.tool, "select");
+  EXPECT_EQ(s.tool, Tool::select);
   EXPECT_FALSE(s.selected_overlay);
   for (const Capture& c : s.captures) EXPECT_TRUE(c.locked);
 
@@ -161,13 +161,13 @@ TEST(Crop, TheCroppedPictureIsStoredOnce) {
 TEST(Crop, RevertGoesBackToTheOpenedShotWithOneUndoStep) {
   AnnotateState s = state_of(1000, 800);
   // Nothing cut yet: the whole image is marked with the crop tool, and no undo step is taken.
-  s.tool = "select";
+  s.tool = Tool::select;
   s.pending_crop = Rect{0.1f, 0.1f, 0.2f, 0.2f};
   Effects e = revert_crop(s);
   EXPECT_FALSE(e.refresh);
   EXPECT_TRUE(e.redraw);
   EXPECT_TRUE(s.undo_stack.empty());
-  EXPECT_EQ(s.tool, "crop");
+  EXPECT_EQ(s.tool, Tool::crop);
   ASSERT_TRUE(s.pending_crop);
   EXPECT_EQ(s.pending_crop->width, 1);
   EXPECT_EQ(s.pending_crop->x, 0);
@@ -188,7 +188,7 @@ TEST(Crop, RevertGoesBackToTheOpenedShotWithOneUndoStep) {
   EXPECT_FALSE(s.captures[0].locked);
   EXPECT_TRUE(s.doc.layers().empty());
   EXPECT_EQ(s.undo_stack.size(), steps + 1);
-  EXPECT_EQ(s.tool, "crop");
+  EXPECT_EQ(s.tool, Tool::crop);
   EXPECT_EQ(s.pending_crop->height, 1);
 
   ASSERT_TRUE(undo(s));
@@ -219,7 +219,7 @@ TEST(Crop, ThinRectanglesKeepAPixelAndOutsideOriginsAreRefused) {
   cancel_crop(c);
   EXPECT_FALSE(c.pending_crop);
   EXPECT_FALSE(c.crop_size_input);
-  EXPECT_EQ(c.tool, "select");
+  EXPECT_EQ(c.tool, Tool::select);
 }
 
 TEST(Slice, RemovesTheBandsRowsAndRefusesTinyImages) {

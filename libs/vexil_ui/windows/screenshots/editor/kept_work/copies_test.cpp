@@ -297,7 +297,7 @@ TEST_F(EditorKeepTest, WordsBeingTypedAndAShapeBeingDrawnAreKept) {
     return in;
   };
   ShotAnnotateView* typing = editor(801);
-  typing->choose_tool(AnnotateTool::text);
+  typing->choose_tool(Tool::text);
   canvas::press(typing->record(), pointer({0.3f, 0.3f}));
   ASSERT_TRUE(typing->record().text_edit);
   layers::ime_replace(typing->record(), std::nullopt, "still open", false);
@@ -312,7 +312,7 @@ TEST_F(EditorKeepTest, WordsBeingTypedAndAShapeBeingDrawnAreKept) {
   EXPECT_TRUE(typing->record().text_edit) << "keeping does not end the typing";
 
   ShotAnnotateView* drawing = editor(802);
-  drawing->choose_tool(AnnotateTool::arrow);
+  drawing->choose_tool(Tool::arrow);
   canvas::press(drawing->record(), pointer({0.2f, 0.2f}));
   canvas::move(drawing->record(), pointer({0.5f, 0.6f}));
   canvas::move(drawing->record(), pointer({0.7f, 0.8f}));

@@ -19,7 +19,7 @@ AnnotateState with_text(const std::string& text) {
   shot.pixels = std::make_shared<const std::vector<uint8_t>>(size_t(800) * 600 * 4, 0xF0);
   AnnotateState s = new_state(shot, {}, OpeningLook{}, false);
   ToolStyle style;
-  tools::reset_style(style, AnnotateTool::text, "#EF4444");
+  tools::reset_style(style, Tool::text, "#EF4444");
   auto layer = canvas::text_layer_at(style, {0.2f, 0.2f}, 800, 600);
   layer.layer.content_mut().text = text;
   s.doc.layers_mut().push_back(layer);
@@ -112,7 +112,7 @@ TEST(EditorTextEdit, ANewLayerComesAndGoesWithItsEdit) {
   s.doc.layers_mut().clear();
   push_undo(s);  // what the text tool's press takes
   ToolStyle style;
-  tools::reset_style(style, AnnotateTool::text, "#EF4444");
+  tools::reset_style(style, Tool::text, "#EF4444");
   s.doc.layers_mut().push_back(canvas::text_layer_at(style, {0.5f, 0.5f}, 800, 600));
   begin_text_edit(s, 0, true);
   EXPECT_EQ(shown_text(*s.text_edit), "Text");
@@ -128,7 +128,7 @@ TEST(EditorTextEdit, EscapeKeepsWordsTypedIntoANewLayerAndOneUndoTakesThem) {
     s.doc.layers_mut().clear();
     push_undo(s);  // what the text tool's press takes
     ToolStyle style;
-    tools::reset_style(style, AnnotateTool::text, "#EF4444");
+    tools::reset_style(style, Tool::text, "#EF4444");
     s.doc.layers_mut().push_back(canvas::text_layer_at(style, {0.5f, 0.5f}, 800, 600));
     begin_text_edit(s, 0, true);
     ime_replace(s, std::nullopt, typed, false);
@@ -166,7 +166,7 @@ TEST(EditorTextEdit, EndingANewLayersEditCountsAsAChange) {
     s.doc.layers_mut().clear();
     push_undo(s);
     ToolStyle style;
-    tools::reset_style(style, AnnotateTool::text, "#EF4444");
+    tools::reset_style(style, Tool::text, "#EF4444");
     s.doc.layers_mut().push_back(canvas::text_layer_at(style, {0.5f, 0.5f}, 800, 600));
     begin_text_edit(s, 0, true);
     const uint64_t kept_at = s.edits;

@@ -194,7 +194,7 @@ TEST_F(Shot3dGesturesTest, TapToFocusThenAClickSetsTheFocusPoint) {
 TEST_F(Shot3dGesturesTest, OutsideThe3dTabADragIsTheToolsAgain) {
   click_widget("props-tab-1");
   ASSERT_EQ(record().props_tab, 1);
-  record().tool = "rectangle";
+  record().tool = Tool::rectangle;
   drag(at({0.3f, 0.3f}), QPointF(60, 40));
   EXPECT_FALSE(record().shot3d);
   EXPECT_EQ(record().doc.layers().size(), 1u);

@@ -373,7 +373,7 @@ TEST_F(ExportSheetTest, WithAnOverlayGifIsOfferedAtTheFlashDelay) {
 }
 
 TEST_F(ExportSheetTest, KeysStayWithTheSheet) {
-  const std::string tool = view_->record().tool;
+  const Tool tool = view_->record().tool;
   open();
   ExportSheet* sheet = view_->export_sheet();
   // Tool letters and Delete, typed at the sheet or at the editor under it, change nothing.

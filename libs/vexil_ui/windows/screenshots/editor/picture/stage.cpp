@@ -105,7 +105,7 @@ uint64_t StageCache::bakes() const {
 }
 
 bool shows_flat_for_crop(const AnnotateState& state) {
-  return state.shot3d && tools::current_tool(state) == AnnotateTool::crop;
+  return state.shot3d && state.tool == Tool::crop;
 }
 
 StageJob stage_job(const AnnotateState& state) {

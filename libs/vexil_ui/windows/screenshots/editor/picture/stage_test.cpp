@@ -211,13 +211,13 @@ TEST(StageJob, TheCropToolShowsTheTiltedShotFlat) {
   AnnotateState s = staged(400, 200);
   s.shot3d = vexil_app::shot_3d::Shot3d{};
   EXPECT_TRUE(stage_job(s).three_d.has_value());
-  s.tool = "crop";
+  s.tool = Tool::crop;
   EXPECT_TRUE(shows_flat_for_crop(s));
   EXPECT_FALSE(stage_job(s).three_d.has_value());
-  s.tool = "arrow";
+  s.tool = Tool::arrow;
   EXPECT_TRUE(stage_job(s).three_d.has_value());
   s.shot3d.reset();
-  s.tool = "crop";
+  s.tool = Tool::crop;
   EXPECT_FALSE(shows_flat_for_crop(s));
 }
 

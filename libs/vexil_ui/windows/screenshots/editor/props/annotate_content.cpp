@@ -266,8 +266,8 @@ void AnnotateContent::sync() {
   };
   // The mosaic section holds the Mosaic/Erase chips with the mosaic tool, and a blur row in
   // place of the block size for the blurring styles.
-  const int mosaic_key = (subject.tool == AnnotateTool::mosaic ? 2 : 0) +
-                         (mosaic_blurs(shown_line(state_).mosaic) ? 1 : 0);
+  const int mosaic_key =
+      (subject.tool == Tool::mosaic ? 2 : 0) + (mosaic_blurs(shown_line(state_).mosaic) ? 1 : 0);
   if (!built_ || built_->first != list || !same_flags(built_->second, flags) ||
       mosaic_key != built_mosaic_ ||
       (subject.mode == OverlayMode::text) !=

@@ -99,7 +99,7 @@ void AnnotateContent::add_highlighter_section(QVBoxLayout* column) {
 // Paint or erase (for the mosaic tool), the mosaic's style and its cell or blur size.
 void AnnotateContent::add_mosaic_section(QVBoxLayout* column) {
   using i18n::manager::t;
-  if (subject_of(state_).tool == AnnotateTool::mosaic) {
+  if (subject_of(state_).tool == Tool::mosaic) {
     auto* mode = labelled("shot-props-mosaic-tool");
     auto* row = new QHBoxLayout();
     row->setSpacing(6);

@@ -213,8 +213,7 @@ Effect drag_style_slider(AnnotateState& state, uint8_t kind, float x, float left
     state.preview_dirty = true;
     return {true, true, false};
   }
-  write_tool_value(state.style, SliderKind(kind), value,
-                   tools::tool_by_name(state.tool) == AnnotateTool::spotlight);
+  write_tool_value(state.style, SliderKind(kind), value, state.tool == Tool::spotlight);
   state.style_drag_slider = kind;
   state.style_drag_layer = SIZE_MAX;
   state.style_drag_value = value;

@@ -407,7 +407,7 @@ TEST_F(PropsPanelTest, DropdownsOpenOneAtATimeAndAPickClosesThem) {
 
 TEST_F(PropsPanelTest, HighlighterAndMosaicSections) {
   // The mosaic tool: paint and erase chips above the style; erase takes no undo step.
-  state_.tool = "mosaic";
+  state_.tool = Tool::mosaic;
   sync();
   ASSERT_NE(child("shot-mosaic-erase"), nullptr);
   click("shot-mosaic-erase");
@@ -415,7 +415,7 @@ TEST_F(PropsPanelTest, HighlighterAndMosaicSections) {
   EXPECT_TRUE(state_.undo_stack.empty());
   // A mosaic layer under the select tool: no chips; a blurring style swaps Block Size for
   // Blur Strength at once.
-  state_.tool = "select";
+  state_.tool = Tool::select;
   state_.selected_layer = add(OverlayMode::mosaic);
   sync();
   EXPECT_EQ(child("shot-mosaic-erase"), nullptr);
@@ -465,8 +465,7 @@ TEST_F(PropsPanelTest, TheMosaicStyleListNamesItsStylesAndTakesKeysAndTheWheel) 
     QWidget* row = menu->findChild<QWidget*>(c.id);
     ASSERT_NE(row, nullptr) << c.id;
     // Room for the drawing and the name beside it.
-    EXPECT_GE(row->width(), 72 + metrics.horizontalAdvance(i18n::manager::t(c.key)))
-        << c.id;
+    EXPECT_GE(row->width(), 72 + metrics.horizontalAdvance(i18n::manager::t(c.key))) << c.id;
   }
   // The wheel scrolls the list and leaves it open (sent where a turn over the rows arrives: a
   // synthetic event is not passed on to the parents).
@@ -495,8 +494,8 @@ TEST_F(PropsPanelTest, TheMosaicStyleListNamesItsStylesAndTakesKeysAndTheWheel) 
   QWidget* last = menu->findChild<QWidget*>("shot-mosaic-BlurSecure");
   ASSERT_NE(last, nullptr);
   const QRect seen = menu->findChild<QScrollArea*>()->viewport()->rect();
-  EXPECT_TRUE(seen.contains(last->mapTo(menu->findChild<QScrollArea*>()->viewport(),
-                                        QPoint(0, last->height() - 1))));
+  EXPECT_TRUE(seen.contains(
+      last->mapTo(menu->findChild<QScrollArea*>()->viewport(), QPoint(0, last->height() - 1))));
   QTest::keyClick(panel_, Qt::Key_Up);
   QTest::keyClick(panel_, Qt::Key_Return);
   QCoreApplication::processEvents();

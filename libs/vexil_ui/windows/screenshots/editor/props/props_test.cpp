@@ -50,7 +50,7 @@ AnnotateState with_selected(M mode, OverlayShape shape = OverlayShape::rectangle
   return s;
 }
 
-AnnotateState with_tool(const char* tool, OverlayShape shape = OverlayShape::circle) {
+AnnotateState with_tool(Tool tool, OverlayShape shape = OverlayShape::circle) {
   AnnotateState s = fresh();
   s.tool = tool;
   s.style.shape = shape;
@@ -100,36 +100,35 @@ TEST(PropsSections, EachSubjectShowsItsSectionsInOrder) {
       {"blur", with_selected(M::blur), {S::stroke, S::blur, S::footer}},
       {"pen", with_selected(M::pen), {S::color, S::stroke, S::opacity, S::footer}},
       {"magnifier", with_selected(M::magnifier), {S::magnify, S::color, S::stroke, S::footer}},
-      {"select tool", with_tool("select"), {S::color, S::stroke, S::hint}},
-      {"arrow tool", with_tool("arrow"), {S::color, S::arrow_line, S::stroke}},
+      {"select tool", with_tool(Tool::select), {S::color, S::stroke, S::hint}},
+      {"arrow tool", with_tool(Tool::arrow), {S::color, S::arrow_line, S::stroke}},
       {"rectangle tool",
-       with_tool("rectangle", rect),
+       with_tool(Tool::rectangle, rect),
        {S::color, S::line_style, S::fill_sides, S::stroke, S::corner_radius}},
       {"ellipse tool",
-       with_tool("ellipse", OverlayShape::ellipse),
+       with_tool(Tool::ellipse, OverlayShape::ellipse),
        {S::color, S::line_style, S::fill_sides, S::stroke}},
       {"polygon tool",
-       with_tool("polygon", OverlayShape::polygon),
+       with_tool(Tool::polygon, OverlayShape::polygon),
        {S::color, S::line_style, S::fill_sides, S::stroke}},
-      {"highlighter tool", with_tool("highlighter"), {S::color, S::highlighter}},
-      {"spotlight tool", with_tool("spotlight"), {S::opacity, S::blur}},
-      {"mosaic tool", with_tool("mosaic"), {S::color, S::stroke, S::mosaic}},
-      {"blur tool", with_tool("blur"), {S::color, S::stroke, S::blur}},
+      {"highlighter tool", with_tool(Tool::highlighter), {S::color, S::highlighter}},
+      {"spotlight tool", with_tool(Tool::spotlight), {S::opacity, S::blur}},
+      {"mosaic tool", with_tool(Tool::mosaic), {S::color, S::stroke, S::mosaic}},
+      {"blur tool", with_tool(Tool::blur), {S::color, S::stroke, S::blur}},
       {"text tool",
-       with_tool("text"),
+       with_tool(Tool::text),
        {S::text_bg, S::stroke, S::font, S::text_size, S::bold_color}},
       {"step tool",
-       with_tool("step"),
+       with_tool(Tool::step),
        {S::color, S::step_color, S::stroke, S::step_marker, S::font, S::text_size}},
-      {"pen tool", with_tool("pen"), {S::color, S::stroke}},
-      {"magnifier tool", with_tool("magnifier"), {S::magnify, S::color, S::stroke}},
-      {"crop tool", with_tool("crop"), {}},
-      {"no tool", with_tool("none"), {S::color, S::stroke}},
+      {"pen tool", with_tool(Tool::pen), {S::color, S::stroke}},
+      {"magnifier tool", with_tool(Tool::magnifier), {S::magnify, S::color, S::stroke}},
+      {"crop tool", with_tool(Tool::crop), {}},
   };
   for (const Case& c : cases) EXPECT_EQ(sections(c.state), c.want) << c.name;
 
   // An index past the end: no layer and no tool, only the colour and the footer.
-  AnnotateState stale = with_tool("arrow");
+  AnnotateState stale = with_tool(Tool::arrow);
   stale.selected_layer = 5;
   EXPECT_EQ(sections(stale), (std::vector<S>{S::color, S::footer}));
 }
@@ -219,7 +218,7 @@ TEST(PropsChoosers, TheStrokeSliderReachesAsFarAsTheLayerWidthsOfTheirPicture) {
       {8000, true, 0}, {3000, true, 0}, {1080, true, 1}, {400, true, 1}, {8000, false, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.side);
-    AnnotateState s = c.selected ? with_selected(M::outline) : with_tool("rectangle");
+    AnnotateState s = c.selected ? with_selected(M::outline) : with_tool(Tool::rectangle);
     s.image.width = c.side;
     s.image.height = c.side + 500;
     const float reach = c.reach > 0 ? c.reach : float(c.side) / 1080.0f;
@@ -254,7 +253,7 @@ TEST(PropsChoosers, LineStyleOnAnArrowTakesOneUndoAndClosesTheMenu) {
   EXPECT_FALSE(layer0(s).dashed);
 
   // Without a selection only the tool default changes.
-  AnnotateState t = with_tool("arrow");
+  AnnotateState t = with_tool(Tool::arrow);
   t.popover = Popover::Stroke;
   pick_stroke_style(t, OverlayStrokeStyle::dotted);
   EXPECT_EQ(t.style.stroke_style, OverlayStrokeStyle::dotted);
@@ -263,7 +262,7 @@ TEST(PropsChoosers, LineStyleOnAnArrowTakesOneUndoAndClosesTheMenu) {
 }
 
 TEST(PropsChoosers, AnIndexPastTheEndTakesNoUndoStep) {
-  AnnotateState s = with_tool("arrow");
+  AnnotateState s = with_tool(Tool::arrow);
   add_layer(s, M::arrow);
   s.selected_layer = 7;
   pick_stroke_style(s, OverlayStrokeStyle::dashed);
@@ -294,7 +293,7 @@ TEST(PropsChoosers, FillTurnsKindsAround) {
     EXPECT_EQ(s.doc.layers()[0].mode, c.to) << int(c.from) << " " << int(c.shape);
     EXPECT_EQ(s.undo_stack.size(), 1u);
   }
-  AnnotateState tool = with_tool("rectangle");
+  AnnotateState tool = with_tool(Tool::rectangle);
   const bool before = tool.style.fill;
   toggle_fill(tool);
   EXPECT_NE(tool.style.fill, before);
@@ -404,7 +403,7 @@ TEST(PropsText, TheBoxFollowsTheTextAfterEveryStyleChange) {
 }
 
 TEST(PropsSliders, WithoutALayerTheToolDefaultFollowsAtOnce) {
-  AnnotateState s = with_tool("spotlight");
+  AnnotateState s = with_tool(Tool::spotlight);
   drag_style_slider(s, 1, 100, 0, 100);
   EXPECT_FLOAT_EQ(s.style.spotlight_opacity, 1.0f);
   drag_style_slider(s, 5, 0, 0, 100);
@@ -481,7 +480,7 @@ TEST(PropsColors, SwatchesWriteLayerAndToolAndJunkChangesNothing) {
   // The text background: nothing on an arrow, the default alone without a selection.
   AnnotateState a = with_selected(M::arrow);
   EXPECT_EQ(apply_slot_color(a, 1, "#3B82F6"), Effect{});
-  AnnotateState none = with_tool("text");
+  AnnotateState none = with_tool(Tool::text);
   apply_slot_color(none, 1, "#3b82f6");
   EXPECT_TRUE(none.style.text_bg);
   EXPECT_EQ(none.style.text_bg_color, "#3B82F6");
@@ -534,7 +533,7 @@ TEST(PropsColorEditor, OpensOnTheSlotColourAndLeavesOneUndoStep) {
   EXPECT_EQ(layer0(s).color.to_hex(), "#EF4444");
 
   // Without a layer, or without a change: no undo step.
-  AnnotateState t = with_tool("arrow");
+  AnnotateState t = with_tool(Tool::arrow);
   open_color_editor(t, 0);
   color_editor_pick(t, "#123456");
   close_color_editor(t);
@@ -698,7 +697,7 @@ TEST(PropsChoosers, BrushMosaicAndBold) {
   EXPECT_TRUE(gone.undo_stack.empty());
 
   // Paint or erase is a mode of the tool: no undo step, not remembered.
-  AnnotateState tool = with_tool("mosaic");
+  AnnotateState tool = with_tool(Tool::mosaic);
   EXPECT_EQ(set_mosaic_erase(tool, true), (Effect{true, false, false}));
   EXPECT_TRUE(tool.mosaic_erase);
   EXPECT_EQ(set_mosaic_erase(tool, true), Effect{});
@@ -706,7 +705,7 @@ TEST(PropsChoosers, BrushMosaicAndBold) {
 
   // Bold: a text layer's flag with one undo (and the tool's); the text tool, or another layer,
   // flips the tool's alone.
-  AnnotateState text_tool = with_tool("text");
+  AnnotateState text_tool = with_tool(Tool::text);
   EXPECT_FALSE(toggle_bold(text_tool).layers);
   EXPECT_TRUE(text_tool.style.text_bold);
   EXPECT_TRUE(text_tool.undo_stack.empty());

@@ -97,7 +97,7 @@ TEST_F(PropsX11, DISABLED_ScreensForLooking) {
   vexil_core::testing::TempDir dir("props-screens");
   ShotAnnotateView* editor = driver_.open_plain(dir.path());
   ASSERT_NE(editor, nullptr);
-  editor->choose_tool(AnnotateTool::text);
+  editor->choose_tool(Tool::text);
   editor->apply_palette(theme::light_palette());
   editor->sync();
   QTest::qWait(300);
@@ -117,7 +117,7 @@ TEST_F(PropsX11, DISABLED_ScreensForLooking) {
   i18n::manager::init(std::string("zh-CN"));
   editor = driver_.open_plain(dir.path());
   ASSERT_NE(editor, nullptr);
-  editor->choose_tool(AnnotateTool::step);
+  editor->choose_tool(Tool::step);
   QTest::qWait(300);
   editor->grab().save(QString("%1/step-tool-zh.png").arg(out));
   i18n::manager::init(std::string("en-US"));

@@ -13,7 +13,7 @@ using vexil_app::overlay::OverlayArrowHead;
 using vexil_app::overlay::OverlayLayer;
 using vexil_app::overlay::OverlayShape;
 using vexil_app::overlay::OverlayStrokeStyle;
-using T = AnnotateTool;
+using T = Tool;
 using M = OverlayMode;
 
 bool is_mode(const Subject& s, std::initializer_list<M> modes) {
@@ -40,7 +40,7 @@ std::string shortest(float v) {
 
 Subject subject_of(const AnnotateState& state) {
   Subject s;
-  s.tool = state.tool == "select" ? T::select : tools::tool_by_name(state.tool);
+  s.tool = state.tool;
   s.selected = state.selected_layer.has_value();
   if (s.selected && *state.selected_layer < state.doc.layers().size()) {
     s.index = *state.selected_layer;

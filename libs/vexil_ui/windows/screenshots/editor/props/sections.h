@@ -36,8 +36,8 @@ inline constexpr uint8_t kSliderKinds = 8;
 struct Subject {
   std::optional<std::size_t> index;
   std::optional<OverlayMode> mode;
-  AnnotateTool tool = AnnotateTool::select;  // the current tool, selected layer or not
-  bool selected = false;                     // `selected_layer` is set (in range or not)
+  Tool tool = Tool::select;  // the current tool, selected layer or not
+  bool selected = false;     // `selected_layer` is set (in range or not)
   // The tool stands for the subject (nothing is selected).
   bool tool_counts() const { return !selected; }
 };

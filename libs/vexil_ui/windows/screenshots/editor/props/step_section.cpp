@@ -60,8 +60,7 @@ StepSection::StepSection(AnnotateState& state, const theme::ThemePalette& palett
          })});
   }
   const Subject subject = subject_of(state_);
-  if (subject.mode == OverlayMode::step ||
-      (!subject.selected && subject.tool == AnnotateTool::step)) {
+  if (subject.mode == OverlayMode::step || (!subject.selected && subject.tool == Tool::step)) {
     v->addWidget(section_label(t("shot-props-size"), palette, this));
     const char* keys[] = {"shot-size-s", "shot-size-m", "shot-size-l"};
     std::vector<QWidget*> sizes;

@@ -13,6 +13,7 @@
 #include "vexil_ui/widgets/widgets.h"
 #include "vexil_ui/windows/screenshots/editor/kit/bar_button.h"
 #include "vexil_ui/windows/screenshots/editor/tools/switching.h"
+#include "vexil_ui/windows/shared/picker_tools.h"
 
 namespace vexil_ui::windows::screenshots::editor::tools {
 
@@ -131,16 +132,19 @@ class VariantButton : public QWidget {
   std::function<void()> click_;
 };
 
-QString letter_of(AnnotateTool tool) {
-  const char c = tool_spec(tool).letter;
+constexpr std::span<const Tool> kBarTools =
+    vexil_app::draw_tools::bar_tools(vexil_app::draw_tools::Surface::editor);
+
+QString letter_of(Tool tool) {
+  const char c = vexil_app::draw_tools::spec(tool).letter;
   return c != 0 ? QString(QChar(c)).toUpper() : QString();
 }
 
 }  // namespace
 
 ToolBar::ToolBar(const AnnotateState& state, const theme::ThemePalette& palette,
-                 std::function<void(AnnotateTool)> choose,
-                 std::function<void(VariantChoice)> variant, QWidget* panel_parent, QWidget* parent)
+                 std::function<void(Tool)> choose, std::function<void(VariantChoice)> variant,
+                 QWidget* panel_parent, QWidget* parent)
     : QWidget(parent),
       state_(state),
       palette_(palette),
@@ -152,11 +156,12 @@ ToolBar::ToolBar(const AnnotateState& state, const theme::ThemePalette& palette,
   // manager gives a window less than its minimum width).
   auto* row = new widgets::FlowLayout(2, this);
   row->setContentsMargins(0, 0, 0, 0);
-  for (const ToolButtonSpec& spec : TOOL_BAR) {
+  for (const Tool tool : kBarTools) {
+    const vexil_app::draw_tools::ToolSpec& spec = vexil_app::draw_tools::spec(tool);
     auto* button = new kit::BarButton(
-        QString("shot-tool-") + tool_spec(spec.tool).name, spec.icon, spec.label_key, palette_,
-        [this, tool = spec.tool] { choose_(tool); }, this);
-    const QString letter = letter_of(spec.tool);
+        QString("shot-tool-") + QLatin1String(spec.name), picker_tools::tool_icon(tool),
+        std::string(spec.label_key), palette_, [this, tool] { choose_(tool); }, this);
+    const QString letter = letter_of(tool);
     if (!letter.isEmpty()) {
       button->set_tip_keys(letter);
       auto* badge = new QLabel(letter, button);
@@ -182,30 +187,31 @@ void ToolBar::set_palette(const theme::ThemePalette& palette) {
       badge->setStyleSheet(QString("color: %1; background: transparent;")
                                .arg(role(palette_, Role::TextMuted).name()));
   }
-  panel_tool_ = AnnotateTool::none;  // drawn again in the new colours
+  panel_tool_.reset();  // drawn again in the new colours
   sync();
 }
 
 void ToolBar::sync() {
-  const AnnotateTool current = current_tool(state_);
+  const Tool current = state_.tool;
   for (std::size_t i = 0; i < buttons_.size(); ++i)
-    buttons_[i]->set_active(TOOL_BAR[i].tool == current);
-  const AnnotateTool row = AnnotateTool(state_.variant_row);
-  if (row == AnnotateTool::none || variants_for(row).empty()) {
+    buttons_[i]->set_active(kBarTools[i] == current);
+  const std::optional<Tool> row = state_.variant_row;
+  if (!row || variants_for(*row).empty()) {
     if (panel_) panel_->hide();
-    panel_tool_ = AnnotateTool::none;
+    panel_tool_.reset();
     return;
   }
-  if (row != panel_tool_ || current_variant(state_.style, row) != panel_current_)
-    rebuild_panel(row);
+  if (row != panel_tool_ || current_variant(state_.style, *row) != panel_current_)
+    rebuild_panel(*row);
 }
 
-void ToolBar::rebuild_panel(AnnotateTool tool) {
+void ToolBar::rebuild_panel(Tool tool) {
   delete panel_;
   panel_tool_ = tool;
   panel_current_ = current_variant(state_.style, tool);
   panel_ = new QWidget(panel_parent_);
-  panel_->setObjectName(QString("shot-variant-") + tool_spec(tool).name);
+  panel_->setObjectName(QString("shot-variant-") +
+                        QLatin1String(vexil_app::draw_tools::spec(tool).name));
   panel_->setAttribute(Qt::WA_StyledBackground);
   panel_->setStyleSheet(
       QString("#%1 { background: %2; border: 1px solid %3; border-radius: 12px; }")
@@ -231,7 +237,7 @@ void ToolBar::rebuild_panel(AnnotateTool tool) {
   panel_->adjustSize();
   // Under the tool's button, 4 px below it.
   for (std::size_t i = 0; i < buttons_.size(); ++i)
-    if (TOOL_BAR[i].tool == tool) {
+    if (kBarTools[i] == tool) {
       const QPoint at = buttons_[i]->mapTo(panel_parent_, QPoint(0, 36));
       panel_->move(at);
     }

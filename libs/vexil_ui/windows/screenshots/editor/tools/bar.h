@@ -5,6 +5,7 @@
 
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "vexil_ui/theme/theme.h"
@@ -20,7 +21,7 @@ class ToolBar : public QWidget {
  public:
   // `panel_parent` holds the variant panel (it lies over the canvas).
   ToolBar(const AnnotateState& state, const theme::ThemePalette& palette,
-          std::function<void(AnnotateTool)> choose, std::function<void(VariantChoice)> variant,
+          std::function<void(Tool)> choose, std::function<void(VariantChoice)> variant,
           QWidget* panel_parent, QWidget* parent);
 
   // Marks the current tool and shows or hides the variant panel.
@@ -28,16 +29,16 @@ class ToolBar : public QWidget {
   void set_palette(const theme::ThemePalette& palette);
 
  private:
-  void rebuild_panel(AnnotateTool tool);
+  void rebuild_panel(Tool tool);
 
   const AnnotateState& state_;
   theme::ThemePalette palette_;
-  std::function<void(AnnotateTool)> choose_;
+  std::function<void(Tool)> choose_;
   std::function<void(VariantChoice)> variant_;
   std::vector<kit::BarButton*> buttons_;
   QWidget* panel_parent_ = nullptr;
   QWidget* panel_ = nullptr;
-  AnnotateTool panel_tool_ = AnnotateTool::none;
+  std::optional<Tool> panel_tool_;
   VariantChoice panel_current_;
 };
 

@@ -11,33 +11,31 @@ using vexil_app::overlay::OverlayMode;
 using vexil_app::settings::ShotAnnotateMemory;
 using vexil_app::settings::ShotAnnotateToolPrefs;
 
-AnnotateTool current_tool(const AnnotateState& state) {
-  const AnnotateTool t = tool_by_name(state.tool);
-  return t == AnnotateTool::none ? AnnotateTool::select : t;
-}
-
-bool select_tool(AnnotateState& state, AnnotateTool t, const ShotAnnotateMemory* memory) {
-  if (t == AnnotateTool::none) return false;
+bool select_tool(AnnotateState& state, Tool t, const ShotAnnotateMemory* memory) {
   layers::commit_text(state);
   layers::commit_step_label(state);
-  const AnnotateTool now = current_tool(state);
-  const ToolSpec& spec = tool_spec(t);
+  const Tool now = state.tool;
+  const vexil_app::draw_tools::ToolSpec& spec = vexil_app::draw_tools::spec(t);
   if (spec.has_variants && t == now) {
-    state.variant_row = state.variant_row == uint8_t(t) ? uint8_t(AnnotateTool::none) : uint8_t(t);
+    if (state.variant_row == t)
+      state.variant_row.reset();
+    else
+      state.variant_row = t;
     return true;
   }
-  if (t == AnnotateTool::select || t == now) {
-    state.variant_row = uint8_t(AnnotateTool::none);
+  if (t == Tool::select || t == now) {
+    state.variant_row.reset();
     state.popover.reset();
     state.open_menu = false;
     state.preset_name_open = false;
-    state.tool = "select";
+    state.tool = Tool::select;
     state.text_band.reset();
     state.stroke_band.reset();
     state.pending_crop.reset();
     return true;
   }
-  state.variant_row = spec.has_variants ? uint8_t(t) : uint8_t(AnnotateTool::none);
+  state.variant_row.reset();
+  if (spec.has_variants) state.variant_row = t;
   state.selected_layer.reset();
   state.extra_selected.clear();
   state.selected_capture.reset();
@@ -46,12 +44,12 @@ bool select_tool(AnnotateState& state, AnnotateTool t, const ShotAnnotateMemory*
   state.open_menu = false;
   state.preset_name_open = false;
   state.props_tab = 1;
-  state.tool = spec.name;
+  state.tool = t;
   state.text_band.reset();
   state.stroke_band.reset();
   // The crop tool starts from the whole picture; any other tool drops the rectangle. Neither
   // keeps the band of rows marked for cutting.
-  if (t == AnnotateTool::crop) {
+  if (t == Tool::crop) {
     if (!state.pending_crop) state.pending_crop = Rect{0, 0, 1, 1};
   } else {
     state.pending_crop.reset();
@@ -88,8 +86,8 @@ std::optional<std::pair<std::string, ShotAnnotateToolPrefs>> style_to_remember(
     if (entry.mode == OverlayMode::step) prefs.step_format = state.doc.step_format;
     return std::pair{std::string(key), std::move(prefs)};
   }
-  const AnnotateTool t = current_tool(state);
-  const char* key = tool_spec(t).memory_key;
+  const Tool t = state.tool;
+  const char* key = vexil_app::draw_tools::spec(t).memory_key;
   if (key == nullptr) return std::nullopt;
   return std::pair{std::string(key), prefs_from_style(t, state.style, state.doc.step_format)};
 }

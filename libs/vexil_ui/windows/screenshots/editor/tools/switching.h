@@ -10,12 +10,9 @@
 
 namespace vexil_ui::windows::screenshots::editor::tools {
 
-// The editor's current tool.
-AnnotateTool current_tool(const AnnotateState& state);
-
 // Chooses a tool as the bar, the letters and the commands do. `memory` is the remembered styles
 // when remembering is on. True when something changed.
-bool select_tool(AnnotateState& state, AnnotateTool tool,
+bool select_tool(AnnotateState& state, Tool tool,
                  const vexil_app::settings::ShotAnnotateMemory* memory);
 // The key and the style to remember after a style edit: the selected layer's, else the current
 // tool's; none when nothing is to be remembered.

@@ -18,44 +18,23 @@ float round_to(float v, float step) { return std::round(v / step) * step; }
 
 }  // namespace
 
-const ToolSpec& tool_spec(AnnotateTool tool) {
-  for (const ToolSpec& spec : TOOLS)
-    if (spec.tool == tool) return spec;
-  return TOOLS[0];
-}
-
-AnnotateTool tool_for_key(std::string_view key) {
-  if (key.size() != 1) return AnnotateTool::none;
-  char c = key[0];
-  if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  for (const ToolSpec& spec : TOOLS)
-    if (spec.letter != 0 && spec.letter == c) return spec.tool;
-  return AnnotateTool::none;
-}
-
-AnnotateTool tool_by_name(std::string_view name) {
-  for (const ToolSpec& spec : TOOLS)
-    if (name == spec.name) return spec.tool;
-  return AnnotateTool::none;
-}
-
-void reset_style(ToolStyle& style, AnnotateTool tool, const std::string& default_color) {
+void reset_style(ToolStyle& style, Tool tool, const std::string& default_color) {
   ToolStyle fresh;
   fresh.font = style.font;
   fresh.magnify = style.magnify;
   fresh.color = default_color;
   switch (tool) {
-    case AnnotateTool::highlighter:
+    case Tool::highlighter:
       fresh.color = kHighlighterColor;
       fresh.stroke_px = 24;
       break;
-    case AnnotateTool::blur:
+    case Tool::blur:
       fresh.stroke_px = 28;
       break;
-    case AnnotateTool::pen:
+    case Tool::pen:
       fresh.stroke_px = 6;
       break;
-    case AnnotateTool::magnifier:
+    case Tool::magnifier:
       fresh.color = "#F8FAFC";
       fresh.stroke_px = 5;
       fresh.magnify = 2;
@@ -98,20 +77,20 @@ void apply_prefs(ToolStyle& s, const ShotAnnotateToolPrefs& p) {
   if (p.magnify) s.magnify = *p.magnify;
 }
 
-void fit_shape_to_tool(ToolStyle& s, AnnotateTool tool) {
+void fit_shape_to_tool(ToolStyle& s, Tool tool) {
   switch (tool) {
-    case AnnotateTool::rectangle:
+    case Tool::rectangle:
       if (s.shape != OverlayShape::rounded_rect && s.shape != OverlayShape::rectangle &&
           s.shape != OverlayShape::square) {
         s.shape = OverlayShape::rectangle;
         s.corner_radius = 0;
       }
       break;
-    case AnnotateTool::ellipse:
+    case Tool::ellipse:
       if (s.shape != OverlayShape::circle && s.shape != OverlayShape::ellipse)
         s.shape = OverlayShape::ellipse;
       break;
-    case AnnotateTool::polygon:
+    case Tool::polygon:
       s.shape = OverlayShape::polygon;
       break;
     default:
@@ -119,14 +98,14 @@ void fit_shape_to_tool(ToolStyle& s, AnnotateTool tool) {
   }
 }
 
-ShotAnnotateToolPrefs prefs_from_style(AnnotateTool tool, const ToolStyle& s,
+ShotAnnotateToolPrefs prefs_from_style(Tool tool, const ToolStyle& s,
                                        vexil_app::overlay::StepNumberFormat format) {
   ShotAnnotateToolPrefs p;
   const auto font = [&] {
     if (!s.font.empty()) p.font = s.font;
   };
   switch (tool) {
-    case AnnotateTool::arrow:
+    case Tool::arrow:
       p.color = s.color;
       p.stroke_px = s.stroke_px;
       p.opacity = s.opacity;
@@ -135,9 +114,9 @@ ShotAnnotateToolPrefs prefs_from_style(AnnotateTool tool, const ToolStyle& s,
       p.path_kind = s.path_kind;
       p.stroke_style = s.stroke_style;
       break;
-    case AnnotateTool::rectangle:
-    case AnnotateTool::ellipse:
-    case AnnotateTool::polygon:
+    case Tool::rectangle:
+    case Tool::ellipse:
+    case Tool::polygon:
       p.color = s.color;
       p.stroke_px = s.stroke_px;
       p.opacity = s.opacity;
@@ -147,24 +126,24 @@ ShotAnnotateToolPrefs prefs_from_style(AnnotateTool tool, const ToolStyle& s,
       p.polygon_sides = s.polygon_sides;
       p.stroke_style = s.stroke_style;
       break;
-    case AnnotateTool::highlighter:
+    case Tool::highlighter:
       p.color = color_or_highlighter_default(s.color);
       p.stroke_px = s.stroke_px;
       p.opacity = s.opacity;
       p.highlight_style = s.highlight_style;
       break;
-    case AnnotateTool::spotlight:
+    case Tool::spotlight:
       p.spotlight_opacity = s.spotlight_opacity;
       p.spotlight_blur = s.spotlight_blur;
       break;
-    case AnnotateTool::mosaic:
+    case Tool::mosaic:
       p.mosaic_cell = s.mosaic_cell;
       p.mosaic_style = s.mosaic_style;
       break;
-    case AnnotateTool::blur:
+    case Tool::blur:
       p.blur_radius = s.blur_radius;
       break;
-    case AnnotateTool::text:
+    case Tool::text:
       p.color = s.color;
       p.opacity = s.opacity;
       p.text_size = s.text_size;
@@ -174,7 +153,7 @@ ShotAnnotateToolPrefs prefs_from_style(AnnotateTool tool, const ToolStyle& s,
       p.text_bg_radius_px = s.text_bg_radius_px;
       font();
       break;
-    case AnnotateTool::step:
+    case Tool::step:
       p.color = s.color;
       p.opacity = s.opacity;
       p.step_size = s.step_size;
@@ -183,13 +162,13 @@ ShotAnnotateToolPrefs prefs_from_style(AnnotateTool tool, const ToolStyle& s,
       if (s.step_fill_color) p.step_text_color = OverlayColor{*s.step_fill_color}.to_hex();
       font();
       break;
-    case AnnotateTool::pen:
+    case Tool::pen:
       p.color = s.color;
       p.stroke_px = s.stroke_px;
       p.opacity = s.opacity;
       p.stroke_style = s.stroke_style;
       break;
-    case AnnotateTool::magnifier:
+    case Tool::magnifier:
       p.color = s.color;
       p.stroke_px = s.stroke_px;
       p.magnify = s.magnify;

@@ -1,6 +1,6 @@
-// The editor's tools: one table of their names, keys and remembered-style keys, the style values a
-// new layer receives, how a switch resets them and a remembered style restores them, and the few
-// value rules the tool panels share. No Qt. Switching itself is switching.h.
+// The editor's tool styles: the style values a new layer receives, how a switch resets them and a
+// remembered style restores them, and the few value rules the tool panels share. No Qt. The tools
+// themselves are vexil_app/draw_tools/draw_tools.h; switching is switching.h.
 #pragma once
 
 #include <cstdint>
@@ -9,61 +9,15 @@
 #include <string_view>
 #include <utility>
 
+#include "vexil_app/draw_tools/draw_tools.h"
 #include "vexil_app/overlay/overlay.h"
 #include "vexil_app/settings/annotate.h"
 
 namespace vexil_ui::windows::screenshots::editor::tools {
 
-enum class AnnotateTool : uint8_t {
-  select = 0,
-  arrow = 1,
-  rectangle = 2,
-  ellipse = 3,
-  polygon = 4,
-  highlighter = 5,
-  spotlight = 6,
-  mosaic = 7,
-  blur = 8,
-  text = 9,
-  step = 10,
-  pen = 11,
-  magnifier = 12,
-  crop = 13,
-  none = 14,
-};
-
-struct ToolSpec {
-  AnnotateTool tool;
-  const char* name;        // what hand-overs and object names call it
-  char letter;             // its key, 0 for none
-  const char* memory_key;  // where its style is remembered, nullptr for none
-  bool has_variants;       // choosing it again toggles its variant row
-};
-
-inline constexpr ToolSpec TOOLS[] = {
-    {AnnotateTool::select, "select", 'v', nullptr, false},
-    {AnnotateTool::arrow, "arrow", 'a', "arrow", true},
-    {AnnotateTool::rectangle, "rectangle", 'r', "shape", true},
-    {AnnotateTool::ellipse, "ellipse", 'e', "shape", true},
-    {AnnotateTool::polygon, "polygon", 'p', "shape", true},
-    {AnnotateTool::highlighter, "highlighter", 'h', "highlighter", false},
-    {AnnotateTool::spotlight, "spotlight", 'o', "spotlight", false},
-    {AnnotateTool::mosaic, "mosaic", 'g', "mosaic", true},
-    {AnnotateTool::blur, "blur", 0, "blur", false},
-    {AnnotateTool::text, "text", 't', "text", false},
-    {AnnotateTool::step, "step", 'b', "step", false},
-    {AnnotateTool::pen, "pen", 'd', "pen", false},
-    {AnnotateTool::magnifier, "magnifier", 'm', "magnifier", false},
-    {AnnotateTool::crop, "crop", 0, nullptr, false},
-};
-
-const ToolSpec& tool_spec(AnnotateTool tool);
-// The tool of a one-character key text, either case; every other text gives none.
-AnnotateTool tool_for_key(std::string_view key);
-// The tool a name stands for; none for an unknown name.
-AnnotateTool tool_by_name(std::string_view name);
-// True for the tools that draw layers (arrow .. magnifier).
-inline bool draws_layers(AnnotateTool t) { return uint8_t(t) >= 1 && uint8_t(t) <= 12; }
+// The tools and their table (names, letters, remembered-style keys) are the area picker's too.
+using vexil_app::draw_tools::draws_layers;
+using vexil_app::draw_tools::Tool;
 
 // The style values a new layer receives.
 struct ToolStyle {
@@ -102,14 +56,14 @@ struct ToolStyle {
 };
 
 // The values every switch to a drawing tool starts from (`font` is kept).
-void reset_style(ToolStyle& style, AnnotateTool tool, const std::string& default_color);
+void reset_style(ToolStyle& style, Tool tool, const std::string& default_color);
 // Every value present in `prefs` replaces the current one.
 void apply_prefs(ToolStyle& style, const vexil_app::settings::ShotAnnotateToolPrefs& prefs);
 // The shape a shape tool draws with.
-void fit_shape_to_tool(ToolStyle& style, AnnotateTool tool);
+void fit_shape_to_tool(ToolStyle& style, Tool tool);
 // What the tool's memory keeps of the style.
 vexil_app::settings::ShotAnnotateToolPrefs prefs_from_style(
-    AnnotateTool tool, const ToolStyle& style, vexil_app::overlay::StepNumberFormat format);
+    Tool tool, const ToolStyle& style, vexil_app::overlay::StepNumberFormat format);
 // The memory key of a layer kind; nullptr for the mask kind.
 const char* memory_key_for_mode(vexil_app::overlay::OverlayMode mode);
 

@@ -4,10 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
-#include "vexil_ui/windows/screenshots/area_picker/annotate/annotation.h"
 #include "vexil_ui/windows/screenshots/editor/tools/switching.h"
+#include "vexil_ui/windows/shared/picker_tools.h"
 
 namespace vexil_ui::windows::screenshots::editor::tools {
 namespace {
@@ -25,53 +26,59 @@ AnnotateState fresh(std::vector<std::string> palette = {}) {
 }
 
 TEST(EditorTools, LettersGiveToolsAndAgreeWithThePicker) {
-  const std::pair<const char*, AnnotateTool> cases[] = {
-      {"A", AnnotateTool::arrow}, {"a", AnnotateTool::arrow},    {"aa", AnnotateTool::none},
-      {"x", AnnotateTool::none},  {"", AnnotateTool::none},      {"v", AnnotateTool::select},
-      {"b", AnnotateTool::step},  {"O", AnnotateTool::spotlight}};
+  using vexil_app::draw_tools::tool_for_key;
+  const std::pair<const char*, std::optional<Tool>> cases[] = {
+      {"A", Tool::arrow}, {"a", Tool::arrow},  {"aa", std::nullopt}, {"x", std::nullopt},
+      {"", std::nullopt}, {"v", Tool::select}, {"b", Tool::step},    {"O", Tool::spotlight}};
   for (auto [key, tool] : cases) EXPECT_EQ(tool_for_key(key), tool) << key;
+  // The picker reads the same letters: every tool a letter picks is on its bar.
   for (char c = 'a'; c <= 'z'; ++c) {
-    const std::string key(1, c);
-    const auto picker = screenshots::area_picker::annotate::tool_for_key(key);
-    const AnnotateTool mine = tool_for_key(key);
-    if (mine == AnnotateTool::none) {
-      EXPECT_FALSE(picker.has_value()) << key;
-    } else {
-      ASSERT_TRUE(picker.has_value()) << key;
-      EXPECT_EQ(screenshots::area_picker::annotate::tool_name(*picker), tool_spec(mine).name)
-          << key;
-    }
+    const auto tool = tool_for_key(std::string(1, c));
+    if (!tool) continue;
+    const auto& picker = picker_tools::kTools;
+    EXPECT_NE(std::find(picker.begin(), picker.end(), *tool), picker.end()) << c;
   }
+}
+
+// The bars take each button's icon from the tool table by name: a name the catalogue lacks would
+// show the fallback.
+TEST(EditorTools, EveryToolOnABarFindsItsIcon) {
+  for (const auto& spec : vexil_app::draw_tools::kTools) {
+    if (!spec.bars.editor && !spec.bars.picker) continue;
+    EXPECT_TRUE(vexil_icons::icon_named(spec.icon).has_value()) << spec.name;
+  }
+  EXPECT_EQ(picker_tools::tool_icon(Tool::spotlight), vexil_icons::Icon::Flashlight);
+  EXPECT_EQ(picker_tools::tool_icon(Tool::magnifier), vexil_icons::Icon::MagnifyingGlass);
+  EXPECT_EQ(picker_tools::tool_icon(Tool::select), vexil_icons::Icon::Cursor);
 }
 
 TEST(EditorTools, ChoosingAgainTogglesVariantsOrReturnsToSelect) {
   AnnotateState s = fresh();
-  EXPECT_TRUE(select_tool(s, AnnotateTool::arrow, nullptr));
-  EXPECT_EQ(s.tool, "arrow");
-  EXPECT_EQ(s.variant_row, uint8_t(AnnotateTool::arrow));
-  select_tool(s, AnnotateTool::arrow, nullptr);
-  EXPECT_EQ(s.variant_row, uint8_t(AnnotateTool::none));
-  EXPECT_EQ(s.tool, "arrow");
-  select_tool(s, AnnotateTool::arrow, nullptr);
-  EXPECT_EQ(s.variant_row, uint8_t(AnnotateTool::arrow));
+  EXPECT_TRUE(select_tool(s, Tool::arrow, nullptr));
+  EXPECT_EQ(s.tool, Tool::arrow);
+  EXPECT_EQ(s.variant_row, Tool::arrow);
+  select_tool(s, Tool::arrow, nullptr);
+  EXPECT_EQ(s.variant_row, std::nullopt);
+  EXPECT_EQ(s.tool, Tool::arrow);
+  select_tool(s, Tool::arrow, nullptr);
+  EXPECT_EQ(s.variant_row, Tool::arrow);
 
-  select_tool(s, AnnotateTool::text, nullptr);
-  EXPECT_EQ(s.variant_row, uint8_t(AnnotateTool::none));
-  select_tool(s, AnnotateTool::text, nullptr);
-  EXPECT_EQ(s.tool, "select");
-  EXPECT_FALSE(select_tool(s, AnnotateTool::none, nullptr));
+  select_tool(s, Tool::text, nullptr);
+  EXPECT_EQ(s.variant_row, std::nullopt);
+  select_tool(s, Tool::text, nullptr);
+  EXPECT_EQ(s.tool, Tool::select);
 }
 
 TEST(EditorTools, SwitchesStartFromEachToolsStyle) {
   AnnotateState s = fresh();
-  select_tool(s, AnnotateTool::highlighter, nullptr);
+  select_tool(s, Tool::highlighter, nullptr);
   EXPECT_EQ(s.style.color, "#F5E642");
   EXPECT_EQ(s.style.stroke_px, 24);
-  select_tool(s, AnnotateTool::magnifier, nullptr);
+  select_tool(s, Tool::magnifier, nullptr);
   EXPECT_EQ(s.style.color, "#F8FAFC");
   EXPECT_EQ(s.style.stroke_px, 5);
   EXPECT_EQ(s.style.magnify, 2);
-  select_tool(s, AnnotateTool::pen, nullptr);
+  select_tool(s, Tool::pen, nullptr);
   EXPECT_EQ(s.style.color, "#EF4444");  // the fallback of an empty palette
   EXPECT_EQ(s.style.stroke_px, 6);
 
@@ -81,13 +88,13 @@ TEST(EditorTools, SwitchesStartFromEachToolsStyle) {
   prefs.shape = OverlayShape::circle;
   prefs.round = 0.3f;
   memory.set("shape", prefs);
-  select_tool(s, AnnotateTool::rectangle, &memory);
+  select_tool(s, Tool::rectangle, &memory);
   EXPECT_EQ(s.style.shape, OverlayShape::rectangle);
   EXPECT_EQ(s.style.corner_radius, 0);
   prefs.shape = OverlayShape::rounded_rect;
   memory.set("shape", prefs);
-  select_tool(s, AnnotateTool::pen, &memory);
-  select_tool(s, AnnotateTool::rectangle, &memory);
+  select_tool(s, Tool::pen, &memory);
+  select_tool(s, Tool::rectangle, &memory);
   EXPECT_EQ(s.style.shape, OverlayShape::rounded_rect);
   EXPECT_FLOAT_EQ(s.style.corner_radius, 0.3f);
 }
@@ -101,11 +108,11 @@ TEST(EditorTools, RememberedStepFormatOnlyWithoutSteps) {
   vexil_app::shot_annotate::ShotLayer step;
   step.mode = vexil_app::overlay::OverlayMode::step;
   s.doc.layers_mut().push_back(step);
-  select_tool(s, AnnotateTool::step, &memory);
+  select_tool(s, Tool::step, &memory);
   EXPECT_EQ(s.doc.step_format, vexil_app::overlay::StepNumberFormat::decimal);
   s.doc.layers_mut().clear();
-  select_tool(s, AnnotateTool::pen, &memory);
-  select_tool(s, AnnotateTool::step, &memory);
+  select_tool(s, Tool::pen, &memory);
+  select_tool(s, Tool::step, &memory);
   EXPECT_EQ(s.doc.step_format, vexil_app::overlay::StepNumberFormat::upper_roman);
 }
 
@@ -125,7 +132,7 @@ TEST(EditorTools, SliderValuesAndHighlighterSizes) {
 
 TEST(EditorTools, RemembersTheToolOrTheSelectedLayerOnce) {
   AnnotateState s = fresh();
-  select_tool(s, AnnotateTool::arrow, nullptr);
+  select_tool(s, Tool::arrow, nullptr);
   s.style.stroke_px = 9;
   auto wanted = style_to_remember(s);
   ASSERT_TRUE(wanted.has_value());
@@ -143,7 +150,7 @@ TEST(EditorTools, RemembersTheToolOrTheSelectedLayerOnce) {
   s.selected_layer = 5;
   EXPECT_FALSE(style_to_remember(s).has_value());
   s.selected_layer.reset();
-  select_tool(s, AnnotateTool::select, nullptr);
+  select_tool(s, Tool::select, nullptr);
   EXPECT_FALSE(style_to_remember(s).has_value());
 }
 

@@ -19,18 +19,18 @@ constexpr const char* kMosaicKeys[] = {"shot-mosaic-classic",     "shot-mosaic-d
 
 }  // namespace
 
-std::vector<VariantChoice> variants_for(AnnotateTool tool) {
+std::vector<VariantChoice> variants_for(Tool tool) {
   using V = ToolVariant;
   switch (tool) {
-    case AnnotateTool::arrow:
+    case Tool::arrow:
       return {{V::Arrow}, {V::ArrowCurve}, {V::Line}};
-    case AnnotateTool::rectangle:
+    case Tool::rectangle:
       return {{V::RectOutline}, {V::RectFill}, {V::RectRoundOutline}, {V::RectRoundFill}};
-    case AnnotateTool::ellipse:
+    case Tool::ellipse:
       return {{V::EllipseOutline}, {V::EllipseFill}, {V::CircleOutline}, {V::CircleFill}};
-    case AnnotateTool::polygon:
+    case Tool::polygon:
       return {{V::PolygonOutline}, {V::PolygonFill}};
-    case AnnotateTool::mosaic: {
+    case Tool::mosaic: {
       std::vector<VariantChoice> out;
       for (uint8_t i = 0; i < 8; ++i) out.push_back({V::Mosaic, OverlayMosaicStyle(i)});
       return out;
@@ -40,23 +40,23 @@ std::vector<VariantChoice> variants_for(AnnotateTool tool) {
   }
 }
 
-VariantChoice current_variant(const ToolStyle& s, AnnotateTool tool) {
+VariantChoice current_variant(const ToolStyle& s, Tool tool) {
   using V = ToolVariant;
   switch (tool) {
-    case AnnotateTool::arrow:
+    case Tool::arrow:
       if (s.path_kind == OverlayPathKind::curved) return {V::ArrowCurve};
       return {s.arrow_head != OverlayArrowHead::none ? V::Arrow : V::Line};
-    case AnnotateTool::rectangle: {
+    case Tool::rectangle: {
       const bool round = s.shape == OverlayShape::rounded_rect || s.corner_radius > 0.05f;
       if (round) return {s.fill ? V::RectRoundFill : V::RectRoundOutline};
       return {s.fill ? V::RectFill : V::RectOutline};
     }
-    case AnnotateTool::ellipse:
+    case Tool::ellipse:
       if (s.shape == OverlayShape::circle) return {s.fill ? V::CircleFill : V::CircleOutline};
       return {s.fill ? V::EllipseFill : V::EllipseOutline};
-    case AnnotateTool::polygon:
+    case Tool::polygon:
       return {s.fill ? V::PolygonFill : V::PolygonOutline};
-    case AnnotateTool::mosaic:
+    case Tool::mosaic:
       return {V::Mosaic, s.mosaic_style};
     default:
       return {};
@@ -88,7 +88,7 @@ const char* variant_label_key(const VariantChoice& c) {
 bool choose_variant(AnnotateState& state, const VariantChoice& c) {
   using V = ToolVariant;
   ToolStyle& s = state.style;
-  const auto shape = [&](const char* tool, OverlayShape kind, bool fill) {
+  const auto shape = [&](Tool tool, OverlayShape kind, bool fill) {
     state.tool = tool;
     s.shape = kind;
     s.fill = fill;
@@ -98,7 +98,7 @@ bool choose_variant(AnnotateState& state, const VariantChoice& c) {
     case V::Line:
     case V::Arrow:
     case V::ArrowCurve:
-      state.tool = "arrow";
+      state.tool = Tool::arrow;
       s.arrow_head = c.variant == V::Line ? OverlayArrowHead::none : OverlayArrowHead::taper;
       s.path_kind =
           c.variant == V::ArrowCurve ? OverlayPathKind::curved : OverlayPathKind::straight;
@@ -106,28 +106,28 @@ bool choose_variant(AnnotateState& state, const VariantChoice& c) {
       break;
     case V::RectOutline:
     case V::RectFill:
-      shape("rectangle", OverlayShape::rectangle, c.variant == V::RectFill);
+      shape(Tool::rectangle, OverlayShape::rectangle, c.variant == V::RectFill);
       s.corner_radius = 0;
       break;
     case V::RectRoundOutline:
     case V::RectRoundFill:
-      shape("rectangle", OverlayShape::rounded_rect, c.variant == V::RectRoundFill);
+      shape(Tool::rectangle, OverlayShape::rounded_rect, c.variant == V::RectRoundFill);
       s.corner_radius = 0.22f;
       break;
     case V::EllipseOutline:
     case V::EllipseFill:
-      shape("ellipse", OverlayShape::ellipse, c.variant == V::EllipseFill);
+      shape(Tool::ellipse, OverlayShape::ellipse, c.variant == V::EllipseFill);
       break;
     case V::CircleOutline:
     case V::CircleFill:
-      shape("ellipse", OverlayShape::circle, c.variant == V::CircleFill);
+      shape(Tool::ellipse, OverlayShape::circle, c.variant == V::CircleFill);
       break;
     case V::PolygonOutline:
     case V::PolygonFill:
-      shape("polygon", OverlayShape::polygon, c.variant == V::PolygonFill);
+      shape(Tool::polygon, OverlayShape::polygon, c.variant == V::PolygonFill);
       break;
     case V::Mosaic: {
-      state.tool = "mosaic";
+      state.tool = Tool::mosaic;
       s.mosaic_style = c.mosaic;
       const auto& layers = state.doc.layers();
       if (state.selected_layer && *state.selected_layer < layers.size() &&
@@ -141,7 +141,7 @@ bool choose_variant(AnnotateState& state, const VariantChoice& c) {
       break;
     }
   }
-  state.variant_row = uint8_t(AnnotateTool::none);
+  state.variant_row.reset();
   return changed;
 }
 

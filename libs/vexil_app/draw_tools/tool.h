@@ -1,0 +1,56 @@
+// A drawing tool: its enumeration and the interface through which the editor and the area picker
+// have a tool draw its layers. The table of tools is draw_tools.h.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "vexil_app/overlay/overlay.h"
+#include "vexil_app/shot_annotate/shot_annotate.h"
+
+namespace vexil_app::draw_tools {
+
+enum class Tool : uint8_t {
+  select,
+  arrow,
+  rectangle,
+  ellipse,
+  polygon,
+  highlighter,
+  spotlight,
+  mosaic,
+  blur,
+  text,
+  step,
+  pen,
+  magnifier,
+  crop,
+};
+
+// A drag that draws a new layer: its ends in fractions of the picture (or of the selection), the
+// picture's size in pixels, and Shift held.
+struct Drag {
+  overlay::OverlayPoint start;
+  overlay::OverlayPoint end;
+  float width_px = 1;
+  float height_px = 1;
+  bool shift = false;
+};
+
+// What of the bar's and the panel's style decides a layer's kind and shape.
+struct ShapeStyle {
+  bool fill = false;
+  overlay::OverlayShape shape = overlay::OverlayShape::rectangle;
+};
+
+class DrawTool {
+ public:
+  virtual ~DrawTool() = default;
+  // The kind of layer a drag draws with `style`; none when it draws nothing.
+  virtual std::optional<overlay::OverlayMode> kind(const ShapeStyle& style, bool shift) const = 0;
+  // Gives a new layer of `kind`, already styled by its bar, the drag's shape and geometry.
+  virtual void draw(shot_annotate::ShotLayer& entry, const Drag& drag,
+                    const ShapeStyle& style) const = 0;
+};
+
+}  // namespace vexil_app::draw_tools
