@@ -34,6 +34,12 @@ Part intersect(const Part& a, const Part& b) {
 
 bool empty(const Part& b) { return b.w <= 0 || b.h <= 0; }
 
+// The smallest rectangle holding both.
+Part bounding(const Part& a, const Part& b) {
+  const int32_t x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+  return {x0, y0, std::max(a.x + a.w, b.x + b.w) - x0, std::max(a.y + a.h, b.y + b.h) - y0};
+}
+
 // Window types of our bars, notices, panels and menus (Qt's tool windows are utilities), as
 // opposed to the windows the user works in.
 constexpr const char* kHelperTypes[] = {
@@ -256,13 +262,7 @@ OwnWindowsPaintOut::StillPaint OwnWindowsPaintOut::paint_out_of_still(
   // A still reads the root's background only where it paints: a new window of that size each
   // time, not one of the whole screen.
   Part box = out.covered.front();
-  for (const Part& r : out.covered) {
-    const int32_t x1 = std::max(box.x + box.w, r.x + r.w), y1 = std::max(box.y + box.h, r.y + r.h);
-    box.x = std::min(box.x, r.x);
-    box.y = std::min(box.y, r.y);
-    box.w = x1 - box.x;
-    box.h = y1 - box.y;
-  }
+  for (const Part& r : out.covered) box = bounding(box, r);
   out.faithful = paint_from_windows(shown, out.covered, image, x, y, box);
   return out;
 }
@@ -276,16 +276,7 @@ bool OwnWindowsPaintOut::copy_parts_from(xcb_drawable_t drawable, const PixelFor
   for (const Part& r : parts) {
     const Part part = intersect(r, box);
     if (empty(part)) continue;
-    if (inside.empty()) {
-      read = part;
-    } else {
-      const int32_t x1 = std::max(read.x + read.w, part.x + part.w);
-      const int32_t y1 = std::max(read.y + read.h, part.y + part.h);
-      read.x = std::min(read.x, part.x);
-      read.y = std::min(read.y, part.y);
-      read.w = x1 - read.x;
-      read.h = y1 - read.y;
-    }
+    read = inside.empty() ? part : bounding(read, part);
     inside.push_back(part);
   }
   if (inside.empty()) return true;

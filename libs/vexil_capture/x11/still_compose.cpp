@@ -93,15 +93,15 @@ vexil_core::Result<BgraImage, std::string> grab_root_for_still(
     if (top != XCB_WINDOW_NONE) tops.insert(top);
   const std::set<uint32_t> off = tops_drawn_off_screen();
   OwnWindowsPaintOut paint(conn, grabber, OwnWindowsPaintOut::Redirection::HeldElsewhere);
-  const auto painted = paint.paint_out_of_still(image.value(), x, y, tops,
-                                                std::set<xcb_window_t>(off.begin(), off.end()));
-  if (painted.faithful) return image;
+  const auto composed = paint.paint_out_of_still(image.value(), x, y, tops,
+                                                 std::set<xcb_window_t>(off.begin(), off.end()));
+  if (composed.faithful) return image;
   // The pictures cannot stand in for the screen: the windows leave it for this grab alone (drawn
   // off the screen, still mapped), and it is read again once what lay under them is drawn.
   std::vector<uint64_t> ids(left.begin(), left.end());
   const std::vector<uint64_t> drawn_off = redirect_off_screen(conn.raw(), ids);
   std::vector<ScreenRect> uncovered;
-  for (const auto& r : painted.covered) uncovered.push_back({r.x, r.y, r.w, r.h});
+  for (const auto& r : composed.covered) uncovered.push_back({r.x, r.y, r.w, r.h});
   note_windows_hidden(uncovered);
   wait_for_repaint(conn.display_name(), area, {});
   image = grab(std::move(image.value().pixels));
