@@ -1,7 +1,8 @@
 // Our windows taken off the screen for a still, in one batch: every question about them goes out
 // before the first answer is read and the redirections (or unmaps) go out together, so a hundred
 // pins cost the round trips of one window, not a hundred times them, and the window manager has
-// nothing to do for them.
+// nothing to do for them. Where the still can paint them out of its picture instead (pins, while
+// the root's children are kept redirected), they stay on the screen.
 #include <xcb/xcb.h>
 
 #include <QObject>
