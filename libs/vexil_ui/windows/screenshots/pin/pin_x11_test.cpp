@@ -69,6 +69,13 @@ uint32_t server_pixel(int x, int y) {
   return uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0];
 }
 
+// Whether Qt has the window where the server has it: a window manager's placement reaches Qt
+// a moment after the window is on the screen.
+bool placed(const QWidget* w) {
+  const std::optional<QPointF> on_root = x11::window_origin_on_root(w);
+  return on_root && on_root->toPoint() == w->frameGeometry().topLeft();
+}
+
 // Left half blue (B 255), right half red (R 255), green 40 everywhere; BGRA.
 vexil_app::shot_delivery::ShotImage halves(uint32_t w, uint32_t h) {
   std::vector<uint8_t> px(size_t{w} * h * 4);
@@ -404,6 +411,7 @@ TEST_F(PinOnX11, PinsStayOutOfAStillAndComeBackWhereTheyStood) {
     });
   };
   ASSERT_TRUE(turn_until(all_up, 10000));
+  ASSERT_TRUE(turn_until([&] { return std::all_of(pins.begin(), pins.end(), placed); }, 10000));
   QRect spread;
   std::vector<QRect> stood;
   for (QWidget* w : pins) {
@@ -613,7 +621,7 @@ class OtherProgram {
 bool pins_up(state::AppState& app) {
   return std::all_of(app.shot_pins.begin(), app.shot_pins.end(), [](const auto& pin) {
     auto* view = qobject_cast<ShotPinView*>(pin.data());
-    return view != nullptr && view->painted() && x11::window_is_visible(view);
+    return view != nullptr && view->painted() && x11::window_is_visible(view) && placed(view);
   });
 }
 
