@@ -14,6 +14,7 @@
 #include "vexil_capture/x11/displays.h"
 #include "vexil_capture/x11/grab.h"
 #include "vexil_capture/x11/repaint_wait.h"
+#include "vexil_capture/x11/still_compose.h"
 #include "vexil_capture/x11/window_list.h"
 #include "vexil_capture/x11/window_watch.h"
 
@@ -190,7 +191,7 @@ std::optional<CursorImage> X11ContentProvider::cursor_image() {
   out.hot_x = image->xhot;
   out.hot_y = image->yhot;
   out.at = pixels_to_points(read_displays(conn, s.value()->randr_monitors),
-                           Point{double(image->x), double(image->y)});
+                            Point{double(image->x), double(image->y)});
   out.pixels.resize(pixels * 4);
   for (size_t i = 0; i < pixels; ++i) {
     // Premultiplied ARGB in a 32-bit word: blue, green, red, alpha from the low byte up.
@@ -223,7 +224,8 @@ vexil_core::Result<BgraImage, std::string> X11ContentProvider::grab_display_into
     const std::vector<uint64_t>& excluded_windows, std::vector<uint8_t> reuse) {
   // A root-window grab shows every mapped window, the program's own included: X11 cannot leave
   // single windows out of it, so own windows that must not show are hidden before the capture,
-  // and the grab waits till they are off the area and what lay under them is drawn again.
+  // and the grab waits till they are off the area and what lay under them is drawn again; those
+  // left on the screen for it (pins) are painted out of what it read.
   auto s = session();
   if (!s.ok()) return vexil_core::Err{x11_session_needed(s.error()).message()};
   Session& session = *s.value();
@@ -233,9 +235,8 @@ vexil_core::Result<BgraImage, std::string> X11ContentProvider::grab_display_into
   if (x < INT32_MIN || x > INT32_MAX || y < INT32_MIN || y > INT32_MAX) {
     return vexil_core::Err{std::string("area lies outside the screen")};
   }
-  wait_for_repaint(session.conn->display_name(), {x, y, area.width, area.height}, excluded_windows);
-  return session.grabber->grab(session.conn->root(), *session.root_format, int32_t(x), int32_t(y),
-                               area.width, area.height, std::move(reuse));
+  return grab_root_for_still(*session.conn, *session.grabber, *session.root_format,
+                             {x, y, area.width, area.height}, excluded_windows, std::move(reuse));
 }
 
 vexil_core::Result<BgraImage, std::string> X11ContentProvider::grab_window(uint64_t window) {

@@ -34,6 +34,12 @@ Part intersect(const Part& a, const Part& b) {
 
 bool empty(const Part& b) { return b.w <= 0 || b.h <= 0; }
 
+// The smallest rectangle holding both.
+Part bounding(const Part& a, const Part& b) {
+  const int32_t x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+  return {x0, y0, std::max(a.x + a.w, b.x + b.w) - x0, std::max(a.y + a.h, b.y + b.h) - y0};
+}
+
 // Window types of our bars, notices, panels and menus (Qt's tool windows are utilities), as
 // opposed to the windows the user works in.
 constexpr const char* kHelperTypes[] = {
@@ -56,7 +62,8 @@ bool streams_paint_own_windows_out() {
   return answer;
 }
 
-OwnWindowsPaintOut::OwnWindowsPaintOut(const Connection& conn, ImageGrabber& grabber)
+OwnWindowsPaintOut::OwnWindowsPaintOut(const Connection& conn, ImageGrabber& grabber,
+                                       Redirection redirection)
     : conn_(conn), grabber_(grabber) {
   const xcb_screen_t& screen = conn_.screen();
   root_format_ = pixel_format(conn_, screen.root_depth, screen.root_visual);
@@ -64,6 +71,11 @@ OwnWindowsPaintOut::OwnWindowsPaintOut(const Connection& conn, ImageGrabber& gra
   own_pid_ = int32_t(getpid());
   for (const char* name : kHelperTypes) helper_types_.push_back(conn_.atom(name));
   if (!has_composite_0_2(conn_)) return;
+  if (redirection == Redirection::HeldElsewhere) {
+    held_elsewhere_ = true;
+    redirected_ = true;
+    return;
+  }
   xcb_connection_t* c = conn_.raw();
   Reply<xcb_generic_error_t> error(
       xcb_request_check(c, xcb_composite_redirect_subwindows_checked(
@@ -72,7 +84,7 @@ OwnWindowsPaintOut::OwnWindowsPaintOut(const Connection& conn, ImageGrabber& gra
 }
 
 OwnWindowsPaintOut::~OwnWindowsPaintOut() {
-  if (!redirected_) return;
+  if (!redirected_ || held_elsewhere_) return;
   xcb_composite_unredirect_subwindows(conn_.raw(), conn_.root(), XCB_COMPOSITE_REDIRECT_AUTOMATIC);
   xcb_flush(conn_.raw());
 }
@@ -159,7 +171,7 @@ std::vector<OwnWindowsPaintOut::Child> OwnWindowsPaintOut::viewable_children() {
       continue;
     const int32_t b = geo->border_width;
     shown.push_back({stack[i], geo->x, geo->y, geo->width + 2 * b, geo->height + 2 * b,
-                     attr->visual, geo->depth, false});
+                     attr->visual, geo->depth, false, attr->override_redirect != 0});
   }
   return shown;
 }
@@ -168,13 +180,19 @@ std::vector<OwnWindowsPaintOut::Child> OwnWindowsPaintOut::viewable_children() {
 // where the server has shapes: a frame around an area is a ring, not the area.
 std::vector<OwnWindowsPaintOut::Part> OwnWindowsPaintOut::covered_by_ours(std::vector<Child>& shown,
                                                                           const Part& frame) {
+  for (Child& w : shown)
+    if (!empty(intersect(w.box(), frame)) && is_ours(w.id)) w.ours = true;
+  return covered_by_marked(shown, frame);
+}
+
+std::vector<OwnWindowsPaintOut::Part> OwnWindowsPaintOut::covered_by_marked(
+    const std::vector<Child>& shown, const Part& frame) {
   xcb_connection_t* c = conn_.raw();
   std::vector<Part> covered;
   std::vector<std::pair<const Child*, xcb_shape_get_rectangles_cookie_t>> shapes;
-  for (Child& w : shown) {
+  for (const Child& w : shown) {
     const Part over = intersect(w.box(), frame);
-    if (empty(over) || !is_ours(w.id)) continue;
-    w.ours = true;
+    if (empty(over) || !w.ours) continue;
     if (shape_)
       shapes.emplace_back(&w, xcb_shape_get_rectangles(c, w.id, XCB_SHAPE_SK_BOUNDING));
     else
@@ -223,23 +241,93 @@ void OwnWindowsPaintOut::apply(BgraImage& image, int32_t x, int32_t y) {
   }
 }
 
-void OwnWindowsPaintOut::paint_from_windows(const std::vector<Child>& shown,
-                                            const std::vector<Part>& covered, BgraImage& image,
-                                            int32_t x, int32_t y) {
-  xcb_connection_t* c = conn_.raw();
-  for (const Part& r : covered) {
-    paint_root(r, image, x, y);
-    // Then every other window over it, bottom to top, from its own picture.
-    for (const Child& w : shown) {
-      if (w.ours) continue;
-      const Part part = intersect(w.box(), r);
-      if (empty(part)) continue;
-      const auto fmt = pixel_format(conn_, w.depth, w.visual);
-      const auto pixmap = name_window_pixmap(conn_, w.id);
-      if (fmt && pixmap) copy_from(*pixmap, *fmt, w.x, w.y, part, image, x, y);
-      if (pixmap) xcb_free_pixmap(c, *pixmap);
-    }
+OwnWindowsPaintOut::StillPaint OwnWindowsPaintOut::paint_out_of_still(
+    BgraImage& image, int32_t x, int32_t y, const std::set<xcb_window_t>& left_out,
+    const std::set<xcb_window_t>& off_screen) {
+  ++frame_;
+  StillPaint out;
+  if (!root_format_ || left_out.empty()) return out;
+  std::vector<Child> shown = viewable_children();
+  std::erase_if(shown, [&](const Child& w) { return off_screen.count(w.id) > 0; });
+  for (Child& w : shown) w.ours = left_out.count(w.id) > 0;
+  out.covered = covered_by_marked(shown, {x, y, int32_t(image.width), int32_t(image.height)});
+  if (out.covered.empty()) return out;
+  // Another program's menu or tip may be drawn with what lay under it when it was mapped, our
+  // windows included, until that program gets to paint it.
+  const bool menu_over = std::any_of(shown.begin(), shown.end(), [&](const Child& w) {
+    return !w.ours && w.override_redirect &&
+           std::any_of(out.covered.begin(), out.covered.end(),
+                       [&](const Part& r) { return !empty(intersect(w.box(), r)); }) &&
+           conn_.window_pid(w.id) != own_pid_;
+  });
+  if (!redirected_ || menu_over) {
+    out.faithful = false;
+    return out;
   }
+  desktop_picture_.reset();
+  if (const auto picture = conn_.property(conn_.root(), conn_.atom("_XROOTPMAP_ID"), 4))
+    desktop_picture_ = picture->first_u32();
+  // A still reads the root's background only where it paints: a new window of that size each
+  // time, not one of the whole screen.
+  Part box = out.covered.front();
+  for (const Part& r : out.covered) box = bounding(box, r);
+  out.faithful = paint_from_windows(shown, out.covered, image, x, y, box);
+  return out;
+}
+
+bool OwnWindowsPaintOut::copy_parts_from(xcb_drawable_t drawable, const PixelFormat& fmt,
+                                         int32_t dx, int32_t dy, const Part& box,
+                                         const std::vector<Part>& parts, BgraImage& image,
+                                         int32_t ox, int32_t oy) {
+  std::vector<Part> inside;
+  Part read{};
+  for (const Part& r : parts) {
+    const Part part = intersect(r, box);
+    if (empty(part)) continue;
+    read = inside.empty() ? part : bounding(read, part);
+    inside.push_back(part);
+  }
+  if (inside.empty()) return true;
+  auto grabbed =
+      grabber_.grab(drawable, fmt, read.x - dx, read.y - dy, uint32_t(read.w), uint32_t(read.h));
+  if (!grabbed.ok()) return false;
+  const BgraImage& p = grabbed.value();
+  for (const Part& r : inside)
+    for (int32_t row = 0; row < r.h; ++row)
+      std::memcpy(&image.pixels[(size_t(r.y - oy + row) * image.width + size_t(r.x - ox)) * 4],
+                  &p.pixels[(size_t(r.y - read.y + row) * p.width + size_t(r.x - read.x)) * 4],
+                  size_t(r.w) * 4);
+  return true;
+}
+
+bool OwnWindowsPaintOut::paint_from_windows(const std::vector<Child>& shown,
+                                            const std::vector<Part>& covered, BgraImage& image,
+                                            int32_t x, int32_t y,
+                                            const std::optional<Part>& background_box) {
+  xcb_connection_t* c = conn_.raw();
+  // The desktop's picture in one read for all the parts; the root's background is read whole.
+  const Part frame{x, y, int32_t(image.width), int32_t(image.height)};
+  if (desktop_picture_ &&
+      !copy_parts_from(*desktop_picture_, *root_format_, 0, 0, frame, covered, image, x, y))
+    desktop_picture_.reset();
+  // Without the root's background the parts are painted black: not what the screen shows.
+  bool all = desktop_picture_ || root_background(background_box.value_or(frame)) != nullptr;
+  if (!desktop_picture_)
+    for (const Part& r : covered) paint_root(r, image, x, y, background_box);
+  // Then every other window over the parts, bottom to top, from its own picture: parts that
+  // overlap take the same pixels from each window, so one read of a window serves all of them.
+  for (const Child& w : shown) {
+    if (w.ours) continue;
+    const bool over = std::any_of(covered.begin(), covered.end(),
+                                  [&](const Part& r) { return !empty(intersect(w.box(), r)); });
+    if (!over) continue;
+    const auto fmt = pixel_format(conn_, w.depth, w.visual);
+    const auto pixmap = name_window_pixmap(conn_, w.id);
+    all = all && fmt && pixmap &&
+          copy_parts_from(*pixmap, *fmt, w.x, w.y, w.box(), covered, image, x, y);
+    if (pixmap) xcb_free_pixmap(c, *pixmap);
+  }
+  return all;
 }
 
 void OwnWindowsPaintOut::paint_from_frame_before(const std::vector<Part>& covered, BgraImage& image,
@@ -299,17 +387,19 @@ void OwnWindowsPaintOut::extend_around(std::vector<Part> covered, BgraImage& ima
   }
 }
 
-void OwnWindowsPaintOut::paint_root(const Part& r, BgraImage& image, int32_t x, int32_t y) {
+void OwnWindowsPaintOut::paint_root(const Part& r, BgraImage& image, int32_t x, int32_t y,
+                                    const std::optional<Part>& background_box) {
   if (desktop_picture_) {
     copy_from(*desktop_picture_, *root_format_, 0, 0, r, image, x, y);
     return;
   }
-  const BgraImage* background =
-      root_background({x, y, int32_t(image.width), int32_t(image.height)});
+  const Part box = background_box.value_or(Part{x, y, int32_t(image.width), int32_t(image.height)});
+  const BgraImage* background = root_background(box);
   for (int32_t row = 0; row < r.h; ++row) {
     const size_t at = (size_t(r.y - y + row) * image.width + size_t(r.x - x)) * 4;
     if (background) {
-      std::memcpy(&image.pixels[at], &background->pixels[at], size_t(r.w) * 4);
+      const size_t from = (size_t(r.y - box.y + row) * size_t(box.w) + size_t(r.x - box.x)) * 4;
+      std::memcpy(&image.pixels[at], &background->pixels[from], size_t(r.w) * 4);
       continue;
     }
     uint8_t* p = &image.pixels[at];

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -39,8 +40,13 @@ bool streams_paint_own_windows_out();
 
 class OwnWindowsPaintOut {
  public:
-  // Redirects the root's children on `conn` (undone with the connection or the destructor).
-  OwnWindowsPaintOut(const Connection& conn, ImageGrabber& grabber);
+  // Whether the paint-out redirects the root's children itself, or another connection of this
+  // process keeps them redirected (`hold_still_composition`) for as long as it is used.
+  enum class Redirection : uint8_t { Own, HeldElsewhere };
+  // With `Own`, redirects the root's children on `conn` (undone with the connection or the
+  // destructor).
+  OwnWindowsPaintOut(const Connection& conn, ImageGrabber& grabber,
+                     Redirection redirection = Redirection::Own);
   ~OwnWindowsPaintOut();
   OwnWindowsPaintOut(const OwnWindowsPaintOut&) = delete;
   OwnWindowsPaintOut& operator=(const OwnWindowsPaintOut&) = delete;
@@ -53,6 +59,21 @@ class OwnWindowsPaintOut {
     int32_t x = 0, y = 0, w = 0, h = 0;
   };
 
+  // What `paint_out_of_still` did.
+  struct StillPaint {
+    // False where the pictures of the other windows could show other than the screen would
+    // without ours: nothing redirected, another program's override-redirect window (a menu, a
+    // tip) over what ours cover, or a window whose picture the server does not give.
+    bool faithful = true;
+    std::vector<Part> covered;  // what the windows left out cover of the image
+  };
+  // For a still: `image` holds the root read from (x, y) with the root children `left_out` (our
+  // windows left on the screen) in it; what they cover is drawn again from the pictures of the
+  // other windows, those in `off_screen` (drawn off the screen, though mapped) passed over.
+  StillPaint paint_out_of_still(BgraImage& image, int32_t x, int32_t y,
+                                const std::set<xcb_window_t>& left_out,
+                                const std::set<xcb_window_t>& off_screen);
+
  private:
   // A child of the root as drawn: its place with its border, and whether it is ours.
   struct Child {
@@ -61,6 +82,7 @@ class OwnWindowsPaintOut {
     xcb_visualid_t visual = 0;
     uint8_t depth = 0;
     bool ours = false;
+    bool override_redirect = false;
     Part box() const { return {x, y, w, h}; }
   };
   struct Seen {
@@ -77,13 +99,24 @@ class OwnWindowsPaintOut {
   bool helper_type(const std::optional<Property>& type) const;
   std::vector<Child> viewable_children();
   std::vector<Part> covered_by_ours(std::vector<Child>& shown, const Part& frame);
+  // What the children of `shown` marked ours cover of `frame`.
+  std::vector<Part> covered_by_marked(const std::vector<Child>& shown, const Part& frame);
   // Copies `part` of the root from `drawable` (whose top-left lies at (dx, dy) on the root) into
   // `image` (the root from (ox, oy)).
   void copy_from(xcb_drawable_t drawable, const PixelFormat& fmt, int32_t dx, int32_t dy,
                  const Part& part, BgraImage& image, int32_t ox, int32_t oy);
-  // Draws `covered` again from the pictures of the other windows in `shown` (Composite).
-  void paint_from_windows(const std::vector<Child>& shown, const std::vector<Part>& covered,
-                          BgraImage& image, int32_t x, int32_t y);
+  // Copies the parts of `parts` inside `box` (a rectangle of the root where `drawable`, whose
+  // top-left lies at (dx, dy), has pixels) into `image`: one read of all of them. False when the
+  // read failed.
+  bool copy_parts_from(xcb_drawable_t drawable, const PixelFormat& fmt, int32_t dx, int32_t dy,
+                       const Part& box, const std::vector<Part>& parts, BgraImage& image,
+                       int32_t ox, int32_t oy);
+  // Draws `covered` again from the pictures of the other windows in `shown` (Composite): what
+  // the root shows there, then each window bottom to top, one read each for all the parts it
+  // lies over. False when the server gave no picture of one of them.
+  bool paint_from_windows(const std::vector<Child>& shown, const std::vector<Part>& covered,
+                          BgraImage& image, int32_t x, int32_t y,
+                          const std::optional<Part>& background_box = std::nullopt);
   // Draws `covered` again from the frame before, then keeps this frame (no Composite). In the
   // first frame, from the desktop's picture, else as extend_around does.
   void paint_from_frame_before(const std::vector<Part>& covered, BgraImage& image, int32_t x,
@@ -94,7 +127,10 @@ class OwnWindowsPaintOut {
   void extend_around(std::vector<Part> covered, BgraImage& image, int32_t x, int32_t y);
   // Fills `part` with what the root shows there when no window lies over it: the desktop's
   // picture, else the root's own background (read as root_background does), else black.
-  void paint_root(const Part& part, BgraImage& image, int32_t ox, int32_t oy);
+  // The root's background is read over `background_box` (which holds `part`; the whole image
+  // when none).
+  void paint_root(const Part& part, BgraImage& image, int32_t ox, int32_t oy,
+                  const std::optional<Part>& background_box = std::nullopt);
   // The root's own background (its colour or tile) over `frame`, from a window of ours that shows
   // its parent's background, made for the read below every other window (where it looks as the
   // root does, so the screen does not change) and destroyed at once; kept for a while. Needs the
@@ -105,6 +141,7 @@ class OwnWindowsPaintOut {
   ImageGrabber& grabber_;
   std::optional<PixelFormat> root_format_;
   bool redirected_ = false;
+  bool held_elsewhere_ = false;  // the redirection is another connection's to undo
   int32_t own_pid_ = 0;
   std::vector<xcb_atom_t> helper_types_;
   bool shape_ = false;  // the server has SHAPE: our windows' bounding shapes are read

@@ -323,6 +323,14 @@ void redirect_back(xcb_connection_t* c, std::span<const uint64_t> tops) {
   xcb_flush(c);
 }
 
+std::set<uint32_t> tops_drawn_off_screen() {
+  std::lock_guard lock(g_held_mu);
+  std::set<uint32_t> out;
+  for (const auto& [id, held] : g_held)
+    if (held.redirected && held.top != XCB_WINDOW_NONE) out.insert(held.top);
+  return out;
+}
+
 void note_windows_hidden(std::span<const ScreenRect> rects) {
   {
     std::lock_guard lock(g_mu);

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -61,6 +62,9 @@ std::vector<uint64_t> redirect_off_screen(xcb_connection_t* c, std::span<const u
 // Draws the top-level windows `redirect_off_screen` answered on the screen again (queued; one
 // gone meanwhile is passed over).
 void redirect_back(xcb_connection_t* c, std::span<const uint64_t> tops);
+// The top-level windows drawn off the screen by `redirect_off_screen` now: mapped, yet not on
+// the screen.
+std::set<uint32_t> tops_drawn_off_screen();
 
 struct RepaintLimits {
   std::chrono::milliseconds quiet{30};   // no drawing over the area for this long

@@ -8,7 +8,9 @@
 #include <memory>
 #include <thread>
 
-#include "vexil_capture/x11/repaint_wait.h"
+#include "vexil_capture/x11/connection.h"
+#include "vexil_capture/x11/grab.h"
+#include "vexil_capture/x11/still_compose.h"
 #include "vexil_ui/testing/wait.h"
 
 namespace vexil_ui::testing {
@@ -37,12 +39,35 @@ std::vector<uint32_t> root_pixels(const QRect& area) {
   return out;
 }
 
+namespace {
+
+// The root's pixels of `area` as the program's still reads them (its wait, then the read with
+// our windows left on the screen painted out), on a connection of its own.
+std::vector<uint32_t> still_pixels(const QRect& area) {
+  namespace x11 = vexil_capture::x11;
+  auto opened = x11::Connection::open();
+  if (!opened.ok()) return {};
+  const x11::Connection& conn = *opened.value();
+  const auto format = x11::pixel_format(conn, conn.screen().root_depth, conn.screen().root_visual);
+  if (!format) return {};
+  x11::ImageGrabber grabber(conn);
+  auto image = x11::grab_root_for_still(conn, grabber, *format,
+                                        {area.x(), area.y(), area.width(), area.height()}, {});
+  if (!image.ok()) return {};
+  const std::vector<uint8_t>& bgra = image.value().pixels;
+  std::vector<uint32_t> out(bgra.size() / 4);
+  for (size_t i = 0; i < out.size(); ++i)
+    out[i] = uint32_t{bgra[i * 4 + 2]} << 16 | uint32_t{bgra[i * 4 + 1]} << 8 | bgra[i * 4];
+  return out;
+}
+
+}  // namespace
+
 std::vector<uint32_t> grab_still(const QRect& area, const std::function<void()>& while_waiting) {
   std::atomic<bool> done{false};
   std::vector<uint32_t> pixels;
   std::thread grab([&] {
-    vexil_capture::x11::wait_for_repaint({}, {area.x(), area.y(), area.width(), area.height()}, {});
-    pixels = root_pixels(area);
+    pixels = still_pixels(area);
     done.store(true, std::memory_order_release);
   });
   wait_for(

@@ -15,8 +15,9 @@ namespace vexil_ui::testing {
 // the server does not answer.
 std::vector<uint32_t> root_pixels(const QRect& area);
 
-// The root window's pixels of `area` (0xRRGGBB each), read on a connection of the grab's own once
-// its wait (`vexil_capture::x11::wait_for_repaint`) ended. The event loop runs meanwhile, and
+// The root window's pixels of `area` (0xRRGGBB each), read on a connection of the grab's own as
+// the program's still reads them (`vexil_capture::x11::grab_root_for_still`: once its wait
+// ended, with our windows left on the screen painted out). The event loop runs meanwhile, and
 // `while_waiting` (when given) runs in it on this thread, only while the grab has not ended yet.
 // Empty when the server does not answer.
 std::vector<uint32_t> grab_still(const QRect& area,

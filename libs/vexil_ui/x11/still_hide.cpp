@@ -1,9 +1,11 @@
 // Our windows taken off the screen for a still, in one batch: every question about them goes out
 // before the first answer is read and the redirections (or unmaps) go out together, so a hundred
 // pins cost the round trips of one window, not a hundred times them, and the window manager has
-// nothing to do for them.
+// nothing to do for them. Where the still can paint them out of its picture instead (pins, while
+// the root's children are kept redirected), they stay on the screen.
 #include <xcb/xcb.h>
 
+#include <QObject>
 #include <QRect>
 #include <QWidget>
 #include <algorithm>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "vexil_capture/x11/repaint_wait.h"
+#include "vexil_capture/x11/still_compose.h"
 #include "vexil_ui/x11/connection.h"
 #include "vexil_ui/x11/win.h"
 #include "vexil_ui/x11/wm_state.h"
@@ -122,6 +125,45 @@ std::vector<uint64_t> hide_for_still(const std::vector<QWidget*>& windows, bool 
   vexil_capture::x11::note_windows_hidden(rects);
   for (xcb_window_t id : withdrawn) withdraw_window(c, id);
   return held;
+}
+
+void compose_stills_while_alive(QWidget* window) {
+  if (window == nullptr || main_thread_connection() == nullptr) return;
+  vexil_capture::x11::hold_still_composition();
+  QObject::connect(window, &QObject::destroyed,
+                   [] { vexil_capture::x11::release_still_composition(); });
+}
+
+bool stills_paint_windows_out() {
+  return vexil_capture::x11::still_composition_held() && !compositing_manager_running();
+}
+
+std::vector<uint64_t> leave_on_screen_for_still(const std::vector<QWidget*>& windows) {
+  std::vector<uint64_t> held(windows.size(), 0);
+  xcb_connection_t* c = main_thread_connection();
+  if (c == nullptr) return held;
+  std::vector<std::optional<xcb_get_window_attributes_cookie_t>> asked(windows.size());
+  for (size_t i = 0; i < windows.size(); ++i) {
+    const QWidget* w = windows[i];
+    if (w != nullptr && w->isWindow() && w->testAttribute(Qt::WA_WState_Created))
+      asked[i] = xcb_get_window_attributes(c, static_cast<xcb_window_t>(w->winId()));
+  }
+  for (size_t i = 0; i < windows.size(); ++i) {
+    if (!asked[i]) continue;
+    const Reply<xcb_get_window_attributes_reply_t> attributes(
+        xcb_get_window_attributes_reply(c, *asked[i], nullptr), &std::free);
+    if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE)
+      held[i] = static_cast<uint64_t>(windows[i]->winId());
+  }
+  std::vector<uint64_t> left;
+  for (uint64_t id : held)
+    if (id != 0) left.push_back(id);
+  vexil_capture::x11::leave_out_of_still(left);
+  return held;
+}
+
+void end_leave_on_screen(const std::vector<uint64_t>& held) {
+  vexil_capture::x11::end_leaving_out_of_still(held);
 }
 
 }  // namespace vexil_ui::x11

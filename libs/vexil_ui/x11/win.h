@@ -93,6 +93,20 @@ void note_left_screen(const QWidget* window);
 // The window held by `hide_for_still` is the program's to map again: call it before `map_window`
 // (also when the window is gone).
 void end_hide_for_still(uint64_t held);
+// While `window` lives, a still may leave windows of ours on the screen and paint them out of
+// its picture from the other windows' own (vexil_capture/x11/still_compose.h): each pin holds
+// it, so the root's children are kept redirected while one is open.
+void compose_stills_while_alive(QWidget* window);
+// Whether a still can leave windows of ours on the screen and paint them out of its picture: a
+// window holds it, the server keeps the windows' pictures and no compositing manager draws the
+// screen (it draws what the pictures do not show: shadows, translucency).
+bool stills_paint_windows_out();
+// Leaves the windows that are viewable on the screen for a still, which paints them out of its
+// picture; one round trip for all. Answers, for each, the id held for `end_leave_on_screen`, or
+// 0 where the window is not viewable (it waits for its manager, say): that one is for
+// `hide_for_still`.
+std::vector<uint64_t> leave_on_screen_for_still(const std::vector<QWidget*>& windows);
+void end_leave_on_screen(const std::vector<uint64_t>& held);
 // The window is mapped on the server (viewable, or waiting for a parent).
 bool window_mapped(const QWidget* window);
 // The window was asked to be mapped and a window manager has not mapped it yet (a map request of

@@ -224,7 +224,8 @@ void apply_window_sharing() {
 
 struct StillExclusion::State {
   std::vector<QPointer<QWidget>> hidden;
-  std::vector<uint64_t> held;  // their X ids, let back even when a window is gone
+  std::vector<uint64_t> held;     // their X ids, let back even when a window is gone
+  std::vector<uint64_t> left_on;  // windows left on the screen, painted out of the still
   // The window manager's stacking from the lowest hidden window up when the guard took hold:
   // a manager stacks a window mapped again like a new one, over the windows (other programs'
   // too) that were above it, so all of them are put back in this order.
@@ -244,7 +245,7 @@ StillExclusion& StillExclusion::operator=(StillExclusion&& other) noexcept {
 }
 
 int StillExclusion::hidden_count() const {
-  return state_ ? static_cast<int>(state_->hidden.size()) : 0;
+  return state_ ? static_cast<int>(state_->hidden.size() + state_->left_on.size()) : 0;
 }
 
 void StillExclusion::release() {
@@ -259,6 +260,8 @@ void StillExclusion::release() {
   // No grab touches them from now on (one taking a window off has finished with the server).
   for (uint64_t id : state_->held) x11::end_hide_for_still(id);
   state_->held.clear();
+  x11::end_leave_on_screen(state_->left_on);
+  state_->left_on.clear();
   if (app_alive && x11::native_access()) {
     std::vector<QWidget*> back;
     for (const QPointer<QWidget>& w : state_->hidden)
@@ -292,6 +295,31 @@ void StillExclusion::release() {
   if (!waiting.empty()) widgets::keep_questions_in_front(nullptr);
 }
 
+namespace {
+
+// Where the still can paint our pins out of its picture they stay on the screen, taken out of
+// `excluded`: taking a hundred off and back costs the server a window at a time, and a run of
+// frames needs them out of the pointer's way. Answers the ids of those left on.
+std::vector<uint64_t> leave_pins_on_screen(std::vector<QWidget*>& excluded, OffScreenFor purpose) {
+  if (purpose != OffScreenFor::Still) return {};
+  std::vector<QWidget*> pins;
+  for (QWidget* w : excluded)
+    if (vexil_capture::own_windows::kind_of_role(window_role(w).toStdString()) ==
+        vexil_capture::own_windows::Kind::ShotPin)
+      pins.push_back(w);
+  if (pins.empty() || !x11::stills_paint_windows_out()) return {};
+  const std::vector<uint64_t> held = x11::leave_on_screen_for_still(pins);
+  std::vector<uint64_t> left_on;
+  for (size_t i = 0; i < pins.size(); ++i) {
+    if (held[i] == 0) continue;  // not on the screen yet: taken off with the others
+    left_on.push_back(held[i]);
+    std::erase(excluded, pins[i]);
+  }
+  return left_on;
+}
+
+}  // namespace
+
 StillExclusion hide_excluded_for_still() { return hide_excluded_over(std::nullopt, {}); }
 
 StillExclusion hide_excluded_over(const std::optional<QRect>& area,
@@ -314,6 +342,7 @@ StillExclusion hide_excluded_over(const std::optional<QRect>& area,
     if (tiling && holds_a_tile(w)) continue;
     excluded.push_back(w);
   }
+  guard.state_->left_on = leave_pins_on_screen(excluded, purpose);
   // Bottom to top, as they come back.
   excluded = x11::bottom_to_top(std::move(excluded));
   guard.state_->stack = x11::stacking_from(excluded);

@@ -1,6 +1,8 @@
 // Keeping the program's own windows out of its screenshots. X11 has no per-window sharing type:
 // each top-level window is marked shown or excluded, and a still is taken while the excluded
-// windows are unmapped (`hide_excluded_for_still`), except windows a tiling manager lays out.
+// windows are off the screen (`hide_excluded_for_still`), except windows a tiling manager lays out.
+// Pins stay on the screen where the still can paint them out of its picture from the other
+// windows' own (vexil_capture/x11/still_compose.h).
 // Recordings read the screen continuously: their stream paints our windows out of each frame
 // (vexil_capture/x11/paint_out.h).
 #pragma once
@@ -121,7 +123,8 @@ class StillExclusion {
 
   // Maps the windows again now (the destructor then does nothing).
   void release();
-  // How many windows were taken off the screen.
+  // How many windows were kept out of the still: taken off the screen, or left on it and
+  // painted out of the still's picture.
   int hidden_count() const;
 
   struct State;

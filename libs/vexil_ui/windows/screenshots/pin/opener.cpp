@@ -19,8 +19,8 @@
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/windows/screenshots/pin/drag_file.h"
 #include "vexil_ui/windows/screenshots/pin/layout.h"
-#include "vexil_ui/windows/screenshots/pin/state.h"
 #include "vexil_ui/windows/screenshots/pin/shot_pin_view.h"
+#include "vexil_ui/windows/screenshots/pin/state.h"
 #include "vexil_ui/windows/shared/window_functions.h"
 #include "vexil_ui/x11/win.h"
 
@@ -116,6 +116,8 @@ void make_pin_window(state::AppState& app, ShotPinView* view, SizeF size) {
                     static_cast<int>(std::lround(size.height)));
   view->winId();
   x11::make_window_sticky(view, false);
+  // While it is open, stills leave it on the screen and paint it out of their pictures.
+  x11::compose_stills_while_alive(view);
   app.shot_pins.push_back(view);
 }
 
