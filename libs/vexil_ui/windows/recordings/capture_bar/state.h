@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "vexil_ui/state/flow_state.h"
+
 namespace vexil_ui::windows::recordings::capture_bar {
 
 struct SizeF {
