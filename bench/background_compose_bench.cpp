@@ -31,7 +31,10 @@ void BM_ComposeBackgroundWarm(benchmark::State& state) {
     benchmark::DoNotOptimize(out);
   }
 }
-BENCHMARK(BM_ComposeBackgroundWarm)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(false);
+BENCHMARK(BM_ComposeBackgroundWarm)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(10)
+    ->ReportAggregatesOnly(false);
 
 void BM_QPainterComposition(benchmark::State& state) {
   const auto px = bench_fixture::pattern_pixels(kW, kH);
@@ -40,9 +43,11 @@ void BM_QPainterComposition(benchmark::State& state) {
   // The same bake, scaled small as the composer keeps it.
   const double k = std::min(1280.0 / cw, 1280.0 / ch);
   const auto bake = vexil_app::shot_background::bake_background_rgba(
-      bench_fixture::gradient_style(), static_cast<uint32_t>(cw * k), static_cast<uint32_t>(ch * k));
-  const QImage bg(bake->pixels.data(), static_cast<int>(bake->width), static_cast<int>(bake->height),
-                  static_cast<int>(bake->width * 4), QImage::Format_RGBA8888);
+      bench_fixture::gradient_style(), static_cast<uint32_t>(cw * k),
+      static_cast<uint32_t>(ch * k));
+  const QImage bg(bake->pixels.data(), static_cast<int>(bake->width),
+                  static_cast<int>(bake->height), static_cast<int>(bake->width * 4),
+                  QImage::Format_RGBA8888);
   for (auto _ : state) {
     QImage canvas(static_cast<int>(cw), static_cast<int>(ch), QImage::Format_ARGB32_Premultiplied);
     QPainter p(&canvas);
@@ -51,16 +56,19 @@ void BM_QPainterComposition(benchmark::State& state) {
     p.drawImage(QRectF(0, 0, cw, ch), bg);
     const QRectF card((cw - kW) / 2.0, (ch - kH) / 2.0, kW, kH);
     // Shadow: a rounded rectangle drawn small, blurred by scaling down and up.
-    QImage shadow(static_cast<int>(cw) / 8, static_cast<int>(ch) / 8, QImage::Format_ARGB32_Premultiplied);
+    QImage shadow(static_cast<int>(cw) / 8, static_cast<int>(ch) / 8,
+                  QImage::Format_ARGB32_Premultiplied);
     shadow.fill(Qt::transparent);
     {
       QPainter sp(&shadow);
       sp.setRenderHint(QPainter::Antialiasing);
       sp.setBrush(QColor(0, 0, 0, 102));
       sp.setPen(Qt::NoPen);
-      sp.drawRoundedRect(QRectF(card.x() / 8, card.y() / 8 + 2, card.width() / 8, card.height() / 8), 2, 2);
+      sp.drawRoundedRect(
+          QRectF(card.x() / 8, card.y() / 8 + 2, card.width() / 8, card.height() / 8), 2, 2);
     }
-    shadow = shadow.scaled(shadow.width() / 2, shadow.height() / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    shadow = shadow.scaled(shadow.width() / 2, shadow.height() / 2, Qt::IgnoreAspectRatio,
+                           Qt::SmoothTransformation);
     p.drawImage(QRectF(0, 0, cw, ch), shadow);
     QPainterPath clip;
     clip.addRoundedRect(card, 12, 12);
@@ -70,7 +78,10 @@ void BM_QPainterComposition(benchmark::State& state) {
     benchmark::DoNotOptimize(canvas.constBits());
   }
 }
-BENCHMARK(BM_QPainterComposition)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(false);
+BENCHMARK(BM_QPainterComposition)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(10)
+    ->ReportAggregatesOnly(false);
 
 }  // namespace
 

@@ -74,7 +74,8 @@ std::vector<stdfs::path> make_shots(const stdfs::path& folder) {
     g.setColorAt(0, QColor::fromHsv(i * 60, 200, 220));
     g.setColorAt(1, QColor::fromHsv(i * 60 + 30, 120, 90));
     p.fillRect(image.rect(), g);
-    for (int y = 0; y < 2880; y += 96) p.fillRect(200, y, 3000 + i * 300, 40, QColor(255, 255, 255, 180));
+    for (int y = 0; y < 2880; y += 96)
+      p.fillRect(200, y, 3000 + i * 300, 40, QColor(255, 255, 255, 180));
     p.end();
     const stdfs::path path = folder / ("shot-" + std::to_string(i) + ".png");
     image.save(QString::fromStdString(path.string()), "PNG", 80);

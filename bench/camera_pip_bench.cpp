@@ -1,7 +1,8 @@
 // The camera bubble's main-thread work per 33 ms tick: take a 320 × 180 frame out of the
 // session's slot, wrap it in an image and paint the 200 × 150 rounded bubble. Target: p95 ≤ 200 µs.
 // Beside it the other way: copying the frame's bytes while holding the slot's lock. The p95 of
-// the ticks is reported as the counter "p95_us" (wall) and "p95_cpu_us" (this thread's CPU). Runs on the offscreen platform.
+// the ticks is reported as the counter "p95_us" (wall) and "p95_cpu_us" (this thread's CPU). Runs
+// on the offscreen platform.
 #include <benchmark/benchmark.h>
 #include <time.h>
 

@@ -18,8 +18,8 @@
 #include "vexil_app/shot_annotate/burn_in.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/qt_app.h"
-#include "vexil_ui/windows/screenshots/editor/canvas/geometry.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/canvas_view.h"
+#include "vexil_ui/windows/screenshots/editor/canvas/geometry.h"
 #include "vexil_ui/windows/screenshots/editor/picture/picture.h"
 #include "vexil_ui/windows/screenshots/editor/shot_annotate_view.h"
 

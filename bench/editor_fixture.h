@@ -60,8 +60,8 @@ inline vexil_app::shot_delivery::ShotImage editor_shot(uint32_t w, uint32_t h) {
 inline std::vector<vexil_app::shot_annotate::ShotLayer> mixed_layers() {
   using vexil_app::overlay::OverlayLayer;
   using vexil_app::overlay::OverlayMode;
-  const OverlayMode kinds[] = {OverlayMode::outline, OverlayMode::arrow, OverlayMode::text,
-                               OverlayMode::step,    OverlayMode::box,   OverlayMode::highlighter,
+  const OverlayMode kinds[] = {OverlayMode::outline, OverlayMode::arrow,  OverlayMode::text,
+                               OverlayMode::step,    OverlayMode::box,    OverlayMode::highlighter,
                                OverlayMode::mosaic,  OverlayMode::circle, OverlayMode::pen,
                                OverlayMode::outline};
   std::vector<vexil_app::shot_annotate::ShotLayer> out;

@@ -107,8 +107,11 @@ void BM_AtomicWriteBesideOtherFiles(benchmark::State& state) {
     if (!vexil_core::fs::write_file_atomic(file, std::string_view(f.text), 0600).ok())
       state.SkipWithError("write failed");
 }
-BENCHMARK(BM_AtomicWriteBesideOtherFiles)->Arg(0)->Arg(1000)->Arg(10000)->Unit(
-    benchmark::kMicrosecond);
+BENCHMARK(BM_AtomicWriteBesideOtherFiles)
+    ->Arg(0)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMicrosecond);
 
 // In memory: the strict read with migration and repairs, and the writer.
 void BM_SettingsReadAndWriteText(benchmark::State& state) {

@@ -63,8 +63,8 @@ void BM_Shot3dPreviewDrag(benchmark::State& state) {
   static int step = 0;
   for (auto _ : state) {
     // A drag moves the yaw a little each time: the stage is composed anew.
-    auto out = compose_background(px, kW, kH, style, std::nullopt,
-                                  product(float(step++ % 20) * 0.1f));
+    auto out =
+        compose_background(px, kW, kH, style, std::nullopt, product(float(step++ % 20) * 0.1f));
     if (!out) {
       state.SkipWithError(out.error().c_str());
       return;
@@ -84,15 +84,16 @@ void BM_QPainterQuadToQuad(benchmark::State& state) {
   const auto px = bench_fixture::pattern_pixels(kW, kH);
   const QImage card(px.data(), kW, kH, kW * 4, QImage::Format_ARGB32);
   // The same canvas and card corners the composer gives for this pose.
-  auto composed = compose_background(px, kW, kH, bench_fixture::gradient_style(), std::nullopt, product(0));
+  auto composed =
+      compose_background(px, kW, kH, bench_fixture::gradient_style(), std::nullopt, product(0));
   if (!composed || !composed.value().quad) {
     state.SkipWithError("no tilted card");
     return;
   }
   const uint32_t cw = composed.value().width, ch = composed.value().height;
   const auto q = *composed.value().quad;
-  const auto bake = vexil_app::shot_background::bake_background_rgba(bench_fixture::gradient_style(), 1280,
-                                                                     uint32_t(1280.0 * ch / cw));
+  const auto bake = vexil_app::shot_background::bake_background_rgba(
+      bench_fixture::gradient_style(), 1280, uint32_t(1280.0 * ch / cw));
   const QImage bg(bake->pixels.data(), int(bake->width), int(bake->height), int(bake->width * 4),
                   QImage::Format_RGBA8888);
   QPolygonF to;

@@ -13,12 +13,11 @@
 #include <cstdlib>
 #include <vector>
 
+#include "screen_like.h"
 #include "vexil_app/scene/scene.h"
 #include "vexil_app/shot_annotate/raster_primitives.h"
 #include "vexil_app/shot_annotate/region_filters.h"
 #include "vexil_render/still_export.h"
-
-#include "screen_like.h"
 
 namespace {
 
@@ -121,10 +120,9 @@ std::vector<uint8_t> cpu_still(const vexil_render::Uniforms& u) {
                                  1, 0);
   for (int i = 0; i < 3; ++i) {
     const float r = 0.14f * bar;
-    shot_annotate::fill_round_rect(out, OW, OH, {255, 94, 87}, false,
-                                   {box.x + 0.42f * bar + 2.7f * r * i - r, box.y + 0.5f * bar - r,
-                                    2 * r, 2 * r},
-                                   0.5f, 1, 0);
+    shot_annotate::fill_round_rect(
+        out, OW, OH, {255, 94, 87}, false,
+        {box.x + 0.42f * bar + 2.7f * r * i - r, box.y + 0.5f * bar - r, 2 * r, 2 * r}, 0.5f, 1, 0);
   }
   // The card: bilinear samples of the screen, corners rounded by the radius.
   const float radius = u.extra.x;

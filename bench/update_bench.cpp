@@ -59,8 +59,8 @@ void BM_UpdaterDownloadAndVerify(benchmark::State& state) {
   auto& f = fixture();
   std::atomic<bool> cancel{false};
   for (auto _ : state) {
-    auto path = vexil_updater::download::download(f.manifest, nullptr, cancel, std::nullopt,
-                                                  std::nullopt);
+    auto path =
+        vexil_updater::download::download(f.manifest, nullptr, cancel, std::nullopt, std::nullopt);
     if (!path.ok()) {
       state.SkipWithError(path.error().display().c_str());
       return;

@@ -56,7 +56,8 @@ constexpr uint64_t kFrameNs = 16'666'667;
 
 const stdfs::path& work_dir() {
   static const stdfs::path dir = [] {
-    stdfs::path d = stdfs::temp_directory_path() / ("vexil-venc-bench-" + std::to_string(::getpid()));
+    stdfs::path d =
+        stdfs::temp_directory_path() / ("vexil-venc-bench-" + std::to_string(::getpid()));
     stdfs::create_directories(d);
     return d;
   }();
@@ -113,7 +114,8 @@ const stdfs::path& raw_file() {
     std::vector<uint8_t> frame;
     for (int i = 0; i < kFrames; ++i) {
       render_frame(i, frame);
-      out.write(reinterpret_cast<const char*>(frame.data()), static_cast<std::streamsize>(frame.size()));
+      out.write(reinterpret_cast<const char*>(frame.data()),
+                static_cast<std::streamsize>(frame.size()));
     }
     return p;
   }();
@@ -148,18 +150,58 @@ void encode_with_ffmpeg(benchmark::State& state, const stdfs::path& out) {
   const bool whole_cus = vexil_vt_encoder_whole_coding_units(
                              static_cast<int32_t>(usable_processors()), 60, kW, kH) != 0;
   const std::vector<std::string> args = {
-      "-hide_banner", "-loglevel", "error", "-y", "-f", "rawvideo", "-pix_fmt", "bgra",
-      "-s", "1920x1080", "-framerate", "60", "-i", raw_file().string(),
-      "-vf", "scale=out_color_matrix=bt709:out_range=tv:flags=bilinear", "-pix_fmt", "yuv420p",
-      "-c:v", "libx265", "-preset", "ultrafast", "-profile:v", "main", "-b:v", "10M",
-      "-g", "60", "-keyint_min", "60", "-bf", "0",
+      "-hide_banner",
+      "-loglevel",
+      "error",
+      "-y",
+      "-f",
+      "rawvideo",
+      "-pix_fmt",
+      "bgra",
+      "-s",
+      "1920x1080",
+      "-framerate",
+      "60",
+      "-i",
+      raw_file().string(),
+      "-vf",
+      "scale=out_color_matrix=bt709:out_range=tv:flags=bilinear",
+      "-pix_fmt",
+      "yuv420p",
+      "-c:v",
+      "libx265",
+      "-preset",
+      "ultrafast",
+      "-profile:v",
+      "main",
+      "-b:v",
+      "10M",
+      "-g",
+      "60",
+      "-keyint_min",
+      "60",
+      "-bf",
+      "0",
       "-x265-params",
       std::string("keyint=60:min-keyint=60:scenecut=0:open-gop=0:bframes=0:log-level=error") +
           (whole_cus ? ":min-cu-size=32:rd=1" : ""),
-      "-color_primaries", "bt709", "-color_trc", "bt709", "-colorspace", "bt709",
-      "-color_range", "tv", "-tag:v", "hvc1",
-      "-movflags", "+frag_keyframe+empty_moov+default_base_moof", "-min_frag_duration", "2000000",
-      "-video_track_timescale", "90000", out.string()};
+      "-color_primaries",
+      "bt709",
+      "-color_trc",
+      "bt709",
+      "-colorspace",
+      "bt709",
+      "-color_range",
+      "tv",
+      "-tag:v",
+      "hvc1",
+      "-movflags",
+      "+frag_keyframe+empty_moov+default_base_moof",
+      "-min_frag_duration",
+      "2000000",
+      "-video_track_timescale",
+      "90000",
+      out.string()};
   auto r = vexil_core::process::system_runner().run("ffmpeg", args);
   if (!r.ok() || !r->success()) state.SkipWithError("ffmpeg failed");
 }
@@ -168,7 +210,9 @@ void encode_with_ffmpeg(benchmark::State& state, const stdfs::path& out) {
 double cpu_seconds(int who) {
   rusage u{};
   ::getrusage(who, &u);
-  auto s = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+  auto s = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+  };
   return s(u.ru_utime) + s(u.ru_stime);
 }
 
@@ -311,7 +355,8 @@ void BM_VideoWriterRealTime(benchmark::State& state) {
   state.counters["dropped_first_s"] = static_cast<double>(dropped_first_s);
   state.counters["longest_drop_run"] = longest_drop_run;
   // The whole process's CPU time (opening, converting, encoding, muxing) per frame encoded.
-  const double encoded = kFrames * static_cast<double>(state.iterations()) - static_cast<double>(dropped);
+  const double encoded =
+      kFrames * static_cast<double>(state.iterations()) - static_cast<double>(dropped);
   state.counters["cpu_ms_per_frame"] = encoded > 0 ? cpu_s / encoded * 1e3 : 0.0;
   state.counters["drop_pct"] =
       100.0 * static_cast<double>(dropped) / (kFrames * static_cast<double>(state.iterations()));

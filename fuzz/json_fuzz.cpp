@@ -40,13 +40,12 @@ struct Everything {
 constexpr auto json_record(vexil_core::json::Tag<Everything>) {
   using namespace vexil_core::json;
   using E = Everything;
-  return record<E>("Everything", field("flag", &E::flag), field("u8", &E::u8),
-                   field("u32", &E::u32), field("u64", &E::u64), field("i32", &E::i32),
-                   field("f32", &E::f32), field("f64", &E::f64), field("text", &E::text),
-                   field("maybe", &E::maybe), field("list", &E::list), field("pair", &E::pair),
-                   field("area", &E::area), field("kind", &E::kind),
-                   field("maybe_kind", &E::maybe_kind), field("inner", &E::inner),
-                   field("inners", &E::inners));
+  return record<E>(
+      "Everything", field("flag", &E::flag), field("u8", &E::u8), field("u32", &E::u32),
+      field("u64", &E::u64), field("i32", &E::i32), field("f32", &E::f32), field("f64", &E::f64),
+      field("text", &E::text), field("maybe", &E::maybe), field("list", &E::list),
+      field("pair", &E::pair), field("area", &E::area), field("kind", &E::kind),
+      field("maybe_kind", &E::maybe_kind), field("inner", &E::inner), field("inners", &E::inners));
 }
 
 }  // namespace fuzz

@@ -28,9 +28,9 @@ extern "C" int vexil_png_write(const char* path, const uint8_t* bgra, uint32_t w
   } catch (const std::bad_alloc&) {
     error = "out of memory";
   }
-  if (!error.empty() || !vexil_native::png::encode_bgra(bgra, width, height,
-                                                        vexil_native::png::Alpha::Premultiplied,
-                                                        out, error)) {
+  if (!error.empty() ||
+      !vexil_native::png::encode_bgra(bgra, width, height, vexil_native::png::Alpha::Premultiplied,
+                                      out, error)) {
     vexil_native::copy_error(err, err_len, "could not create PNG image: " + error);
     return 2;
   }

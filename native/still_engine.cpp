@@ -69,8 +69,8 @@ EGLDisplay open_display() {
       eglGetProcAddress("eglGetPlatformDisplayEXT"));
   if (!get_platform_display) return EGL_NO_DISPLAY;
   if (has_extension(client, "EGL_MESA_platform_surfaceless")) {
-    EGLDisplay d = get_platform_display(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY,
-                                        nullptr);
+    EGLDisplay d =
+        get_platform_display(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
     if (d != EGL_NO_DISPLAY && eglInitialize(d, nullptr, nullptr)) return d;
   }
   if (has_extension(client, "EGL_EXT_platform_device")) {
@@ -261,8 +261,9 @@ GLuint program_for(const void* block) {
   if (auto it = s.lean_programs.find(f); it != s.lean_programs.end()) return it->second;
   std::string defines = "#define VEXIL_FS_MAIN\n";
   const std::pair<Feature, const char*> names[] = {
-      {CAMERA, "VEXIL_NO_CAMERA"}, {CURSOR, "VEXIL_NO_CURSOR"},     {CLICK, "VEXIL_NO_CLICK"},
-      {OVERLAYS, "VEXIL_NO_OVERLAYS"}, {LOUPE, "VEXIL_NO_LOUPE"}, {KEYSTROKE, "VEXIL_NO_KEYSTROKE"},
+      {CAMERA, "VEXIL_NO_CAMERA"}, {CURSOR, "VEXIL_NO_CURSOR"},
+      {CLICK, "VEXIL_NO_CLICK"},   {OVERLAYS, "VEXIL_NO_OVERLAYS"},
+      {LOUPE, "VEXIL_NO_LOUPE"},   {KEYSTROKE, "VEXIL_NO_KEYSTROKE"},
       {MOTION, "VEXIL_NO_MOTION"}, {FRAME, "VEXIL_NO_FRAME"}};
   for (auto [bit, name] : names) {
     if (!(f & bit)) defines += std::string("#define ") + name + "\n";
@@ -451,8 +452,8 @@ int vexil_still_set_background(VexilStillEngine* engine, const uint8_t* bgra, ui
 }
 
 int vexil_still_render_pixels(VexilStillEngine* engine, const uint8_t* screen_bgra,
-                              uint32_t screen_width, uint32_t screen_height,
-                              const void* uniforms, uint8_t* out, char* err, size_t err_len) {
+                              uint32_t screen_width, uint32_t screen_height, const void* uniforms,
+                              uint8_t* out, char* err, size_t err_len) {
   if (!engine || !screen_bgra || screen_width == 0 || screen_height == 0 || !uniforms || !out) {
     copy_error(err, err_len, "invalid still render parameters");
     return 1;
@@ -465,10 +466,9 @@ int vexil_still_render_pixels(VexilStillEngine* engine, const uint8_t* screen_bg
     return 2;
   }
   const GLuint bg = engine->background ? engine->background : engine->placeholder;
-  const bool ok = draw_and_read(engine, program_for(uniforms), uniforms, UNIFORMS_BYTES,
-                                {screen, engine->placeholder, bg, engine->placeholder,
-                                 engine->placeholder},
-                                out);
+  const bool ok = draw_and_read(
+      engine, program_for(uniforms), uniforms, UNIFORMS_BYTES,
+      {screen, engine->placeholder, bg, engine->placeholder, engine->placeholder}, out);
   glDeleteTextures(1, &screen);
   if (!ok) {
     copy_error(err, err_len, "GL still render failed");
@@ -492,8 +492,8 @@ int vexil_still_mix_pixels(VexilStillEngine* engine, const uint8_t* a_bgra, cons
     copy_error(err, err_len, "could not create still frame GL texture");
     return 2;
   }
-  const bool ok = draw_and_read(engine, shared().mix_program, mix_uniforms, MIX_UNIFORMS_BYTES,
-                                {a, b}, out);
+  const bool ok =
+      draw_and_read(engine, shared().mix_program, mix_uniforms, MIX_UNIFORMS_BYTES, {a, b}, out);
   glDeleteTextures(1, &a);
   glDeleteTextures(1, &b);
   if (!ok) {

@@ -24,8 +24,8 @@ int vexil_still_set_background(VexilStillEngine* engine, const uint8_t* bgra, ui
 // Renders the screen (BGRA) with an 800-byte uniform block into `out` (BGRA, the engine's size).
 // 0 success, 1 invalid parameters, 2 screen texture not created, 3 render failed.
 int vexil_still_render_pixels(VexilStillEngine* engine, const uint8_t* screen_bgra,
-                              uint32_t screen_width, uint32_t screen_height,
-                              const void* uniforms, uint8_t* out, char* err, size_t err_len);
+                              uint32_t screen_width, uint32_t screen_height, const void* uniforms,
+                              uint8_t* out, char* err, size_t err_len);
 
 // Blends two BGRA frames of the engine's size with the transition pass and a 16-byte block
 // (mode, progress, output size) into `out`. Codes as vexil_still_render_pixels.

@@ -60,7 +60,8 @@ TEST(VideoWriter, WritesHevcMainWithBt709AndOneKeyFramePerSecond) {
   {
     Writer w(path, /*fps=*/0);  // 0 means 60
     const auto red = solid(1920, 1080, 0, 0, 255);
-    for (int i = 0; i < 120; ++i) ASSERT_EQ(w.append(red, 1920, 1080, i * 16'666'667LL), 1) << w.err;
+    for (int i = 0; i < 120; ++i)
+      ASSERT_EQ(w.append(red, 1920, 1080, i * 16'666'667LL), 1) << w.err;
     EXPECT_EQ(vexil_vt_encoder_frames(w.enc), 120u);
     ASSERT_EQ(w.finish(), 1) << w.err;
   }
@@ -127,12 +128,11 @@ TEST(VideoWriter, CodingUnitAnalysisFollowsTheProcessorTimePerFrame) {
   struct Case {
     int processors, fps, w, h, whole;
   };
-  for (const Case& c : {Case{8, 60, 1920, 1080, 1}, Case{2, 30, 1920, 1080, 1},
-                        Case{8, 30, 1920, 1080, 0}, Case{16, 60, 1920, 1080, 0},
-                        Case{32, 60, 3840, 2160, 1}, Case{8, 30, 1280, 720, 0},
-                        Case{1, 30, 640, 360, 0}, Case{12, 60, 1920, 1080, 1},
-                        Case{13, 60, 1920, 1080, 0},
-                        Case{8, 0, 1920, 1080, 1}, Case{0, 60, 64, 64, 0}})
+  for (const Case& c :
+       {Case{8, 60, 1920, 1080, 1}, Case{2, 30, 1920, 1080, 1}, Case{8, 30, 1920, 1080, 0},
+        Case{16, 60, 1920, 1080, 0}, Case{32, 60, 3840, 2160, 1}, Case{8, 30, 1280, 720, 0},
+        Case{1, 30, 640, 360, 0}, Case{12, 60, 1920, 1080, 1}, Case{13, 60, 1920, 1080, 0},
+        Case{8, 0, 1920, 1080, 1}, Case{0, 60, 64, 64, 0}})
     EXPECT_EQ(vexil_vt_encoder_whole_coding_units(c.processors, c.fps, c.w, c.h), c.whole)
         << c.processors << " processors, " << c.fps << " fps, " << c.w << "x" << c.h;
 }
@@ -153,13 +153,13 @@ TEST(VideoWriter, FrameBuffersHoldHalfASecondWithinTheMemoryBudget) {
   struct Case {
     int w, h, fps, buffers;
   };
-  for (const Case& c : {Case{1920, 1080, 60, 30}, Case{1920, 1080, 30, 15},
-                        Case{1920, 1080, 25, 13},  // 12.5 frames: rounded up
-                        Case{3840, 2160, 60, 10},  // 12.4 MB a picture: the budget holds 10
-                        Case{5120, 2880, 60, 8},   // the budget holds 5: the floor
-                        Case{640, 360, 10, 8}, Case{640, 360, 120, 60},
-                        Case{1920, 1080, 0, 30},  // no rate: 60
-                        Case{0, 0, 60, 30}})
+  for (const Case& c :
+       {Case{1920, 1080, 60, 30}, Case{1920, 1080, 30, 15},
+        Case{1920, 1080, 25, 13},  // 12.5 frames: rounded up
+        Case{3840, 2160, 60, 10},  // 12.4 MB a picture: the budget holds 10
+        Case{5120, 2880, 60, 8},   // the budget holds 5: the floor
+        Case{640, 360, 10, 8}, Case{640, 360, 120, 60}, Case{1920, 1080, 0, 30},  // no rate: 60
+        Case{0, 0, 60, 30}})
     EXPECT_EQ(vexil_vt_encoder_frame_buffers(c.w, c.h, c.fps), c.buffers)
         << c.w << "x" << c.h << " at " << c.fps;
 }

@@ -47,9 +47,7 @@ stdfs::file_time_type modified(const stdfs::path& file) {
 
 }  // namespace
 
-stdfs::path folder() {
-  return vexil_core::app_dirs::data() / "unsaved";
-}
+stdfs::path folder() { return vexil_core::app_dirs::data() / "unsaved"; }
 
 const std::string& session_token() {
   static const std::string token = [] {

@@ -1,7 +1,7 @@
 #include "vexil_app/library.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,9 +28,9 @@ void set_mtime(const fs::path& p, int64_t secs) {
 
 TEST(BundleName, TableOfNames) {
   const std::pair<const char*, bool> cases[] = {
-      {"Take.quorrel", true},     {"x.QUORREL", true},        {".quorrel", true},
-      {"a.b.QuOrReL", true},      {"quorrel", false},         {"Take.quorrel.bak", false},
-      {"Take.quorrels", false},   {"Take.quorre", false},     {"", false},
+      {"Take.quorrel", true},   {"x.QUORREL", true},    {".quorrel", true},
+      {"a.b.QuOrReL", true},    {"quorrel", false},     {"Take.quorrel.bak", false},
+      {"Take.quorrels", false}, {"Take.quorre", false}, {"", false},
   };
   for (auto [name, want] : cases) EXPECT_EQ(is_project_bundle_name(name), want) << name;
   EXPECT_EQ(project_display_stem("Weekly.quorrel"), "Weekly");
@@ -69,8 +69,7 @@ TEST(Duration, LaterOfMediaAndEvents) {
     ASSERT_TRUE(w.ok());
     // 750 frames at 60 fps end at 12,500 ms; the last click at 13,020 ms.
     (void)w.value().set_track_meta("screen", 60, std::nullopt, std::nullopt);
-    (void)w.value().append_video_sample(session_store::TrackKind::Screen, 749,
-                                        12'483'333'333ull);
+    (void)w.value().append_video_sample(session_store::TrackKind::Screen, 749, 12'483'333'333ull);
     (void)w.value().append(vexil_capture::Click{13020, 1, 2, vexil_capture::MouseButton::Left});
     ASSERT_TRUE(w.value().flush().ok());
   }
@@ -150,7 +149,8 @@ TEST(Removal, ClearKeepsOnlyTheTitle) {
   TempDir tmp("library");
   const fs::path b = tmp / "Take.quorrel";
   fs::create_directories(b / "thumbs");
-  for (const char* f : {"screen.mov", "events.sqlite", "name.json", "thumbs/x.png"}) write(b / f, "x");
+  for (const char* f : {"screen.mov", "events.sqlite", "name.json", "thumbs/x.png"})
+    write(b / f, "x");
   ASSERT_TRUE(clear_recording_keep_title(b).ok());
   std::vector<std::string> left;
   for (const auto& e : fs::directory_iterator(b)) left.push_back(e.path().filename().string());

@@ -98,7 +98,8 @@ fs::path track_file_name(const fs::path& file, const char* fallback) {
 
 vexil_core::Result<void, std::string> write_recording_lock(const fs::path& dir) {
   const auto now = std::chrono::system_clock::now().time_since_epoch();
-  const int64_t secs = std::max<int64_t>(0, std::chrono::duration_cast<std::chrono::seconds>(now).count());
+  const int64_t secs =
+      std::max<int64_t>(0, std::chrono::duration_cast<std::chrono::seconds>(now).count());
   const std::string text = "vexil-recording\nstarted=" + std::to_string(secs) + "\n";
   const fs::path path = dir / kLockName;
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -148,8 +149,8 @@ std::vector<IncompleteRecording> find_incomplete_recordings_in(const fs::path& f
     if (!modified) continue;
     const uint64_t size = recorded_bytes(path);
     if (size < kUnmarkedMinBytes && !exists_nofollow(path / kLockName)) continue;
-    out.push_back({library::peek_event_duration_ms(path), path, path.filename().string(),
-                   *modified, size});
+    out.push_back(
+        {library::peek_event_duration_ms(path), path, path.filename().string(), *modified, size});
   }
   std::stable_sort(out.begin(), out.end(),
                    [](const IncompleteRecording& a, const IncompleteRecording& b) {
@@ -175,8 +176,8 @@ vexil_core::Result<fs::path, RecoverError> recover_recording(const fs::path& dir
   manifest.canvas = {kDefaultWidth, kDefaultHeight};
   if (auto screen = session_store::resolve_track_path(dir, {}, TrackKind::Screen)) {
     if (!regular_nofollow(*screen))
-      return Err{RecoverError{RecoverFault::TrackNotAFile,
-                              "the screen track is not a regular file", {}}};
+      return Err{
+          RecoverError{RecoverFault::TrackNotAFile, "the screen track is not a regular file", {}}};
     if (auto size = probe_track_size_of_file(*screen))
       manifest.canvas = {size->first, size->second};
     manifest.tracks.push_back({TrackKind::Screen, track_file_name(*screen, "screen.mov")});
@@ -237,18 +238,18 @@ std::optional<std::pair<uint32_t, uint32_t>> probe_track_size_of_file(const fs::
   struct stat st {};
   std::optional<std::pair<uint32_t, uint32_t>> out;
   if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-    out = probe_track_size(static_cast<uint64_t>(st.st_size),
-                           [fd](uint64_t offset, std::span<uint8_t> buf) {
-                             size_t got = 0;
-                             while (got < buf.size()) {
-                               const ssize_t n = ::pread(fd, buf.data() + got, buf.size() - got,
-                                                         static_cast<off_t>(offset + got));
-                               if (n < 0 && errno == EINTR) continue;
-                               if (n <= 0) return false;
-                               got += static_cast<size_t>(n);
-                             }
-                             return true;
-                           });
+    out = probe_track_size(
+        static_cast<uint64_t>(st.st_size), [fd](uint64_t offset, std::span<uint8_t> buf) {
+          size_t got = 0;
+          while (got < buf.size()) {
+            const ssize_t n =
+                ::pread(fd, buf.data() + got, buf.size() - got, static_cast<off_t>(offset + got));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            got += static_cast<size_t>(n);
+          }
+          return true;
+        });
   }
   ::close(fd);
   return out;

@@ -1,7 +1,7 @@
 #include "vexil_app/recovery.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -173,8 +173,9 @@ TEST(Scan, MarkerOrSizeDecidesAndNewestFirst) {
   struct stat st {};
   ASSERT_EQ(::stat((root / "marked.quorrel" / ".recording").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
-  EXPECT_EQ(vexil_core::fs::read_file(root / "marked.quorrel" / ".recording").value().rfind(
-                "vexil-recording\nstarted=", 0),
+  EXPECT_EQ(vexil_core::fs::read_file(root / "marked.quorrel" / ".recording")
+                .value()
+                .rfind("vexil-recording\nstarted=", 0),
             0u);
 
   // The bundle being recorded is never offered.
@@ -204,7 +205,8 @@ TEST(Restore, ManifestFromTheTracksPresent) {
   EXPECT_EQ(manifest.value().canvas, (session_store::CanvasSize{3024, 1964}));
   EXPECT_EQ(manifest.value().capture_rect, (session_store::CaptureRect{0.0, 0.0, 3024.0, 1964.0}));
   ASSERT_EQ(manifest.value().tracks.size(), 2u);
-  EXPECT_EQ(manifest.value().tracks[0], (session_store::TrackEntry{TrackKind::Screen, "screen.mov"}));
+  EXPECT_EQ(manifest.value().tracks[0],
+            (session_store::TrackEntry{TrackKind::Screen, "screen.mov"}));
   EXPECT_EQ(manifest.value().tracks[1].kind, TrackKind::SystemAudio);
   EXPECT_TRUE(manifest.value().pauses.empty());
   EXPECT_FALSE(fs::exists(b / ".recording"));
@@ -266,7 +268,8 @@ TEST(Scan, APipeAsAnyFileOfTheBundleHoldsNothing) {
     TempDir tmp("recovery-pipes");
     const fs::path b = tmp / "p.quorrel";
     fs::create_directory(b);
-    if (std::string(name) != "screen.mov") write(b / "screen.mov", std::string(mov.begin(), mov.end()));
+    if (std::string(name) != "screen.mov")
+      write(b / "screen.mov", std::string(mov.begin(), mov.end()));
     if (std::string(name) != "events.sqlite") write(b / "events.sqlite", "");
     if (std::string(name) != ".recording") write(b / ".recording", "");
     ASSERT_EQ(::mkfifo((b / name).c_str(), 0600), 0);

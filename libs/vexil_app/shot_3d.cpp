@@ -318,8 +318,7 @@ void box_row(const uint8_t* in, uint32_t n, int r, uint8_t* out) {
   };
   // Positions whose window lies inside the row on both sides.
   const uint32_t mid_begin = std::min<uint32_t>(uint32_t(r), n);
-  const uint32_t mid_end =
-      std::max<uint32_t>(mid_begin, uint32_t(std::max<int64_t>(last - r, 0)));
+  const uint32_t mid_end = std::max<uint32_t>(mid_begin, uint32_t(std::max<int64_t>(last - r, 0)));
   uint32_t i = 0;
   for (; i < mid_begin; ++i) step(i, at(int64_t{i} + r + 1), at(int64_t{i} - r));
   for (; i < mid_end; ++i) step(i, in + (size_t{i} + r + 1) * 4, in + (size_t{i} - r) * 4);
@@ -521,8 +520,7 @@ vexil_core::Result<void, bgra::AllocError> apply_dof(std::span<uint8_t> pixels, 
   }
 
   const size_t stride = size_t{width} * 4;
-  const uint32_t bands =
-      row_bands::bands_for(size_t{width} * height, kBandedPixels, kMaxBands);
+  const uint32_t bands = row_bands::bands_for(size_t{width} * height, kBandedPixels, kMaxBands);
   BandedBlur blur(pixels, width, height, radii[0], radii[1]);
   if (auto allocated = blur.allocate(bands); !allocated) return allocated;
   row_bands::run(height, bands, [&](uint32_t band, uint32_t first, uint32_t end) {

@@ -1,10 +1,10 @@
 // The stored names of the settings, background, shot-mode and click-button enumerations.
 #include <gtest/gtest.h>
 
-#include "vexil_app/shot_package/background_enums.h"
 #include "vexil_app/project/mouse_button.h"
-#include "vexil_app/settings/enums.h"
 #include "vexil_app/screenshot/capture_mode.h"
+#include "vexil_app/settings/enums.h"
+#include "vexil_app/shot_package/background_enums.h"
 #include "vexil_core/json/json.h"
 
 namespace vexil_app {
@@ -85,7 +85,8 @@ TEST(StoredEnums, OneKeyObjectForm) {
             RecordBarStyle::Compact);
   EXPECT_EQ(json::from_value<RecordBarStyle>(tree(R"({"compact": 1})")).error().message,
             "invalid type: integer `1`, expected unit");
-  EXPECT_EQ(json::from_json<RecordBarStyle>(R"({"labeled": null})").value(), RecordBarStyle::Labeled);
+  EXPECT_EQ(json::from_json<RecordBarStyle>(R"({"labeled": null})").value(),
+            RecordBarStyle::Labeled);
 }
 
 }  // namespace

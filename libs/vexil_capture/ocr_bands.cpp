@@ -12,7 +12,8 @@ namespace {
 constexpr int SAME_LINE_SLACK = 2;
 
 bool same_line(const Box& a, const Box& b) {
-  return std::abs(a.left - b.left) <= SAME_LINE_SLACK && std::abs(a.top - b.top) <= SAME_LINE_SLACK &&
+  return std::abs(a.left - b.left) <= SAME_LINE_SLACK &&
+         std::abs(a.top - b.top) <= SAME_LINE_SLACK &&
          std::abs(a.right - b.right) <= SAME_LINE_SLACK &&
          std::abs(a.bottom - b.bottom) <= SAME_LINE_SLACK;
 }

@@ -70,9 +70,14 @@ TEST(OcrBands, MergeTakesEachLineOnceFromTheBandThatHoldsItWhole) {
   const std::vector<Line> merged = merge(bands, found);
   const std::vector<Line> expected = {
       // The left column is one block: the lines both bands saw whole join the bands' blocks.
-      {{10, 400, 300, 420}, 0}, {{10, 440, 300, 460}, 0}, {{10, 480, 300, 500}, 0},
-      {{10, 520, 300, 540}, 0}, {{10, 560, 300, 580}, 0}, {{10, 600, 300, 620}, 0},
-      {{10, 640, 300, 660}, 0}, {{10, 680, 300, 700}, 0},
+      {{10, 400, 300, 420}, 0},
+      {{10, 440, 300, 460}, 0},
+      {{10, 480, 300, 500}, 0},
+      {{10, 520, 300, 540}, 0},
+      {{10, 560, 300, 580}, 0},
+      {{10, 600, 300, 620}, 0},
+      {{10, 640, 300, 660}, 0},
+      {{10, 680, 300, 700}, 0},
       // The right column's line once, whole, from the lower band, in a block of its own.
       {{400, 610, 700, 630}, 1},
   };

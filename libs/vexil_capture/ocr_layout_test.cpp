@@ -225,8 +225,8 @@ TEST(OcrQrLines, CopiedTextIsThePayloadWhole) {
     ASSERT_GE(layout.lines.size(), 2u);
     EXPECT_EQ(layout.text(), payload);
   }
-  const OcrLayout two = qr_lines(img, {{url, box_at(img, 0, 10, 40, 40)},
-                                       {"second\ncode", box_at(img, 0, 200, 40, 40)}});
+  const OcrLayout two = qr_lines(
+      img, {{url, box_at(img, 0, 10, 40, 40)}, {"second\ncode", box_at(img, 0, 200, 40, 40)}});
   EXPECT_EQ(two.text(), url + "\nsecond\ncode");
 }
 

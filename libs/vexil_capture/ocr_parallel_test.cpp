@@ -1,6 +1,5 @@
 // Text recognition split over the worker pool against the whole page on one thread, on images
 // drawn by the test with the real engines.
-#include "vexil_capture/ocr_openmp.h"
 #include "vexil_capture/ocr_parallel.h"
 
 #include <dlfcn.h>
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "vexil_capture/ocr_engine.h"
+#include "vexil_capture/ocr_openmp.h"
 #include "vexil_capture/ocr_store.h"
 #include "vexil_capture/testing/test_image.h"
 #include "vexil_core/utf8.h"
@@ -216,8 +216,8 @@ TEST(OcrParallelLayout, BandedLayoutFindsTheLinesAndBlocksOfTheWholePage) {
       auto same_block = [&](const auto& a, const auto& b) {
         return std::equal(a.begin(), a.end(), b.begin(), b.end(), same_box);
       };
-      const bool same = std::equal(expected.begin(), expected.end(), got.begin(), got.end(),
-                                   same_block);
+      const bool same =
+          std::equal(expected.begin(), expected.end(), got.begin(), got.end(), same_block);
       EXPECT_TRUE(same) << "--- whole\n" << describe(expected) << "--- banded\n" << describe(got);
     }
   }
@@ -320,13 +320,10 @@ TEST(OcrParallel, EnginesFollowTheProcessorsAndTheMemory) {
   const Case cases[] = {
       {8, 20000, 3},  // the budget of 400 MiB holds three engines of 128 MiB
       {2, 20000, 2},  // one engine per processor
-      {1, 20000, 1},
-      {64, 1u << 20, 3},
-      {8, 1024, 2},  // a quarter of 1 GiB holds two
-      {8, 600, 1},   // a quarter holds one
-      {8, 400, 1},   // a quarter holds none: still one
-      {8, 0, 1},
-      {0, 20000, 1},
+      {1, 20000, 1}, {64, 1u << 20, 3}, {8, 1024, 2},  // a quarter of 1 GiB holds two
+      {8, 600, 1},                                     // a quarter holds one
+      {8, 400, 1},                                     // a quarter holds none: still one
+      {8, 0, 1},     {0, 20000, 1},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(engine_count(c.processors, c.available_mib), c.engines)

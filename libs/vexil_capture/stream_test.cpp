@@ -45,9 +45,12 @@ TEST(SampleTime, BackwardsJumpsAndStalls) {
     const char* name;
     std::vector<Step> steps;
   } cases[] = {
-      // More than 50 ms back re-anchors at max(elapsed, last + 1 ms); later samples count from there.
-      {"back 0.125 s", {{10.0, 1 * kS, 1 * kS}, {9.875, 1 * kS + 5 * kMs, 1 * kS + 5 * kMs},
-                        {9.9375, 1 * kS + 6 * kMs, 1 * kS + 67'500'000}}},
+      // More than 50 ms back re-anchors at max(elapsed, last + 1 ms); later samples count from
+      // there.
+      {"back 0.125 s",
+       {{10.0, 1 * kS, 1 * kS},
+        {9.875, 1 * kS + 5 * kMs, 1 * kS + 5 * kMs},
+        {9.9375, 1 * kS + 6 * kMs, 1 * kS + 67'500'000}}},
       {"back 0.1 s, elapsed behind", {{10.0, 1 * kS, 1 * kS}, {9.9, 0, 1 * kS + kMs}}},
       // 0.04 s back is mapped, and lifted to last + 1 ms.
       {"back 0.04 s", {{10.0, 1 * kS, 1 * kS}, {9.96, 1 * kS + 5 * kMs, 1 * kS + kMs}}},

@@ -110,8 +110,7 @@ class Channel {
     friend class Channel;
     explicit Receiver(std::shared_ptr<Shared> s) : s_(std::move(s)) {}
     Result<T, RecvError> take_locked(RecvError when_empty) {
-      if (s_->queue.empty())
-        return Err{s_->senders == 0 ? RecvError::Disconnected : when_empty};
+      if (s_->queue.empty()) return Err{s_->senders == 0 ? RecvError::Disconnected : when_empty};
       T value = std::move(s_->queue.front());
       s_->queue.pop_front();
       return value;

@@ -84,11 +84,8 @@ TEST_F(WriteFileAtomic, PrivateModeTightensOnlyGroupAndOther) {
     mode_t after;
   };
   const Case cases[] = {
-      {0, 0600, 0600},
-      {0777, 0600, 0700},
-      {0644, 0600, 0600},
-      {0400, 0600, 0400},
-      {0664, 0666, 0664},
+      {0, 0600, 0600},    {0777, 0600, 0700}, {0644, 0600, 0600},
+      {0400, 0600, 0400}, {0664, 0666, 0664},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.before) + " " + std::to_string(c.mode));

@@ -105,16 +105,16 @@ class [[nodiscard]] Result<void, E> {
 
 // Returns the error of `expr` from the enclosing function, which must return a Result whose
 // error type can be made from it.
-#define VEXIL_TRY(expr)                                                          \
-  do {                                                                           \
-    auto&& vexil_try_result = (expr);                                            \
-    if (!vexil_try_result.ok())                                                  \
-      return ::vexil_core::Err{std::move(vexil_try_result).error()};             \
+#define VEXIL_TRY(expr)                                                                        \
+  do {                                                                                         \
+    auto&& vexil_try_result = (expr);                                                          \
+    if (!vexil_try_result.ok()) return ::vexil_core::Err{std::move(vexil_try_result).error()}; \
   } while (0)
 
 // Declares or assigns `lhs` from the value of `expr`, or returns its error.
-#define VEXIL_TRY_ASSIGN(lhs, expr) VEXIL_TRY_ASSIGN_IMPL(VEXIL_CONCAT(vexil_try_, __LINE__), lhs, expr)
-#define VEXIL_TRY_ASSIGN_IMPL(tmp, lhs, expr)                                    \
-  auto tmp = (expr);                                                             \
-  if (!tmp.ok()) return ::vexil_core::Err{std::move(tmp).error()};               \
+#define VEXIL_TRY_ASSIGN(lhs, expr) \
+  VEXIL_TRY_ASSIGN_IMPL(VEXIL_CONCAT(vexil_try_, __LINE__), lhs, expr)
+#define VEXIL_TRY_ASSIGN_IMPL(tmp, lhs, expr)                      \
+  auto tmp = (expr);                                               \
+  if (!tmp.ok()) return ::vexil_core::Err{std::move(tmp).error()}; \
   lhs = std::move(tmp).value()

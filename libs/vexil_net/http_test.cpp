@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 #include <string>
-
 #include <vector>
 
 #include "vexil_net/testing/loopback_http.h"

@@ -171,9 +171,8 @@ TEST(StreamGetTest, CancelEndsAStalledTransferPromptly) {
 TEST(StreamGetTest, SinkStopsTheTransfer) {
   LoopbackHttpServer server;
   server.set_route("/a", route(std::string(1 << 20, 'x')));
-  auto r = http::stream_get(get(server.url("/a")),
-                            {[](const http::StreamHead&) { return true; },
-                             [](std::string_view) { return false; }});
+  auto r = http::stream_get(get(server.url("/a")), {[](const http::StreamHead&) { return true; },
+                                                    [](std::string_view) { return false; }});
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error().kind, Kind::Sink);
   r = http::stream_get(get(server.url("/a")),

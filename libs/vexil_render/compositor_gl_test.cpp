@@ -239,10 +239,10 @@ TEST_F(CompositorTest, TransitionPassModes) {
     int r, g, b;
   };
   const Case cases[] = {
-      {0, 0.5f, 125, 75, 100},  // crossfade: the mean
-      {1, 0.5f, 0, 0, 0},       // fade through black: black half way
-      {0, 1.5f, 250, 50, 0},    // past the end: b
-      {99, 0.5f, 125, 75, 100}, // unknown mode: crossfade
+      {0, 0.5f, 125, 75, 100},   // crossfade: the mean
+      {1, 0.5f, 0, 0, 0},        // fade through black: black half way
+      {0, 1.5f, 250, 50, 0},     // past the end: b
+      {99, 0.5f, 125, 75, 100},  // unknown mode: crossfade
   };
   std::vector<uint8_t> out(size_t{W} * H * 4);
   for (const Case& c : cases) {

@@ -11,9 +11,9 @@
 
 namespace vexil_render::still_export {
 
+using gl::GlStillRenderer;
 using vexil_core::Err;
 using vexil_core::Result;
-using gl::GlStillRenderer;
 
 namespace {
 
@@ -67,9 +67,8 @@ Result<Pixels, std::string> baked_gradient(const Uniforms& u, uint32_t width, ui
   const float b0[4] = {u.bg0.x, u.bg0.y, u.bg0.z, u.bg0.w};
   const float b1[4] = {u.bg1.x, u.bg1.y, u.bg1.z, u.bg1.w};
   for (uint32_t j = 0; j < h; ++j) {
-    const float t = std::min((static_cast<float>(y0 + j) + 0.5f) /
-                                 static_cast<float>(std::max(out_height, 1u)),
-                             1.0f);
+    const float t = std::min(
+        (static_cast<float>(y0 + j) + 0.5f) / static_cast<float>(std::max(out_height, 1u)), 1.0f);
     uint8_t rgba[4];
     for (int c = 0; c < 4; ++c) rgba[c] = channel_byte(b0[c] + (b1[c] - b0[c]) * t);
     uint8_t* row = px->data() + size_t{width} * 4 * j;
@@ -123,8 +122,7 @@ Result<BandScreen, std::string> band_screen(const StillRequest& r, uint32_t y0, 
 }
 
 Result<Pixels, std::string> banded(const StillRequest& r) {
-  if (r.background &&
-      (r.background_width != r.out_width || r.background_height != r.out_height)) {
+  if (r.background && (r.background_width != r.out_width || r.background_height != r.out_height)) {
     return Err{std::string("still export over texture limit requires background at output size")};
   }
   const size_t stride = size_t{r.out_width} * 4;
@@ -173,8 +171,8 @@ Result<Pixels, std::string> banded(const StillRequest& r) {
 
 }  // namespace
 
-BandSlice plan_band_slice(Float4 card, Float4 crop, uint32_t screen_width,
-                          uint32_t screen_height, uint32_t y0, uint32_t h) {
+BandSlice plan_band_slice(Float4 card, Float4 crop, uint32_t screen_width, uint32_t screen_height,
+                          uint32_t y0, uint32_t h) {
   const float vy = card.y;
   const float vh = card.w;
   BandSlice plan;

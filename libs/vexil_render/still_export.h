@@ -18,7 +18,7 @@ constexpr uint32_t TEXTURE_LIMIT = 16384;
 constexpr uint32_t BAND_ROWS = 8192;
 
 struct StillRequest {
-  std::span<const uint8_t> screen;  // BGRA, rows of screen_width * 4 bytes
+  std::span<const uint8_t> screen;                     // BGRA, rows of screen_width * 4 bytes
   std::optional<std::span<const uint8_t>> background;  // RGBA
   uint32_t background_width = 0;
   uint32_t background_height = 0;

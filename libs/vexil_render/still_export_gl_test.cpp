@@ -1,7 +1,5 @@
 // The still renderer and the still export on Mesa's software renderer: sizes, byte order, bands,
 // the texture limit, the uniform block layout as the GL sees it, and a machine without GL.
-#include "vexil_render/still_export.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +9,7 @@
 
 #include "native/still_engine.h"
 #include "vexil_render/gl/still_renderer.h"
+#include "vexil_render/still_export.h"
 #include "vexil_render/testing/gl_fixture.h"
 
 namespace vexil_render {
@@ -75,27 +74,48 @@ TEST(NativeErrorText, EmptyOrBlankBecomesGlExportFailed) {
 
 TEST_F(StillExportTest, LinkedBlockOffsetsMatchTheCpuLayout) {
   const std::pair<const char*, int> members[] = {
-      {"Uniforms.out_size", 0},        {"Uniforms.pad0", 8},
-      {"Uniforms.bg0", 16},            {"Uniforms.bg1", 32},
-      {"Uniforms.video_rect", 48},     {"Uniforms.crop_uv", 64},
-      {"Uniforms.pip_rect", 80},       {"Uniforms.pip_border", 96},
-      {"Uniforms.cursor_color", 112},  {"Uniforms.extra", 128},
-      {"Uniforms.cursor", 144},        {"Uniforms.motion", 160},
-      {"Uniforms.motion_extra", 176},  {"Uniforms.bg_fill", 192},
-      {"Uniforms.has_video", 196},     {"Uniforms.has_camera", 200},
-      {"Uniforms.pip_round", 204},     {"Uniforms.pip_mirror", 208},
-      {"Uniforms.has_cursor", 212},    {"Uniforms.cursor_kind", 216},
-      {"Uniforms.overlay_count", 220}, {"Uniforms.reserved0", 224},
-      {"Uniforms.tail0", 228},         {"Uniforms.tail1", 232},
-      {"Uniforms.tail2", 236},         {"Uniforms.cinematic", 240},
-      {"Uniforms.keystroke_rect", 256}, {"Uniforms.has_keystroke", 272},
-      {"Uniforms.ks_pad0", 276},       {"Uniforms.ks_pad1", 280},
-      {"Uniforms.ks_pad2", 284},       {"Uniforms.overlays[0].geo", 288},
-      {"Uniforms.overlays[0].look", 304}, {"Uniforms.overlays[0].color", 320},
-      {"Uniforms.overlays[0].shape", 336}, {"Uniforms.overlays[0].mode", 340},
-      {"Uniforms.overlays[0].p0", 344}, {"Uniforms.overlays[0].p1", 348},
-      {"Uniforms.overlays[7].geo", 736}, {"Uniforms.overlays[7].p1", 796},
-      {"MixUniforms.mode", 0},         {"MixUniforms.progress", 4},
+      {"Uniforms.out_size", 0},
+      {"Uniforms.pad0", 8},
+      {"Uniforms.bg0", 16},
+      {"Uniforms.bg1", 32},
+      {"Uniforms.video_rect", 48},
+      {"Uniforms.crop_uv", 64},
+      {"Uniforms.pip_rect", 80},
+      {"Uniforms.pip_border", 96},
+      {"Uniforms.cursor_color", 112},
+      {"Uniforms.extra", 128},
+      {"Uniforms.cursor", 144},
+      {"Uniforms.motion", 160},
+      {"Uniforms.motion_extra", 176},
+      {"Uniforms.bg_fill", 192},
+      {"Uniforms.has_video", 196},
+      {"Uniforms.has_camera", 200},
+      {"Uniforms.pip_round", 204},
+      {"Uniforms.pip_mirror", 208},
+      {"Uniforms.has_cursor", 212},
+      {"Uniforms.cursor_kind", 216},
+      {"Uniforms.overlay_count", 220},
+      {"Uniforms.reserved0", 224},
+      {"Uniforms.tail0", 228},
+      {"Uniforms.tail1", 232},
+      {"Uniforms.tail2", 236},
+      {"Uniforms.cinematic", 240},
+      {"Uniforms.keystroke_rect", 256},
+      {"Uniforms.has_keystroke", 272},
+      {"Uniforms.ks_pad0", 276},
+      {"Uniforms.ks_pad1", 280},
+      {"Uniforms.ks_pad2", 284},
+      {"Uniforms.overlays[0].geo", 288},
+      {"Uniforms.overlays[0].look", 304},
+      {"Uniforms.overlays[0].color", 320},
+      {"Uniforms.overlays[0].shape", 336},
+      {"Uniforms.overlays[0].mode", 340},
+      {"Uniforms.overlays[0].p0", 344},
+      {"Uniforms.overlays[0].p1", 348},
+      {"Uniforms.overlays[7].geo", 736},
+      {"Uniforms.overlays[7].p1", 796},
+      {"MixUniforms.mode", 0},
+      {"MixUniforms.progress", 4},
       {"MixUniforms.out_size", 8},
   };
   for (auto [name, offset] : members) {
@@ -111,8 +131,8 @@ StillRequest request(const std::vector<uint8_t>& screen, uint32_t sw, uint32_t s
   r.screen_height = sh;
   r.out_width = ow;
   r.out_height = oh;
-  r.uniforms = plain_uniforms(ow, oh, {0, 0, static_cast<float>(ow), static_cast<float>(oh)},
-                              {0, 0, 0, 1});
+  r.uniforms =
+      plain_uniforms(ow, oh, {0, 0, static_cast<float>(ow), static_cast<float>(oh)}, {0, 0, 0, 1});
   return r;
 }
 

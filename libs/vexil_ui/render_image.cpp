@@ -50,8 +50,7 @@ std::shared_ptr<const RenderImage> render_shared_bgra(
     std::shared_ptr<const std::vector<std::uint8_t>> pixels, std::uint32_t width,
     std::uint32_t height) {
   if (!pixels) return wrap({}, 0, 0);
-  const std::optional<std::uint64_t> length =
-      vexil_app::bgra::byte_len(width, height);
+  const std::optional<std::uint64_t> length = vexil_app::bgra::byte_len(width, height);
   if (!length || width > INT_MAX || height > INT_MAX || *length > pixels->size()) {
     vexil_core::diag::SINK.warn("render image: shared buffer of " + std::to_string(pixels->size()) +
                                 " bytes does not hold " + std::to_string(width) + "x" +
@@ -64,10 +63,9 @@ std::shared_ptr<const RenderImage> render_shared_bgra(
   using Shared = std::shared_ptr<const std::vector<std::uint8_t>>;
   const std::uint8_t* bytes = pixels->data();
   auto* owner = new Shared(std::move(pixels));
-  image->image =
-      QImage(bytes, static_cast<int>(width), static_cast<int>(height),
-             static_cast<qsizetype>(width) * 4, QImage::Format_ARGB32,
-             [](void* held) { delete static_cast<Shared*>(held); }, owner);
+  image->image = QImage(
+      bytes, static_cast<int>(width), static_cast<int>(height), static_cast<qsizetype>(width) * 4,
+      QImage::Format_ARGB32, [](void* held) { delete static_cast<Shared*>(held); }, owner);
   return image;
 }
 

@@ -92,13 +92,13 @@ TEST_F(StatusItem, MenuLabelsAndTheSettingSwitch) {
   si::sync(*app);
   EXPECT_EQ(tray->shown, 1);
   ASSERT_NE(si::current_menu(), nullptr);
-  EXPECT_EQ(labels(),
-            (QStringList{"Show Record Bar", "Capture Area", "Capture Full Screen\tSuper+Shift+3",
-                         "Capture Window\tSuper+Shift+5", "Capture Previous Area\tSuper+Shift+6",
-                         "Scrolling Capture\tSuper+Alt+Shift+4", "Capture Text\tSuper+Shift+2",
-                         "Screenshot History", "Restore Recently Closed",
-                         QString::fromUtf8("Settings…"), "Permissions",
-                         "Check for Updates…", "About Glimmet", "Quit\tCtrl+Q"}));
+  EXPECT_EQ(
+      labels(),
+      (QStringList{"Show Record Bar", "Capture Area", "Capture Full Screen\tSuper+Shift+3",
+                   "Capture Window\tSuper+Shift+5", "Capture Previous Area\tSuper+Shift+6",
+                   "Scrolling Capture\tSuper+Alt+Shift+4", "Capture Text\tSuper+Shift+2",
+                   "Screenshot History", "Restore Recently Closed", QString::fromUtf8("Settings…"),
+                   "Permissions", "Check for Updates…", "About Glimmet", "Quit\tCtrl+Q"}));
   app->settings.shortcuts.screenshot.area = "double-cmd";
   si::refresh_from_settings(*app);
   EXPECT_EQ(labels()[1], QString::fromUtf8("Capture Area\tSuper×2"));

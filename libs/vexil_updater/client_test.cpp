@@ -63,21 +63,30 @@ TEST_F(ClientTest, OfferRules) {
     bool required;
   } cases[] = {
       {"newer build", [](UpdateManifest&) {}, true, false},
-      {"same build and version", [](UpdateManifest& m) { m.build = 935; m.version = "0.3.0"; },
+      {"same build and version",
+       [](UpdateManifest& m) {
+         m.build = 935;
+         m.version = "0.3.0";
+       },
        false, false},
       {"older build (downgrade)", [](UpdateManifest& m) { m.build = 934; }, false, false},
       {"disabled", [](UpdateManifest& m) { m.disabled = true; }, false, false},
       {"mandatory", [](UpdateManifest& m) { m.mandatory = true; }, true, true},
       {"minimum build above ours", [](UpdateManifest& m) { m.minimum_build = 1000; }, true, true},
       {"minimum build at ours", [](UpdateManifest& m) { m.minimum_build = 935; }, true, false},
-      {"C library floor above", [](UpdateManifest& m) { m.min_os_version = "2.37"; }, false,
-       false},
+      {"C library floor above", [](UpdateManifest& m) { m.min_os_version = "2.37"; }, false, false},
       {"C library floor met", [](UpdateManifest& m) { m.min_os_version = "2.36"; }, true, false},
       {"floor not a version", [](UpdateManifest& m) { m.min_os_version = "new"; }, true, false},
-      {"outside the rollout", [](UpdateManifest& m) { m.rollout = Rollout{true, 17}; }, false,
-       false},
-      {"inside the rollout", [](UpdateManifest& m) { m.rollout = Rollout{true, 18}; }, true,
-       false},
+      {"outside the rollout",
+       [](UpdateManifest& m) {
+         m.rollout = Rollout{true, 17};
+       },
+       false, false},
+      {"inside the rollout",
+       [](UpdateManifest& m) {
+         m.rollout = Rollout{true, 18};
+       },
+       true, false},
   };
   for (const auto& c : cases) {
     auto m = offer_manifest();

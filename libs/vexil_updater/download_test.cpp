@@ -162,7 +162,7 @@ TEST_F(DownloadTest, PartialFilesAreResumedOnlyFromAVerifiablePrefix) {
   const struct Case {
     const char* name;
     std::string bytes;
-    std::string begun_for;  // "" the manifest's digest; "none" no record
+    std::string begun_for;            // "" the manifest's digest; "none" no record
     std::vector<std::string> ranges;  // the Range header of each request
   } cases[] = {
       {"full size, the archive", body_, "", {}},
@@ -364,8 +364,7 @@ TEST_F(VerifyTest, RefusalsDeleteTheFile) {
       {"signature over the raw digest", body_,
        [this](Artifact& a) {
          unsigned char d[32];
-         crypto_hash_sha256(d, reinterpret_cast<const unsigned char*>(body_.data()),
-                            body_.size());
+         crypto_hash_sha256(d, reinterpret_cast<const unsigned char*>(body_.data()), body_.size());
          a.signature = keys_.sign(std::string_view(reinterpret_cast<const char*>(d), 32));
        },
        "bad artifact signature"},

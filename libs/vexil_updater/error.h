@@ -25,9 +25,9 @@ struct UpdateError {
   };
 
   Kind kind = Kind::Network;
-  std::string text;        // Network, ManifestParse, PlatformMismatch, InvalidBundle
-  uint32_t schema = 0;     // UnsupportedSchema
-  std::error_code io;      // Io
+  std::string text;     // Network, ManifestParse, PlatformMismatch, InvalidBundle
+  uint32_t schema = 0;  // UnsupportedSchema
+  std::error_code io;   // Io
 
   static UpdateError network(std::string text) { return {Kind::Network, std::move(text), 0, {}}; }
   static UpdateError manifest_parse(std::string text) {

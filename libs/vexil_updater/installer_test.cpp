@@ -21,9 +21,9 @@ namespace installer_test {
 using namespace vexil_updater;
 namespace feed = vexil_updater::testing;
 namespace stdfs = std::filesystem;
+using feed::ZipEntry;
 using vexil_net::testing::LoopbackHttpServer;
 using vexil_net::testing::Route;
-using feed::ZipEntry;
 using Kind = UpdateError::Kind;
 
 std::string read(const stdfs::path& p) { return vexil_core::fs::read_file(p).value_or(""); }
@@ -96,8 +96,7 @@ class InstallerTest : public ::testing::Test {
   vexil_core::Result<stdfs::path, UpdateError> update() {
     auto offer = manager().check();
     if (!offer.ok()) return vexil_core::Err{offer.error()};
-    if (!offer->has_value())
-      return vexil_core::Err{UpdateError::network("up to date")};
+    if (!offer->has_value()) return vexil_core::Err{UpdateError::network("up to date")};
     const UpdateManifest& m = (*offer)->manifest;
     std::atomic<bool> cancel{false};
     auto path = download::download(m, nullptr, cancel, std::nullopt, std::nullopt);
@@ -231,8 +230,8 @@ TEST_F(InstallerTest, RefusalsLeaveTheRunningVersion) {
       {"full disk when unpacking",
        [](InstallerTest&) {
          auto s = *services();
-         s.free_space = [n = 0](const stdfs::path&) mutable
-             -> vexil_core::Result<uint64_t, std::error_code> {
+         s.free_space =
+             [n = 0](const stdfs::path&) mutable -> vexil_core::Result<uint64_t, std::error_code> {
            return uint64_t{++n == 1 ? 1u << 30 : 5u};  // the download fits, the unpacking not
          };
          set_services(s);

@@ -7,8 +7,7 @@ namespace vexil_updater {
 constexpr auto json_record(vexil_core::json::Tag<Artifact>) {
   using namespace vexil_core::json;
   return record<Artifact>("Artifact", required("url", &Artifact::url),
-                          required("size", &Artifact::size),
-                          required("sha256", &Artifact::sha256),
+                          required("size", &Artifact::size), required("sha256", &Artifact::sha256),
                           required("signature", &Artifact::signature),
                           required("architecture", &Artifact::architecture));
 }

@@ -45,12 +45,12 @@ TEST(ManifestTest, ReadsAndRefusesAsTheRulesSay) {
        manifest_text(R"("schemaVersion": 7, "extra": [1, {"a": null}], )"), Kind::Network, ""},
       {"rollout", manifest_text(R"("rollout": {"enabled": true, "percentage": 255}, )"),
        Kind::Network, ""},
-      {"schema 2 missing a field",
-       R"({"schema_version": 2, "app": "a", "platform": "linux"})", Kind::ManifestParse,
-       "missing field `channel`"},
-      {"schema 2", manifest_text(R"("schema_version": 2, )").replace(
-                       manifest_text(R"("schema_version": 2, )").find("\"schema_version\": 1, "),
-                       21, ""),
+      {"schema 2 missing a field", R"({"schema_version": 2, "app": "a", "platform": "linux"})",
+       Kind::ManifestParse, "missing field `channel`"},
+      {"schema 2",
+       manifest_text(R"("schema_version": 2, )")
+           .replace(manifest_text(R"("schema_version": 2, )").find("\"schema_version\": 1, "), 21,
+                    ""),
        Kind::UnsupportedSchema, "unsupported schema version 2"},
       {"platform case", manifest_text("", "Linux"), Kind::PlatformMismatch,
        "platform mismatch: Linux"},

@@ -21,7 +21,9 @@ void init_sodium() {
 
 std::string_view trim(std::string_view s) { return vexil_core::utf8::trim(s); }
 
-bool has_line_break(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
+bool has_line_break(std::string_view s) {
+  return s.find_first_of("\r\n") != std::string_view::npos;
+}
 
 }  // namespace
 
@@ -69,8 +71,7 @@ vexil_core::Result<VerifyingKey, UpdateError> parse_public_key(std::string_view 
   return key;
 }
 
-vexil_core::Result<void, UpdateError> verify_with(const VerifyingKey& key,
-                                                  std::string_view message,
+vexil_core::Result<void, UpdateError> verify_with(const VerifyingKey& key, std::string_view message,
                                                   std::string_view signature) {
   using vexil_core::Err;
   const auto bad = Err{UpdateError::of(UpdateError::Kind::BadManifestSignature)};
@@ -90,10 +91,10 @@ vexil_core::Result<void, UpdateError> verify_manifest(const UpdateManifest& mani
   if (!key.ok()) return Err{key.error()};
   const auto& m = manifest;
   const std::string min_os = m.min_os_version.value_or("");
-  for (std::string_view v : {std::string_view(m.app), std::string_view(m.platform),
-                             std::string_view(m.channel), std::string_view(m.version),
-                             std::string_view(m.artifact.url), std::string_view(m.artifact.sha256),
-                             std::string_view(min_os)})
+  for (std::string_view v :
+       {std::string_view(m.app), std::string_view(m.platform), std::string_view(m.channel),
+        std::string_view(m.version), std::string_view(m.artifact.url),
+        std::string_view(m.artifact.sha256), std::string_view(min_os)})
     if (has_line_break(v)) return Err{UpdateError::of(UpdateError::Kind::BadManifestSignature)};
   return verify_with(*key, signing_payload(manifest), manifest.signature);
 }

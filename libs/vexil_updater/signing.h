@@ -33,8 +33,7 @@ std::optional<std::string> decode_base64(std::string_view text);
 // "public key invalid: …".
 vexil_core::Result<VerifyingKey, UpdateError> parse_public_key(std::string_view text);
 // BadManifestSignature for any failure (not Base64, not 64 bytes, not valid).
-vexil_core::Result<void, UpdateError> verify_with(const VerifyingKey& key,
-                                                  std::string_view message,
+vexil_core::Result<void, UpdateError> verify_with(const VerifyingKey& key, std::string_view message,
                                                   std::string_view signature);
 // The manifest's own signature with the services' key. A signed value holding a line break
 // fails too: it could make the nine lines say something else.

@@ -58,7 +58,10 @@ TEST(SigningTest, ManifestSignatureCoversExactlyThePayload) {
       [](UpdateManifest& m) { m.build = 1044; },
       [](UpdateManifest& m) { m.artifact.url += "?"; },
       [](UpdateManifest& m) { m.artifact.size += 1; },
-      [](UpdateManifest& m) { m.artifact.sha256[0] = static_cast<char>(std::toupper(m.artifact.sha256[0] == '0' ? 'a' : m.artifact.sha256[0])); },
+      [](UpdateManifest& m) {
+        m.artifact.sha256[0] = static_cast<char>(
+            std::toupper(m.artifact.sha256[0] == '0' ? 'a' : m.artifact.sha256[0]));
+      },
       [](UpdateManifest& m) { m.min_os_version = "2.36"; },
   };
   for (size_t i = 0; i < edits.size(); ++i) {

@@ -58,7 +58,8 @@ std::optional<MovieInfo> probe_movie(const std::string& path) {
   MovieInfo info;
   info.codec = avcodec_get_name(par->codec_id);
   info.profile = name_or_empty(avcodec_profile_name(par->codec_id, par->profile));
-  for (int i = 0; i < 4; ++i) info.codec_tag.push_back(static_cast<char>((par->codec_tag >> (8 * i)) & 0xFF));
+  for (int i = 0; i < 4; ++i)
+    info.codec_tag.push_back(static_cast<char>((par->codec_tag >> (8 * i)) & 0xFF));
   info.pixel_format = name_or_empty(av_get_pix_fmt_name(static_cast<AVPixelFormat>(par->format)));
   info.primaries = name_or_empty(av_color_primaries_name(par->color_primaries));
   info.transfer = name_or_empty(av_color_transfer_name(par->color_trc));
@@ -66,7 +67,8 @@ std::optional<MovieInfo> probe_movie(const std::string& path) {
   info.range = name_or_empty(av_color_range_name(par->color_range));
   info.width = par->width;
   info.height = par->height;
-  if (par->extradata != nullptr) info.encoder_settings = settings_text(par->extradata, par->extradata_size);
+  if (par->extradata != nullptr)
+    info.encoder_settings = settings_text(par->extradata, par->extradata_size);
 
   AVPacket* pkt = av_packet_alloc();
   AVFrame* frame = av_frame_alloc();
@@ -80,7 +82,8 @@ std::optional<MovieInfo> probe_movie(const std::string& path) {
       }
       ++info.decoded_frames;
       if (frame->pict_type == AV_PICTURE_TYPE_B) info.has_b_frames = true;
-      if (frame->decode_error_flags != 0 || (frame->flags & AV_FRAME_FLAG_CORRUPT)) ++info.decode_errors;
+      if (frame->decode_error_flags != 0 || (frame->flags & AV_FRAME_FLAG_CORRUPT))
+        ++info.decode_errors;
       av_frame_unref(frame);
     }
   };
@@ -88,7 +91,8 @@ std::optional<MovieInfo> probe_movie(const std::string& path) {
     if (pkt->stream_index == in.stream) {
       info.pts_ms.push_back(static_cast<double>(pkt->pts) * av_q2d(st->time_base) * 1000.0);
       info.key.push_back((pkt->flags & AV_PKT_FLAG_KEY) != 0);
-      if (info.encoder_settings.empty()) info.encoder_settings = settings_text(pkt->data, pkt->size);
+      if (info.encoder_settings.empty())
+        info.encoder_settings = settings_text(pkt->data, pkt->size);
       if (pkt->pts != pkt->dts) info.has_b_frames = true;
       if (avcodec_send_packet(in.dec, pkt) < 0) ++info.decode_errors;
       receive();
@@ -115,7 +119,8 @@ std::optional<Luma> decode_luma(const std::string& path, int index) {
         Luma l;
         l.width = frame->width;
         l.height = frame->height;
-        const bool wide = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame->format))->comp[0].depth > 8;
+        const bool wide =
+            av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame->format))->comp[0].depth > 8;
         l.y.resize(static_cast<size_t>(l.width) * static_cast<size_t>(l.height));
         for (int y = 0; y < l.height; ++y) {
           const uint8_t* row = frame->data[0] + static_cast<ptrdiff_t>(y) * frame->linesize[0];

@@ -10,10 +10,10 @@
 namespace vexil_native::testing {
 
 struct MovieInfo {
-  std::string codec;        // "hevc"
-  std::string profile;      // "Main", "Main 10", ...
-  std::string codec_tag;    // the sample entry, "hvc1"
-  std::string pixel_format; // "yuv420p", ...
+  std::string codec;                               // "hevc"
+  std::string profile;                             // "Main", "Main 10", ...
+  std::string codec_tag;                           // the sample entry, "hvc1"
+  std::string pixel_format;                        // "yuv420p", ...
   std::string primaries, transfer, matrix, range;  // "bt709", "tv"
   int width = 0;
   int height = 0;
@@ -33,7 +33,9 @@ struct Luma {
   int width = 0;
   int height = 0;
   std::vector<int> y;
-  int at(int x, int yy) const { return y[static_cast<size_t>(yy) * static_cast<size_t>(width) + static_cast<size_t>(x)]; }
+  int at(int x, int yy) const {
+    return y[static_cast<size_t>(yy) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+  }
 };
 std::optional<Luma> decode_luma(const std::string& path, int index);
 

@@ -43,8 +43,8 @@ TEST(Evaluate, PlainDecisionIsTheLayoutCard) {
   SceneInput in = plain_input();
   in.edit.source_crop = {0.1f, 0, 0.1f, 0};
   const auto u = evaluate(in);
-  const auto f = layout::layout_frame(1920, 1080, 1920, 1080, in, in.edit.background, {},
-                                      in.edit.source_crop);
+  const auto f =
+      layout::layout_frame(1920, 1080, 1920, 1080, in, in.edit.background, {}, in.edit.source_crop);
   EXPECT_EQ(u.video_rect.z, f.video_rect.w);
   EXPECT_EQ(u.video_rect.x, f.video_rect.x);
   EXPECT_NEAR(u.crop_uv.x, 0.1f, 1e-6);
@@ -119,8 +119,8 @@ TEST(Evaluate, CursorHidesAfterItsTime) {
 
 TEST(Evaluate, AtMostEightOverlaysAndTextIsNotDrawn) {
   SceneInput in = plain_input();
-  in.edit.overlay_layers.push_back({100, 0, 1000, 0, OverlayMode::text,
-                                    OverlayLayer::for_mode(OverlayMode::text)});
+  in.edit.overlay_layers.push_back(
+      {100, 0, 1000, 0, OverlayMode::text, OverlayLayer::for_mode(OverlayMode::text)});
   for (uint64_t i = 0; i < 9; ++i) {
     OverlayLayer l = OverlayLayer::for_mode(OverlayMode::box);
     l.center = {0.1f * static_cast<float>(i + 1), 0.5f};
@@ -131,8 +131,8 @@ TEST(Evaluate, AtMostEightOverlaysAndTextIsNotDrawn) {
   EXPECT_EQ(u.overlays[0].mode, 0);
   // The first box, not the text layer; the ninth box is dropped.
   for (size_t i : {0u, 7u}) {
-    const auto b = overlay::layer_bounds(in.edit.overlay_layers[i + 1].layer, u.video_rect.z,
-                                         u.video_rect.w);
+    const auto b =
+        overlay::layer_bounds(in.edit.overlay_layers[i + 1].layer, u.video_rect.z, u.video_rect.w);
     EXPECT_NEAR(u.overlays[i].geo.x, b.x + b.width / 2, 1e-3) << i;
   }
 }

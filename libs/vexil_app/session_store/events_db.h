@@ -48,8 +48,7 @@ class EventWriter {
                                                              uint64_t t_ns);
   // Queues one block of audio samples.
   vexil_core::Result<void, SessionError> append_audio_sample(TrackKind kind, uint64_t t_ns,
-                                                             uint32_t samples,
-                                                             uint32_t sample_rate,
+                                                             uint32_t samples, uint32_t sample_rate,
                                                              uint16_t channels);
   // Stores a track's metadata at once; an absent value keeps the stored one.
   vexil_core::Result<void, SessionError> set_track_meta(std::string_view track,

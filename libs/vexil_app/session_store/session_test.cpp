@@ -17,7 +17,8 @@ namespace stdfs = std::filesystem;
 using vexil_core::testing::TempDir;
 
 std::string golden(const std::string& name) {
-  auto text = vexil_core::fs::read_file(vexil_core::testing::testdata_dir() / "session_store" / name);
+  auto text =
+      vexil_core::fs::read_file(vexil_core::testing::testdata_dir() / "session_store" / name);
   EXPECT_TRUE(text.ok()) << name;
   return text.ok() ? *text : std::string();
 }
@@ -110,22 +111,32 @@ TEST(ResolveTrackPath, ListedFileThenStandardNames) {
     std::optional<std::string> expected;
   };
   const std::vector<Case> cases = {
-      {"listed and present", {{TrackKind::Camera, "custom_cam.mov"}}, TrackKind::Camera,
+      {"listed and present",
+       {{TrackKind::Camera, "custom_cam.mov"}},
+       TrackKind::Camera,
        "custom_cam.mov"},
       {"listed but missing", {{TrackKind::Screen, "screen.mp4"}}, TrackKind::Screen, "screen.mov"},
       {"no entry", {}, TrackKind::Screen, "screen.mov"},
-      {"only the first entry", {{TrackKind::Camera, "gone.mov"}, {TrackKind::Camera, "custom_cam.mov"}},
-       TrackKind::Camera, std::nullopt},
-      {"system audio has one name", {{TrackKind::SystemAudio, "missing.wav"}},
-       TrackKind::SystemAudio, "audio_sys.wav"},
+      {"only the first entry",
+       {{TrackKind::Camera, "gone.mov"}, {TrackKind::Camera, "custom_cam.mov"}},
+       TrackKind::Camera,
+       std::nullopt},
+      {"system audio has one name",
+       {{TrackKind::SystemAudio, "missing.wav"}},
+       TrackKind::SystemAudio,
+       "audio_sys.wav"},
       {"nothing present", {}, TrackKind::MicAudio, std::nullopt},
       {"parent folder", {{TrackKind::Screen, "../x"}}, TrackKind::Screen, "screen.mov"},
       {"into another folder", {{TrackKind::Screen, escape}}, TrackKind::Screen, "screen.mov"},
-      {"absolute", {{TrackKind::Screen, (outside / "x").string()}}, TrackKind::Screen,
+      {"absolute",
+       {{TrackKind::Screen, (outside / "x").string()}},
+       TrackKind::Screen,
        "screen.mov"},
       {"backslash", {{TrackKind::Screen, "..\\x"}}, TrackKind::Screen, "screen.mov"},
       {"dot", {{TrackKind::Screen, "."}}, TrackKind::Screen, "screen.mov"},
-      {"nul", {{TrackKind::Screen, std::string("screen.mkv\0.mov", 15)}}, TrackKind::Screen,
+      {"nul",
+       {{TrackKind::Screen, std::string("screen.mkv\0.mov", 15)}},
+       TrackKind::Screen,
        "screen.mov"},
   };
   for (const Case& c : cases) {

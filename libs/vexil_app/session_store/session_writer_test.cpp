@@ -68,7 +68,8 @@ TEST(SessionWriter, AFailedFlushWritesNoManifest) {
   {
     sqlite3* db = nullptr;
     sqlite3_open((dir / kEventsDbName).c_str(), &db);
-    sqlite3_exec(db, "CREATE TRIGGER no BEFORE INSERT ON events BEGIN SELECT RAISE(ABORT, 'full'); END",
+    sqlite3_exec(db,
+                 "CREATE TRIGGER no BEFORE INSERT ON events BEGIN SELECT RAISE(ABORT, 'full'); END",
                  nullptr, nullptr, nullptr);
     sqlite3_close(db);
   }

@@ -5,8 +5,8 @@
 #include <limits>
 #include <string>
 
-#include "vexil_app/settings/settings.h"
 #include "vexil_app/settings/json.h"
+#include "vexil_app/settings/settings.h"
 #include "vexil_app/shot_watermark/json.h"
 
 namespace vexil_app::settings {

@@ -18,14 +18,23 @@ VEXIL_JSON_ENUM_TABLE(ShotOverlayCorner, "top_left", "top_right", "bottom_left",
 
 VEXIL_JSON_ENUM_TABLE(ShotExportFormat, "png", "webp", "jpeg", "gif")
 
-VEXIL_JSON_ENUM_TABLE(AnnotateDoneAction, {"copy", "export"}, {{"copy", 0}, {"export", 1}, {"save", 1}})
+VEXIL_JSON_ENUM_TABLE(AnnotateDoneAction, {"copy", "export"},
+                      {{"copy", 0}, {"export", 1}, {"save", 1}})
 
 VEXIL_JSON_ENUM_TABLE(TranslateLang, {"zh-hans", "en", "ja", "ko", "zh-hant"},
-                           {{"zh", 0}, {"zh-CN", 0}, {"zh-cn", 0}, {"zh-hans", 0},
-                            {"en", 1}, {"en-US", 1}, {"en-us", 1},
-                            {"ja", 2},
-                            {"ko", 3},
-                            {"zh-Hant", 4}, {"zh-TW", 4}, {"zh-hant", 4}, {"zh-tw", 4}})
+                      {{"zh", 0},
+                       {"zh-CN", 0},
+                       {"zh-cn", 0},
+                       {"zh-hans", 0},
+                       {"en", 1},
+                       {"en-US", 1},
+                       {"en-us", 1},
+                       {"ja", 2},
+                       {"ko", 3},
+                       {"zh-Hant", 4},
+                       {"zh-TW", 4},
+                       {"zh-hant", 4},
+                       {"zh-tw", 4}})
 
 VEXIL_JSON_ENUM_TABLE(QuickExportFormat, "mp4", "mov", "mov_hevc", "mov_pro_res", "gif", "fcp_xml")
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "vexil_app/settings/settings.h"
 #include "vexil_app/settings/json.h"
+#include "vexil_app/settings/settings.h"
 
 namespace vexil_app::settings {
 namespace {

@@ -7,8 +7,8 @@
 #include <random>
 
 #include "vexil_app/overlay/wire.h"
-#include "vexil_app/shot_annotate/shot_annotate.h"
 #include "vexil_app/shot_annotate/edit_geometry.h"
+#include "vexil_app/shot_annotate/shot_annotate.h"
 #include "vexil_app/shot_annotate/text_layout.h"
 #include "vexil_app/testing/layer_floats.h"
 #include "vexil_capture/testing/test_fonts.h"

@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "vexil_app/overlay/overlay.h"
 #include "vexil_app/overlay/finite.h"
+#include "vexil_app/overlay/overlay.h"
 #include "vexil_app/shot_annotate/shot_annotate.h"
 
 namespace vexil_app::shot_annotate::guards {

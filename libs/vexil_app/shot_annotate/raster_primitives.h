@@ -121,7 +121,6 @@ void blit_premultiplied(std::span<uint8_t> px, uint32_t width, uint32_t height,
 
 // The bitmap cropped to its ink (alpha at least 13) with one pixel of margin where it has one;
 // unchanged when it has no ink.
-vexil_capture::text::TextBitmap trim_text_bitmap(
-    const vexil_capture::text::TextBitmap& bitmap);
+vexil_capture::text::TextBitmap trim_text_bitmap(const vexil_capture::text::TextBitmap& bitmap);
 
 }  // namespace vexil_app::shot_annotate

@@ -171,7 +171,8 @@ void wash_rows(std::span<uint8_t> pixels, uint32_t width, uint32_t height, uint3
   Canvas c = pixel_ops::make_canvas(pixels, width, height);
   Region g = region_of(c, box);
   if (g.empty()) return;
-  for (uint32_t y = g.y0; y < g.y1; ++y) fill_rect(c, g.x0, g.x1, y, y + 1, average(c, g.x0, g.x1, y, y + 1));
+  for (uint32_t y = g.y0; y < g.y1; ++y)
+    fill_rect(c, g.x0, g.x1, y, y + 1, average(c, g.x0, g.x1, y, y + 1));
   for_each_cell(g, mosaic_cell(cell),
                 [&](uint32_t i, uint32_t j, uint32_t x0, uint32_t x1, uint32_t y0, uint32_t y1) {
                   const int v = static_cast<int>(cell_hash(i, j) % 25) - 12;

@@ -263,7 +263,7 @@ TEST(MosaicDots, DotOfTheCellMeanOverItsLightenedMean) {
   EXPECT_EQ(img.b(1, 1), 10);  // distance 0.71: full coverage
   EXPECT_EQ(img.at(1, 1)[3], 255);
   EXPECT_NEAR(img.b(0, 1), 132 - 0.359 * 122, 1.5);  // distance 1.58: coverage 0.359
-  EXPECT_EQ(img.b(0, 0), 132);  // distance 2.12: the backdrop, alpha untouched
+  EXPECT_EQ(img.b(0, 0), 132);                       // distance 2.12: the backdrop, alpha untouched
   EXPECT_EQ(img.at(0, 0)[3], 7);
   EXPECT_EQ(img.at(0, 0)[1], 127);  // green and red: mean 0 lightened
   EXPECT_EQ(img.at(0, 0)[2], 127);

@@ -152,8 +152,7 @@ std::string fit_text_layer_from(OverlayLayer& layer, std::string_view text, floa
 
   float box_w = 0;
   float box_h = 0;
-  if (auto bmp = vexil_capture::text::rasterize_text_font(wrapped, kOpaqueWhite, bold,
-                                                                      font, f)) {
+  if (auto bmp = vexil_capture::text::rasterize_text_font(wrapped, kOpaqueWhite, bold, font, f)) {
     const auto ink = vexil_capture::text::ink_rect(*bmp, kInkAlpha);
     box_w = std::min(2 * px + std::max(static_cast<float>(ink.width), 0.8f * f), available);
     box_h = std::max(2 * py + static_cast<float>(ink.height), 1.05f * f);

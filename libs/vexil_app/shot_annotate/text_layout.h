@@ -15,8 +15,8 @@
 #include <utility>
 #include <vector>
 
-#include "vexil_app/overlay/overlay.h"
 #include "vexil_app/overlay/geometry.h"
+#include "vexil_app/overlay/overlay.h"
 #include "vexil_app/shot_annotate/shot_annotate.h"
 
 namespace vexil_app::shot_annotate {

@@ -90,8 +90,8 @@ TEST_F(TextLayout, FitsTheBoxToTheInkedText) {
   EXPECT_EQ(l.shape, overlay::OverlayShape::rounded_rect);
 
   // The box is the inked text plus 0.22 f each side and 0.1 f above and below.
-  auto bmp = vexil_capture::text::rasterize_text_font("Jumping high", 0xFFFFFFFF, false,
-                                                                  std::nullopt, 40);
+  auto bmp =
+      vexil_capture::text::rasterize_text_font("Jumping high", 0xFFFFFFFF, false, std::nullopt, 40);
   ASSERT_TRUE(bmp.has_value());
   const auto ink = vexil_capture::text::ink_rect(*bmp);
   const float bw = 2 * 0.22f * 40 + static_cast<float>(ink.width);

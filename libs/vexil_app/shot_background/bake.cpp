@@ -79,7 +79,8 @@ std::optional<RgbaImage> blank(uint32_t width, uint32_t height) {
 }
 
 uint8_t mix(uint8_t a, uint8_t b, float t) {
-  const float v = std::round(static_cast<float>(a) + (static_cast<float>(b) - static_cast<float>(a)) * t);
+  const float v =
+      std::round(static_cast<float>(a) + (static_cast<float>(b) - static_cast<float>(a)) * t);
   return static_cast<uint8_t>(std::clamp(v, 0.0f, 255.0f));
 }
 
@@ -94,7 +95,8 @@ void box_pass(std::vector<float>& data, uint32_t w, uint32_t h, int r, bool hori
   for (uint32_t l = 0; l < lines; ++l) {
     float* base = data.data() + (horizontal ? size_t{l} * w * 4 : size_t{l} * 4);
     for (uint32_t i = 0; i < len; ++i)
-      for (int c = 0; c < 4; ++c) line[size_t{i} * 4 + static_cast<size_t>(c)] = base[i * step + static_cast<size_t>(c)];
+      for (int c = 0; c < 4; ++c)
+        line[size_t{i} * 4 + static_cast<size_t>(c)] = base[i * step + static_cast<size_t>(c)];
     auto at = [&](int64_t i, int c) {
       i = std::clamp<int64_t>(i, 0, int64_t{len} - 1);
       return line[static_cast<size_t>(i) * 4 + static_cast<size_t>(c)];
@@ -193,7 +195,8 @@ std::optional<RgbaImage> resize_rgba(const RgbaImage& image, uint32_t width, uin
       const uint8_t* p = row + size_t{hx.first[x]} * 4;
       for (size_t k = 0; k < w.size(); ++k, p += 4)
         for (int c = 0; c < 4; ++c) acc[c] += w[k] * static_cast<float>(p[c]);
-      for (int c = 0; c < 4; ++c) dst[size_t{x} * 4 + static_cast<size_t>(c)] = bgra::round_to_byte(acc[c]);
+      for (int c = 0; c < 4; ++c)
+        dst[size_t{x} * 4 + static_cast<size_t>(c)] = bgra::round_to_byte(acc[c]);
     }
   }
   const Taps vy = triangle_taps(image.height, height);
@@ -323,7 +326,8 @@ std::optional<RgbaImage> load_wallpaper_rgba(const std::filesystem::path& path, 
         if (a == 255) {
           std::copy(sp, sp + 4, dp);
         } else if (a != 0) {
-          for (int c = 0; c < 4; ++c) dp[c] = static_cast<uint8_t>((sp[c] * a + dp[c] * (255 - a)) / 255);
+          for (int c = 0; c < 4; ++c)
+            dp[c] = static_cast<uint8_t>((sp[c] * a + dp[c] * (255 - a)) / 255);
         }
       }
     }

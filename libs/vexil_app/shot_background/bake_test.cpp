@@ -53,7 +53,8 @@ TEST(Bake, PackGradients) {
   EXPECT_EQ(baked->pixels, expected->pixels);
   star.wallpaper_key = "0";
   const auto stars = bake_background_rgba(star, 40, 40);
-  const auto listed = pack_gradient_rgba(PackGradientKind::RadialStars, "#0B1026", "#6C5CE7", 40, 40);
+  const auto listed =
+      pack_gradient_rgba(PackGradientKind::RadialStars, "#0B1026", "#6C5CE7", 40, 40);
   EXPECT_EQ(stars->pixels, listed->pixels);
 }
 
@@ -130,12 +131,14 @@ TEST(Bake, PictureFillCoverContainAndFallback) {
     }
   const auto file = dir / "pic.png";
   ASSERT_TRUE(vexil_render::write_png(file, bgra, 4, 2));
-  const auto cover = load_wallpaper_rgba(file, 2, 2, shot_package::BackgroundImageFit::Cover, {0, 0, 0});
+  const auto cover =
+      load_wallpaper_rgba(file, 2, 2, shot_package::BackgroundImageFit::Cover, {0, 0, 0});
   ASSERT_TRUE(cover);
   // The middle two columns of the picture: red, then blue.
   EXPECT_EQ(px(*cover, 0, 0), (std::array<uint8_t, 4>{255, 0, 0, 255}));
   EXPECT_EQ(px(*cover, 1, 1), (std::array<uint8_t, 4>{0, 0, 255, 255}));
-  const auto contain = load_wallpaper_rgba(file, 8, 8, shot_package::BackgroundImageFit::Contain, {0, 255, 0});
+  const auto contain =
+      load_wallpaper_rgba(file, 8, 8, shot_package::BackgroundImageFit::Contain, {0, 255, 0});
   ASSERT_TRUE(contain);
   EXPECT_EQ(px(*contain, 0, 0), (std::array<uint8_t, 4>{0, 255, 0, 255}));
   EXPECT_EQ(px(*contain, 0, 4)[0], 255);
@@ -146,7 +149,8 @@ TEST(Bake, PictureFillCoverContainAndFallback) {
   image.fill = BackgroundFill::Image;
   image.color = "#102030";
   image.wallpaper = (dir / "note.txt").string();
-  EXPECT_EQ(px(*bake_background_rgba(image, 3, 3), 1, 1), (std::array<uint8_t, 4>{0x10, 0x20, 0x30, 255}));
+  EXPECT_EQ(px(*bake_background_rgba(image, 3, 3), 1, 1),
+            (std::array<uint8_t, 4>{0x10, 0x20, 0x30, 255}));
 }
 
 }  // namespace

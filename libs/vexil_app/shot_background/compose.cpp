@@ -43,8 +43,10 @@ Canvas canvas_for(uint32_t width, uint32_t height, float padding,
                   const std::optional<OutSize>& out_size) {
   const float p = std::clamp(finite_or(padding, 0), 0.0f, 0.4f);
   const float denom = 1.0f - 2.0f * p;
-  uint64_t cw = std::max<uint64_t>(static_cast<uint64_t>(std::ceil(static_cast<float>(width) / denom)), 2);
-  uint64_t ch = std::max<uint64_t>(static_cast<uint64_t>(std::ceil(static_cast<float>(height) / denom)), 2);
+  uint64_t cw =
+      std::max<uint64_t>(static_cast<uint64_t>(std::ceil(static_cast<float>(width) / denom)), 2);
+  uint64_t ch =
+      std::max<uint64_t>(static_cast<uint64_t>(std::ceil(static_cast<float>(height) / denom)), 2);
   if (out_size && ((*out_size)[0] != 0 || (*out_size)[1] != 0)) {
     uint64_t ow = (*out_size)[0], oh = (*out_size)[1];
     if (ow == 0) ow = cw * oh / std::max<uint64_t>(ch, 1);
@@ -102,8 +104,8 @@ std::shared_ptr<const RgbaImage> baked_background(const BackgroundStyle& style, 
   uint32_t bw = canvas_w, bh = canvas_h;
   if (style.fill == BackgroundFill::Gradient && canvas_h <= 16384 &&
       (canvas_w > kGradientBakeSide || canvas_h > kGradientBakeSide)) {
-    const double k = std::min({double{kGradientBakeSide} / canvas_w,
-                               double{kGradientBakeSide} / canvas_h, 1.0});
+    const double k =
+        std::min({double{kGradientBakeSide} / canvas_w, double{kGradientBakeSide} / canvas_h, 1.0});
     bw = std::max<uint32_t>(static_cast<uint32_t>(std::lround(canvas_w * k)), 2);
     bh = std::max<uint32_t>(static_cast<uint32_t>(std::lround(canvas_h * k)), 2);
   }
@@ -178,8 +180,8 @@ std::optional<bgra::Image> trim_empty_border(std::span<const uint8_t> px, uint32
   return bgra::Image{std::move(*out), cw, ch};
 }
 
-std::optional<std::array<uint32_t, 4>> empty_border_box(std::span<const uint8_t> px,
-                                                        uint32_t width, uint32_t height) {
+std::optional<std::array<uint32_t, 4>> empty_border_box(std::span<const uint8_t> px, uint32_t width,
+                                                        uint32_t height) {
   if (width < 8 || height < 8 || !bgra::holds(px.size(), width, height)) return std::nullopt;
   // Scanned inwards from each edge, so a shot without a border costs a few pixels, not a pass
   // over the whole picture.
@@ -220,8 +222,10 @@ std::optional<std::pair<uint32_t, uint32_t>> compute_canvas_size(
     uint32_t width, uint32_t height, const std::optional<BackgroundStyle>& style,
     const std::optional<OutSize>& out_size, const std::optional<shot_3d::Shot3d>& three_d) {
   std::optional<BackgroundStyle> working;
-  if (three_d) working = build_3d_stage(style, *three_d);
-  else working = style;
+  if (three_d)
+    working = build_3d_stage(style, *three_d);
+  else
+    working = style;
   if (!working) return std::nullopt;
   const Canvas c = canvas_for(width, height, working->padding, out_size);
   if (c.raw_w <= 2048 && c.raw_h <= 16384) return std::pair{c.w, c.h};
@@ -307,15 +311,15 @@ std::vector<uint8_t> blit_rounded(std::span<const uint8_t> target, uint32_t W, u
   return out;
 }
 
-CardPlacement place_shot_card(const BackgroundStyle& style, uint32_t iw, uint32_t ih,
-                              uint32_t cw, uint32_t ch, const CardPose& pose) {
+CardPlacement place_shot_card(const BackgroundStyle& style, uint32_t iw, uint32_t ih, uint32_t cw,
+                              uint32_t ch, const CardPose& pose) {
   const uint32_t W = std::max(cw, 1u), H = std::max(ch, 1u);
   const scene::SceneInput input;
   BackgroundStyle neutral = style;
   reset_render_neutral(neutral);
-  const auto frame = scene::layout::layout_frame(W, H, std::max(iw, 1u), std::max(ih, 1u), input,
-                                                 neutral, project::ZoomView{},
-                                                 project::SourceCrop{});
+  const auto frame =
+      scene::layout::layout_frame(W, H, std::max(iw, 1u), std::max(ih, 1u), input, neutral,
+                                  project::ZoomView{}, project::SourceCrop{});
   camera_layout::Rect r = frame.video_rect;
   const bool is_moved = moved(pose);
   if (is_moved) r = scene::layout::cinematic_place_card(r, pose, W, H);

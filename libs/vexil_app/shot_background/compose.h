@@ -35,13 +35,13 @@ inline constexpr uint64_t kMaxCachedBakePixels = uint64_t{1} << 26;
 inline constexpr uint32_t kGradientBakeSide = 1280;
 
 struct CardPlacement {
-  float x = 0, y = 0, w = 1, h = 1;  // the card, fractions of the canvas
+  float x = 0, y = 0, w = 1, h = 1;   // the card, fractions of the canvas
   std::optional<shot_3d::Quad> quad;  // tilted card corners in canvas pixels (TL, TR, BR, BL)
 };
 
 struct ComposedShot {
-  std::vector<uint8_t> pixels;  // BGRA
-  float x = 0, y = 0, w = 1, h = 1;  // the card, fractions of the canvas
+  std::vector<uint8_t> pixels;        // BGRA
+  float x = 0, y = 0, w = 1, h = 1;   // the card, fractions of the canvas
   std::optional<shot_3d::Quad> quad;  // fractions of the canvas
   uint32_t width = 0;
   uint32_t height = 0;
@@ -52,8 +52,8 @@ CardPose pose_of(const shot_3d::Shot3d& three_d);
 
 // The stage a 3D tilt sets the card on: the style (or a dark default) with the tilt's shadow,
 // at least 0.08 padding, staged for the pose.
-shot_package::BackgroundStyle build_3d_stage(const std::optional<shot_package::BackgroundStyle>& style,
-                                             const shot_3d::Shot3d& three_d);
+shot_package::BackgroundStyle build_3d_stage(
+    const std::optional<shot_package::BackgroundStyle>& style, const shot_3d::Shot3d& three_d);
 
 // The shot without a border of fully transparent pixels, when one is worth cutting
 // (something cut, at least 8 x 8 left, at least a tenth of the area kept).
@@ -81,14 +81,13 @@ void clip_corners(std::span<uint8_t> pixels, uint32_t width, uint32_t height, fl
 
 // A copy of the target with the source scaled (nearest) into `rect` (fractions of the target)
 // with anti-aliased corners of `radius`.
-std::vector<uint8_t> blit_rounded(std::span<const uint8_t> target, uint32_t width,
-                                  uint32_t height, std::span<const uint8_t> source,
-                                  uint32_t source_width, uint32_t source_height, float radius,
-                                  std::array<float, 4> rect);
+std::vector<uint8_t> blit_rounded(std::span<const uint8_t> target, uint32_t width, uint32_t height,
+                                  std::span<const uint8_t> source, uint32_t source_width,
+                                  uint32_t source_height, float radius, std::array<float, 4> rect);
 
 CardPlacement place_shot_card(const shot_package::BackgroundStyle& style, uint32_t image_width,
-                              uint32_t image_height, uint32_t canvas_width,
-                              uint32_t canvas_height, const CardPose& pose);
+                              uint32_t image_height, uint32_t canvas_width, uint32_t canvas_height,
+                              const CardPose& pose);
 
 // The styled shot, or an error text ("image too tall for background: 32769px", the renderer's
 // own errors, failed allocations). Without style and tilt, the trimmed shot itself.

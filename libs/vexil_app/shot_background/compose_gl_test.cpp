@@ -19,7 +19,8 @@ class ComposeGl : public ::testing::Test {
 
 std::vector<uint8_t> solid(uint32_t w, uint32_t h, uint8_t b, uint8_t g, uint8_t r) {
   std::vector<uint8_t> out(size_t{w} * h * 4);
-  for (size_t i = 0; i < out.size(); i += 4) out[i] = b, out[i + 1] = g, out[i + 2] = r, out[i + 3] = 255;
+  for (size_t i = 0; i < out.size(); i += 4)
+    out[i] = b, out[i + 1] = g, out[i + 2] = r, out[i + 3] = 255;
   return out;
 }
 
@@ -37,7 +38,8 @@ BackgroundStyle solid_style(float padding) {
 
 TEST_F(ComposeGl, CanvasSizesAndTheCard) {
   const auto shot = solid(1000, 500, 0, 200, 0);
-  const auto padded = compose_background(shot, 1000, 500, solid_style(0.25f), std::nullopt, std::nullopt);
+  const auto padded =
+      compose_background(shot, 1000, 500, solid_style(0.25f), std::nullopt, std::nullopt);
   ASSERT_TRUE(padded) << padded.error();
   EXPECT_EQ(padded->width, 2000u);
   EXPECT_EQ(padded->height, 1000u);
@@ -51,7 +53,8 @@ TEST_F(ComposeGl, CanvasSizesAndTheCard) {
   EXPECT_NEAR(padded->w, 0.5f, 0.01f);
 
   const auto wide = solid(3000, 1500, 0, 200, 0);
-  const auto fixed = compose_background(wide, 3000, 1500, solid_style(0), OutSize{1920, 0}, std::nullopt);
+  const auto fixed =
+      compose_background(wide, 3000, 1500, solid_style(0), OutSize{1920, 0}, std::nullopt);
   ASSERT_TRUE(fixed) << fixed.error();
   EXPECT_EQ(fixed->width, 1920u);
   EXPECT_EQ(fixed->height, 960u);
@@ -62,7 +65,8 @@ TEST_F(ComposeGl, CanvasRadiusGrowsWithTheCanvas) {
   style.canvas_radius = 100;
   for (auto [side, radius] : {std::pair{1600u, 48u}, {3200u, 96u}}) {
     const auto shot = solid(side, 100, 0, 200, 0);
-    const auto composed = compose_background(shot, side, 100, style, OutSize{side, side}, std::nullopt);
+    const auto composed =
+        compose_background(shot, side, 100, style, OutSize{side, side}, std::nullopt);
     ASSERT_TRUE(composed) << composed.error();
     // Along the diagonal the rounded corner is cut up to r (1 - 1/sqrt 2).
     const uint32_t inside = static_cast<uint32_t>(static_cast<float>(radius) * 0.29f) + 1;

@@ -73,8 +73,8 @@ TEST(ComposeTrim, OpaqueDarkEdgesAreContent) {
       }
     EXPECT_FALSE(empty_border_box(shot, 400, 300)) << int(c.edge_value) << " " << int(c.edge_alpha);
     EXPECT_FALSE(trim_empty_border(shot, 400, 300));
-    const auto composed = compose_background(shot, 400, 300, std::nullopt, std::nullopt,
-                                             std::nullopt);
+    const auto composed =
+        compose_background(shot, 400, 300, std::nullopt, std::nullopt, std::nullopt);
     ASSERT_TRUE(composed.ok());
     EXPECT_EQ(composed.value().width, 400u);
     EXPECT_EQ(composed.value().height, 300u);
@@ -126,7 +126,8 @@ TEST(Compose, RefusalsWithoutRendering) {
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error(), "image too tall for background: 32769px");
   // Neither style nor tilt: the trimmed shot itself.
-  const auto plain = compose_background(filled(9, 9, 100), 9, 9, std::nullopt, std::nullopt, std::nullopt);
+  const auto plain =
+      compose_background(filled(9, 9, 100), 9, 9, std::nullopt, std::nullopt, std::nullopt);
   ASSERT_TRUE(plain);
   EXPECT_EQ(plain->width, 9u);
   EXPECT_EQ(plain->w, 1.0f);

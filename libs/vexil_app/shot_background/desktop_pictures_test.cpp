@@ -32,7 +32,8 @@ TEST(DesktopPictures, FolderListingInByteOrderWithoutVariants) {
   touch(dir / "wallpapers" / "Flow" / "contents" / "images" / "1920x1080.png");
   touch(dir / "wallpapers" / "Flow" / "contents" / "images" / "3840x2160.png");
   const auto found = scan_desktop_pictures({root, dir / "wallpapers"}, dir / "no-xml");
-  EXPECT_EQ(names(found), (std::vector<std::string>{"10 Hills", "9 Hills", "A", "B", "Flow", "gnome/Sky"}));
+  EXPECT_EQ(names(found),
+            (std::vector<std::string>{"10 Hills", "9 Hills", "A", "B", "Flow", "gnome/Sky"}));
   EXPECT_EQ(found[4].image.filename(), "3840x2160.png");
   EXPECT_EQ(found[2].image, fs::canonical(root / "A.jpg"));
 }
@@ -48,8 +49,8 @@ TEST(DesktopPictures, GnomeListKeepsItsOrderAndStaysInsideTheRoots) {
   std::ofstream(dir / "xml" / "list.xml")
       << "<wallpapers><wallpaper><filename>" << (root / "z.png").string()
       << "</filename></wallpaper><wallpaper><filename>" << (root / ".." / "outside.png").string()
-      << "</filename><filename>" << (root / "link.png").string()
-      << "</filename><filename> " << (root / "a.png").string() << " </filename></wallpaper></wallpapers>";
+      << "</filename><filename>" << (root / "link.png").string() << "</filename><filename> "
+      << (root / "a.png").string() << " </filename></wallpaper></wallpapers>";
   const auto found = scan_desktop_pictures({root}, dir / "xml");
   EXPECT_EQ(names(found), (std::vector<std::string>{"z", "a"}));
 

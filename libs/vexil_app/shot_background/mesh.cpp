@@ -36,6 +36,8 @@ std::vector<MeshBlob> blobs_of(const MeshPreset& preset, float pull, float grow,
 }  // namespace
 
 const std::array<MeshPreset, kMeshPresetCount>& mesh_presets() {
+  // One preset a line: its base colours, then its blobs.
+  // clang-format off
   static const std::array<MeshPreset, kMeshPresetCount> presets{
       MeshPreset{"#2A1030", "#FF4D6D", "#1D2B6B", {{"#FF6B8A", 0.18f, 0.22f, 0.62f, 1.0f}, {"#FF9F43", 0.72f, 0.18f, 0.55f, 0.85f}, {"#243B8C", 0.78f, 0.78f, 0.70f, 1.0f}, {"#7B2CBF", 0.32f, 0.82f, 0.48f, 0.70f}}},  // 0
       MeshPreset{"#12081F", "#2E1065", "#1E1B4B", {{"#4C1D95", 0.28f, 0.30f, 0.70f, 1.0f}, {"#312E81", 0.78f, 0.22f, 0.55f, 0.90f}, {"#1E3A8A", 0.62f, 0.72f, 0.62f, 0.80f}, {"#6D28D9", 0.18f, 0.78f, 0.42f, 0.55f}}},  // 1
@@ -58,6 +60,7 @@ const std::array<MeshPreset, kMeshPresetCount>& mesh_presets() {
       MeshPreset{"#3F0A12", "#9F1239", "#4A044E", {{"#9F1239", 0.25f, 0.25f, 0.62f, 1.0f}, {"#4A044E", 0.75f, 0.22f, 0.52f, 0.85f}, {"#7F1D1D", 0.70f, 0.78f, 0.58f, 0.80f}, {"#831843", 0.22f, 0.80f, 0.45f, 0.60f}}},  // 18
       MeshPreset{"#1E1B4B", "#22D3EE", "#F472B6", {{"#22D3EE", 0.18f, 0.22f, 0.58f, 1.0f}, {"#F472B6", 0.78f, 0.20f, 0.55f, 1.0f}, {"#FB923C", 0.72f, 0.78f, 0.60f, 0.75f}, {"#A855F7", 0.25f, 0.78f, 0.48f, 0.70f}}},  // 19
   };
+  // clang-format on
   return presets;
 }
 
@@ -97,12 +100,24 @@ Rgb shift_hue(Rgb c, float degrees) {
   const float m = value - C;
   Rgb out;
   switch (std::min(static_cast<int>(hue / 60), 5)) {
-    case 0: out = {C, X, 0}; break;
-    case 1: out = {X, C, 0}; break;
-    case 2: out = {0, C, X}; break;
-    case 3: out = {0, X, C}; break;
-    case 4: out = {X, 0, C}; break;
-    default: out = {C, 0, X}; break;
+    case 0:
+      out = {C, X, 0};
+      break;
+    case 1:
+      out = {X, C, 0};
+      break;
+    case 2:
+      out = {0, C, X};
+      break;
+    case 3:
+      out = {0, X, C};
+      break;
+    case 4:
+      out = {X, 0, C};
+      break;
+    default:
+      out = {C, 0, X};
+      break;
   }
   return {out.r + m, out.g + m, out.b + m};
 }
@@ -115,7 +130,8 @@ std::optional<RgbaImage> render_mesh(Rgb base, const std::vector<MeshBlob>& blob
   // Column wobble and blob falloff factors do not change along a row.
   std::vector<float> column_wobble(w);
   for (uint32_t x = 0; x < w; ++x)
-    column_wobble[x] = 0.045f * std::sin(5.7f * ((static_cast<float>(x) + 0.5f) / static_cast<float>(w)) + 1.3f);
+    column_wobble[x] =
+        0.045f * std::sin(5.7f * ((static_cast<float>(x) + 0.5f) / static_cast<float>(w)) + 1.3f);
   std::vector<float> falloff(blobs.size());
   for (size_t i = 0; i < blobs.size(); ++i) {
     const float r = std::max(blobs[i].radius, 0.12f);
@@ -133,7 +149,8 @@ std::optional<RgbaImage> render_mesh(Rgb base, const std::vector<MeshBlob>& blob
       for (size_t i = 0; i < blobs.size(); ++i) {
         const MeshBlob& b = blobs[i];
         const float dx = sx - b.x, dy = sy - b.y;
-        const float t = std::clamp(b.strength * std::exp(-(dx * dx + dy * dy) * falloff[i]), 0.0f, 1.0f);
+        const float t =
+            std::clamp(b.strength * std::exp(-(dx * dx + dy * dy) * falloff[i]), 0.0f, 1.0f);
         c.r += (b.r - c.r) * t;
         c.g += (b.g - c.g) * t;
         c.b += (b.b - c.b) * t;
@@ -179,8 +196,9 @@ std::optional<RgbaImage> render_custom_gradient(const shot_package::CustomGradie
     const std::string_view t = vexil_core::hex::colour_digits(s.color);
     if (t.size() == 8) {
       if (const auto v = vexil_core::hex::parse_u32(t))
-        stop.c = {static_cast<float>(*v >> 24) / 255.0f, static_cast<float>((*v >> 16) & 255) / 255.0f,
-                  static_cast<float>((*v >> 8) & 255) / 255.0f, static_cast<float>(*v & 255) / 255.0f};
+        stop.c = {
+            static_cast<float>(*v >> 24) / 255.0f, static_cast<float>((*v >> 16) & 255) / 255.0f,
+            static_cast<float>((*v >> 8) & 255) / 255.0f, static_cast<float>(*v & 255) / 255.0f};
       else
         stop.c = {0, 0, 0, 0};
     } else {
@@ -189,16 +207,19 @@ std::optional<RgbaImage> render_custom_gradient(const shot_package::CustomGradie
     }
     stops.push_back(stop);
   }
-  std::stable_sort(stops.begin(), stops.end(), [](const Stop& a, const Stop& b) { return a.at < b.at; });
+  std::stable_sort(stops.begin(), stops.end(),
+                   [](const Stop& a, const Stop& b) { return a.at < b.at; });
   auto color_at = [&](float t) -> std::array<float, 4> {
     if (stops.empty()) return {0.5f, 0.5f, 0.5f, 1};
     if (t <= stops.front().at) return stops.front().c;
     if (t >= stops.back().at) return stops.back().c;
     for (size_t i = 1; i < stops.size(); ++i) {
       if (t <= stops[i].at) {
-        const float k = std::clamp((t - stops[i - 1].at) / std::max(stops[i].at - stops[i - 1].at, 1e-5f), 0.0f, 1.0f);
+        const float k = std::clamp(
+            (t - stops[i - 1].at) / std::max(stops[i].at - stops[i - 1].at, 1e-5f), 0.0f, 1.0f);
         std::array<float, 4> c{};
-        for (size_t j = 0; j < 4; ++j) c[j] = stops[i - 1].c[j] + (stops[i].c[j] - stops[i - 1].c[j]) * k;
+        for (size_t j = 0; j < 4; ++j)
+          c[j] = stops[i - 1].c[j] + (stops[i].c[j] - stops[i - 1].c[j]) * k;
         return c;
       }
     }
@@ -223,8 +244,9 @@ std::optional<RgbaImage> render_custom_gradient(const shot_package::CustomGradie
     const float py = static_cast<float>(y) + 0.5f;
     for (uint32_t x = 0; x < image->width; ++x) {
       const float px = static_cast<float>(x) + 0.5f;
-      const float t = radial ? std::clamp(std::hypot(px - cx, py - cy) / reach, 0.0f, 1.0f)
-                             : std::clamp(0.5f + (st * (px - W / 2) - ct * (py - H / 2)) / length, 0.0f, 1.0f);
+      const float t =
+          radial ? std::clamp(std::hypot(px - cx, py - cy) / reach, 0.0f, 1.0f)
+                 : std::clamp(0.5f + (st * (px - W / 2) - ct * (py - H / 2)) / length, 0.0f, 1.0f);
       const auto c = color_at(t);
       for (size_t j = 0; j < 4; ++j) out[j] = to_byte(c[j]);
       out += 4;

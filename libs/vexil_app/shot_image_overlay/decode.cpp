@@ -89,10 +89,10 @@ std::optional<PictureError> check_data_holds(Format format, Size size, Bytes byt
   if (!ratio) return std::nullopt;
   const uint64_t pixels = size.width * size.height;  // both checked to be within kMaxDecodePixels
   if (pixels <= kFillPixels || (pixels - kFillPixels) / *ratio <= bytes.size()) return std::nullopt;
-  return picture_error(PictureFault::TooLarge,
-                       "image too large: " + std::to_string(size.width) + " x " +
-                           std::to_string(size.height) + " pixels in " +
-                           std::to_string(bytes.size()) + " bytes");
+  return picture_error(PictureFault::TooLarge, "image too large: " + std::to_string(size.width) +
+                                                   " x " + std::to_string(size.height) +
+                                                   " pixels in " + std::to_string(bytes.size()) +
+                                                   " bytes");
 }
 
 PictureError not_a_picture() {

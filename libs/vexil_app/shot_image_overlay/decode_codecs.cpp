@@ -194,7 +194,8 @@ Decoded decode_gif(Bytes bytes) {
     if (record == EXTENSION_RECORD_TYPE) {
       int ext_code = 0;
       GifByteType* ext = nullptr;
-      if (DGifGetExtension(gif, &ext_code, &ext) == GIF_ERROR) return damaged(gif_error(gif->Error));
+      if (DGifGetExtension(gif, &ext_code, &ext) == GIF_ERROR)
+        return damaged(gif_error(gif->Error));
       if (ext_code == GRAPHICS_EXT_FUNC_CODE && ext && ext[0] >= 4)
         transparent = (ext[1] & 1) ? ext[4] : -1;
       while (ext) {

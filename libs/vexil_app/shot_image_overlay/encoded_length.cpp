@@ -56,9 +56,8 @@ size_t jpeg_end(Bytes b) {
     at += 2 + be16_at(b, at + 2);
     if (marker != 0xda) continue;
     // Entropy-coded data runs to the next marker that is neither a stuffed 0xFF nor a restart.
-    while (at + 1 < b.size() &&
-           !(b[at] == 0xff && b[at + 1] != 0 && b[at + 1] != 0xff &&
-             !(b[at + 1] >= 0xd0 && b[at + 1] <= 0xd7)))
+    while (at + 1 < b.size() && !(b[at] == 0xff && b[at + 1] != 0 && b[at + 1] != 0xff &&
+                                  !(b[at + 1] >= 0xd0 && b[at + 1] <= 0xd7)))
       ++at;
   }
   return b.size();

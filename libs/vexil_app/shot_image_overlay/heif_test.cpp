@@ -23,7 +23,8 @@ std::vector<uint8_t> encode_heic(int w, int h) {
   std::vector<uint8_t> bytes;
   heif_context* ctx = heif_context_alloc();
   heif_encoder* encoder = nullptr;
-  if (heif_context_get_encoder_for_format(ctx, heif_compression_HEVC, &encoder).code != heif_error_Ok) {
+  if (heif_context_get_encoder_for_format(ctx, heif_compression_HEVC, &encoder).code !=
+      heif_error_Ok) {
     heif_context_free(ctx);
     return bytes;
   }
@@ -63,7 +64,7 @@ TEST(HeifDecode, ReadsItsSizeAndColours) {
   ASSERT_EQ(image->height, 48u);
   const uint8_t* left = image->pixels.data() + (24 * 64 + 8) * 4;
   const uint8_t* right = image->pixels.data() + (24 * 64 + 56) * 4;
-  EXPECT_GT(left[2], 180);   // red
+  EXPECT_GT(left[2], 180);  // red
   EXPECT_LT(left[0], 80);
   EXPECT_GT(right[0], 180);  // blue
   EXPECT_EQ(left[3], 255);

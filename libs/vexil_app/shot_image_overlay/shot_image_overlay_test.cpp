@@ -159,7 +159,8 @@ TEST_F(CompareGif, ErrorsWriteNothing) {
 TEST(TestDecoders, ClaimsTheDataCannotHoldAreRefused) {
   std::vector<uint8_t> px(24 * 16 * 4, 0x80);
   for (size_t i = 3; i < px.size(); i += 4) px[i] = 255;
-  const auto gif = screenshot::encode_image(px, 24, 16, settings::ShotExportFormat::Gif, 90).value();
+  const auto gif =
+      screenshot::encode_image(px, 24, 16, settings::ShotExportFormat::Gif, 90).value();
   std::vector<uint8_t> bytes(gif.begin(), gif.end());
   ASSERT_TRUE(decode_gif(bytes).has_value());
   const std::vector<uint8_t> frame = {0x2c, 0, 0, 0, 0, 24, 0, 16, 0};
@@ -170,7 +171,8 @@ TEST(TestDecoders, ClaimsTheDataCannotHoldAreRefused) {
   EXPECT_FALSE(decode_gif(bytes).has_value());
   EXPECT_EQ(testing::library_decodes(), before) << "the GIF reached giflib";
 
-  const auto png = screenshot::encode_image(px, 24, 16, settings::ShotExportFormat::Png, 90).value();
+  const auto png =
+      screenshot::encode_image(px, 24, 16, settings::ShotExportFormat::Png, 90).value();
   std::vector<uint8_t> huge(png.begin(), png.end());
   before = testing::library_decodes();
   ASSERT_TRUE(testing::decode_png(huge).has_value());

@@ -20,7 +20,8 @@ namespace json = vexil_core::json;
 using Style = std::optional<BackgroundStyle>;
 
 std::string read_text(const std::string& name) {
-  std::ifstream in(vexil_core::testing::testdata_dir().string() + "/shot_package/" + name, std::ios::binary);
+  std::ifstream in(vexil_core::testing::testdata_dir().string() + "/shot_package/" + name,
+                   std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
 }
 

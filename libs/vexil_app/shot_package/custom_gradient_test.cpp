@@ -69,7 +69,8 @@ TEST(CustomGradient, InsertStopAt) {
 }
 
 TEST(CustomGradient, SyncEnds) {
-  EXPECT_EQ(with_stops({}).sync_ends(), (std::pair<std::string, std::string>{"#1C1C1E", "#1C1C1E"}));
+  EXPECT_EQ(with_stops({}).sync_ends(),
+            (std::pair<std::string, std::string>{"#1C1C1E", "#1C1C1E"}));
   EXPECT_EQ(with_stops({{"#AA0000", 0.9f}, {"#00BB00", 0.1f}, {"#0000CC", 0.5f}}).sync_ends(),
             (std::pair<std::string, std::string>{"#00BB00", "#AA0000"}));
 }

@@ -197,8 +197,8 @@ live::CaptureServices fake_services(std::shared_ptr<FakeCapture> fake) {
     return std::make_unique<FakeMic>(fake, p.path);
   };
   // The real writer of the computer's sound: the fake screen feeds it silence.
-  s.free_disk_space = [fake](const std::filesystem::path&)
-      -> vexil_core::Result<uint64_t, std::string> {
+  s.free_disk_space =
+      [fake](const std::filesystem::path&) -> vexil_core::Result<uint64_t, std::string> {
     if (fake->throw_on_disk_check) throw std::runtime_error("disk check exploded");
     return fake->free_bytes;
   };

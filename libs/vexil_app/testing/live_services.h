@@ -22,9 +22,9 @@ struct FakeCapture {
   bool throw_on_disk_check = false;
   uint32_t frame_width = 64;
   uint32_t frame_height = 48;
-  std::optional<std::string> camera_error;     // the camera's start fails with this
-  std::optional<std::string> mic_error;        // the microphone's start fails with this
-  bool mic_hears = true;                       // false: the microphone's file holds no samples
+  std::optional<std::string> camera_error;  // the camera's start fails with this
+  std::optional<std::string> mic_error;     // the microphone's start fails with this
+  bool mic_hears = true;                    // false: the microphone's file holds no samples
   // The computer's sound cannot be had: the screen's sound stream fails with this.
   std::optional<std::string> system_audio_error;
   std::optional<std::string> screen_stop_error;

@@ -50,7 +50,8 @@ long sink_latency_us(const std::string& sink) {
   std::istringstream text(pactl({"list", "sinks"}).value_or(""));
   bool ours = false;
   for (std::string line; std::getline(text, line);) {
-    if (line.find("Name: ") != std::string::npos) ours = line.substr(line.find("Name: ") + 6) == sink;
+    if (line.find("Name: ") != std::string::npos)
+      ours = line.substr(line.find("Name: ") + 6) == sink;
     const auto at = line.find("Latency: ");
     if (ours && at != std::string::npos) return std::stol(line.substr(at + 9));
   }
@@ -64,7 +65,8 @@ double seconds_since(std::chrono::steady_clock::time_point t0) {
 class MicServerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!testing::sound_server_up()) VEXIL_SERVER_MISSING() << "no sound server (scripts/test starts one)";
+    if (!testing::sound_server_up())
+      VEXIL_SERVER_MISSING() << "no sound server (scripts/test starts one)";
     dir_ = fs::temp_directory_path() / ("vexil-mic-audio-" + std::to_string(getpid()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
@@ -100,8 +102,7 @@ class MicServerTest : public ::testing::Test {
         },
         10s);
   }
-  std::unique_ptr<MicCapturer> capturer(
-      std::shared_ptr<AudioBackend> backend = server_backend()) {
+  std::unique_ptr<MicCapturer> capturer(std::shared_ptr<AudioBackend> backend = server_backend()) {
     return std::make_unique<MicCapturer>(dir_ / "audio_mic.wav", clock::SessionClock::start_now(),
                                          std::make_shared<std::atomic<bool>>(false), std::nullopt,
                                          std::move(backend));
@@ -208,8 +209,7 @@ TEST_F(MicServerTest, EightTwentyFourAndThirtyTwoBitSourcesAreRefused) {
     auto started = mic->start();
     ASSERT_FALSE(started.ok());
     EXPECT_EQ(started.error().message(), std::string("encoder error: microphone sample format ") +
-                                             name +
-                                             " is not supported (M1 expects f32/i16/u16)");
+                                             name + " is not supported (M1 expects f32/i16/u16)");
     EXPECT_FALSE(mic->format());
     EXPECT_FALSE(fs::exists(dir_ / "audio_mic.wav"));
   }

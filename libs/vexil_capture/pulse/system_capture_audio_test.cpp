@@ -33,7 +33,8 @@ std::vector<double> loud_part(const std::vector<double>& signal, double threshol
 }
 
 TEST(SystemAudioServer, EveryApplicationsToneReachesTheFile) {
-  if (!testing::sound_server_up()) VEXIL_SERVER_MISSING() << "no sound server (scripts/test starts one)";
+  if (!testing::sound_server_up())
+    VEXIL_SERVER_MISSING() << "no sound server (scripts/test starts one)";
   const fs::path dir = fs::temp_directory_path() / ("vexil-sys-audio-" + std::to_string(getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
@@ -91,7 +92,8 @@ TEST(SystemAudioServer, EveryApplicationsToneReachesTheFile) {
 // application and for the one that plays it: the stream primed before the take's clock starts
 // delivers from the take's start, though the server renders the player's sound seconds ahead.
 TEST(SystemAudioServer, AToneAlreadyPlayingStartsTheFile) {
-  if (!testing::sound_server_up()) VEXIL_SERVER_MISSING() << "no sound server (scripts/test starts one)";
+  if (!testing::sound_server_up())
+    VEXIL_SERVER_MISSING() << "no sound server (scripts/test starts one)";
   const fs::path dir =
       fs::temp_directory_path() / ("vexil-sys-audio-early-" + std::to_string(getpid()));
   fs::remove_all(dir);

@@ -84,9 +84,9 @@ bool XTestInput::key_grabbed_elsewhere(uint16_t modifiers, uint32_t keysym) {
   xcb_connection_t* c = conn_->raw();
   const uint8_t code = keycode(keysym);
   xcb_grab_server(c);
-  xcb_generic_error_t* error = xcb_request_check(
-      c, xcb_grab_key_checked(c, 1, conn_->root(), modifiers, code, XCB_GRAB_MODE_ASYNC,
-                              XCB_GRAB_MODE_ASYNC));
+  xcb_generic_error_t* error =
+      xcb_request_check(c, xcb_grab_key_checked(c, 1, conn_->root(), modifiers, code,
+                                                XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
   const bool held = error != nullptr;  // BadAccess: someone else has it
   std::free(error);
   if (!held) xcb_ungrab_key(c, code, conn_->root(), modifiers);

@@ -13,7 +13,8 @@ namespace vexil_capture::v4l2 {
 namespace {
 
 std::vector<uint8_t> read_testdata(const std::string& name) {
-  std::ifstream in(vexil_core::testing::testdata_dir().string() + "/camera/" + name, std::ios::binary);
+  std::ifstream in(vexil_core::testing::testdata_dir().string() + "/camera/" + name,
+                   std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 

@@ -221,7 +221,7 @@ TEST_F(Tap, CaptureModeReportsDoubleTapsAndModifiedChords) {
   // Chords with Ctrl, Alt or Super pass and are reported (another client may hold them).
   EXPECT_EQ(down(kKey4, kFlagShift | kFlagCommand, 500ms), TapVerdict::Pass);
   EXPECT_EQ(down(kKey4, kFlagShift | kFlagCommand, 520ms, true), TapVerdict::Pass);  // repeat
-  EXPECT_EQ(down(kKeyA, kFlagShift, 540ms), TapVerdict::Pass);  // typing
+  EXPECT_EQ(down(kKeyA, kFlagShift, 540ms), TapVerdict::Pass);                       // typing
   EXPECT_EQ(captures(), (std::vector<CaptureMessage>{{3, "cmd-shift-4"}}));
   // A double tap of Shift while Command is held is nothing.
   flags(kLeftCmd, kFlagCommand, 1000ms);

@@ -87,9 +87,9 @@ class HotkeyTap {
                       (b.alt ? XCB_MOD_MASK_1 : 0) | (b.cmd ? XCB_MOD_MASK_4 : 0);
       for (uint8_t kc : keymap::keycodes_for(watch_->table(), b.key_codes[0]))
         for (uint16_t extra : locks)
-          cookies.emplace_back(b.kind, xcb_grab_key_checked(c, 1, root, mods | extra, kc,
-                                                            XCB_GRAB_MODE_ASYNC,
-                                                            XCB_GRAB_MODE_ASYNC));
+          cookies.emplace_back(
+              b.kind, xcb_grab_key_checked(c, 1, root, mods | extra, kc, XCB_GRAB_MODE_ASYNC,
+                                           XCB_GRAB_MODE_ASYNC));
     }
     std::vector<ShotHotkey> refused;
     for (auto [kind, cookie] : cookies) {

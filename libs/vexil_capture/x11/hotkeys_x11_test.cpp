@@ -167,7 +167,7 @@ TEST_F(HotkeysX11, UpdateLogsTheNewTableAndRegrabs) {
   input.chord({XK_Shift_L, XK_Alt_L, XK_Super_L, XK_4});
   input.sync();
   EXPECT_EQ(take(kinds, 3), (std::vector<ShotHotkey>{ShotHotkey::Fullscreen, ShotHotkey::Ocr,
-                                                          ShotHotkey::Scrolling}));
+                                                     ShotHotkey::Scrolling}));
   fixture.drain();
   const auto& keys = fixture.key_presses();
   EXPECT_EQ(std::count(keys.begin(), keys.end(), input.keycode(XK_3)), 0);

@@ -34,7 +34,8 @@ constexpr uint64_t kSecond = 48000 * 2 * 2;
 class ScreenAudio : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!testing::sound_server_up()) VEXIL_SERVER_MISSING() << "no sound server (scripts/test starts one)";
+    if (!testing::sound_server_up())
+      VEXIL_SERVER_MISSING() << "no sound server (scripts/test starts one)";
     fx_ = testing::X11Fixture::open();
     if (!fx_) VEXIL_SERVER_MISSING() << "no X server on $DISPLAY";
     dir_ = fs::temp_directory_path() / ("vexil-screen-audio-" + std::to_string(getpid()));

@@ -75,7 +75,8 @@ bool capture_rect_is(const X11ScreenCapturer& capturer, Rect want) {
 class CountingProvider : public ContentProvider {
  public:
   explicit CountingProvider(ContentProvider& real) : real_(real) {}
-  vexil_core::Result<ShareableContent, CaptureError> shareable_content(bool on_screen_only) override {
+  vexil_core::Result<ShareableContent, CaptureError> shareable_content(
+      bool on_screen_only) override {
     return real_.shareable_content(on_screen_only);
   }
   std::vector<OnScreenWindow> on_screen_windows() override {
@@ -212,7 +213,8 @@ TEST_F(ScreenStream, SlowSinkSkipsTicksAndQueuesNothing) {
   // Each frame is grabbed after the sink returned from the one before, which took 100 ms: frames
   // grabbed meanwhile and queued would lie closer together.
   for (size_t i = 1; i < stamps_ns.size(); ++i)
-    EXPECT_GE(stamps_ns[i] - stamps_ns[i - 1], 100'000'000u) << "frame " << i << " waited in a queue";
+    EXPECT_GE(stamps_ns[i] - stamps_ns[i - 1], 100'000'000u)
+        << "frame " << i << " waited in a queue";
 }
 
 TEST_F(ScreenStream, WindowIsFollowedAsItMovesResizesAndCloses) {

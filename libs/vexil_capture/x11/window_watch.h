@@ -35,9 +35,9 @@ class WindowWatch {
     uint32_t width = 0, height = 0;
     bool operator==(const Place&) const = default;
   };
-  bool watching();  // callers hold mu_
-  void stop();      // callers hold mu_
-  void pump();      // the reading thread
+  bool watching();         // callers hold mu_
+  void stop();             // callers hold mu_
+  void pump();             // the reading thread
   bool take(void* event);  // true for a change; callers hold mu_
 
   std::string display_name_;

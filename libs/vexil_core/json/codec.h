@@ -54,7 +54,8 @@ struct Codec<bool> : CodecBase {
     return Err{r.invalid_type_here("a boolean")};
   }
   static Status from_value(const Value& v, bool& out) {
-    if (v.kind() != Value::Kind::Bool) return Err{ReadError{invalid_type(v.describe(), "a boolean")}};
+    if (v.kind() != Value::Kind::Bool)
+      return Err{ReadError{invalid_type(v.describe(), "a boolean")}};
     out = v.as_bool();
     return {};
   }
@@ -127,10 +128,20 @@ std::string float_check(const Number& n, T& out) {
 
 inline bool number_of(const Value& v, Number& n) {
   switch (v.kind()) {
-    case Value::Kind::U64: n.kind = Number::Kind::U64; n.u = v.as_u64(); return true;
-    case Value::Kind::I64: n.kind = Number::Kind::I64; n.i = v.as_i64(); return true;
-    case Value::Kind::F64: n.kind = Number::Kind::F64; n.f = v.as_f64(); return true;
-    default: return false;
+    case Value::Kind::U64:
+      n.kind = Number::Kind::U64;
+      n.u = v.as_u64();
+      return true;
+    case Value::Kind::I64:
+      n.kind = Number::Kind::I64;
+      n.i = v.as_i64();
+      return true;
+    case Value::Kind::F64:
+      n.kind = Number::Kind::F64;
+      n.f = v.as_f64();
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -430,7 +441,8 @@ struct Codec<std::pair<A, B>> : CodecBase {
   }
   static Status from_value(const Value& v, std::pair<A, B>& out) {
     return detail::read_tuple_value<2>(v, [&](size_t i, const Value& item) {
-      return i == 0 ? Codec<A>::from_value(item, out.first) : Codec<B>::from_value(item, out.second);
+      return i == 0 ? Codec<A>::from_value(item, out.first)
+                    : Codec<B>::from_value(item, out.second);
     });
   }
 };

@@ -46,7 +46,9 @@ class EnumTable {
 };
 
 template <class E>
-concept NamedEnum = std::is_enum_v<E> && requires { json_enum_table(Tag<E>{}); };
+concept NamedEnum = std::is_enum_v<E> && requires {
+  json_enum_table(Tag<E>{});
+};
 
 template <NamedEnum E>
 const EnumTable& enum_table() {
@@ -95,8 +97,8 @@ struct Codec<E> : CodecBase {
 //   VEXIL_JSON_ENUM_TABLE(Lang, {"zh-hans", "en"}, {{"zh", 0}, {"zh-hans", 0}, {"en", 1}})
 // The table is never destroyed: work still running on another thread while the program exits
 // (reading the history, the settings) may look names up after static objects are gone.
-#define VEXIL_JSON_ENUM_TABLE(Type, ...)                                                      \
-  const ::vexil_core::json::EnumTable& json_enum_table(::vexil_core::json::Tag<Type>) {       \
-    static const auto* const table = new ::vexil_core::json::EnumTable{__VA_ARGS__};          \
-    return *table;                                                                            \
+#define VEXIL_JSON_ENUM_TABLE(Type, ...)                                                \
+  const ::vexil_core::json::EnumTable& json_enum_table(::vexil_core::json::Tag<Type>) { \
+    static const auto* const table = new ::vexil_core::json::EnumTable{__VA_ARGS__};    \
+    return *table;                                                                      \
   }

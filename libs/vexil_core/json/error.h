@@ -54,8 +54,8 @@ std::string variant_list(const std::string_view* names, size_t count);
 
 template <class Names>
 std::string unknown_variant(std::string_view name, const Names& names) {
-  std::string list = names.size() == 0 ? std::string("no variants")
-                                       : variant_list(names.data(), names.size());
+  std::string list =
+      names.size() == 0 ? std::string("no variants") : variant_list(names.data(), names.size());
   return "unknown variant `" + std::string(name) + "`, expected " + list;
 }
 

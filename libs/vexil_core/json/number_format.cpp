@@ -15,7 +15,8 @@ void append_float(std::string& out, double v, FloatStyle style) {
   char buf[48];
   char* end;
   if (style == FloatStyle::F32) {
-    end = std::to_chars(buf, buf + sizeof buf, static_cast<float>(v), std::chars_format::scientific).ptr;
+    end = std::to_chars(buf, buf + sizeof buf, static_cast<float>(v), std::chars_format::scientific)
+              .ptr;
   } else {
     end = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific).ptr;
   }

@@ -13,8 +13,7 @@ struct CaptureRect {
 constexpr auto json_record(vexil_core::json::Tag<CaptureRect>) {
   using namespace vexil_core::json;
   return record<CaptureRect>("CaptureRect", required("x", &CaptureRect::x),
-                             required("y", &CaptureRect::y),
-                             required("width", &CaptureRect::width),
+                             required("y", &CaptureRect::y), required("width", &CaptureRect::width),
                              required("height", &CaptureRect::height));
 }
 
@@ -30,9 +29,14 @@ inline const vexil_core::json::EnumTable& json_enum_table(vexil_core::json::Tag<
 }
 enum class Lang { Hans, En, Hant };
 inline const vexil_core::json::EnumTable& json_enum_table(vexil_core::json::Tag<Lang>) {
-  static const vexil_core::json::EnumTable table{
-      {"zh-hans", "en", "zh-hant"},
-      {{"zh", 0}, {"zh-CN", 0}, {"zh-hans", 0}, {"en", 1}, {"zh-Hant", 2}, {"zh-TW", 2}, {"zh-hant", 2}}};
+  static const vexil_core::json::EnumTable table{{"zh-hans", "en", "zh-hant"},
+                                                 {{"zh", 0},
+                                                  {"zh-CN", 0},
+                                                  {"zh-hans", 0},
+                                                  {"en", 1},
+                                                  {"zh-Hant", 2},
+                                                  {"zh-TW", 2},
+                                                  {"zh-hant", 2}}};
   return table;
 }
 
@@ -74,9 +78,9 @@ struct Flagged {
 inline bool read_as_false() { return false; }
 constexpr auto json_record(vexil_core::json::Tag<Flagged>) {
   using namespace vexil_core::json;
-  return record<Flagged>("Flagged",
-                         field("migrated", &Flagged::migrated).skip_if(is_false).default_to(&read_as_false),
-                         field("n", &Flagged::n));
+  return record<Flagged>(
+      "Flagged", field("migrated", &Flagged::migrated).skip_if(is_false).default_to(&read_as_false),
+      field("n", &Flagged::n));
 }
 
 }  // namespace demo
@@ -106,8 +110,9 @@ std::string value_error(std::string_view text) {
 }
 
 TEST(JsonRead, RecordsFromObjectsAndArraysOnBothPaths) {
-  for (std::string_view text : {R"({"y": 2, "x": 1, "width": 3, "height": 4, "extra": {"deep": [1, [2, {"a": null}]]}})",
-                                "[1, 2, 3, 4]"}) {
+  for (std::string_view text :
+       {R"({"y": 2, "x": 1, "width": 3, "height": 4, "extra": {"deep": [1, [2, {"a": null}]]}})",
+        "[1, 2, 3, 4]"}) {
     auto t = from_json<CaptureRect>(text);
     ASSERT_TRUE(t.ok()) << t.error().to_string();
     EXPECT_EQ(t->x, 1);
@@ -197,9 +202,12 @@ TEST(JsonRead, DuplicateKeys) {
 TEST(JsonRead, MissingAndPositionalFields) {
   EXPECT_EQ(text_error<Named>(R"({"n": 1})"), "missing field `name` at line 1 column 8");
   EXPECT_EQ(value_error<Named>(R"({"n": 1})"), "missing field `name`");
-  EXPECT_EQ(text_error<Named>("[]"), "invalid length 0, expected struct Named with 2 elements at line 1 column 2");
-  EXPECT_EQ(value_error<CaptureRect>("[]"), "invalid length 0, expected struct CaptureRect with 4 elements");
-  EXPECT_EQ(value_error<CaptureRect>("[1, 2]"), "invalid length 2, expected struct CaptureRect with 4 elements");
+  EXPECT_EQ(text_error<Named>("[]"),
+            "invalid length 0, expected struct Named with 2 elements at line 1 column 2");
+  EXPECT_EQ(value_error<CaptureRect>("[]"),
+            "invalid length 0, expected struct CaptureRect with 4 elements");
+  EXPECT_EQ(value_error<CaptureRect>("[1, 2]"),
+            "invalid length 2, expected struct CaptureRect with 4 elements");
   // Fields with defaults may be left off the end of a positional array.
   auto named = from_json<Named>(R"(["x"])");
   ASSERT_TRUE(named.ok());
@@ -210,7 +218,8 @@ TEST(JsonRead, MissingAndPositionalFields) {
             "invalid length 5, expected fewer elements in array");
   EXPECT_EQ(text_error<CaptureRect>(R"("r")"),
             "invalid type: string \"r\", expected struct CaptureRect at line 1 column 3");
-  EXPECT_EQ(value_error<CaptureRect>("true"), "invalid type: boolean `true`, expected struct CaptureRect");
+  EXPECT_EQ(value_error<CaptureRect>("true"),
+            "invalid type: boolean `true`, expected struct CaptureRect");
 }
 
 TEST(JsonRead, MissingKeyDefaultThatDiffersFromTheNewRecord) {
@@ -224,10 +233,12 @@ TEST(JsonRead, MissingKeyDefaultThatDiffersFromTheNewRecord) {
 }
 
 TEST(JsonRead, Tuples) {
-  EXPECT_EQ(value_error<Prefs>(R"({"center": [1]})"), "invalid length 1, expected a tuple of size 2");
+  EXPECT_EQ(value_error<Prefs>(R"({"center": [1]})"),
+            "invalid length 1, expected a tuple of size 2");
   EXPECT_EQ(value_error<Prefs>(R"({"center": [1, 2, 3]})"),
             "invalid length 3, expected fewer elements in array");
-  EXPECT_EQ(text_error<Prefs>(R"({"center": [1, 2, 3]})"), "trailing characters at line 1 column 19");
+  EXPECT_EQ(text_error<Prefs>(R"({"center": [1, 2, 3]})"),
+            "trailing characters at line 1 column 19");
   EXPECT_EQ(text_error<Prefs>(R"({"center": 1})"),
             "invalid type: integer `1`, expected a tuple of size 2 at line 1 column 12");
 }
@@ -242,18 +253,24 @@ TEST(JsonRead, EnumerationsOnBothPaths) {
             "invalid type: integer `1`, expected unit");
   EXPECT_EQ(value_error<Prefs>(R"({"corner": {"top_left": null, "top_right": null}})"),
             "invalid value: map, expected map with a single key");
-  EXPECT_EQ(value_error<Prefs>(R"({"corner": {}})"), "invalid value: map, expected map with a single key");
-  EXPECT_EQ(value_error<Prefs>(R"({"corner": 3})"), "invalid type: integer `3`, expected string or map");
-  EXPECT_EQ(value_error<Prefs>(R"({"corner": null})"), "invalid type: null, expected string or map");
+  EXPECT_EQ(value_error<Prefs>(R"({"corner": {}})"),
+            "invalid value: map, expected map with a single key");
+  EXPECT_EQ(value_error<Prefs>(R"({"corner": 3})"),
+            "invalid type: integer `3`, expected string or map");
+  EXPECT_EQ(value_error<Prefs>(R"({"corner": null})"),
+            "invalid type: null, expected string or map");
   EXPECT_FALSE(from_value<Prefs>(parse_value(R"({"other": null})").value())->other.has_value());
   EXPECT_EQ(text_error<Prefs>(R"({"corner": 3})"), "expected value at line 1 column 12");
   EXPECT_EQ(text_error<Prefs>(R"({"corner": {}})"), "expected value at line 1 column 13");
-  EXPECT_EQ(text_error<Prefs>(R"({"corner": {3: null}})"), "key must be a string at line 1 column 13");
+  EXPECT_EQ(text_error<Prefs>(R"({"corner": {3: null}})"),
+            "key must be a string at line 1 column 13");
 
   // The unknown-variant list: one name, two names, three or more.
   EXPECT_EQ(text_error<Prefs>(R"({"corner": "Top_left"})"),
-            "unknown variant `Top_left`, expected one of `top_left`, `top_right`, `bottom_left` at line 1 column 21");
-  EXPECT_EQ(unknown_variant("c", std::vector<std::string_view>{"a"}), "unknown variant `c`, expected `a`");
+            "unknown variant `Top_left`, expected one of `top_left`, `top_right`, `bottom_left` at "
+            "line 1 column 21");
+  EXPECT_EQ(unknown_variant("c", std::vector<std::string_view>{"a"}),
+            "unknown variant `c`, expected `a`");
   auto pair_err = from_json<demo::Pair>(R"("c")");
   EXPECT_EQ(pair_err.error().message, "unknown variant `c`, expected `a` or `b`");
 

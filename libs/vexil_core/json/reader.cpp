@@ -1,17 +1,20 @@
 #include "vexil_core/json/reader.h"
 
-#include "vexil_core/utf8.h"
-
 #include <charconv>
 #include <cstring>
+
+#include "vexil_core/utf8.h"
 
 namespace vexil_core::json {
 
 std::string Number::describe() const {
   switch (kind) {
-    case Kind::U64: return found::integer(u);
-    case Kind::I64: return found::integer(i);
-    case Kind::F64: break;
+    case Kind::U64:
+      return found::integer(u);
+    case Kind::I64:
+      return found::integer(i);
+    case Kind::F64:
+      break;
   }
   return found::floating(f);
 }
@@ -129,6 +132,7 @@ Result<std::string_view, ReadError> TextReader::string_body(std::string& scratch
     if (pos_ >= n) return Err{error("EOF while parsing a string")};
     char e = data[pos_++];
     switch (e) {
+      // clang-format off
       case '"': scratch += '"'; break;
       case '\\': scratch += '\\'; break;
       case '/': scratch += '/'; break;
@@ -137,6 +141,7 @@ Result<std::string_view, ReadError> TextReader::string_body(std::string& scratch
       case 'n': scratch += '\n'; break;
       case 'r': scratch += '\r'; break;
       case 't': scratch += '\t'; break;
+      // clang-format on
       case 'u': {
         auto hex4 = [&]() -> Result<uint32_t, ReadError> {
           uint32_t v = 0;

@@ -106,7 +106,9 @@ constexpr RecordDesc<R, Fs...> record(std::string_view name, Fs... fields) {
 }
 
 template <class R>
-concept DescribedRecord = requires { json_record(Tag<R>{}); };
+concept DescribedRecord = requires {
+  json_record(Tag<R>{});
+};
 
 namespace detail {
 
@@ -164,8 +166,8 @@ struct RecordInfo {
   template <size_t... I>
   static std::array<RecordOps<R>, kFields> make_ops(std::index_sequence<I...>) {
     return {RecordOps<R>{field_desc<I>().key, field_desc<I>().alias_key,
-                         field_desc<I>().has_default, FieldT<I>::codec::kOptional,
-                         &read_text<I>, &read_value<I>, &write<I>, &apply_missing<I>}...};
+                         field_desc<I>().has_default, FieldT<I>::codec::kOptional, &read_text<I>,
+                         &read_value<I>, &write<I>, &apply_missing<I>}...};
   }
   static const std::array<RecordOps<R>, kFields>& ops() {
     static const auto table = make_ops(std::make_index_sequence<kFields>{});

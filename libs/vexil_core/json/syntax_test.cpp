@@ -34,7 +34,8 @@ TEST(JsonSyntax, MessagesOfTheReader) {
       {"[1] x", "trailing characters at line 1 column 5"},
       {"?", "expected value at line 1 column 1"},
       {"\"abc", "EOF while parsing a string at line 1 column 4"},
-      {"\"a\x01\"", "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 3"},
+      {"\"a\x01\"",
+       "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 3"},
       {"\"\\x\"", "invalid escape at line 1 column 3"},
       {"\"\\ud800\"", "lone leading surrogate in hex escape at line 1 column 7"},
       {"\"\\udc00\"", "lone trailing surrogate in hex escape at line 1 column 7"},
@@ -50,7 +51,10 @@ TEST(JsonSyntax, MessagesOfTheReader) {
 }
 
 TEST(JsonSyntax, NumbersInTheTree) {
-  auto v = parse_value(R"([18446744073709551615, 18446744073709551616, -9223372036854775808, -0, 1e-400, 2.5])").value();
+  auto v =
+      parse_value(
+          R"([18446744073709551615, 18446744073709551616, -9223372036854775808, -0, 1e-400, 2.5])")
+          .value();
   const auto& a = v.as_array();
   EXPECT_EQ(a[0].kind(), Value::Kind::U64);
   EXPECT_EQ(a[0].as_u64(), UINT64_MAX);

@@ -5,8 +5,8 @@
 // empty; no newline after the closing brace of the document. Strings escape only the quotation
 // mark, the backslash and bytes below 0x20 (\b \t \n \f \r, else \u00xx); everything else, UTF-8
 // included, is copied, except bytes that are not valid UTF-8, which are written as U+FFFD so
-// that the document always reads back. Floats are the shortest text that reads back to the same value of the
-// field's own width; values that are not finite are written null.
+// that the document always reads back. Floats are the shortest text that reads back to the same
+// value of the field's own width; values that are not finite are written null.
 #pragma once
 
 #include <cstdint>

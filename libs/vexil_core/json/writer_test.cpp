@@ -27,11 +27,20 @@ TEST(JsonWriter, FloatsInTheShortestFormOfTheirOwnWidth) {
     const char* text;
   };
   const Case f32_cases[] = {
-      {1.0f, "1.0"},          {0.1f, "0.1"},          {16777216.0f, "16777216.0"},
-      {1e12f, "1000000000000.0"}, {1e13f, "1e+13"},   {0.000001f, "0.000001"},
-      {1e-7f, "1e-7"},        {-0.0f, "-0.0"},        {0.0f, "0.0"},
-      {12.5f, "12.5"},        {-5.25f, "-5.25"},      {3.4028235e38f, "3.4028235e+38"},
-      {0.36f, "0.36"},        {1.5e-7f, "1.5e-7"},
+      {1.0f, "1.0"},
+      {0.1f, "0.1"},
+      {16777216.0f, "16777216.0"},
+      {1e12f, "1000000000000.0"},
+      {1e13f, "1e+13"},
+      {0.000001f, "0.000001"},
+      {1e-7f, "1e-7"},
+      {-0.0f, "-0.0"},
+      {0.0f, "0.0"},
+      {12.5f, "12.5"},
+      {-5.25f, "-5.25"},
+      {3.4028235e38f, "3.4028235e+38"},
+      {0.36f, "0.36"},
+      {1.5e-7f, "1.5e-7"},
   };
   for (const auto& c : f32_cases) EXPECT_EQ(f32_text(c.v), c.text) << c.text;
 
@@ -40,10 +49,9 @@ TEST(JsonWriter, FloatsInTheShortestFormOfTheirOwnWidth) {
     const char* text;
   };
   const Case64 f64_cases[] = {
-      {1e15, "1000000000000000.0"}, {1e16, "1e+16"},  {1.5e16, "1.5e+16"},
-      {0.00001, "0.00001"},         {0.000001, "1e-6"}, {1.5e-7, "1.5e-7"},
-      {2.5e-7, "2.5e-7"},           {0.1, "0.1"},     {1440.0, "1440.0"},
-      {0.00125, "0.00125"},         {-0.0, "-0.0"},
+      {1e15, "1000000000000000.0"}, {1e16, "1e+16"},      {1.5e16, "1.5e+16"}, {0.00001, "0.00001"},
+      {0.000001, "1e-6"},           {1.5e-7, "1.5e-7"},   {2.5e-7, "2.5e-7"},  {0.1, "0.1"},
+      {1440.0, "1440.0"},           {0.00125, "0.00125"}, {-0.0, "-0.0"},
   };
   for (const auto& c : f64_cases) EXPECT_EQ(f64_text(c.v), c.text) << c.text;
 
@@ -72,7 +80,9 @@ TEST(JsonWriter, IntegersAndStrings) {
   w.u64(std::numeric_limits<uint64_t>::max());
   w.i64(-5);
   w.u64(0);
-  w.string("a\tb\"c\x01" "d\x1b/\x7f\xC3\xA9\\\b\f\n\r");
+  w.string(
+      "a\tb\"c\x01"
+      "d\x1b/\x7f\xC3\xA9\\\b\f\n\r");
   w.end_array();
   EXPECT_EQ(w.finish(),
             "[\n  18446744073709551615,\n  -5,\n  0,\n"
@@ -84,9 +94,9 @@ TEST(JsonWriter, BytesThatAreNotUtf8AreWrittenAsReplacementCharacters) {
     std::string_view in, out;
   } cases[] = {
       {"\xff", "\"\xEF\xBF\xBD\""},
-      {"a\xC3", "\"a\xEF\xBF\xBD\""},                      // cut sequence at the end
+      {"a\xC3", "\"a\xEF\xBF\xBD\""},  // cut sequence at the end
       {"\xC3\xA9\xED\xA0\x80z", "\"\xC3\xA9\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBDz\""},  // surrogate
-      {"\xF0\x9F\x98\x80\"", "\"\xF0\x9F\x98\x80\\\"\""},         // valid 4-byte, then a quote
+      {"\xF0\x9F\x98\x80\"", "\"\xF0\x9F\x98\x80\\\"\""},  // valid 4-byte, then a quote
   };
   for (const Case& c : cases) {
     Writer w;

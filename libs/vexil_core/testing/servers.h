@@ -17,10 +17,10 @@ bool servers_required();
 
 // Ends the test (or its SetUp) for a missing server, with a message streamed after it:
 //   if (!fx_) VEXIL_SERVER_MISSING() << "no X server on $DISPLAY";
-#define VEXIL_SERVER_MISSING()                                                           \
-  return ::testing::internal::AssertHelper(::vexil_core::testing::missing_server_result(), \
-                                           __FILE__, __LINE__, "") =                       \
-             ::testing::Message()                                                          \
-             << (::vexil_core::testing::servers_required()                                 \
-                     ? "server required (VEXIL_REQUIRE_SERVERS or CI is set): "            \
-                     : "")
+#define VEXIL_SERVER_MISSING()                                                        \
+  return ::testing::internal::AssertHelper(                                           \
+             ::vexil_core::testing::missing_server_result(), __FILE__, __LINE__,      \
+             "") = ::testing::Message()                                               \
+                   << (::vexil_core::testing::servers_required()                      \
+                           ? "server required (VEXIL_REQUIRE_SERVERS or CI is set): " \
+                           : "")

@@ -60,10 +60,14 @@ void stall(int fd, int ms, const std::atomic<bool>& stop) {
 
 const char* reason(int status) {
   switch (status) {
-    case 200: return "OK";
-    case 206: return "Partial Content";
-    case 416: return "Range Not Satisfiable";
-    default: return "Test";
+    case 200:
+      return "OK";
+    case 206:
+      return "Partial Content";
+    case 416:
+      return "Range Not Satisfiable";
+    default:
+      return "Test";
   }
 }
 
@@ -169,8 +173,8 @@ void LoopbackHttpServer::answer(int fd, const std::string& request) {
   }
   const uint64_t length = status == 416 ? 0 : total - start;
   std::string head = "HTTP/1.1 " + std::to_string(status) + " " + reason(status) +
-                     "\r\nContent-Length: " + std::to_string(length) +
-                     "\r\nConnection: close\r\n" + extra;
+                     "\r\nContent-Length: " + std::to_string(length) + "\r\nConnection: close\r\n" +
+                     extra;
   for (const auto& h : r.headers) head += h + "\r\n";
   head += "\r\n";
   if (!send_all(fd, head.data(), head.size())) return;

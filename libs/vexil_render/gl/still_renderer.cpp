@@ -15,8 +15,8 @@ namespace {
 constexpr size_t ERROR_BUFFER = 512;
 
 std::string size_mismatch(const char* what, size_t got, uint64_t expected) {
-  return std::string(what) + " buffer size mismatch: got " + std::to_string(got) +
-         ", expected " + std::to_string(expected);
+  return std::string(what) + " buffer size mismatch: got " + std::to_string(got) + ", expected " +
+         std::to_string(expected);
 }
 
 uint64_t byte_size(uint32_t width, uint32_t height) { return uint64_t{width} * height * 4; }
@@ -31,7 +31,7 @@ std::string native_error_text(const char* buffer, size_t size) {
 }
 
 vexil_core::Result<GlStillRenderer, std::string> GlStillRenderer::open(uint32_t width,
-                                                                        uint32_t height) {
+                                                                       uint32_t height) {
   std::array<char, ERROR_BUFFER> error{};
   VexilStillEngine* engine = vexil_still_open(width, height, error.data(), error.size());
   if (!engine) return Err{native_error_text(error.data(), error.size())};
@@ -43,8 +43,9 @@ void GlStillRenderer::close() {
   engine_ = nullptr;
 }
 
-vexil_core::Result<void, std::string> GlStillRenderer::set_background(
-    std::span<const uint8_t> rgba, uint32_t width, uint32_t height) {
+vexil_core::Result<void, std::string> GlStillRenderer::set_background(std::span<const uint8_t> rgba,
+                                                                      uint32_t width,
+                                                                      uint32_t height) {
   if (rgba.size() != byte_size(width, height)) {
     return Err{size_mismatch("background", rgba.size(), byte_size(width, height))};
   }
@@ -56,8 +57,8 @@ vexil_core::Result<void, std::string> GlStillRenderer::set_background(
   }
   for (size_t i = 0; i + 3 < bgra.size(); i += 4) std::swap(bgra[i], bgra[i + 2]);
   std::array<char, ERROR_BUFFER> error{};
-  if (vexil_still_set_background(engine_, bgra.data(), width, height, error.data(),
-                                 error.size()) != 0) {
+  if (vexil_still_set_background(engine_, bgra.data(), width, height, error.data(), error.size()) !=
+      0) {
     return Err{native_error_text(error.data(), error.size())};
   }
   return {};

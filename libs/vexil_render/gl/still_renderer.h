@@ -29,8 +29,7 @@ class GlStillRenderer {
                                                        uint32_t width, uint32_t height);
   // Renders the BGRA screen into `out` (BGRA, the renderer's size).
   vexil_core::Result<void, std::string> render_pixels(std::span<const uint8_t> screen,
-                                                      uint32_t screen_width,
-                                                      uint32_t screen_height,
+                                                      uint32_t screen_width, uint32_t screen_height,
                                                       const Uniforms& uniforms,
                                                       std::span<uint8_t> out);
   // Blends two BGRA frames of the renderer's size with the transition pass.

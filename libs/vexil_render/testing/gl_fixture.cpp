@@ -17,8 +17,8 @@ Rgba pixel_at(std::span<const uint8_t> bgra, uint32_t width, uint32_t x, uint32_
     return ::testing::AssertionSuccess();
   }
   return ::testing::AssertionFailure()
-         << "got (" << got.r << ", " << got.g << ", " << got.b << ", " << got.a << "), want ("
-         << r << ", " << g << ", " << b << ") within " << tolerance;
+         << "got (" << got.r << ", " << got.g << ", " << got.b << ", " << got.a << "), want (" << r
+         << ", " << g << ", " << b << ") within " << tolerance;
 }
 
 Uniforms plain_uniforms(uint32_t width, uint32_t height, Float4 card, Float4 bg) {

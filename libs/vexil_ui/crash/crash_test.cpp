@@ -72,8 +72,8 @@ TEST(CrashPendingTest, AnUploadUnderWayIsGivenUpAsTheProcessEnds) {
   ASSERT_TRUE(vexil_core::testing::poll_until([&] { return !server.requests().empty(); }));
   crash::end_upload();
   EXPECT_EQ(vexil_core::testing::threads_named("vexil-crash-upload"), 0u);
-  EXPECT_TRUE(vexil_ui::testing::logged("crash: upload " + report.string() +
-                                        " failed: Callback aborted"));
+  EXPECT_TRUE(
+      vexil_ui::testing::logged("crash: upload " + report.string() + " failed: Callback aborted"));
   EXPECT_EQ(crash::pending_artifacts(), std::vector<stdfs::path>{report});
   crash::end_upload();  // none under way: nothing to do
 }

@@ -365,9 +365,7 @@ std::string fixed_members(const internal::SystemFacts& facts) {
 
 }  // namespace
 
-std::filesystem::path crashes_root() {
-  return vexil_core::app_dirs::crashes();
-}
+std::filesystem::path crashes_root() { return vexil_core::app_dirs::crashes(); }
 
 void note_screen_size(uint32_t width, uint32_t height) {
   g_screen_width.store(width, std::memory_order_relaxed);

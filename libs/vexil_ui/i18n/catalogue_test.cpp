@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "vexil_core/testing/testdata.h"
 #include "vexil_ui/i18n/catalogues.h"
 #include "vexil_ui/i18n/fluent.h"
 #include "vexil_ui/i18n/i18n.h"
-#include "vexil_core/testing/testdata.h"
 
 namespace vexil_ui::i18n {
 namespace {

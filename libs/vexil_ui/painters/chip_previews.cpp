@@ -26,15 +26,19 @@ QPainterPath polyline(std::initializer_list<QPointF> points, bool close) {
   QPainterPath path;
   bool first = true;
   for (const QPointF& p : points) {
-    if (first) path.moveTo(p);
-    else path.lineTo(p);
+    if (first)
+      path.moveTo(p);
+    else
+      path.lineTo(p);
     first = false;
   }
   if (close) path.closeSubpath();
   return path;
 }
 
-PreviewShape line(QPointF a, QPointF b, qreal width) { return stroked(polyline({a, b}, false), width); }
+PreviewShape line(QPointF a, QPointF b, qreal width) {
+  return stroked(polyline({a, b}, false), width);
+}
 
 // The 24-sided circle the discs and round outlines are made of.
 QPainterPath ring(QPointF centre, qreal radius) {
@@ -42,8 +46,10 @@ QPainterPath ring(QPointF centre, qreal radius) {
   for (int i = 0; i <= 24; ++i) {
     const double angle = i * 15.0 * std::numbers::pi / 180.0;
     const QPointF p = centre + QPointF(std::cos(angle), std::sin(angle)) * radius;
-    if (i == 0) path.moveTo(p);
-    else path.lineTo(p);
+    if (i == 0)
+      path.moveTo(p);
+    else
+      path.lineTo(p);
   }
   path.closeSubpath();
   return path;
@@ -57,20 +63,24 @@ Preview step_shape_preview(uint8_t shape, bool fill, const QRectF& b) {
   const QPointF c = b.center();
   if (shape == 0) return {fill ? disc(c, 8) : stroked(ring(c, 8), 1.8)};
   if (fill) return {box(c.x() - 7, c.y() - 7, 14, 14)};
-  return {stroked(polyline({c + QPointF(-7, -7), c + QPointF(7, -7), c + QPointF(7, 7),
-                            c + QPointF(-7, 7)},
-                           true),
-                  1.8)};
+  return {stroked(
+      polyline({c + QPointF(-7, -7), c + QPointF(7, -7), c + QPointF(7, 7), c + QPointF(-7, 7)},
+               true),
+      1.8)};
 }
 
 Preview highlight_preview(uint8_t style, const QRectF& b) {
   const qreal cy = b.center().y();
   const QPointF a(b.x() + 6, cy), e(b.right() - 6, cy);
   switch (style) {
-    case 1: return {line(a, e, 7)};
-    case 2: return {box(b.x() + 6, cy - 5, b.width() - 12, 10)};
-    case 3: return {line(a, e, 10)};
-    default: return {box(b.x() + 8, b.y() + 4, b.width() - 16, b.height() - 8)};
+    case 1:
+      return {line(a, e, 7)};
+    case 2:
+      return {box(b.x() + 6, cy - 5, b.width() - 12, 10)};
+    case 3:
+      return {line(a, e, 10)};
+    default:
+      return {box(b.x() + 8, b.y() + 4, b.width() - 16, b.height() - 8)};
   }
 }
 
@@ -83,8 +93,10 @@ Preview path_preview(uint8_t kind, const QRectF& b) {
   for (int k = 0; k <= 8; ++k) {
     const qreal t = k / 8.0, u = 1 - t;
     const QPointF p = u * u * p0 + 2 * t * u * p1 + t * t * p2;
-    if (k == 0) path.moveTo(p);
-    else path.lineTo(p);
+    if (k == 0)
+      path.moveTo(p);
+    else
+      path.lineTo(p);
   }
   return {stroked(std::move(path), 2)};
 }
@@ -101,8 +113,10 @@ Preview arrow_head_preview(uint8_t head, const QRectF& b) {
     QPainterPath path;
     for (std::size_t i = 0; i < polygon.size(); ++i) {
       const QPointF p(polygon[i].x, polygon[i].y);
-      if (i == 0) path.moveTo(p);
-      else path.lineTo(p);
+      if (i == 0)
+        path.moveTo(p);
+      else
+        path.lineTo(p);
     }
     path.closeSubpath();
     return {filled(std::move(path))};
@@ -114,18 +128,27 @@ Preview arrow_head_preview(uint8_t head, const QRectF& b) {
   const QPointF n(u.y(), -u.x());
   const QPointF base = e - 9 * u;
   switch (head) {
-    case 1: out.push_back(stroked(polyline({base + 4.95 * n, e, base - 4.95 * n}, false), 2)); break;
-    case 2: out.push_back(filled(polyline({e, base + 4.5 * n, base - 4.5 * n}, true))); break;
+    case 1:
+      out.push_back(stroked(polyline({base + 4.95 * n, e, base - 4.95 * n}, false), 2));
+      break;
+    case 2:
+      out.push_back(filled(polyline({e, base + 4.5 * n, base - 4.5 * n}, true)));
+      break;
     case 3:
       out.push_back(filled(polyline({e, base + 4.5 * n, base - 4.5 * n}, true)));
       out.push_back(filled(polyline({s, s + 9 * u + 4.5 * n, s + 9 * u - 4.5 * n}, true)));
       break;
-    case 4: out.push_back(stroked(polyline({base + 3.42 * n, e, base - 3.42 * n}, false), 2)); break;
+    case 4:
+      out.push_back(stroked(polyline({base + 3.42 * n, e, base - 3.42 * n}, false), 2));
+      break;
     case 5:
       out.push_back(filled(polyline({e, base + 4.5 * n, e - 12.6 * u, base - 4.5 * n}, true)));
       break;
-    case 6: out.push_back(disc(e, 2.8)); break;
-    default: break;
+    case 6:
+      out.push_back(disc(e, 2.8));
+      break;
+    default:
+      break;
   }
   return out;
 }
@@ -167,7 +190,9 @@ Preview mosaic_preview(uint8_t style, const QRectF& b) {
       for (const auto& at : kAt) out.push_back(box(X + at[0], Y + at[1], 10, 5.5));
       break;
     }
-    case 5: out.push_back(box(X, Y, W, H)); break;
+    case 5:
+      out.push_back(box(X, Y, W, H));
+      break;
     case 6:
       out.push_back(disc(QPointF(X + 0.32 * W, Y + 0.52 * H), 7));
       out.push_back(disc(QPointF(X + 0.52 * W, Y + 0.48 * H), 9));

@@ -169,11 +169,12 @@ TEST(GlimmetProcessTest, TimedShotAndTheHandOffLimitThroughTheRunningAgent) {
 TEST(GlimmetProcessTest, DefaultBackgroundStylesALinkedAreaCapture) {
   Home home;
   const stdfs::path shots = home.root() / "shots";
-  ASSERT_TRUE(vexil_core::fs::write_file_atomic(
-                  home.settings(), "{\"advanced\": {\"verbose_log\": true}, \"screenshot\": "
-                                   "{\"save_dir\": \"" + shots.string() +
-                                       "\", \"takeover_prompted\": true}}")
-                  .ok());
+  ASSERT_TRUE(
+      vexil_core::fs::write_file_atomic(home.settings(),
+                                        "{\"advanced\": {\"verbose_log\": true}, \"screenshot\": "
+                                        "{\"save_dir\": \"" +
+                                            shots.string() + "\", \"takeover_prompted\": true}}")
+          .ok());
   vexil_app::shot_package::BackgroundStyle bg;
   bg.fill = vexil_app::shot_package::BackgroundFill::Gradient;
   bg.gradient_id = 3;
@@ -214,8 +215,9 @@ TEST(GlimmetProcessTest, DefaultBackgroundStylesALinkedAreaCapture) {
   const uint8_t* corner = image->bgra.data();
   EXPECT_GT(int{corner[0]} + corner[1] + corner[2], 120);  // the light teal gradient
   const std::string dir = std::getenv("VEXIL_LOOK_DIR") ? std::getenv("VEXIL_LOOK_DIR") : "";
-  if (!dir.empty()) stdfs::copy_file(pngs[0], stdfs::path(dir) / "styled-capture.png",
-                                     stdfs::copy_options::overwrite_existing);
+  if (!dir.empty())
+    stdfs::copy_file(pngs[0], stdfs::path(dir) / "styled-capture.png",
+                     stdfs::copy_options::overwrite_existing);
 
   // Copied, the same styled picture reaches the clipboard.
   QApplication& qt = vexil_ui::testing::x11_qt_app();
@@ -229,8 +231,8 @@ TEST(GlimmetProcessTest, DefaultBackgroundStylesALinkedAreaCapture) {
     const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
     if (mime && mime->hasFormat("image/png")) {
       const QByteArray png = mime->data("image/png");
-      clip = vexil_app::testing::decode_png(
-          std::span(reinterpret_cast<const uint8_t*>(png.constData()), static_cast<size_t>(png.size())));
+      clip = vexil_app::testing::decode_png(std::span(
+          reinterpret_cast<const uint8_t*>(png.constData()), static_cast<size_t>(png.size())));
     }
     if (!clip) std::this_thread::sleep_for(50ms);
   }

@@ -121,17 +121,16 @@ class Session {
   // it, else where the focus is.
   std::string focus_goes_to(const std::string& part) const {
     std::string where;
-    poll_until(
-        [&] {
-          const auto shown = probe_->windows();
-          const uint32_t focused = probe_->focused_client(shown);
-          where = "nowhere in our windows";
-          for (const auto& w : shown)
-            if (w.client == focused) where = name_of(w);
-          return std::any_of(shown.begin(), shown.end(), [&](const auto& w) {
-            return w.client == focused && w.title.find(part) != std::string::npos;
-          });
-        });
+    poll_until([&] {
+      const auto shown = probe_->windows();
+      const uint32_t focused = probe_->focused_client(shown);
+      where = "nowhere in our windows";
+      for (const auto& w : shown)
+        if (w.client == focused) where = name_of(w);
+      return std::any_of(shown.begin(), shown.end(), [&](const auto& w) {
+        return w.client == focused && w.title.find(part) != std::string::npos;
+      });
+    });
     return where;
   }
 
@@ -277,27 +276,25 @@ class Session {
   // keys to record one).
   std::string check_no_grab_left() const {
     std::string fault;
-    poll_until(
-        [&] {
-          fault.clear();
-          const auto shown = probe_->windows();
-          if (std::any_of(shown.begin(), shown.end(), [](const auto& w) { return w.popup; }))
-            return true;
-          // A picker that came up meanwhile holds them.
-          if (std::any_of(shown.begin(), shown.end(),
-                          [&](const auto& w) { return is_panel(w, *probe_); }))
-            return true;
-          const uint32_t focused = probe_->focused_client(shown);
-          if (std::any_of(shown.begin(), shown.end(), [&](const auto& w) {
-                return w.client == focused && w.role == "Settings";
-              }))
-            return true;
-          if (probe_->keyboard_held_elsewhere())
-            fault = "the keyboard is held with no picker up";
-          else if (probe_->pointer_held_elsewhere())
-            fault = "the pointer is held with no picker up";
-          return fault.empty();
-        });
+    poll_until([&] {
+      fault.clear();
+      const auto shown = probe_->windows();
+      if (std::any_of(shown.begin(), shown.end(), [](const auto& w) { return w.popup; }))
+        return true;
+      // A picker that came up meanwhile holds them.
+      if (std::any_of(shown.begin(), shown.end(),
+                      [&](const auto& w) { return is_panel(w, *probe_); }))
+        return true;
+      const uint32_t focused = probe_->focused_client(shown);
+      if (std::any_of(shown.begin(), shown.end(),
+                      [&](const auto& w) { return w.client == focused && w.role == "Settings"; }))
+        return true;
+      if (probe_->keyboard_held_elsewhere())
+        fault = "the keyboard is held with no picker up";
+      else if (probe_->pointer_held_elsewhere())
+        fault = "the pointer is held with no picker up";
+      return fault.empty();
+    });
     return fault;
   }
 

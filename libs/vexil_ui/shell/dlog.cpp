@@ -207,9 +207,7 @@ bool DiagLog::try_visit_breadcrumbs(void (*visit)(std::string_view, void*), void
   return true;
 }
 
-std::optional<std::filesystem::path> default_log_path() {
-  return vexil_core::app_dirs::log_file();
-}
+std::optional<std::filesystem::path> default_log_path() { return vexil_core::app_dirs::log_file(); }
 
 DiagLog& global() {
   // Never destroyed: threads may log while the process exits.

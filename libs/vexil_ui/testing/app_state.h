@@ -7,8 +7,8 @@
 
 namespace vexil_ui::testing {
 
-// An AppState over temporary configuration and data folders with fixed system answers, stored as the
-// process's state while it lives.
+// An AppState over temporary configuration and data folders with fixed system answers, stored as
+// the process's state while it lives.
 class ScopedAppState {
  public:
   ScopedAppState();

@@ -11,8 +11,8 @@
 #include "vexil_capture/testing/x11_input.h"
 #include "vexil_ui/run/url_commands.h"
 #include "vexil_ui/state/state.h"
-#include "vexil_ui/windows/screenshots/editor/canvas/geometry.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/canvas_view.h"
+#include "vexil_ui/windows/screenshots/editor/canvas/geometry.h"
 #include "vexil_ui/windows/screenshots/editor/shot_annotate_view.h"
 
 namespace vexil_ui::testing {

@@ -146,9 +146,7 @@ std::optional<int> wait_exit(pid_t pid, std::chrono::milliseconds limit) {
   return std::nullopt;
 }
 
-pid_t spawn_program(const std::vector<std::string>& args) {
-  return spawn_quietly(args, nullptr);
-}
+pid_t spawn_program(const std::vector<std::string>& args) { return spawn_quietly(args, nullptr); }
 
 void end_process(pid_t& pid) {
   if (pid <= 0) return;

@@ -6,8 +6,8 @@
 #include <QWidget>
 #include <cstdlib>
 
-#include "vexil_ui/x11/screens.h"
 #include "vexil_ui/testing/wait.h"
+#include "vexil_ui/x11/screens.h"
 
 namespace vexil_ui::testing {
 namespace {

@@ -66,8 +66,8 @@ uint32_t hsv_to_rgb(float h, float s, float v) {
 std::string hsv_to_hex(float h, float s, float v) {
   const uint32_t rgb = hsv_to_rgb(h, s, v);
   char text[8];
-  std::snprintf(text, sizeof text, "#%02X%02X%02X", unsigned(rgb >> 16 & 0xFF), unsigned(rgb >> 8 & 0xFF),
-                unsigned(rgb & 0xFF));
+  std::snprintf(text, sizeof text, "#%02X%02X%02X", unsigned(rgb >> 16 & 0xFF),
+                unsigned(rgb >> 8 & 0xFF), unsigned(rgb & 0xFF));
   return text;
 }
 

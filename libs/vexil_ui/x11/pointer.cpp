@@ -36,8 +36,8 @@ class OwnConnection {
     const PointerReply reply = query(conn_, root_);
     if (!reply) return std::nullopt;
     PointerState out;
-    const auto at = vexil_capture::x11::pixels_to_points({double(reply->root_x),
-                                                         double(reply->root_y)});
+    const auto at =
+        vexil_capture::x11::pixels_to_points({double(reply->root_x), double(reply->root_y)});
     out.x = at.x;
     out.y = at.y;
     out.left = (reply->mask & XCB_BUTTON_MASK_1) != 0;

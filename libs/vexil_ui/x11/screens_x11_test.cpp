@@ -59,8 +59,8 @@ std::vector<uint8_t> root_pixels(int32_t x, int32_t y, uint32_t w, uint32_t h) {
   vexil_capture::ContentDisplay whole;
   whole.pixel_width = 1920;
   whole.pixel_height = 1080;
-  auto grabbed = provider.grab_display(
-      whole, vexil_capture::PixelRect{uint32_t(x), uint32_t(y), w, h}, {});
+  auto grabbed =
+      provider.grab_display(whole, vexil_capture::PixelRect{uint32_t(x), uint32_t(y), w, h}, {});
   EXPECT_TRUE(grabbed.ok());
   return grabbed.ok() ? grabbed->pixels : std::vector<uint8_t>{};
 }
@@ -94,16 +94,18 @@ class ScaleTwo : public ::testing::Test {
 
   // Starts the program with `screenshot` settings, asks `link` and answers the saved picture.
   std::optional<vexil_app::testing::DecodedImage> shot(const std::string& screenshot,
-                                                      const std::string& link) {
+                                                       const std::string& link) {
     vexil_ui::testing::ProgramHome home(VEXIL_GLIMMET_EXE);
     const stdfs::path shots = home.root() / "shots";
-    home.write_settings("{\"advanced\": {\"verbose_log\": true}, \"screenshot\": {\"save_dir\": \"" +
-                        shots.string() + "\", \"takeover_prompted\": true" + screenshot + "}}");
+    home.write_settings(
+        "{\"advanced\": {\"verbose_log\": true}, \"screenshot\": {\"save_dir\": \"" +
+        shots.string() + "\", \"takeover_prompted\": true" + screenshot + "}}");
     pid_t pid = home.start({});
     KillOnExit stop{pid};
     EXPECT_TRUE(home.wait_for("---- app launched ----"));
     // A display that is not there is refused, and nothing is captured on another.
-    auto missing = wait_exit(home.start({"glimmet://capture-fullscreen?display=5&action=save"}), 10s);
+    auto missing =
+        wait_exit(home.start({"glimmet://capture-fullscreen?display=5&action=save"}), 10s);
     EXPECT_TRUE(missing && WIFEXITED(*missing));
     EXPECT_TRUE(home.wait_for("url scheme: no display 5"));
     auto asked = wait_exit(home.start({link}), 10s);
@@ -123,8 +125,7 @@ class ScaleTwo : public ::testing::Test {
 
 TEST_F(ScaleTwo, ALinkedAreaInPointsIsSavedAtFullPixelsAndHalvedAt1x) {
   // 200 × 150 points at (430, 220): 400 × 300 pixels at (860, 440), over the crossing.
-  const std::string link =
-      "glimmet://capture-area?x=430&y=220&width=200&height=150&action=save";
+  const std::string link = "glimmet://capture-area?x=430&y=220&width=200&height=150&action=save";
   auto full = shot("", link);
   ASSERT_TRUE(full);
   EXPECT_EQ(full->width, 400u);
@@ -158,10 +159,12 @@ class TwoMonitorRoads : public ::testing::Test {
     fx_->set_override_redirect(pattern);
     fx_->map(pattern);
     fx_->sync();
-    ok_ = std::system("xrandr --setmonitor VexilRoadsLeft 960/254x1080/286+0+0 screen "
-                      ">/dev/null 2>&1") == 0 &&
-          std::system("xrandr --setmonitor VexilRoadsRight 960/254x1080/286+960+0 none "
-                      ">/dev/null 2>&1") == 0;
+    ok_ = std::system(
+              "xrandr --setmonitor VexilRoadsLeft 960/254x1080/286+0+0 screen "
+              ">/dev/null 2>&1") == 0 &&
+          std::system(
+              "xrandr --setmonitor VexilRoadsRight 960/254x1080/286+960+0 none "
+              ">/dev/null 2>&1") == 0;
   }
   void TearDown() override {
     (void)std::system("xrandr --delmonitor VexilRoadsRight >/dev/null 2>&1");
@@ -197,10 +200,10 @@ TEST_F(TwoMonitorRoads, ADisplayNumberNamesOneMonitorOnEveryRoad) {
   const std::vector<Road> roads = {
       {"glimmet://capture-fullscreen?display=1&action=save", 0, 0, 960, 1080},
       {"glimmet://capture-fullscreen?display=2&action=save", 960, 0, 960, 1080},
-      {"glimmet://capture-area?x=900&y=500&width=40&height=60&display=1&action=save", 900, 500,
-       40, 60},
-      {"glimmet://capture-area?x=10&y=500&width=40&height=60&display=2&action=save", 970, 500,
-       40, 60},
+      {"glimmet://capture-area?x=900&y=500&width=40&height=60&display=1&action=save", 900, 500, 40,
+       60},
+      {"glimmet://capture-area?x=10&y=500&width=40&height=60&display=2&action=save", 970, 500, 40,
+       60},
   };
   for (size_t i = 0; i < roads.size(); ++i) {
     const Road& road = roads[i];
@@ -346,10 +349,10 @@ TEST_F(TwoMonitorRoads, TheEditorOpensOnItsCapturesMonitor) {
   pid_t pid = home.start({});
   KillOnExit stop{pid};
   ASSERT_TRUE(home.wait_for("---- app launched ----"));
-  auto asked = wait_exit(
-      home.start({"glimmet://capture-area?x=100&y=100&width=300&height=200&display=2&"
-                  "action=annotate"}),
-      10s);
+  auto asked =
+      wait_exit(home.start({"glimmet://capture-area?x=100&y=100&width=300&height=200&display=2&"
+                            "action=annotate"}),
+                10s);
   ASSERT_TRUE(asked && WIFEXITED(*asked));
   // The editor: the program's largest window.
   std::optional<vexil_capture::OnScreenWindow> editor;

@@ -1,11 +1,11 @@
 #include "vexil_updater/testing/feed.h"
 
 #include <sodium.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
 
 #include <cstdlib>
-#include <sys/stat.h>
 
 #include "vexil_core/fs.h"
 
@@ -17,11 +17,20 @@ std::string quote(std::string_view s) {
   std::string out = "\"";
   for (char c : s) {
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      default: out += c;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      default:
+        out += c;
     }
   }
   return out + "\"";
@@ -122,8 +131,9 @@ std::string to_json(const UpdateManifest& m) {
     j += "  \"release_notes\": {\"title\": " + quote(m.release_notes->title) +
          ", \"url\": " + quote(m.release_notes->url) + "},\n";
   j += "  \"artifact\": {\"url\": " + quote(m.artifact.url) +
-       ", \"size\": " + std::to_string(m.artifact.size) + ", \"sha256\": " +
-       quote(m.artifact.sha256) + ", \"signature\": " + quote(m.artifact.signature) +
+       ", \"size\": " + std::to_string(m.artifact.size) +
+       ", \"sha256\": " + quote(m.artifact.sha256) +
+       ", \"signature\": " + quote(m.artifact.signature) +
        ", \"architecture\": " + quote(m.artifact.architecture) + "},\n";
   if (m.rollout)
     j += std::string("  \"rollout\": {\"enabled\": ") + (m.rollout->enabled ? "true" : "false") +

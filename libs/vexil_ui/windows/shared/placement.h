@@ -42,7 +42,6 @@ QRectF clear_of_open_notices(QRectF wanted, const std::vector<QRectF>& open, dou
 // The 40 × 40 badge 8 inside the top-right corner of the window it marks.
 QRectF badge_frame(const QRectF& target);
 
-
 // The first screen that holds `p` (left and top edges in, right and bottom edges out); else the
 // first screen's size at (0, 0); none without screens.
 std::optional<QRectF> screen_holding(QPointF p, const std::vector<QRectF>& screens);

@@ -88,9 +88,7 @@ TEST(Placement, NoticesStackInsteadOfOverlapping) {
   }
 }
 
-TEST(Placement, Badge) {
-  EXPECT_EQ(badge_frame({100, 100, 800, 600}), QRectF(852, 108, 40, 40));
-}
+TEST(Placement, Badge) { EXPECT_EQ(badge_frame({100, 100, 800, 600}), QRectF(852, 108, 40, 40)); }
 
 TEST(Placement, ScreenHoldingAPoint) {
   const std::vector<QRectF> two{{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}};

@@ -193,7 +193,8 @@ TEST_F(WindowsX11, ANoticeStandsAboveTheBarWhereTheServerHasIt) {
   std::optional<QPointF> at;
   vexil_core::testing::poll_until(
       [&] { return (at = x11::window_origin_on_root(bar)) && int(at->y()) == kTop; });
-  ASSERT_TRUE(at && int(at->y()) == kTop) << "the server has the bar at y = " << (at ? at->y() : -1);
+  ASSERT_TRUE(at && int(at->y()) == kTop)
+      << "the server has the bar at y = " << (at ? at->y() : -1);
   ASSERT_NE(bar->frameGeometry().top(), kTop) << "Qt already knows";
 
   QWidget notice;

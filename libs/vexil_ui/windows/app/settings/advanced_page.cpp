@@ -109,7 +109,8 @@ void reset_all_settings(state::AppState& app) {
 QWidget* advanced_page(SettingsView& view) {
   state::AppState& app = view.app();
   auto* page = new QWidget;
-  auto* column = page_column(page, Icon::SlidersHorizontal, message("settings-advanced"), message("settings-advanced-hint"));
+  auto* column = page_column(page, Icon::SlidersHorizontal, message("settings-advanced"),
+                             message("settings-advanced-hint"));
 
   auto* one = new Card;
   one->add(switch_row(Icon::Lightning, "settings-hw-encode", "settings-hw-encode-hint",

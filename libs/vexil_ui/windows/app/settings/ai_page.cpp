@@ -41,7 +41,8 @@ class RowWhen : public QWidget, public Synced {
 QWidget* ai_page(SettingsView& view) {
   state::AppState& app = view.app();
   auto* page = new QWidget;
-  auto* column = page_column(page, Icon::ChatCircle, message("settings-ai-chat"), message("settings-ai-hint"));
+  auto* column =
+      page_column(page, Icon::ChatCircle, message("settings-ai-chat"), message("settings-ai-hint"));
 
   auto* card = new Card;
   card->add(setting_row(

@@ -9,8 +9,8 @@
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/windows/app/settings/kit.h"
 #include "vexil_ui/windows/app/settings/pages.h"
-#include "vexil_ui/windows/app/settings/shortcut_card.h"
 #include "vexil_ui/windows/app/settings/settings_view.h"
+#include "vexil_ui/windows/app/settings/shortcut_card.h"
 
 namespace vexil_ui::windows::app::settings {
 

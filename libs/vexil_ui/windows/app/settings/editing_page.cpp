@@ -26,7 +26,8 @@ Switch* editing_switch(state::AppState& app, const char* id, bool EditingSetting
 QWidget* editing_page(SettingsView& view) {
   state::AppState& app = view.app();
   auto* page = new QWidget;
-  auto* column = page_column(page, Icon::PencilSimple, message("common-edit"), message("settings-editing-defaults-hint"));
+  auto* column = page_column(page, Icon::PencilSimple, message("common-edit"),
+                             message("settings-editing-defaults-hint"));
   struct Row {
     Icon icon;
     const char* title;

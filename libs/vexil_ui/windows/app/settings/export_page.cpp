@@ -78,7 +78,8 @@ QWidget* compression_block(state::AppState& app) {
 QWidget* export_page(SettingsView& view) {
   state::AppState& app = view.app();
   auto* page = new QWidget;
-  auto* column = page_column(page, Icon::UploadSimple, message("settings-quick-export-settings"), message("settings-quick-export-hint"));
+  auto* column = page_column(page, Icon::UploadSimple, message("settings-quick-export-settings"),
+                             message("settings-quick-export-hint"));
 
   auto* first = new Card;
   first->add(setting_row(

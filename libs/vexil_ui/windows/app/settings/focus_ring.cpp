@@ -23,8 +23,7 @@ FocusRing::FocusRing(QWidget* window) : QWidget(window) {
   setAttribute(Qt::WA_NoSystemBackground);
   setFocusPolicy(Qt::NoFocus);
   hide();
-  connect(qApp, &QApplication::focusChanged, this,
-          [this](QWidget*, QWidget* now) { follow(now); });
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { follow(now); });
 }
 
 void FocusRing::set_colour(const QColor& colour) {
@@ -96,8 +95,8 @@ void FocusRing::paintEvent(QPaintEvent*) {
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(QPen(colour_, kWidth));
   p.setBrush(Qt::NoBrush);
-  const QRectF box = QRectF(rect()).adjusted(kWidth / 2 + 0.5, kWidth / 2 + 0.5,
-                                             -kWidth / 2 - 0.5, -kWidth / 2 - 0.5);
+  const QRectF box = QRectF(rect()).adjusted(kWidth / 2 + 0.5, kWidth / 2 + 0.5, -kWidth / 2 - 0.5,
+                                             -kWidth / 2 - 0.5);
   p.drawRoundedRect(box, 6, 6);
 }
 

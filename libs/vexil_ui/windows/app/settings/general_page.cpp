@@ -123,7 +123,8 @@ void toggle_login(state::AppState& app) {
 QWidget* general_page(SettingsView& view) {
   state::AppState& app = view.app();
   auto* page = new QWidget;
-  auto* column = page_column(page, Icon::Gear, message("settings-general"), message("settings-general-hint"));
+  auto* column =
+      page_column(page, Icon::Gear, message("settings-general"), message("settings-general-hint"));
 
   auto* card = new Card;
   card->add(setting_row(Icon::Image, message("settings-theme"), message("settings-theme-hint"),

@@ -15,8 +15,8 @@
 #include "vexil_ui/windows/app/settings/fields.h"
 #include "vexil_ui/windows/app/settings/kit.h"
 #include "vexil_ui/windows/app/settings/pages.h"
-#include "vexil_ui/windows/app/settings/shortcut_card.h"
 #include "vexil_ui/windows/app/settings/settings_view.h"
+#include "vexil_ui/windows/app/settings/shortcut_card.h"
 #include "vexil_ui/windows/shared/exclusion.h"
 #include "vexil_ui/windows/shared/toast/toast.h"
 #include "vexil_ui/x11/hotkeys.h"
@@ -326,7 +326,8 @@ Card* capture_card(state::AppState& app) {
 QWidget* screenshot_page(SettingsView& view) {
   state::AppState& app = view.app();
   auto* page = new QWidget;
-  auto* column = page_column(page, Icon::Camera, message("shot-settings"), message("shot-settings-hint"));
+  auto* column =
+      page_column(page, Icon::Camera, message("shot-settings"), message("shot-settings-hint"));
   column->addWidget(shortcut_chip_card(view, "shot-set-shortcuts", screenshot_shortcut_rows()));
   column->addWidget(saving_card(view));
   SmallButton* corner = nullptr;

@@ -9,8 +9,8 @@
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/windows/app/settings/kit.h"
 #include "vexil_ui/windows/app/settings/pages.h"
-#include "vexil_ui/windows/app/settings/shortcut_card.h"
 #include "vexil_ui/windows/app/settings/settings_view.h"
+#include "vexil_ui/windows/app/settings/shortcut_card.h"
 
 namespace vexil_ui::windows::app::settings {
 
@@ -119,7 +119,8 @@ class GroupCards : public QWidget, public Synced {
 
 QWidget* shortcuts_page(SettingsView& view) {
   auto* page = new QWidget;
-  auto* column = page_column(page, Icon::Keyboard, message("common-shortcuts"), message("settings-shortcuts-hint"));
+  auto* column = page_column(page, Icon::Keyboard, message("common-shortcuts"),
+                             message("settings-shortcuts-hint"));
   auto* bar = new GroupBar;
   bar->layout()->addWidget(new GroupTab(view, 0, Icon::Scan, "common-record"));
   bar->layout()->addWidget(new GroupTab(view, 1, Icon::Camera, "shot-settings"));

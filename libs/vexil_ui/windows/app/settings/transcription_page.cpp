@@ -69,7 +69,8 @@ std::filesystem::path whisper_model_path(WhisperModel model) {
 QWidget* transcription_page(SettingsView& view) {
   state::AppState& app = view.app();
   auto* page = new QWidget;
-  auto* column = page_column(page, Icon::ClosedCaptioning, message("settings-transcription"), message("settings-transcribe-hint"));
+  auto* column = page_column(page, Icon::ClosedCaptioning, message("settings-transcription"),
+                             message("settings-transcribe-hint"));
 
   auto* one = new Card;
   one->add(row(

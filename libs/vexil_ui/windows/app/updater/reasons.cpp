@@ -11,8 +11,8 @@ namespace vexil_ui::windows::app::updater {
 
 namespace {
 
-using vexil_updater::UpdateError;
 using i18n::manager::t;
+using vexil_updater::UpdateError;
 
 // The number that follows `prefix` at the start of `text`, when there is one.
 std::optional<long> reason_number(std::string_view text, std::string_view prefix) {
@@ -34,20 +34,27 @@ QString reason_with_number(const char* key, const char* name, long value) {
 QString failure_text(const UpdateError& error) {
   using Kind = UpdateError::Kind;
   switch (error.kind) {
-    case Kind::Network: return t("updater-error-network");
+    case Kind::Network:
+      return t("updater-error-network");
     case Kind::ManifestParse:
     case Kind::UnsupportedSchema:
-    case Kind::PlatformMismatch: return t("updater-error-feed");
+    case Kind::PlatformMismatch:
+      return t("updater-error-feed");
     case Kind::BadManifestSignature:
-    case Kind::BadArtifactSignature: return t("updater-error-signature");
-    case Kind::Sha256Mismatch: return t("updater-error-damaged");
-    case Kind::InvalidBundle: return t("updater-error-package");
-    case Kind::NotAppBundle: return t("updater-error-not-installed");
-    case Kind::Cancelled: return t("updater-error-cancelled");
-    case Kind::NotConfigured: return t("updater-not-set-up");
+    case Kind::BadArtifactSignature:
+      return t("updater-error-signature");
+    case Kind::Sha256Mismatch:
+      return t("updater-error-damaged");
+    case Kind::InvalidBundle:
+      return t("updater-error-package");
+    case Kind::NotAppBundle:
+      return t("updater-error-not-installed");
+    case Kind::Cancelled:
+      return t("updater-error-cancelled");
+    case Kind::NotConfigured:
+      return t("updater-not-set-up");
     case Kind::Io:
-      if (error.io.value() == ENOSPC || error.io.value() == EDQUOT ||
-          error.io.value() == EFBIG)
+      if (error.io.value() == ENOSPC || error.io.value() == EDQUOT || error.io.value() == EFBIG)
         return t("updater-error-disk-full");
       if (error.io.value() == EACCES || error.io.value() == EPERM || error.io.value() == EROFS)
         return t("updater-error-no-permission");

@@ -51,8 +51,7 @@ TEST_F(Reasons, EveryFailureHasItsOwnTextInEachLanguage) {
        "updater-error-no-permission"},
       {UpdateError::from_io(std::error_code(EACCES, std::generic_category())),
        "updater-error-no-permission"},
-      {UpdateError::from_io(std::error_code(EBUSY, std::generic_category())),
-       "updater-error-busy"},
+      {UpdateError::from_io(std::error_code(EBUSY, std::generic_category())), "updater-error-busy"},
       {UpdateError::from_io(std::error_code(EIO, std::generic_category())), "updater-error-files"},
   };
   for (const char* lang : {"en-US", "zh-CN"}) {

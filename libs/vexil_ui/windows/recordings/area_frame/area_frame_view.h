@@ -1,8 +1,8 @@
 // The area frame window: a click-through, override-redirect window with the role
 // "Vexil Area Guide" around the area of a timed shot, drawing a 2-point danger-red border and the
-// area's size. The role keeps it out of captures. A recording's guide is the same window made from the state: it
-// marks a display with corner brackets or an area with a border and its size, and closes itself
-// at the first change of the state after which it is no longer wanted.
+// area's size. The role keeps it out of captures. A recording's guide is the same window made from
+// the state: it marks a display with corner brackets or an area with a border and its size, and
+// closes itself at the first change of the state after which it is no longer wanted.
 #pragma once
 
 #include <QWidget>

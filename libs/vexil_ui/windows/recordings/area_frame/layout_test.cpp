@@ -1,10 +1,10 @@
 // The frame window's rectangle and label.
 #include "vexil_ui/windows/recordings/area_frame/layout.h"
 
+#include <gtest/gtest.h>
+
 #include "vexil_app/settings/enums.h"
 #include "vexil_ui/state/state.h"
-
-#include <gtest/gtest.h>
 
 namespace vexil_ui::windows::recordings::area_frame {
 namespace {

@@ -316,8 +316,7 @@ void RegionRecorder::paint_toolbar(QPainter& painter, const theme::ThemePalette&
     }
     if (it.color_chip) {
       const QRectF dot(r.center().x() - 8, r.center().y() - 8, 16, 16);
-      painter.setPen(
-          QPen(it.light_ring ? QColor(200, 200, 200) : qc(pal, theme::Role::Border), 1));
+      painter.setPen(QPen(it.light_ring ? QColor(200, 200, 200) : qc(pal, theme::Role::Border), 1));
       painter.setBrush(QColor::fromRgb(QRgb(it.rgb)));
       painter.drawEllipse(dot.adjusted(0.5, 0.5, -0.5, -0.5));
     } else if (!it.text.empty()) {

@@ -255,11 +255,10 @@ class RegionRecordX11 : public ::testing::Test {
 
   // Waits for the panel to become the window around the playback; clicks then land in it.
   bool wait_for_region_window(sap::ShotAreaPickerView& view) {
-    const bool reshaped =
-        vexil_ui::testing::wait_for([&] {
-          return view.picker().region_window.saved_origin.has_value() && view.isVisible() &&
-                 view.windowHandle() && view.windowHandle()->isExposed();
-        });
+    const bool reshaped = vexil_ui::testing::wait_for([&] {
+      return view.picker().region_window.saved_origin.has_value() && view.isVisible() &&
+             view.windowHandle() && view.windowHandle()->isExposed();
+    });
     QTest::qWait(100);
     offset_ = QPointF(view.mapToGlobal(QPoint(0, 0)));
     return reshaped;
@@ -936,13 +935,11 @@ TEST_F(RegionRecordX11, ARightClickOnTheAreaKeepsTheTakeAndIsARingInTheExport) {
   QTest::qWait(60);
   input_.button(3);
   input_.sync();
-  ASSERT_TRUE(
-      vexil_ui::testing::wait_for([&] {
-        return std::any_of(r->state()->rec.clicks.begin(), r->state()->rec.clicks.end(),
-                           [](const auto& c) {
-                             return c.kind == vexil_app::region_record::RegionClickKind::Right;
-                           });
-      }));
+  ASSERT_TRUE(vexil_ui::testing::wait_for([&] {
+    return std::any_of(
+        r->state()->rec.clicks.begin(), r->state()->rec.clicks.end(),
+        [](const auto& c) { return c.kind == vexil_app::region_record::RegionClickKind::Right; });
+  }));
   const size_t frames = r->state()->rec.frames.size();
   ASSERT_TRUE(
       vexil_ui::testing::wait_for([&] { return r->state()->rec.frames.size() > frames + 3; }));

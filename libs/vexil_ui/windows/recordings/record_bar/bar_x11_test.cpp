@@ -1,10 +1,10 @@
 // The record bar, its saved notice and the area guide on a real X server: the bar lands 28 above
-// the bottom of the primary screen's work area and never takes the keyboard; the guide around a recorded area is never managed
-// and has an empty input shape, so a click on it reaches the window below; a counter selected
-// with the pointer is copied by Ctrl+C typed on the keyboard; the bar dragged by its empty space
-// follows the pointer, also with no window manager to take the move; the speaker notes step under
-// Settings while it is worked in. With VEXIL_SHOTS_DIR set, the screen is saved in each phase,
-// light and dark, en-US and zh-CN.
+// the bottom of the primary screen's work area and never takes the keyboard; the guide around a
+// recorded area is never managed and has an empty input shape, so a click on it reaches the window
+// below; a counter selected with the pointer is copied by Ctrl+C typed on the keyboard; the bar
+// dragged by its empty space follows the pointer, also with no window manager to take the move; the
+// speaker notes step under Settings while it is worked in. With VEXIL_SHOTS_DIR set, the screen is
+// saved in each phase, light and dark, en-US and zh-CN.
 #include <gtest/gtest.h>
 #include <xcb/shape.h>
 #include <xcb/xcb.h>

@@ -216,7 +216,9 @@ TEST_F(ShotOverlay, EachControlActsOnItsClick) {
   QEnterEvent enter(QPointF(116, 78), QPointF(116, 78), QPointF(116, 78));
   QApplication::sendEvent(card.data(), &enter);
   const auto at = [&](CardPart part) { return card->part_rect(part).center().toPoint(); };
-  const auto click = [&](CardPart part) { QTest::mouseClick(card.data(), Qt::LeftButton, {}, at(part)); };
+  const auto click = [&](CardPart part) {
+    QTest::mouseClick(card.data(), Qt::LeftButton, {}, at(part));
+  };
 
   QTest::mousePress(card.data(), Qt::LeftButton, {}, at(CardPart::Pin));
   QTest::mouseRelease(card.data(), Qt::LeftButton, {}, at(CardPart::Close));

@@ -63,7 +63,6 @@ struct PresetsLabel {
 };
 PresetsLabel presets_label(const AnnotateState& state);
 
-
 // The top bar's icon buttons: disabled while busy (pin, text recognition) or with an empty
 // stack (undo, redo).
 struct BarButtons {

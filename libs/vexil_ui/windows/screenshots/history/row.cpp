@@ -240,8 +240,7 @@ void HistoryRow::set(const HistoryEntry& entry, const std::string& key, bool sel
 
 void HistoryRow::paintEvent(QPaintEvent*) {
   // The frame in its look is made once per size and colours; a scroll step only blits it.
-  const Role border =
-      confirming_ ? Role::Recording : (selected_ ? Role::AccentSoft : Role::Border);
+  const Role border = confirming_ ? Role::Recording : (selected_ ? Role::AccentSoft : Role::Border);
   const QColor edge = colour(palette_, border);
   const QColor fill = colour(palette_, selected_ ? Role::AccentFaint : Role::Surface);
   const qreal ratio = devicePixelRatioF();

@@ -37,8 +37,8 @@
 #include "vexil_ui/windows/screenshots/history/tasks.h"
 #include "vexil_ui/windows/shared/reveal/reveal.h"
 #include "vexil_ui/windows/shared/shot_output/shot_output.h"
-#include "vexil_ui/windows/shared/toast/toast.h"
 #include "vexil_ui/windows/shared/toast/shot_toast_view.h"
+#include "vexil_ui/windows/shared/toast/toast.h"
 
 namespace vexil_ui::windows::screenshots::history {
 namespace {

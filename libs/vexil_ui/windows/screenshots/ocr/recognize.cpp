@@ -5,8 +5,8 @@
 #include <QPointer>
 #include <cctype>
 #include <chrono>
-#include <string>
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "vexil_app/screenshot/pipeline.h"
@@ -95,9 +95,9 @@ OcrResult recognize_job(const Settings& settings, const CaptureTarget& target,
   auto& services = recognize_services();
   const auto started = std::chrono::steady_clock::now();
   const auto ms_since = [](std::chrono::steady_clock::time_point t) {
-    return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(
-                              std::chrono::steady_clock::now() - t)
-                              .count());
+    return std::to_string(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t)
+            .count());
   };
   Still still;
   if (!picker) {
@@ -113,8 +113,8 @@ OcrResult recognize_job(const Settings& settings, const CaptureTarget& target,
   auto layout = services.recognize(still.pixels, still.width, still.height, qr);
   // Where a slow reading's time went: the grab (our windows off the screen first) or the engines.
   shell::dlog::log_line("shot recognize: " + std::to_string(still.width) + "x" +
-                        std::to_string(still.height) + " grab " + grab_ms +
-                        " ms, read " + ms_since(read_at) + " ms");
+                        std::to_string(still.height) + " grab " + grab_ms + " ms, read " +
+                        ms_since(read_at) + " ms");
   if (!layout.ok()) return vexil_core::Err{layout.error().message()};
   return std::pair{std::move(still), std::move(*layout)};
 }

@@ -15,9 +15,7 @@ namespace vexil_ui::windows::screenshots::pin {
 
 namespace stdfs = std::filesystem;
 
-stdfs::path drag_folder() {
-  return vexil_core::app_dirs::runtime() / "drag";
-}
+stdfs::path drag_folder() { return vexil_core::app_dirs::runtime() / "drag"; }
 
 vexil_core::Result<void, std::string> prepare_drag_folder(const stdfs::path& folder) {
   std::error_code ec;

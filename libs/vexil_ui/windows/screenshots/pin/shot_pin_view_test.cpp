@@ -302,8 +302,9 @@ TEST_F(ShotPin, ZoomOutEditAndCloseActOnClick) {
   const auto click = [](ShotPinView* pin, PinPart part) {
     QTest::mouseMove(pin, QPoint(150, 100));
     const FrameF f = part_frame(part, pin->width(), pin->height());
-    QTest::mouseClick(pin, Qt::LeftButton, {},
-                      QPoint(static_cast<int>(f.x + f.width / 2), static_cast<int>(f.y + f.height / 2)));
+    QTest::mouseClick(
+        pin, Qt::LeftButton, {},
+        QPoint(static_cast<int>(f.x + f.width / 2), static_cast<int>(f.y + f.height / 2)));
   };
   QPointer<ShotPinView> pin(open(solid(400, 200, 400)));
   ASSERT_FALSE(pin.isNull());

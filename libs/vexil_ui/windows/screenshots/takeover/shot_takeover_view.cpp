@@ -7,10 +7,10 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QStringList>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
-#include <QStringList>
 #include <algorithm>
 #include <memory>
 

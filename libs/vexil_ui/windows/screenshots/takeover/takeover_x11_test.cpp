@@ -39,12 +39,11 @@ TEST(TakeoverX11, TakeOverNamesTheKeyAnotherProgramHolds) {
   xcb_connection_t* other = xcb_connect(nullptr, nullptr);
   ASSERT_EQ(xcb_connection_has_error(other), 0);
   const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(other)).data->root;
-  ASSERT_EQ(xcb_request_check(other, xcb_grab_key_checked(other, 1, root,
-                                                          XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_4,
-                                                          input.keycode(XK_4),
-                                                          XCB_GRAB_MODE_ASYNC,
-                                                          XCB_GRAB_MODE_ASYNC)),
-            nullptr);
+  ASSERT_EQ(
+      xcb_request_check(other, xcb_grab_key_checked(
+                                   other, 1, root, XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_4,
+                                   input.keycode(XK_4), XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC)),
+      nullptr);
 
   vexil_ui::testing::ScopedAppState app;
   app->settings.screenshot.hotkey_takeover = false;

@@ -16,7 +16,8 @@ namespace {
 // By the name the program knows the window by: a panel around a playback shows another title.
 bool is_area_picker_panel(QObject* target) {
   const auto overlay = [](const QWidget* w) {
-    const auto kind = vexil_capture::own_windows::kind_of_role(windows::window_role(w).toStdString());
+    const auto kind =
+        vexil_capture::own_windows::kind_of_role(windows::window_role(w).toStdString());
     return kind == vexil_capture::own_windows::Kind::PickerPanel;
   };
   if (auto* widget = qobject_cast<QWidget*>(target)) return overlay(widget->window());

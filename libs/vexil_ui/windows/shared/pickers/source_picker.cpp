@@ -115,8 +115,8 @@ void SourcePickerView::take_keyboard() {
 
 bool SourcePickerView::try_keyboard_grab() {
   QWindow* window = windowHandle();
-  const bool held = !orphaned_ && isVisible() && window != nullptr &&
-                    window->setKeyboardGrabEnabled(true);
+  const bool held =
+      !orphaned_ && isVisible() && window != nullptr && window->setKeyboardGrabEnabled(true);
   if (held) picker_monitors::keyboard_grab_result(this, true);
   return held;
 }

@@ -76,12 +76,11 @@ class DwellX11 : public ::testing::Test {
     input_.move_pointer(50, 50);
     input_.sync();
     key({XK_Super_L, XK_Shift_L, XK_4});
-    const bool shown =
-        vexil_ui::testing::wait_for([&] {
-          return !app_->shot_area_pickers.empty() && !app_->shot_area_pickers[0].isNull() &&
-                 app_->shot_area_pickers[0]->windowHandle() &&
-                 app_->shot_area_pickers[0]->windowHandle()->isExposed();
-        });
+    const bool shown = vexil_ui::testing::wait_for([&] {
+      return !app_->shot_area_pickers.empty() && !app_->shot_area_pickers[0].isNull() &&
+             app_->shot_area_pickers[0]->windowHandle() &&
+             app_->shot_area_pickers[0]->windowHandle()->isExposed();
+    });
     if (!shown) return nullptr;
     QTest::qWait(100);
     input_.move_pointer(100, 100);

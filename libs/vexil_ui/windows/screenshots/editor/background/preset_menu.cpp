@@ -19,6 +19,7 @@
 
 namespace vexil_ui::windows::screenshots::editor::background {
 
+using text::textinput::InputSel;
 using theme::Role;
 
 namespace {
@@ -185,7 +186,7 @@ class PresetMenu : public QFrame {
           if (!name_field_) return;
           activateWindow();
           name_field_->setFocus(Qt::PopupFocusReason);
-          const auto all = text::textinput::InputSel::all(name_field_->text());
+          const auto all = InputSel::all(name_field_->text());
           name_field_->set_input_sel(all.anchor, all.caret);
         },
         Qt::QueuedConnection);
@@ -276,7 +277,7 @@ class PresetMenu : public QFrame {
   void rebuild() {
     // A name being typed goes on in the new field, with its caret where it was.
     const bool typing = name_field_ != nullptr && name_field_->hasFocus();
-    const text::textinput::InputSel typed_sel = typing ? name_field_->sel() : text::textinput::InputSel{};
+    const InputSel typed_sel = typing ? name_field_->sel() : InputSel{};
     auto* column = static_cast<QVBoxLayout*>(layout());
     while (QLayoutItem* item = column->takeAt(0)) {
       if (QWidget* w = item->widget()) {

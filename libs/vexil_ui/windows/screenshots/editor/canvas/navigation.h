@@ -1,7 +1,8 @@
 // Moving about the canvas: a touchpad's pixel scroll and Ctrl+wheel zoom about the pointer (0.5
-// to 8, or to twice its own size for a shot too tall for that, at most 12 % per event, snapping back to the fitted view near 1), the zoom keys, a plain
-// wheel pans, a pan drag (a click that hardly moved clears the selection), the working copy's
-// width for a zoom, and the offsets of a 3D pose drag. No Qt.
+// to 8, or to twice its own size for a shot too tall for that, at most 12 % per event, snapping
+// back to the fitted view near 1), the zoom keys, a plain wheel pans, a pan drag (a click that
+// hardly moved clears the selection), the working copy's width for a zoom, and the offsets of a 3D
+// pose drag. No Qt.
 #pragma once
 
 #include <cstdint>

@@ -23,9 +23,9 @@ struct FieldLook {
   QColor text;
   QColor caret;
   QColor selection;
-  int padding = 4;  // between the border and the text, px
-  int font_px = 0;  // 0: the font the box inherits
-  int radius = 6;   // of the box's corners, px
+  int padding = 4;       // between the border and the text, px
+  int font_px = 0;       // 0: the font the box inherits
+  int radius = 6;        // of the box's corners, px
   bool centered = true;  // the text in the middle, else from the left edge
   // The line only as high as its text and centred in the box, else the box's whole height.
   bool snug = false;
