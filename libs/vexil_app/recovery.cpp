@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "vexil_app/session_store/session.h"
+#include "vexil_core/fs.h"
 #include "vexil_core/utf8.h"
 
 namespace vexil_app::recovery {
@@ -238,18 +239,10 @@ std::optional<std::pair<uint32_t, uint32_t>> probe_track_size_of_file(const fs::
   struct stat st {};
   std::optional<std::pair<uint32_t, uint32_t>> out;
   if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-    out = probe_track_size(
-        static_cast<uint64_t>(st.st_size), [fd](uint64_t offset, std::span<uint8_t> buf) {
-          size_t got = 0;
-          while (got < buf.size()) {
-            const ssize_t n =
-                ::pread(fd, buf.data() + got, buf.size() - got, static_cast<off_t>(offset + got));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return false;
-            got += static_cast<size_t>(n);
-          }
-          return true;
-        });
+    out = probe_track_size(static_cast<uint64_t>(st.st_size),
+                           [fd](uint64_t offset, std::span<uint8_t> buf) {
+                             return vexil_core::fs::read_at(fd, offset, buf);
+                           });
   }
   ::close(fd);
   return out;

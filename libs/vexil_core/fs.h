@@ -60,6 +60,11 @@ Result<std::string, std::error_code> read_file(const std::filesystem::path& path
 Result<int, std::error_code> open_regular(const std::filesystem::path& path,
                                           bool follow_links = true);
 
+// Reads exactly `out.size()` bytes of the file open as `fd` from `offset` into `out`, through
+// short reads and interruptions, without moving the file's offset; false at the file's end or on
+// an error.
+bool read_at(int fd, uint64_t offset, std::span<uint8_t> out);
+
 // Whether nothing is at `path` or a regular file is (a link is followed); false for a pipe,
 // socket, device or folder. Checked on a non-blocking descriptor, for files a library opens by
 // name itself.

@@ -1,5 +1,6 @@
 #include "vexil_core/fs.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -239,6 +240,23 @@ TEST_F(WriteFileAtomic, NewFileNeverReplacesAnything) {
   ASSERT_FALSE(no_folder.ok());
   EXPECT_EQ(no_folder.error(), std::errc::no_such_file_or_directory);
   EXPECT_EQ(names().size(), 2u);  // shot.png and link.png, no temporary file left
+}
+
+TEST_F(WriteFileAtomic, ReadAtTakesTheWholeSpanOrNothing) {
+  const stdfs::path p = dir_ / "ten";
+  ASSERT_TRUE(write_file_atomic(p, bytes_of("0123456789")).ok());
+  const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  std::string got(4, '\0');
+  std::span<uint8_t> four(reinterpret_cast<uint8_t*>(got.data()), got.size());
+  EXPECT_TRUE(read_at(fd, 3, four));
+  EXPECT_EQ(got, "3456");
+  EXPECT_EQ(::lseek(fd, 0, SEEK_CUR), 0) << "the file's offset stays";
+  EXPECT_TRUE(read_at(fd, 6, four)) << "up to the last byte";
+  EXPECT_EQ(got, "6789");
+  EXPECT_FALSE(read_at(fd, 8, four)) << "past the end";
+  ::close(fd);
+  EXPECT_FALSE(read_at(fd, 0, four)) << "a closed descriptor";
 }
 
 }  // namespace

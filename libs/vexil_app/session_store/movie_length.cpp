@@ -204,15 +204,7 @@ auto with_file(int fd, F with) {
   struct stat st {};
   const uint64_t size = ::fstat(fd, &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
   return with(size, [fd](uint64_t offset, std::span<uint8_t> buf) {
-    size_t got = 0;
-    while (got < buf.size()) {
-      const ssize_t n =
-          ::pread(fd, buf.data() + got, buf.size() - got, static_cast<off_t>(offset + got));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return false;
-      got += static_cast<size_t>(n);
-    }
-    return true;
+    return vexil_core::fs::read_at(fd, offset, buf);
   });
 }
 
