@@ -493,6 +493,7 @@ void close_area_pickers(state::AppState& app) {
     }
   }
   app.shot_area_pickers.clear();
+  picker_watch::look_soon();
 }
 
 void discard_parked_panels() {

@@ -494,12 +494,16 @@ TEST_F(ShotRoadsX11, APinStaysAboveAndOnEveryDesktopAfterAFullScreenShotByItsHot
   };
   ASSERT_TRUE(poll_until(is_above)) << "a pin is above other windows";
   ASSERT_TRUE(poll_until(on_every_desktop)) << "a pin is on every desktop";
+  // The same hotkey again within 80 ms is the same request: the next shot's chord waits longer.
+  std::chrono::steady_clock::time_point last_chord{};
   for (int i = 0; i < 2; ++i) {
     const size_t before = shots().size();
+    std::this_thread::sleep_until(last_chord + 150ms);
     XTestInput input;
     ASSERT_TRUE(input.ok());
     input.chord({XK_Super_L, XK_Shift_L, XK_3});
     input.sync();
+    last_chord = std::chrono::steady_clock::now();
     ASSERT_TRUE(newest_shot(before).has_value()) << "full-screen shot " << i;
     EXPECT_TRUE(poll_until([&] { return showing(kPin).has_value(); })) << "the pin came back";
     EXPECT_TRUE(poll_until(is_above)) << "still above after shot " << i;
@@ -558,6 +562,9 @@ TEST_F(ShotRoadsX11, AnAreaLinksActionHoldsForTheAreaDraggedInItsPicker) {
     ASSERT_TRUE(poll_until([&] { return (opened = showing(c.shows)).has_value(); }, 10s))
         << c.shows;
     EXPECT_FALSE(showing(c.never).has_value()) << c.never;
+    // Before its result is up the picker has given the keys back to the other programs: Escape
+    // and the picker's letters are theirs again.
+    EXPECT_FALSE(picker_holds_escape()) << "the picker's keys are still taken";
     shot(c.shows == kPin ? "area_link_pin" : "area_link_editor");
     // The window closes as the user closes it, for the next case.
     vt::DesktopProbe(fx_->conn(), app_).ask_to_close(*opened);

@@ -113,6 +113,8 @@ void serve_request_now() {
 
 }  // namespace
 
+void look_soon() { serve_request_now(); }
+
 void start_picker_watch_once(state::AppState& app) {
   if (picker_watch_running(app)) return;
   monitors::set_request_hook(&serve_request_now);

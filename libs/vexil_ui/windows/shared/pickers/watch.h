@@ -60,6 +60,10 @@ bool close_stale_picker(state::AppState& app, std::string_view command);
 // once a second). The watch is a timer the state owns: it ends with the
 // state.
 void start_picker_watch_once(state::AppState& app);
+// Has the running watch look once more after the current event. For pickers that closed without
+// a window of ours hiding (a parked panel was off the screen already): the picker keys would
+// otherwise stay taken from other programs until the next second's look.
+void look_soon();
 // Whether the watch of `app` runs.
 bool picker_watch_running(const state::AppState& app);
 // Pickers just opened: the two dwell chords for the key monitor, the monitors, the watch.
