@@ -95,22 +95,31 @@ std::optional<vexil_app::bgra::Image> make_sized_copy(const PinShot& shot, Pixel
 
 namespace {
 
+// Where a pin was put as it opened.
+constexpr char kPutAt[] = "vexil-pin-put-at";
+
 // Places the window and makes its X window, marked for every desktop before it maps; enters its
 // handle. A pin closed before it maps is deleted.
 void make_pin_window(state::AppState& app, ShotPinView* view, SizeF size) {
   QRect display(0, 0, 0, 0);
   if (QScreen* screen = QGuiApplication::primaryScreen()) display = screen->geometry();
-  // The newest pin still open on that display: the new one cascades from it.
+  // The newest pin still open on that display: the new one cascades from it. From where it was
+  // put until it is drawn: while the manager frames it, its place is the frame's first one
+  // (0,0 on openbox), on the server and in Qt alike.
   std::optional<PointF> last;
   for (auto it = app.shot_pins.rbegin(); it != app.shot_pins.rend() && !last; ++it) {
-    const QWidget* pin = it->data();
-    if (pin != nullptr && pin != view && display.contains(pin->geometry().topLeft()))
-      last = PointF{double(pin->geometry().x()), double(pin->geometry().y())};
+    const auto* pin = qobject_cast<const ShotPinView*>(it->data());
+    if (pin == nullptr || pin == view) continue;
+    const QPoint stands =
+        pin->painted() ? x11::window_origin_on_root(pin).value_or(QPointF(pin->pos())).toPoint()
+                       : pin->property(kPutAt).toPoint();
+    if (display.contains(stands)) last = PointF{double(stands.x()), double(stands.y())};
   }
   const PointF at = pin_origin(
       {double(display.x()), double(display.y()), double(display.width()), double(display.height())},
       size, last);
   view->setAttribute(Qt::WA_DeleteOnClose, true);
+  view->setProperty(kPutAt, QPoint(static_cast<int>(at.x), static_cast<int>(at.y)));
   view->setGeometry(static_cast<int>(at.x), static_cast<int>(at.y),
                     static_cast<int>(std::lround(size.width)),
                     static_cast<int>(std::lround(size.height)));
@@ -132,6 +141,11 @@ void map_pin_window(ShotPinView* view) {
       [view] {
         x11::make_window_sticky(view, true);
         x11::order_front_regardless(view);
+        // Framed by the manager, Qt may have noted the place the window had in the new frame
+        // before the frame moved, and no word of the move came: what reads the pin's place from
+        // Qt (its zoom, the next pin's cascade) reads the server's from now on.
+        const std::optional<QPointF> stands = x11::window_origin_on_root(view);
+        if (stands && stands->toPoint() != view->pos()) view->move(stands->toPoint());
       },
       Qt::QueuedConnection);
   clean_drag_folder_once();

@@ -517,7 +517,14 @@ TEST_F(PinOnX11, PinsAndTheCaptureBarStayOutOfTheTaskBarThroughCaptures) {
       10000));
   for (QWidget* w : ours) EXPECT_TRUE(skips_taskbar(w)) << w->windowTitle().toStdString();
   for (size_t i = 1; i < ours.size(); ++i)
-    EXPECT_NE(ours[i]->geometry().topLeft(), ours[i - 1]->geometry().topLeft()) << i;
+    EXPECT_NE(x11::window_origin_on_root(ours[i]), x11::window_origin_on_root(ours[i - 1])) << i;
+  // Once drawn, each pin is where Qt has it, whatever the manager told Qt on the way.
+  EXPECT_TRUE(turn_until([&] {
+    return std::all_of(app_->shot_pins.begin(), app_->shot_pins.end(), [](const auto& pin) {
+      auto* view = qobject_cast<ShotPinView*>(pin.data());
+      return view != nullptr && view->painted() && placed(view);
+    });
+  }));
 
   for (int round = 0; round < 30; ++round) {
     {
@@ -642,12 +649,30 @@ TEST_F(PinOnX11, AStillLeavesOpenPinsOnTheScreenAndHoldsWhatLiesUnderThem) {
   }
   ASSERT_TRUE(turn_until([&] { return pins_up(*app_); }));
   QRect spread;
+  std::vector<QRect> stood;
   std::vector<xcb_window_t> clients;
   for (auto& pin : app_->shot_pins) {
     spread |= pin->frameGeometry();
+    stood.push_back(pin->frameGeometry());
     clients.push_back(xcb_window_t(pin->winId()));
   }
-  const QRect area = spread.adjusted(-30, -30, 30, 30);
+  // Around the pins, on the screen: under load a pin can open near its corner.
+  const QRect area =
+      spread.adjusted(-30, -30, 30, 30) & QGuiApplication::primaryScreen()->virtualGeometry();
+  // Every pin painted and on the screen where it stood, as the server has it. After this test's
+  // own hide and show a window manager that places a window where it asks may send no word of
+  // it, and Qt's idea of its place can stay at 0,0.
+  const auto back_where_they_stood = [&] {
+    for (size_t i = 0; i < app_->shot_pins.size(); ++i) {
+      auto* view = qobject_cast<ShotPinView*>(app_->shot_pins[i].data());
+      const std::optional<QPointF> on_root =
+          view != nullptr ? x11::window_origin_on_root(view) : std::nullopt;
+      if (!on_root || on_root->toPoint() != stood[i].topLeft() || !view->painted() ||
+          !x11::window_is_visible(view))
+        return false;
+    }
+    return true;
+  };
   OtherProgram other;
 
   struct Case {
@@ -665,7 +690,7 @@ TEST_F(PinOnX11, AStillLeavesOpenPinsOnTheScreenAndHoldsWhatLiesUnderThem) {
       const std::vector<uint32_t> now = vexil_ui::testing::root_pixels(area);
       const bool under = !c.window_under || std::count(now.begin(), now.end(), kUnder) > 0;
       const bool over = !c.menu_over || std::count(now.begin(), now.end(), kMenu) > 0;
-      return under && over && pins_up(*app_);
+      return under && over && back_where_they_stood();
     }));
 
     std::vector<xcb_window_t> watched = clients;
@@ -677,7 +702,7 @@ TEST_F(PinOnX11, AStillLeavesOpenPinsOnTheScreenAndHoldsWhatLiesUnderThem) {
       EXPECT_EQ(guard.hidden_count(), int(kPins));
       still = vexil_ui::testing::grab_still(area);
       // Still held, the topmost pin shows on the screen: nothing took it off for the still.
-      const QRect top = app_->shot_pins.back()->frameGeometry();
+      const QRect top = stood.back();
       const std::vector<uint32_t> shown =
           vexil_ui::testing::root_pixels(top.adjusted(20, 40, -20, -20));
       EXPECT_GT(std::count(shown.begin(), shown.end(), kLeft), 0);
@@ -706,7 +731,7 @@ TEST_F(PinOnX11, AStillLeavesOpenPinsOnTheScreenAndHoldsWhatLiesUnderThem) {
     }) << " pixels differ";
     for (auto& pin : app_->shot_pins) pin->show();
     other.close_windows();
-    ASSERT_TRUE(turn_until([&] { return pins_up(*app_); }));
+    ASSERT_TRUE(turn_until(back_where_they_stood));
   }
 }
 
