@@ -22,31 +22,37 @@ std::vector<BarButton> make_buttons() {
   button(8, "picker-annotate-edit", PickerActionKind::kContinueInEditor);
   button(44, "picker-annotate-color", PickerActionKind::kTogglePalette);
   separator(80);
-  static constexpr float kToolX[] = {85, 126, 162, 198, 234, 275, 311, 347, 383, 424, 460, 496};
-  static_assert(std::size(kToolX) == picker_tools::kTools.size());
+  // From the first tool on, each element takes its slot after the one before.
+  float x = kFirstTool;
+  auto next_button = [&](std::string id, PickerActionKind kind, PickerArg arg = {}) {
+    button(x, std::move(id), kind, arg);
+    x += kButtonSlot;
+  };
+  auto next_separator = [&] {
+    separator(x);
+    x += kSeparatorSlot;
+  };
   for (std::size_t i = 0; i < picker_tools::kTools.size(); ++i) {
     const Tool tool = picker_tools::kTools[i];
-    if (tool == Tool::arrow) separator(121);
-    if (tool == Tool::highlighter) separator(270);
-    if (tool == Tool::text) separator(419);
-    button(kToolX[i], "picker-tool-" + std::string(vexil_app::draw_tools::spec(tool).name),
-           PickerActionKind::kChooseTool, tool);
+    if (i > 0 && starts_group(tool)) next_separator();
+    next_button("picker-tool-" + std::string(vexil_app::draw_tools::spec(tool).name),
+                PickerActionKind::kChooseTool, tool);
   }
-  separator(532);
-  button(537, "picker-annotate-record", PickerActionKind::kRecordArea);
-  separator(573);
-  button(578, "picker-annotate-undo", PickerActionKind::kUndo);
-  button(614, "picker-annotate-redo", PickerActionKind::kRedo);
-  separator(650);
-  button(655, "picker-annotate-close", PickerActionKind::kClose);
-  button(691, "picker-annotate-copy", PickerActionKind::kCopy);
-  button(727, "picker-annotate-save", PickerActionKind::kSave);
+  next_separator();
+  next_button("picker-annotate-record", PickerActionKind::kRecordArea);
+  next_separator();
+  next_button("picker-annotate-undo", PickerActionKind::kUndo);
+  next_button("picker-annotate-redo", PickerActionKind::kRedo);
+  next_separator();
+  next_button("picker-annotate-close", PickerActionKind::kClose);
+  next_button("picker-annotate-copy", PickerActionKind::kCopy);
+  next_button("picker-annotate-save", PickerActionKind::kSave);
   return out;
 }
 
 // Record and what follows it move to a second row under the first, from its left edge.
 std::vector<BarButton> fold(std::vector<BarButton> buttons) {
-  constexpr float kSecondRow = 532;  // the separator before record
+  constexpr float kSecondRow = kToolsEnd;  // the separator before record
   std::erase_if(buttons, [](const BarButton& b) { return b.separator && b.x == kSecondRow; });
   for (BarButton& b : buttons) {
     if (b.x < kSecondRow) continue;
@@ -116,9 +122,10 @@ float row_offset(BarMenu menu) {
     case BarMenu::palette:
       return 44;
     case BarMenu::text_style:
-      return 367;
+      // The style row is wider than the text button: it starts a little left of it.
+      return under_tool(Tool::text) - 57;
     case BarMenu::mosaic:
-      return 383;
+      return under_tool(Tool::mosaic);
     case BarMenu::arrow:
       return under_tool(Tool::arrow);
     case BarMenu::rectangle:

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,16 +12,38 @@
 
 #include "vexil_ui/windows/screenshots/area_picker/state.h"
 #include "vexil_ui/windows/shared/picker_actions.h"
+#include "vexil_ui/windows/shared/picker_tools.h"
 
 namespace vexil_ui::windows::screenshots::area_picker::annotate {
 
 using picker_actions::PickerActionKind;
 
-inline constexpr float kBarWidth = 767;
 inline constexpr float kBarHeight = 44;
 inline constexpr float kBarButton = 32;
+// Along the bar a button takes 36 points and a separator 5; the tools start after continue in
+// editor, the colour and a separator.
+inline constexpr float kButtonSlot = 36;
+inline constexpr float kSeparatorSlot = 5;
+inline constexpr float kFirstTool = 85;
+
+// A tool that opens a group of its own on the bar, after a separator.
+constexpr bool starts_group(picker_tools::Tool tool) {
+  using picker_tools::Tool;
+  return tool == Tool::arrow || tool == Tool::highlighter || tool == Tool::text;
+}
+// Where the separator after the last tool stands: a folded bar's second row starts there.
+constexpr float tools_end() {
+  float x = kFirstTool;
+  for (std::size_t i = 0; i < picker_tools::kTools.size(); ++i)
+    x += (i > 0 && starts_group(picker_tools::kTools[i]) ? kSeparatorSlot : 0) + kButtonSlot;
+  return x;
+}
+inline constexpr float kToolsEnd = tools_end();
+// After the tools: record, undo and redo, close, copy and save in three groups, and the margin.
+inline constexpr float kBarWidth =
+    kToolsEnd + 3 * kSeparatorSlot + 5 * kButtonSlot + kBarButton + 8;
 // Folded, the bar holds its tools in one row and record to save in a second below it.
-inline constexpr float kFoldedBarWidth = 536;
+inline constexpr float kFoldedBarWidth = kToolsEnd + 4;
 inline constexpr float kFoldedBarHeight = 2 * kBarHeight;
 
 // One element of the bar: a button (with its action) or a 1 × 20 separator.

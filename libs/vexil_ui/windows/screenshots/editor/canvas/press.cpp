@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 
+#include "vexil_app/draw_tools/draw_tools.h"
 #include "vexil_app/text_band.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/crop_drag.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/geometry.h"
@@ -249,6 +250,12 @@ PointerOutcome select_press(AnnotateState& state, const PointerInput& in) {
 PointerOutcome tool_press(AnnotateState& state, const PointerInput& in) {
   const Point p = in.image;
   PointerOutcome out{true, true, false};
+  // A tool drawn by a type of its own (draw_tools.h): a drag draws its layer, a press on the
+  // selected layer's corner turns that layer.
+  if (vexil_app::draw_tools::type_of(state.tool) != nullptr) {
+    if (!rotate_on_corner(state, in)) start_drag(state, kNewShape, p);
+    return out;
+  }
   switch (state.tool) {
     case Tool::select:
       return select_press(state, in);
@@ -264,11 +271,7 @@ PointerOutcome tool_press(AnnotateState& state, const PointerInput& in) {
       }
       start_drag(state, kNewShape, p);
       return out;
-    case Tool::rectangle:
-    case Tool::ellipse:
-    case Tool::polygon:
     case Tool::spotlight:
-    case Tool::magnifier:
       if (rotate_on_corner(state, in)) return out;
       start_drag(state, kNewShape, p);
       return out;
@@ -327,8 +330,9 @@ PointerOutcome tool_press(AnnotateState& state, const PointerInput& in) {
     case Tool::crop:
       begin_crop_drag(state, p);
       return out;
+    default:  // the tools with a type of their own, above
+      return out;
   }
-  return out;
 }
 
 }  // namespace
