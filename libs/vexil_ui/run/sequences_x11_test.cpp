@@ -581,6 +581,11 @@ TEST(UserSequencesX11, RoadsThatLeftSomethingBehind) {
         link("glimmet://capture-area?x=200&y=150&width=300&height=200&action=pin"), key(XK_Escape),
         step(UserStep::Kind::Drag, 400, 300, 800, 600, 1300), step(UserStep::Kind::Click, 770, 629),
         key(XK_n), key(XK_Escape), key(XK_Escape), key(XK_Escape), key(XK_Escape)}},
+      // The editor's background preset menu, opened from its top bar: it holds the keys while it
+      // shows, as every menu does, and says it is a menu.
+      {"the editor's background preset menu open",
+       {link("glimmet://capture-fullscreen?action=annotate"), wait_ms(2000),
+        in_ours("Glimmet-", 878, 42), key(XK_Escape)}},
       // Record again during a take asks above the panel; Cancel, and the take stops as before.
       {"record again asked during a take",
        clip_recording() +

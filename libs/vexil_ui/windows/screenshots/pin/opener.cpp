@@ -111,8 +111,9 @@ void make_pin_window(state::AppState& app, ShotPinView* view, SizeF size) {
     const auto* pin = qobject_cast<const ShotPinView*>(it->data());
     if (pin == nullptr || pin == view) continue;
     const QPoint stands =
-        pin->painted() ? x11::window_origin_on_root(pin).value_or(QPointF(pin->pos())).toPoint()
-                       : pin->property(kPutAt).toPoint();
+        pin->painted()
+            ? x11::window_origin_on_root(pin).value_or(QPointF(pin->geometry().topLeft())).toPoint()
+            : pin->property(kPutAt).toPoint();
     if (display.contains(stands)) last = PointF{double(stands.x()), double(stands.y())};
   }
   const PointF at = pin_origin(
@@ -144,8 +145,10 @@ void map_pin_window(ShotPinView* view) {
         // Framed by the manager, Qt may have noted the place the window had in the new frame
         // before the frame moved, and no word of the move came: what reads the pin's place from
         // Qt (its zoom, the next pin's cascade) reads the server's from now on.
-        const std::optional<QPointF> stands = x11::window_origin_on_root(view);
-        if (stands && stands->toPoint() != view->pos()) view->move(stands->toPoint());
+        if (const std::optional<QPointF> stands = x11::window_origin_on_root(view)) {
+          const QPoint off = stands->toPoint() - view->geometry().topLeft();
+          if (!off.isNull()) view->move(view->pos() + off);
+        }
       },
       Qt::QueuedConnection);
   clean_drag_folder_once();

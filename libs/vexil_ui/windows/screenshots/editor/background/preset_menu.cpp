@@ -16,6 +16,7 @@
 #include "vexil_ui/text/textinput.h"
 #include "vexil_ui/windows/screenshots/editor/background/kit.h"
 #include "vexil_ui/windows/screenshots/editor/background/presets.h"
+#include "vexil_ui/x11/window_type.h"
 
 namespace vexil_ui::windows::screenshots::editor::background {
 
@@ -391,6 +392,8 @@ QWidget* open_preset_menu(QWidget* anchor, PresetMenuHost host) {
   auto* menu = new PresetMenu(anchor, std::move(host));
   const QPoint below = anchor->mapToGlobal(QPoint(anchor->width(), anchor->height() + 6));
   menu->move(below.x() - menu->width(), below.y());
+  // The desktop knows it as a menu: its keys and pointer, held while it shows, are a menu's.
+  x11::mark_dropdown_menu(menu);
   menu->show();
   menu->activateWindow();
   return menu;
