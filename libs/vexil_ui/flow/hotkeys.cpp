@@ -1,5 +1,6 @@
 #include "vexil_ui/flow/hotkeys.h"
 
+#include <QWidget>
 #include <algorithm>
 #include <array>
 #include <mutex>
@@ -78,8 +79,12 @@ void prune_picker_handles(state::AppState& app) {
     app.picker_activation = false;
 }
 
+// A picker of `mode` is on the screen. Panels off it (an area clip waiting in its pill) are none:
+// the request goes on, and the picker's opening brings the clip back.
 bool busy(const state::AppState& app, ShotPickerMode mode) {
-  return !app.shot_area_pickers.empty() && app.shot_picker_mode == mode;
+  return app.shot_picker_mode == mode &&
+         std::any_of(app.shot_area_pickers.begin(), app.shot_area_pickers.end(),
+                     [](const state::WindowHandle& h) { return h && h->isVisible(); });
 }
 
 void open_area_kind(state::AppState& app, ShotHotkey kind, ShotPickerMode mode) {

@@ -82,6 +82,7 @@ class ShotHotkeyDispatch : public ::testing::Test {
   // An area picker window as the real opener records it.
   void open_area_picker(ShotPickerMode mode) {
     picker = std::make_unique<QWidget>();
+    picker->show();  // a picker up is a panel on the screen
     app->shot_area_pickers.push_back(picker.get());
     app->shot_picker_mode = mode;
   }
@@ -130,6 +131,12 @@ TEST_F(ShotHotkeyDispatch, DebounceAndBusyPickers) {
   press(ShotHotkey::Area, 100ms);
   EXPECT_TRUE(logged("shot hotkey Area: picker already open, ignored"));
   EXPECT_EQ(flow.calls().size(), 2u);
+  // Its panel off the screen (an area clip waiting in its pill), the request goes on: the
+  // picker's opening brings the clip back.
+  picker->hide();
+  press(ShotHotkey::Area, 100ms);
+  EXPECT_EQ(flow.calls().back(), "open_shot_area_picker_with 0");
+  picker->show();
   // Text recognition over plain pickers re-opens them in mode 1.
   press(ShotHotkey::Ocr, 100ms);
   EXPECT_EQ(flow.calls().back(), "open_shot_area_picker_with 1");

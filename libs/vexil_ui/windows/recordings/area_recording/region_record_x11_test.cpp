@@ -451,8 +451,16 @@ TEST_F(RegionRecordX11, RightClickKeepsTheClipAndEscapeInPlaybackKeepsItInTheMin
   EXPECT_EQ(r->state()->phase, RegionPhase::Playback);
   EXPECT_GE(r->state()->rec.frames.size(), 4u);
 
-  // A new area picker asked for meanwhile (the hotkey, a link) brings the clip back instead of
-  // opening over it and throwing it away.
+  // The area hotkey meanwhile, the clip's panels off the screen, goes on to the picker's opening
+  // rather than being dropped as a picker already up.
+  flow::reset_shot_hotkey_debounce();
+  flow_.calls().clear();
+  flow::dispatch_shot_hotkey(*app_, flow::ShotHotkey::Area);
+  EXPECT_TRUE(std::any_of(flow_.calls().begin(), flow_.calls().end(), [](const std::string& c) {
+    return c.starts_with("open_shot_area_picker_with");
+  })) << "the hotkey was dropped";
+  // That opening (the hotkey's, a link's) brings the clip back instead of opening over it and
+  // throwing it away.
   sap::open_shot_area_picker(*app_, sap::ShotPickerMode::Area);
   EXPECT_TRUE(vexil_ui::testing::wait_for([&] { return view->isVisible(); }));
   EXPECT_FALSE(r->state()->mini_open);
