@@ -49,6 +49,9 @@ class InputLeftTaken : public ::testing::EmptyTestEventListener {
     QApplication::sendEvent(&probe, &press);
     if (probe.presses != 1)
       ADD_FAILURE() << "an application-wide event filter left installed takes right presses";
+    // Work a test left on the worker lanes (a copy made as its editor closed) shows its outcome
+    // now, while that test's windows are hidden, not as a toast in the middle of a later test.
+    (void)settle(3000);
     // Windows a test left on screen (a toast that waits for its time, a mini window) go off it:
     // on the offscreen screen the pointer's moves reach the top window under them, which would
     // be one of these instead of the next test's window.

@@ -262,7 +262,7 @@ TEST_F(RestoreTest, AQuitDuringARestoreLosesNothing) {
   quit();
   ASSERT_TRUE(vexil_ui::testing::wait_for(read_ended));
   for (QWidget* w : QApplication::topLevelWidgets())
-    EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString();
+    EXPECT_FALSE(w->isVisible()) << w->metaObject()->className();
   EXPECT_TRUE(app_->annotate_windows.empty());
   EXPECT_TRUE(left_for_next_start());
 
