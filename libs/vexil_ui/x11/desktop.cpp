@@ -112,18 +112,20 @@ std::optional<bool> manager_floats(uint64_t window) {
 
 namespace {
 
-// The struts of `window` as left, right, top, bottom and their start and end (partial form).
-std::optional<std::array<uint32_t, 12>> struts_of(xcb_connection_t* c, xcb_window_t window) {
-  if (auto p = property(c, window, atom(c, "_NET_WM_STRUT_PARTIAL"), XCB_ATOM_CARDINAL, 12);
-      p && p->format == 32 && xcb_get_property_value_length(p.get()) >= 48) {
-    std::array<uint32_t, 12> v{};
-    std::memcpy(v.data(), xcb_get_property_value(p.get()), 48);
+template <class T>
+using Owned = std::unique_ptr<T, decltype(&std::free)>;
+
+// The struts in a reply to _NET_WM_STRUT_PARTIAL, else to _NET_WM_STRUT, as left, right, top,
+// bottom and their start and end (partial form).
+std::optional<std::array<uint32_t, 12>> struts_in(const xcb_get_property_reply_t* partial,
+                                                  const xcb_get_property_reply_t* whole) {
+  std::array<uint32_t, 12> v{};
+  if (partial != nullptr && partial->format == 32 && xcb_get_property_value_length(partial) >= 48) {
+    std::memcpy(v.data(), xcb_get_property_value(partial), 48);
     return v;
   }
-  if (auto p = property(c, window, atom(c, "_NET_WM_STRUT"), XCB_ATOM_CARDINAL, 4);
-      p && p->format == 32 && xcb_get_property_value_length(p.get()) >= 16) {
-    std::array<uint32_t, 12> v{};
-    std::memcpy(v.data(), xcb_get_property_value(p.get()), 16);
+  if (whole != nullptr && whole->format == 32 && xcb_get_property_value_length(whole) >= 16) {
+    std::memcpy(v.data(), xcb_get_property_value(whole), 16);
     // The whole edge.
     v[4] = v[6] = v[8] = v[10] = 0;
     v[5] = v[7] = v[9] = v[11] = UINT32_MAX;
@@ -132,19 +134,54 @@ std::optional<std::array<uint32_t, 12>> struts_of(xcb_connection_t* c, xcb_windo
   return std::nullopt;
 }
 
-std::vector<xcb_window_t> children_of(xcb_connection_t* c, xcb_window_t window) {
-  std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
-      xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr), &std::free);
-  if (!tree) return {};
-  const xcb_window_t* kids = xcb_query_tree_children(tree.get());
-  return {kids, kids + xcb_query_tree_children_length(tree.get())};
+struct Tree {
+  std::vector<xcb_window_t> children;
+  bool viewable = false;
+};
+
+// Each window's children and whether it is viewable: every question asked before the first
+// answer is read, so a hundred windows cost one round trip.
+std::vector<Tree> trees_of(xcb_connection_t* c, const std::vector<xcb_window_t>& windows,
+                           bool with_children) {
+  std::vector<xcb_get_window_attributes_cookie_t> attributes;
+  std::vector<xcb_query_tree_cookie_t> trees;
+  for (xcb_window_t w : windows) {
+    attributes.push_back(xcb_get_window_attributes(c, w));
+    if (with_children) trees.push_back(xcb_query_tree(c, w));
+  }
+  std::vector<Tree> out(windows.size());
+  for (size_t i = 0; i < windows.size(); ++i) {
+    const Owned<xcb_get_window_attributes_reply_t> a(
+        xcb_get_window_attributes_reply(c, attributes[i], nullptr), &std::free);
+    out[i].viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+    if (!with_children) continue;
+    const Owned<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, trees[i], nullptr),
+                                             &std::free);
+    if (!tree) continue;
+    const xcb_window_t* kids = xcb_query_tree_children(tree.get());
+    out[i].children.assign(kids, kids + xcb_query_tree_children_length(tree.get()));
+  }
+  return out;
 }
 
-bool viewable(xcb_connection_t* c, xcb_window_t window) {
-  std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> a(
-      xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr),
-      &std::free);
-  return a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+// The viewable children of the root and, within each, its viewable children (a manager's frame
+// and its client): where struts are set.
+std::vector<xcb_window_t> viewable_tops_and_clients(xcb_connection_t* c, xcb_window_t root) {
+  const std::vector<Tree> root_tree = trees_of(c, {root}, true);
+  const std::vector<xcb_window_t>& tops = root_tree.front().children;
+  const std::vector<Tree> top_trees = trees_of(c, tops, true);
+  std::vector<xcb_window_t> windows, inner;
+  for (size_t i = 0; i < tops.size(); ++i) {
+    if (!top_trees[i].viewable) continue;
+    windows.push_back(tops[i]);
+    inner.insert(inner.end(), top_trees[i].children.begin(), top_trees[i].children.end());
+  }
+  // A client its program unmapped reserves nothing, though its manager's frame may stand a
+  // moment longer.
+  const std::vector<Tree> inner_trees = trees_of(c, inner, false);
+  for (size_t i = 0; i < inner.size(); ++i)
+    if (inner_trees[i].viewable) windows.push_back(inner[i]);
+  return windows;
 }
 
 }  // namespace
@@ -153,7 +190,7 @@ RootRect room_beside_docks(RootRect screen) {
   xcb_connection_t* c = main_thread_connection();
   if (c == nullptr) return screen;
   const xcb_window_t root = root_window(c);
-  auto geo = std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)>(
+  const Owned<xcb_get_geometry_reply_t> geo(
       xcb_get_geometry_reply(c, xcb_get_geometry(c, root), nullptr), &std::free);
   if (!geo) return screen;
   const int64_t root_w = geo->width, root_h = geo->height;
@@ -163,17 +200,19 @@ RootRect room_beside_docks(RootRect screen) {
   auto meets = [](uint32_t from, uint32_t to, int64_t lo, int64_t hi) {
     return int64_t(from) < hi && int64_t(to) >= lo;
   };
-  std::vector<xcb_window_t> windows;
-  for (xcb_window_t top_level : children_of(c, root)) {
-    if (!viewable(c, top_level)) continue;
-    windows.push_back(top_level);
-    // A client its program unmapped reserves nothing, though its manager's frame may stand a
-    // moment longer.
-    for (xcb_window_t inner : children_of(c, top_level))
-      if (viewable(c, inner)) windows.push_back(inner);
-  }
-  for (xcb_window_t w : windows) {
-    const auto s = struts_of(c, w);
+  const std::vector<xcb_window_t> windows = viewable_tops_and_clients(c, root);
+  const xcb_atom_t partial_atom = atom(c, "_NET_WM_STRUT_PARTIAL");
+  const xcb_atom_t whole_atom = atom(c, "_NET_WM_STRUT");
+  std::vector<std::pair<xcb_get_property_cookie_t, xcb_get_property_cookie_t>> asked;
+  for (xcb_window_t w : windows)
+    asked.emplace_back(xcb_get_property(c, 0, w, partial_atom, XCB_ATOM_CARDINAL, 0, 12),
+                       xcb_get_property(c, 0, w, whole_atom, XCB_ATOM_CARDINAL, 0, 4));
+  for (const auto& [partial_cookie, whole_cookie] : asked) {
+    const Owned<xcb_get_property_reply_t> partial(
+        xcb_get_property_reply(c, partial_cookie, nullptr), &std::free);
+    const Owned<xcb_get_property_reply_t> whole(xcb_get_property_reply(c, whole_cookie, nullptr),
+                                                &std::free);
+    const auto s = struts_in(partial.get(), whole.get());
     if (!s) continue;
     const auto& v = *s;
     if (v[0] > 0 && meets(v[4], v[5], screen.y, bottom)) left = std::max<int64_t>(left, v[0]);

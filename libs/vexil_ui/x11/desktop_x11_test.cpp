@@ -51,6 +51,36 @@ TEST(DockRoom, StrutsAlongAScreensEdgesTakeTheirRows) {
   fx->destroy_all();
 }
 
+// A dock inside a frame of its own (as a reparenting manager keeps it) among a hundred other
+// windows: its strut counts while it is mapped in its frame, and not once its program unmapped it,
+// though the frame still stands.
+TEST(DockRoom, ADockInAFrameCountsWhileItIsMappedAmongManyWindows) {
+  auto fx = vexil_capture::testing::X11Fixture::open();
+  if (!fx) VEXIL_SERVER_MISSING() << "no X server on $DISPLAY";
+  vexil_ui::testing::x11_qt_app();
+  const RootRect screen{0, 0, 1920, 1080};
+  ASSERT_TRUE(vexil_core::testing::poll_until([&] { return room_beside_docks(screen) == screen; }))
+      << "a dock of another test still stands on the server";
+  for (int i = 0; i < 100; ++i) {
+    const auto other = fx->window(int16_t(200 + i * 3), int16_t(100 + i * 2), 300, 200, 0x808080,
+                                  /*map=*/false);
+    fx->set_override_redirect(other);
+    fx->map(other);
+  }
+  const auto frame = fx->window(1880, 0, 40, 1080, 0x202020, /*map=*/false);
+  fx->set_override_redirect(frame);
+  const auto dock = fx->child(frame, 0, 0, 40, 1080, 0x303030);
+  fx->set_u32_list(dock, "_NET_WM_STRUT_PARTIAL", "CARDINAL",
+                   {0, 40, 0, 0, 0, 0, 0, 1079, 0, 0, 0, 0});
+  fx->map(frame);
+  fx->sync();
+  EXPECT_TRUE(room_beside_docks(screen) == (RootRect{0, 0, 1880, 1080}));
+  fx->unmap(dock);
+  fx->sync();
+  EXPECT_TRUE(room_beside_docks(screen) == screen);
+  fx->destroy_all();
+}
+
 }  // namespace
 }  // namespace dock_room_test
 }  // namespace vexil_ui::x11

@@ -459,14 +459,23 @@ void note_left_screen(const QWidget* window) {
 
 void end_hide_for_still(uint64_t held) { vexil_capture::x11::let_window_back(held); }
 
-bool window_mapped(const QWidget* window) {
-  xcb_connection_t* c = native(window);
-  if (c == nullptr) return false;
-  std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> reply(
-      xcb_get_window_attributes_reply(
-          c, xcb_get_window_attributes(c, static_cast<xcb_window_t>(window->winId())), nullptr),
-      &std::free);
-  return reply && reply->map_state != XCB_MAP_STATE_UNMAPPED;
+bool window_mapped(const QWidget* window) { return windows_mapped({window}).front(); }
+
+std::vector<bool> windows_mapped(const std::vector<const QWidget*>& windows) {
+  std::vector<bool> mapped(windows.size(), false);
+  std::vector<std::optional<xcb_get_window_attributes_cookie_t>> asked(windows.size());
+  xcb_connection_t* c = main_thread_connection();
+  if (c == nullptr) return mapped;
+  for (size_t i = 0; i < windows.size(); ++i)
+    if (native(windows[i]) != nullptr)
+      asked[i] = xcb_get_window_attributes(c, static_cast<xcb_window_t>(windows[i]->winId()));
+  for (size_t i = 0; i < windows.size(); ++i) {
+    if (!asked[i]) continue;
+    std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> reply(
+        xcb_get_window_attributes_reply(c, *asked[i], nullptr), &std::free);
+    mapped[i] = reply && reply->map_state != XCB_MAP_STATE_UNMAPPED;
+  }
+  return mapped;
 }
 
 bool map_pending(const QWidget* window) {

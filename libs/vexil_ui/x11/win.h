@@ -109,6 +109,8 @@ std::vector<uint64_t> leave_on_screen_for_still(const std::vector<QWidget*>& win
 void end_leave_on_screen(const std::vector<uint64_t>& held);
 // The window is mapped on the server (viewable, or waiting for a parent).
 bool window_mapped(const QWidget* window);
+// The same for each of `windows`, one round trip for all.
+std::vector<bool> windows_mapped(const std::vector<const QWidget*>& windows);
 // The window was asked to be mapped and a window manager has not mapped it yet (a map request of
 // a managed window goes to the manager, which maps it when it gets to it): shown for Qt, neither
 // mapped nor iconic on the server.

@@ -27,9 +27,17 @@ std::vector<Shown> shown_windows() {
   return out;
 }
 
-// Still drawn on the screen: shown for Qt, mapped, and not drawn off the screen for a still.
-bool on_screen(const QWidget* w) {
-  return w->isVisible() && !x11::drawn_off_screen(w) && x11::window_mapped(w);
+// Which of `shown` are still drawn on the screen: shown for Qt, mapped, and not drawn off the
+// screen for a still. One round trip for all: a hundred pins stay.
+std::vector<bool> on_screen(const std::vector<Shown>& shown) {
+  std::vector<const QWidget*> asked;
+  for (const Shown& s : shown)
+    asked.push_back(!s.window.isNull() && s.window->isVisible() && !x11::drawn_off_screen(s.window)
+                        ? s.window.data()
+                        : nullptr);
+  std::vector<bool> mapped = x11::windows_mapped(asked);
+  for (size_t i = 0; i < asked.size(); ++i) mapped[i] = mapped[i] && asked[i] != nullptr;
+  return mapped;
 }
 
 }  // namespace
@@ -40,11 +48,12 @@ StillExclusion hide_excluded_redrawing_the_rest() {
   if (!x11::native_access()) return guard;
   QRegion uncovered;
   std::vector<QWidget*> staying;
-  for (const Shown& s : before) {
-    if (s.window.isNull() || !on_screen(s.window))
-      uncovered += s.frame;
+  const std::vector<bool> still_on = on_screen(before);
+  for (size_t i = 0; i < before.size(); ++i) {
+    if (!still_on[i])
+      uncovered += before[i].frame;
     else
-      staying.push_back(s.window);
+      staying.push_back(before[i].window);
   }
   if (uncovered.isEmpty()) return guard;
   bool drawn = false;
