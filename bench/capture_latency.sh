@@ -8,7 +8,8 @@
 # count in turn, pins opened from a small file by `glimmet glimmet://pin?filepath=...`): a capture
 # should cost about the same with a hundred pins as with none; with each count it also times the
 # area picker from `glimmet glimmet://capture-area` until its panel is on the screen (viewable,
-# seen by xwininfo), then ends it by Escape (xdotool). DISPLAY_NUMBER=N runs the server on :N
+# seen by xwininfo) and until the agent has finished opening it and takes input again (its log
+# says so), then ends it by Escape (xdotool). DISPLAY_NUMBER=N runs the server on :N
 # rather than on the first free display.
 #   bench/capture_latency.sh [build dir] [runs]        (default: build 6)
 set -uo pipefail
@@ -90,11 +91,17 @@ picker_up() {
   return 1
 }
 
-# Times `runs` openings of the area picker until its panel is viewable; prints each and leaves
-# their median in $m_picker.
+# How many openings of the area picker the agent has finished (its log says so once the panels
+# are up and it takes input again).
+pickers_opened() { grep -c 'shot area picker: opened' "$XDG_STATE_HOME/Glimmet/glimmet.log" 2>/dev/null; }
+
+# Times `runs` openings of the area picker until its panel is viewable, and until the agent has
+# finished opening it (its main thread free for the user's input); prints each and leaves their
+# medians in $m_picker and $m_ready.
 time_pickers() {  # label
-  local times=() run us start
+  local times=() ready=() run us start opened
   for run in $(seq "$runs"); do
+    opened=$(pickers_opened)
     start=$(now_ns)
     "$glimmet" 'glimmet://capture-area'
     until picker_up; do
@@ -103,13 +110,20 @@ time_pickers() {  # label
     done
     us=$(( ($(now_ns) - start) / 1000 ))
     times+=("$us")
-    echo "picker$1 run $run: $(awk -v u="$us" 'BEGIN { printf "%.1f", u / 1000 }') ms"
+    until [ "$(pickers_opened)" -gt "$opened" ]; do
+      if (( $(now_ns) - start > 10000000000 )); then echo "picker not ready in 10 s" >&2; return 1; fi
+      sleep 0.002
+    done
+    ready+=($(( ($(now_ns) - start) / 1000 )))
+    echo "picker$1 run $run: $(awk -v u="$us" 'BEGIN { printf "%.1f", u / 1000 }') ms," \
+      "ready $(awk -v u="${ready[-1]}" 'BEGIN { printf "%.1f", u / 1000 }') ms"
     sleep 0.5
     xdotool key Escape
     for _ in $(seq 500); do picker_up || break; sleep 0.01; done
     sleep 1.5  # the pins are back and the panel parked before the next opening
   done
   m_picker=$(printf '%s\n' "${times[@]}" | median)
+  m_ready=$(printf '%s\n' "${ready[@]}" | median)
 }
 
 if [ -n "${PINS:-}" ]; then
@@ -130,8 +144,9 @@ if [ -n "${PINS:-}" ]; then
     printf 'glimmet median with %d pins %.1f ms (load %s)\n' "$n" \
       "$(awk -v u="$m_ours" 'BEGIN { print u / 1000 }')" "$(cut -d' ' -f1-3 /proc/loadavg)"
     time_pickers " ($n pins)" || exit 1
-    printf 'area picker on the screen, median with %d pins %.1f ms (load %s)\n' "$n" \
-      "$(awk -v u="$m_picker" 'BEGIN { print u / 1000 }')" "$(cut -d' ' -f1-3 /proc/loadavg)"
+    printf 'area picker on the screen, median with %d pins %.1f ms, ready %.1f ms (load %s)\n' \
+      "$n" "$(awk -v u="$m_picker" 'BEGIN { print u / 1000 }')" \
+      "$(awk -v u="$m_ready" 'BEGIN { print u / 1000 }')" "$(cut -d' ' -f1-3 /proc/loadavg)"
   done
   exit 0
 fi

@@ -94,6 +94,15 @@ vexil_core::Result<ContentHandle, CaptureError> ShareableContentCache::cached_sh
     std::lock_guard slot(slot_mu_);
     if (ContentHandle c = young_content(clock_())) return c;
   }
+  return fetch_and_keep();
+}
+
+vexil_core::Result<ContentHandle, CaptureError> ShareableContentCache::fresh_shareable_content() {
+  std::lock_guard fetch(fetch_mu_);
+  return fetch_and_keep();
+}
+
+vexil_core::Result<ContentHandle, CaptureError> ShareableContentCache::fetch_and_keep() {
   // What changed until now is in the fetch below; only later changes count against it.
   (void)provider_.windows_changed();
   auto fetched = provider_.shareable_content(/*on_screen_only=*/false);

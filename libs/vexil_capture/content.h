@@ -31,6 +31,10 @@ class ShareableContentCache {
   vexil_core::Result<ContentHandle, CaptureError> cached_shareable_content();
   // Puts freshly fetched content into the cache.
   void store_shareable_content(ShareableContent content);
+  // A fetch now, kept in the cache as a stale one would be: what changed until it is in it, and
+  // only later changes count against it (stored from outside, a change just before the fetch
+  // would have the next use fetch again).
+  vexil_core::Result<ContentHandle, CaptureError> fresh_shareable_content();
 
   ContentProvider& provider() const { return provider_; }
 
@@ -38,6 +42,8 @@ class ShareableContentCache {
   using TimePoint = std::chrono::steady_clock::time_point;
   // The slot's content when it is young at `now`; callers hold slot_mu_.
   ContentHandle young_content(TimePoint now) const;
+  // Fetches and fills the slot; callers hold fetch_mu_.
+  vexil_core::Result<ContentHandle, CaptureError> fetch_and_keep();
 
   ContentProvider& provider_;
   Clock clock_;

@@ -78,6 +78,30 @@ TEST(ShareableContentCache, ContentIsFetchedAgainOnceWindowsMoved) {
   EXPECT_EQ(provider.fetches, 2);
 }
 
+// A fetch asked for afresh replaces young content, and serves the next use: a move before it is
+// in it, a move after it is not.
+TEST(ShareableContentCache, AFreshFetchServesTheNextUseUntilWindowsMoveAgain) {
+  FakeContentProvider provider;
+  provider.content.displays = {display(0, 0, 100, 100)};
+  ManualClock clock;
+  ShareableContentCache cache(provider, clock.fn());
+  ASSERT_TRUE(cache.cached_shareable_content().ok());
+
+  provider.content.displays.push_back(display(100, 0, 100, 100));  // a monitor plugged in
+  provider.windows_moved = true;
+  auto fresh = cache.fresh_shareable_content();
+  ASSERT_TRUE(fresh.ok());
+  EXPECT_EQ(fresh.value()->displays.size(), 2u);
+  auto next = cache.cached_shareable_content();
+  ASSERT_TRUE(next.ok());
+  EXPECT_EQ(next.value().get(), fresh.value().get());
+  EXPECT_EQ(provider.fetches, 2);
+
+  provider.windows_moved = true;
+  ASSERT_TRUE(cache.cached_shareable_content().ok());
+  EXPECT_EQ(provider.fetches, 3);
+}
+
 TEST(ShareableContentCache, FetchTimeInTheFutureCountsAsYoung) {
   FakeContentProvider provider;
   ManualClock clock;

@@ -40,6 +40,34 @@ Part bounding(const Part& a, const Part& b) {
   return {x0, y0, std::max(a.x + a.w, b.x + b.w) - x0, std::max(a.y + a.h, b.y + b.h) - y0};
 }
 
+// The area `parts` cover as rectangles that do not overlap, band by band from the top: a hundred
+// cascading pins are painted out once each pixel, not once for every pin over it.
+std::vector<Part> disjoint(const std::vector<Part>& parts) {
+  std::vector<int32_t> edges;
+  for (const Part& p : parts) {
+    if (empty(p)) continue;
+    edges.push_back(p.y);
+    edges.push_back(p.y + p.h);
+  }
+  std::sort(edges.begin(), edges.end());
+  edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+  std::vector<Part> out;
+  std::vector<std::pair<int32_t, int32_t>> spans;
+  for (size_t i = 0; i + 1 < edges.size(); ++i) {
+    const int32_t top = edges[i], bottom = edges[i + 1];
+    spans.clear();
+    for (const Part& p : parts)
+      if (!empty(p) && p.y <= top && p.y + p.h >= bottom) spans.emplace_back(p.x, p.x + p.w);
+    std::sort(spans.begin(), spans.end());
+    for (size_t k = 0; k < spans.size();) {
+      int32_t from = spans[k].first, to = spans[k].second;
+      for (++k; k < spans.size() && spans[k].first <= to; ++k) to = std::max(to, spans[k].second);
+      out.push_back({from, top, to - from, bottom - top});
+    }
+  }
+  return out;
+}
+
 // Window types of our bars, notices, panels and menus (Qt's tool windows are utilities), as
 // opposed to the windows the user works in.
 constexpr const char* kHelperTypes[] = {
@@ -250,7 +278,8 @@ OwnWindowsPaintOut::StillPaint OwnWindowsPaintOut::paint_out_of_still(
   std::vector<Child> shown = viewable_children();
   std::erase_if(shown, [&](const Child& w) { return off_screen.count(w.id) > 0; });
   for (Child& w : shown) w.ours = left_out.count(w.id) > 0;
-  out.covered = covered_by_marked(shown, {x, y, int32_t(image.width), int32_t(image.height)});
+  out.covered =
+      disjoint(covered_by_marked(shown, {x, y, int32_t(image.width), int32_t(image.height)}));
   if (out.covered.empty()) return out;
   // Another program's menu or tip may be drawn with what lay under it when it was mapped, our
   // windows included, until that program gets to paint it.

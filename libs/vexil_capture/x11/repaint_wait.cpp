@@ -162,11 +162,13 @@ std::set<xcb_window_t> held_and_tops() {
   return out;
 }
 
-// Whether a window of another client (or one of ours left on the screen) lies over one of `rects`:
-// it draws what our windows uncovered there when it gets to its Expose events. Where none does,
-// the root lay under them, and the server painted its background while it took our windows off.
-// Every question goes out before the first answer is read.
-bool others_drawn_under(const Connection& conn, const std::vector<ScreenRect>& rects) {
+// Whether a window of another client (or one of ours left on the screen, unless the grab paints
+// it out: `painted_out`) lies over one of `rects`: it draws what our windows uncovered there when
+// it gets to its Expose events. Where none does, the root lay under them, and the server painted
+// its background while it took our windows off. Every question goes out before the first answer
+// is read.
+bool others_drawn_under(const Connection& conn, const std::vector<ScreenRect>& rects,
+                        const std::set<uint32_t>& painted_out) {
   xcb_connection_t* c = conn.raw();
   auto tree = reply(xcb_query_tree_reply, c, xcb_query_tree(c, conn.root()));
   if (!tree) return true;
@@ -181,7 +183,9 @@ bool others_drawn_under(const Connection& conn, const std::vector<ScreenRect>& r
     auto attr = reply(xcb_get_window_attributes_reply, c, asked[size_t(i)].first);
     auto geo = reply(xcb_get_geometry_reply, c, asked[size_t(i)].second);
     if (found || !attr || !geo || attr->map_state != XCB_MAP_STATE_VIEWABLE) continue;
-    if (attr->_class == XCB_WINDOW_CLASS_INPUT_ONLY || ours.count(kids[i]) > 0) continue;
+    if (attr->_class == XCB_WINDOW_CLASS_INPUT_ONLY || ours.count(kids[i]) > 0 ||
+        painted_out.count(kids[i]) > 0)
+      continue;
     const int64_t border = 2 * int64_t(geo->border_width);
     found = intersects_any({geo->x, geo->y, geo->width + border, geo->height + border}, rects);
   }
@@ -386,7 +390,8 @@ Seen read_events(xcb_connection_t* c, std::optional<uint8_t> damage_event,
 }  // namespace
 
 RepaintWait wait_for_repaint(const std::string& display_name, const ScreenRect& area,
-                             std::span<const uint64_t> excluded, RepaintLimits limits) {
+                             std::span<const uint64_t> excluded, RepaintLimits limits,
+                             const std::set<uint32_t>& painted_out) {
   // Only a window of ours taken off the screen lately is waited for: one that stays mapped (a
   // pin beside a scrolling capture) is nobody's to hide, and every frame would wait for it.
   const std::vector<ScreenRect> uncovered = noted_over(area, limits.recent);
@@ -433,7 +438,8 @@ RepaintWait wait_for_repaint(const std::string& display_name, const ScreenRect& 
   // (shadows included), which a loaded manager gets to late: it has the longer bound.
   const bool composited = noted && compositor_watch_running();
   const bool quiet_needed =
-      (noted && (composited || others_drawn_under(conn, uncovered))) || !held_shown.empty();
+      (noted && (composited || others_drawn_under(conn, uncovered, painted_out))) ||
+      !held_shown.empty();
   const std::vector<ScreenRect> watched =
       !noted ? std::vector<ScreenRect>{area}
              : (composited ? with_shadows(uncovered, area) : uncovered);

@@ -86,8 +86,11 @@ enum class RepaintWait : uint8_t {
 // their frames are off the screen, taking off those the manager has mapped since; when a rectangle
 // noted lately lies over the area, also for the windows of `excluded` over it to be unmapped and
 // for the drawing in the noted parts of the area to stop (drawing elsewhere does not count).
+// `painted_out` are top-level windows the grab paints out of its picture (pins left on the
+// screen): what they draw where our windows left does not count, and is not waited for.
 // Blocks the calling thread (not the interface's).
 RepaintWait wait_for_repaint(const std::string& display_name, const ScreenRect& area,
-                             std::span<const uint64_t> excluded, RepaintLimits limits = {});
+                             std::span<const uint64_t> excluded, RepaintLimits limits = {},
+                             const std::set<uint32_t>& painted_out = {});
 
 }  // namespace vexil_capture::x11

@@ -8,12 +8,14 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "vexil_capture/testing/x11_fixture.h"
 #include "vexil_capture/x11/repaint_wait.h"
+#include "vexil_capture/x11/window_list.h"
 #include "vexil_core/testing/servers.h"
 
 namespace vexil_capture::x11 {
@@ -48,27 +50,29 @@ size_t count_of(const std::vector<uint32_t>& pixels, uint32_t rgb) {
   return n;
 }
 
-// Another program drawing without a pause in a corner of the screen (a clock, a video), on a
-// connection of its own, until it is destroyed.
+// Another program drawing without a pause (a clock, a video) in a corner of the screen or at
+// `at`, on a connection of its own, until it is destroyed.
 class BusyCorner {
  public:
-  BusyCorner() : fx_(X11Fixture::open()) {
+  explicit BusyCorner(const ScreenRect& at = {1800, 960, 100, 100}) : fx_(X11Fixture::open()) {
     if (!fx_) return;
-    window_ = fx_->window(1800, 960, 100, 100, 0x0000ff);
+    window_ = fx_->window(int16_t(at.x), int16_t(at.y), uint16_t(at.width), uint16_t(at.height),
+                          0x0000ff);
     xcb_connection_t* c = fx_->conn().raw();
     gc_ = xcb_generate_id(c);
     xcb_create_gc(c, gc_, window_, 0, nullptr);
     fx_->sync();
-    thread_ = std::thread([this, c] {
+    thread_ = std::thread([this, c, at] {
       for (uint32_t i = 0; !stop_.load(); ++i) {
         const uint32_t colour = (i % 2) != 0 ? 0x0000ff : 0xffff00;
         xcb_change_gc(c, gc_, XCB_GC_FOREGROUND, &colour);
-        const xcb_rectangle_t all{0, 0, 100, 100};
+        const xcb_rectangle_t all{0, 0, uint16_t(at.width), uint16_t(at.height)};
         xcb_poly_fill_rectangle(c, window_, gc_, 1, &all);
         fx_->sync();
       }
     });
   }
+  xcb_window_t window() const { return window_; }
   ~BusyCorner() {
     stop_.store(true);
     if (thread_.joinable()) thread_.join();
@@ -139,6 +143,33 @@ TEST_F(RepaintWaitX11, AWindowDrawnOffTheScreenLeavesWhatLayUnderItToTheGrab) {
     fx_->sync();
     EXPECT_EQ(count_of(root_pixels(*fx_, ours_at), kOurs), still.size()) << "our window is back";
     fx_->destroy_all();
+  }
+}
+
+// Our bar drawn off the screen over a pin that draws all the while (a playing clip) and that the
+// grab paints out of its picture: the wait ends at once, where for the same window, not painted
+// out, it waits for the drawing to stop until its bound.
+TEST_F(RepaintWaitX11, WhatAWindowPaintedOutOfThePictureDrawsIsNotWaitedFor) {
+  const ScreenRect bar_at{300, 200, 400, 60};
+  const ScreenRect screen{0, 0, 1920, 1080};
+  BusyCorner pin({250, 150, 500, 400});
+  const xcb_window_t bar = fx_->window(int16_t(bar_at.x), int16_t(bar_at.y), uint16_t(bar_at.width),
+                                       uint16_t(bar_at.height), kOurs);
+  fx_->sync();
+  const xcb_window_t pin_top = top_levels_of(fx_->conn(), {pin.window()}).front();
+  ASSERT_NE(pin_top, XCB_WINDOW_NONE);
+  const uint64_t id = bar;
+  for (const bool painted_out : {false, true}) {
+    SCOPED_TRACE(painted_out ? "the pin painted out" : "the pin in the picture");
+    const std::vector<uint64_t> tops = redirect_off_screen(fx_->conn().raw(), {&id, 1});
+    ASSERT_NE(tops.front(), 0u) << "the server draws the window off the screen (Composite)";
+    note_windows_hidden({&bar_at, 1});
+    const std::set<uint32_t> out = painted_out ? std::set<uint32_t>{pin_top} : std::set<uint32_t>{};
+    EXPECT_EQ(wait_for_repaint({}, screen, {}, {}, out),
+              painted_out ? RepaintWait::Quiet : RepaintWait::TimedOut);
+    redirect_back(fx_->conn().raw(), tops);
+    let_window_back(id);
+    fx_->sync();
   }
 }
 

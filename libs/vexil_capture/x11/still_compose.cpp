@@ -80,7 +80,12 @@ vexil_core::Result<BgraImage, std::string> grab_root_for_still(
   std::vector<uint64_t> leaving;
   for (uint64_t id : excluded)
     if (std::find(left.begin(), left.end(), xcb_window_t(id)) == left.end()) leaving.push_back(id);
-  wait_for_repaint(conn.display_name(), area, leaving);
+  // What the windows left on the screen draw is painted out of the picture: not waited for.
+  std::set<xcb_window_t> tops;
+  for (xcb_window_t top : left.empty() ? left : top_levels_of(conn, left))
+    if (top != XCB_WINDOW_NONE) tops.insert(top);
+  wait_for_repaint(conn.display_name(), area, leaving, {},
+                   std::set<uint32_t>(tops.begin(), tops.end()));
   const auto x = int32_t(area.x), y = int32_t(area.y);
   auto grab = [&](std::vector<uint8_t> into) {
     return grabber.grab(conn.root(), root_format, x, y, uint32_t(area.width), uint32_t(area.height),
@@ -88,9 +93,6 @@ vexil_core::Result<BgraImage, std::string> grab_root_for_still(
   };
   auto image = grab(std::move(reuse));
   if (!image.ok() || left.empty()) return image;
-  std::set<xcb_window_t> tops;
-  for (xcb_window_t top : top_levels_of(conn, left))
-    if (top != XCB_WINDOW_NONE) tops.insert(top);
   const std::set<uint32_t> off = tops_drawn_off_screen();
   OwnWindowsPaintOut paint(conn, grabber, OwnWindowsPaintOut::Redirection::HeldElsewhere);
   const auto composed = paint.paint_out_of_still(image.value(), x, y, tops,

@@ -32,9 +32,7 @@ void hand_over_scales() {
   }
   vexil_capture::x11::set_monitor_scales(std::move(scales));
   // Displays listed before were measured with the old scales.
-  auto backend = vexil_capture::default_backend();
-  if (auto fresh = backend.provider.shareable_content(false))
-    backend.cache.store_shareable_content(std::move(*fresh));
+  (void)vexil_capture::default_backend().cache.fresh_shareable_content();
 }
 
 }  // namespace

@@ -266,9 +266,7 @@ PickerServices PickerServices::system() {
     std::vector<DisplayStill> result;
     // Fresh: a monitor plugged in a minute ago must get its panel too.
     auto backend = vexil_capture::default_backend();
-    if (auto fresh = backend.provider.shareable_content(false))
-      backend.cache.store_shareable_content(std::move(*fresh));
-    auto content = backend.cache.cached_shareable_content();
+    auto content = backend.cache.fresh_shareable_content();
     if (!content) {
       shell::dlog::warn("shot area picker: err=" + content.error().message());
       return result;
