@@ -2,6 +2,7 @@
 // have a tool draw its layers. The table of tools is draw_tools.h.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 
@@ -43,11 +44,22 @@ struct ShapeStyle {
   overlay::OverlayShape shape = overlay::OverlayShape::rectangle;
 };
 
+// Drags shorter than this across and down, in picture px, draw nothing with most tools.
+inline constexpr float kMinDragPx = 4;
+
+// Whether `from` and `to` lie kMinDragPx apart across or down on the drag's picture.
+inline bool spans(const Drag& drag, overlay::OverlayPoint from, overlay::OverlayPoint to) {
+  return std::abs(to.x - from.x) * drag.width_px >= kMinDragPx ||
+         std::abs(to.y - from.y) * drag.height_px >= kMinDragPx;
+}
+
 class DrawTool {
  public:
   virtual ~DrawTool() = default;
   // The kind of layer a drag draws with `style`; none when it draws nothing.
   virtual std::optional<overlay::OverlayMode> kind(const ShapeStyle& style, bool shift) const = 0;
+  // Whether the drag draws a layer at all: by default one at least kMinDragPx long across or down.
+  virtual bool draws(const Drag& drag) const { return spans(drag, drag.start, drag.end); }
   // Gives a new layer of `kind`, already styled by its bar, the drag's shape and geometry.
   virtual void draw(shot_annotate::ShotLayer& entry, const Drag& drag,
                     const ShapeStyle& style) const = 0;

@@ -119,7 +119,18 @@ void hold_arrow_point(PickerAnnotateState& a, std::size_t layer,
   ++a.revision;
 }
 
-bool clicks_draw(Tool tool) { return tool == Tool::step || tool == Tool::magnifier; }
+vexil_app::draw_tools::Drag tool_drag(const PickerAnnotateState& a, OverlayPoint start,
+                                      OverlayPoint end) {
+  return {start, end, canvas_w(a), canvas_h(a)};
+}
+
+// Whether a drag from `start` to `end` draws: a step marker from a click, a tool with a type of
+// its own as that says.
+bool drag_draws(const PickerAnnotateState& a, Tool tool, OverlayPoint start, OverlayPoint end) {
+  if (const auto* type = vexil_app::draw_tools::type_of(tool))
+    return type->draws(tool_drag(a, start, end));
+  return tool == Tool::step || far_enough(a, start, end);
+}
 
 std::optional<ShotLayer> freehand_layer(const PickerAnnotateState& a) {
   const auto& points = a.freehand_points;
@@ -171,7 +182,7 @@ std::optional<ShotLayer> shape_layer(const PickerAnnotateState& a, Tool tool, Ov
         vexil_app::overlay::OverlayMosaicStyle(std::min<uint8_t>(a.style.mosaic_style, 7));
   if (tool == Tool::step) a.doc.write_next_step_label(entry.layer);
   if (type != nullptr)
-    type->draw(entry, {start, end, canvas_w(a), canvas_h(a)}, shape);
+    type->draw(entry, tool_drag(a, start, end), shape);
   else
     vexil_app::shot_annotate::apply_drag_geometry(entry.layer, entry.mode, start, end, canvas_w(a),
                                                   canvas_h(a));
@@ -309,7 +320,7 @@ bool end_annotate_drag(PickerAnnotateState& a, const RectF& r, PointF at) {
   const OverlayPoint p = normalise(r, at);
   if (drag == kNewShape) {
     if (!a.tool) return true;
-    if (!clicks_draw(*a.tool) && !far_enough(a, a.drag_start, p)) return true;
+    if (!drag_draws(a, *a.tool, a.drag_start, p)) return true;
     auto entry = shape_layer(a, *a.tool, a.drag_start, p);
     if (!entry) return true;
     a.doc.checkpoint();
@@ -380,7 +391,7 @@ std::vector<ArrowHandle> arrow_handles(const PickerAnnotateState& a, const RectF
 std::optional<ShotLayer> drag_preview_layer(const PickerAnnotateState& a) {
   if (!a.tool) return std::nullopt;
   if (a.drag == kNewShape) {
-    if (!clicks_draw(*a.tool) && !far_enough(a, a.drag_start, a.drag_now)) return std::nullopt;
+    if (!drag_draws(a, *a.tool, a.drag_start, a.drag_now)) return std::nullopt;
     return shape_layer(a, *a.tool, a.drag_start, a.drag_now);
   }
   if (a.drag == kFreehand) return freehand_layer(a);

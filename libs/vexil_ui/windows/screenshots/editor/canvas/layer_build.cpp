@@ -173,6 +173,7 @@ std::optional<ShotLayer> drag_to_layer(const ToolStyle& style, const AnnotateDoc
                                        const DragSpec& d) {
   const auto kind = kind_for(style, d);
   if (!kind) return std::nullopt;
+  const auto* type = vexil_app::draw_tools::type_of(d.tool);
   const float W = float(std::max<uint32_t>(d.width, 1));
   const float H = float(std::max<uint32_t>(d.height, 1));
   float x0 = d.x0, y0 = d.y0, x1 = d.x1, y1 = d.y1;
@@ -197,7 +198,8 @@ std::optional<ShotLayer> drag_to_layer(const ToolStyle& style, const AnnotateDoc
     const bool flat = *kind == OverlayMode::mosaic &&
                       std::abs(y1 - y0) * H <= std::max(0.08f * std::abs(x1 - x0) * W, 8.0f);
     if (flat) y1 = y0;
-    if (*kind != OverlayMode::step && *kind != OverlayMode::magnifier &&
+    // A tool with a type of its own says which drags draw; a step marker is drawn from a click.
+    if (type == nullptr && *kind != OverlayMode::step &&
         !(std::abs(x1 - x0) * W >= 4 || std::abs(y1 - y0) * H >= 4))
       return std::nullopt;
     if (flat && std::isfinite(style.stroke_px)) {
@@ -215,8 +217,10 @@ std::optional<ShotLayer> drag_to_layer(const ToolStyle& style, const AnnotateDoc
   style_layer(style, *kind, entry.layer);
   if (*kind == OverlayMode::highlighter)
     entry.layer.stroke_px = highlighter_width(style, d.band, d.height);
-  if (const auto* type = vexil_app::draw_tools::type_of(d.tool)) {
-    type->draw(entry, {{x0, y0}, {x1, y1}, W, H, d.shift}, shape_style(style));
+  if (type != nullptr) {
+    const vexil_app::draw_tools::Drag drag{{x0, y0}, {x1, y1}, W, H, d.shift};
+    if (!type->draws(drag)) return std::nullopt;
+    type->draw(entry, drag, shape_style(style));
     return entry;
   }
   if (*kind == OverlayMode::arrow) {
