@@ -11,8 +11,10 @@
 #include <span>
 #include <string_view>
 
+#include "vexil_app/draw_tools/highlighter/highlighter.h"
 #include "vexil_app/draw_tools/magnifier/magnifier.h"
 #include "vexil_app/draw_tools/shape/shape.h"
+#include "vexil_app/draw_tools/spotlight/spotlight.h"
 #include "vexil_app/draw_tools/tool.h"
 
 namespace vexil_app::draw_tools {
@@ -53,9 +55,9 @@ inline constexpr ToolSpec kTools[] = {
     {Tool::polygon, "polygon", "shot-shape-polygon", "hexagon", 'p', "shape", true, kBothBars,
      &shape::tool},
     {Tool::highlighter, "highlighter", "overlay-mode-highlighter", "highlighter", 'h',
-     "highlighter", false, kBothBars},
+     "highlighter", false, kBothBars, &highlighter::tool},
     {Tool::spotlight, "spotlight", "overlay-mode-highlight", "flashlight", 'o', "spotlight", false,
-     kBothBars},
+     kBothBars, &spotlight::tool},
     {Tool::magnifier, "magnifier", "overlay-mode-magnifier", "magnifying-glass", 'm', "magnifier",
      false, kBothBars, &magnifier::tool},
     {Tool::mosaic, "mosaic", "overlay-mode-mosaic", "squares-four", 'g', "mosaic", true, kBothBars},

@@ -8,6 +8,7 @@
 
 #include "vexil_app/overlay/overlay.h"
 #include "vexil_app/shot_annotate/shot_annotate.h"
+#include "vexil_app/text_band.h"
 
 namespace vexil_app::draw_tools {
 
@@ -28,6 +29,14 @@ enum class Tool : uint8_t {
   crop,
 };
 
+// A line of text found in an image `image_width` x `image_height` px (the picture's working
+// copy, which may be smaller than the picture).
+struct TextLine {
+  text_band::Band band;
+  uint32_t image_width = 1;
+  uint32_t image_height = 1;
+};
+
 // A drag that draws a new layer: its ends in fractions of the picture (or of the selection), the
 // picture's size in pixels, and Shift held.
 struct Drag {
@@ -36,6 +45,8 @@ struct Drag {
   float width_px = 1;
   float height_px = 1;
   bool shift = false;
+  // The text line the press found, for the tools that lay their drag on it.
+  std::optional<TextLine> line = std::nullopt;
 };
 
 // What of the bar's and the panel's style decides a layer's kind and shape.

@@ -70,10 +70,6 @@ OverlayMode mode_of(Tool tool) {
   switch (tool) {
     case Tool::arrow:
       return OverlayMode::arrow;
-    case Tool::highlighter:
-      return OverlayMode::highlighter;
-    case Tool::spotlight:
-      return OverlayMode::highlight;
     case Tool::mosaic:
       return OverlayMode::mosaic;
     case Tool::step:
@@ -186,7 +182,8 @@ std::optional<ShotLayer> shape_layer(const PickerAnnotateState& a, Tool tool, Ov
   else
     vexil_app::shot_annotate::apply_drag_geometry(entry.layer, entry.mode, start, end, canvas_w(a),
                                                   canvas_h(a));
-  if (tool != Tool::spotlight)
+  // The spotlight keeps its own dimming colour.
+  if (entry.mode != OverlayMode::highlight)
     if (auto color = vexil_app::overlay::OverlayColor::parse(a.style.color))
       entry.layer.color = *color;
   entry.layer.stroke_px = std::clamp(a.style.size, 1.0f, 192.0f);

@@ -49,10 +49,6 @@ std::optional<OverlayMode> kind_for(const ToolStyle& style, const DragSpec& d) {
   switch (d.tool) {
     case Tool::arrow:
       return OverlayMode::arrow;
-    case Tool::highlighter:
-      return OverlayMode::highlighter;
-    case Tool::spotlight:
-      return OverlayMode::highlight;
     case Tool::mosaic:
       if (d.mosaic_erase) return std::nullopt;
       return OverlayMode::mosaic;
@@ -177,19 +173,15 @@ std::optional<ShotLayer> drag_to_layer(const ToolStyle& style, const AnnotateDoc
   const float W = float(std::max<uint32_t>(d.width, 1));
   const float H = float(std::max<uint32_t>(d.height, 1));
   float x0 = d.x0, y0 = d.y0, x1 = d.x1, y1 = d.y1;
-  const bool on_band =
-      d.band && (*kind == OverlayMode::mosaic || *kind == OverlayMode::highlighter);
-  if (on_band) {
-    // The span laid on the text line, at least 0.36 line heights wide, the line's full height.
-    // A mosaic hides the whole line, from its first ink to its last, wherever the swipe began:
-    // a part left out would show where a word starts or ends.
+  if (d.band && *kind == OverlayMode::mosaic) {
+    // The whole line, from its first ink to its last, wherever the swipe began: a part left out
+    // would show where a word starts or ends.
     const auto& b = d.band->band;
     const float left = float(b.x) / float(std::max<uint32_t>(d.band->image_width, 1));
     const float right = float(uint64_t(b.x) + std::max<uint32_t>(b.width, 1)) /
                         float(std::max<uint32_t>(d.band->image_width, 1));
-    const bool whole = *kind == OverlayMode::mosaic;
-    const auto span = vexil_app::text_band::glim_span_to_band(
-        b, d.band->image_width, d.band->image_height, whole ? left : x0, whole ? right : x1);
+    const auto span = vexil_app::text_band::glim_span_to_band(b, d.band->image_width,
+                                                              d.band->image_height, left, right);
     x0 = span.left;
     x1 = span.right;
     y0 = span.top;
@@ -218,7 +210,7 @@ std::optional<ShotLayer> drag_to_layer(const ToolStyle& style, const AnnotateDoc
   if (*kind == OverlayMode::highlighter)
     entry.layer.stroke_px = highlighter_width(style, d.band, d.height);
   if (type != nullptr) {
-    const vexil_app::draw_tools::Drag drag{{x0, y0}, {x1, y1}, W, H, d.shift};
+    const vexil_app::draw_tools::Drag drag{{x0, y0}, {x1, y1}, W, H, d.shift, d.band};
     if (!type->draws(drag)) return std::nullopt;
     type->draw(entry, drag, shape_style(style));
     return entry;
@@ -229,7 +221,6 @@ std::optional<ShotLayer> drag_to_layer(const ToolStyle& style, const AnnotateDoc
     for (float* v : {&x0, &y0, &x1, &y1}) *v = std::isfinite(*v) ? std::clamp(*v, 0.0f, 1.0f) : 0;
   }
   vexil_app::shot_annotate::apply_drag_geometry(entry.layer, *kind, {x0, y0}, {x1, y1}, W, H);
-  if (on_band && *kind == OverlayMode::highlighter) entry.layer.round = 0.5f;
   if (*kind == OverlayMode::arrow && entry.layer.path_kind == OverlayPathKind::curved)
     entry.layer.reset_curve_controls_directed(d.trail);
   return entry;
