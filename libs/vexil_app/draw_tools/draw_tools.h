@@ -13,6 +13,7 @@
 
 #include "vexil_app/draw_tools/highlighter/highlighter.h"
 #include "vexil_app/draw_tools/magnifier/magnifier.h"
+#include "vexil_app/draw_tools/mosaic/mosaic.h"
 #include "vexil_app/draw_tools/shape/shape.h"
 #include "vexil_app/draw_tools/spotlight/spotlight.h"
 #include "vexil_app/draw_tools/tool.h"
@@ -60,7 +61,8 @@ inline constexpr ToolSpec kTools[] = {
      kBothBars, &spotlight::tool},
     {Tool::magnifier, "magnifier", "overlay-mode-magnifier", "magnifying-glass", 'm', "magnifier",
      false, kBothBars, &magnifier::tool},
-    {Tool::mosaic, "mosaic", "overlay-mode-mosaic", "squares-four", 'g', "mosaic", true, kBothBars},
+    {Tool::mosaic, "mosaic", "overlay-mode-mosaic", "squares-four", 'g', "mosaic", true, kBothBars,
+     &mosaic::tool},
     {Tool::text, "text", "overlay-mode-text", "text-t", 't', "text", false, kBothBars},
     {Tool::step, "step", "overlay-mode-step", "number-circle-one", 'b', "step", false, kBothBars},
     {Tool::pen, "pen", "shot-tool-pen", "pencil-simple", 'd', "pen", false, kBothBars},

@@ -47,12 +47,16 @@ struct Drag {
   bool shift = false;
   // The text line the press found, for the tools that lay their drag on it.
   std::optional<TextLine> line = std::nullopt;
+  // A drag that runs along a line is a swipe: it covers a bar as high as the stroke sets. The
+  // editor's drags are; the picker's draw the box dragged.
+  bool swipes = false;
 };
 
 // What of the bar's and the panel's style decides a layer's kind and shape.
 struct ShapeStyle {
   bool fill = false;
   overlay::OverlayShape shape = overlay::OverlayShape::rectangle;
+  float stroke_px = 1;  // sets the height of a swipe's bar
 };
 
 // Drags shorter than this across and down, in picture px, draw nothing with most tools.

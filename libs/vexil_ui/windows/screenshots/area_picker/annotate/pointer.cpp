@@ -70,8 +70,6 @@ OverlayMode mode_of(Tool tool) {
   switch (tool) {
     case Tool::arrow:
       return OverlayMode::arrow;
-    case Tool::mosaic:
-      return OverlayMode::mosaic;
     case Tool::step:
       return OverlayMode::step;
     default:
@@ -161,8 +159,9 @@ std::optional<ShotLayer> shape_layer(const PickerAnnotateState& a, Tool tool, Ov
                                      OverlayPoint end) {
   if (tool == Tool::select || tool == Tool::text || tool == Tool::pen) return std::nullopt;
   const auto* type = vexil_app::draw_tools::type_of(tool);
+  const float stroke_px = std::clamp(a.style.size, 1.0f, 192.0f);
   const vexil_app::draw_tools::ShapeStyle shape =
-      type ? vexil_app::draw_tools::ShapeStyle{a.style.second_switch, shape_of(a, tool)}
+      type ? vexil_app::draw_tools::ShapeStyle{a.style.second_switch, shape_of(a, tool), stroke_px}
            : vexil_app::draw_tools::ShapeStyle{};
   ShotLayer entry;
   entry.mode = type ? type->kind(shape, false).value_or(OverlayMode::outline) : mode_of(tool);
@@ -173,7 +172,7 @@ std::optional<ShotLayer> shape_layer(const PickerAnnotateState& a, Tool tool, Ov
         vexil_app::overlay::OverlayArrowHead(std::min<uint8_t>(a.style.arrow_style, 7));
     if (a.style.curved) entry.layer.path_kind = vexil_app::overlay::OverlayPathKind::curved;
   }
-  if (tool == Tool::mosaic)
+  if (entry.mode == OverlayMode::mosaic)
     entry.layer.content_mut().mosaic_style =
         vexil_app::overlay::OverlayMosaicStyle(std::min<uint8_t>(a.style.mosaic_style, 7));
   if (tool == Tool::step) a.doc.write_next_step_label(entry.layer);
@@ -186,7 +185,7 @@ std::optional<ShotLayer> shape_layer(const PickerAnnotateState& a, Tool tool, Ov
   if (entry.mode != OverlayMode::highlight)
     if (auto color = vexil_app::overlay::OverlayColor::parse(a.style.color))
       entry.layer.color = *color;
-  entry.layer.stroke_px = std::clamp(a.style.size, 1.0f, 192.0f);
+  entry.layer.stroke_px = stroke_px;
   return entry;
 }
 
