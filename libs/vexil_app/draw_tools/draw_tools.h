@@ -11,6 +11,7 @@
 #include <span>
 #include <string_view>
 
+#include "vexil_app/draw_tools/arrow/arrow.h"
 #include "vexil_app/draw_tools/highlighter/highlighter.h"
 #include "vexil_app/draw_tools/magnifier/magnifier.h"
 #include "vexil_app/draw_tools/mosaic/mosaic.h"
@@ -48,7 +49,8 @@ inline constexpr Bars kBothBars{true, true};
 // Every tool once, in the bars' order.
 inline constexpr ToolSpec kTools[] = {
     {Tool::select, "select", "shot-tool-select", "cursor", 'v', nullptr, false, kBothBars},
-    {Tool::arrow, "arrow", "overlay-mode-arrow", "arrow-up-right", 'a', "arrow", true, kBothBars},
+    {Tool::arrow, "arrow", "overlay-mode-arrow", "arrow-up-right", 'a', "arrow", true, kBothBars,
+     &arrow::tool},
     {Tool::rectangle, "rectangle", "shot-tool-rectangle", "square", 'r', "shape", true, kBothBars,
      &shape::tool},
     {Tool::ellipse, "ellipse", "shot-tool-ellipse", "ellipse", 'e', "shape", true, kBothBars,

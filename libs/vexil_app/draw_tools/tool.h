@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <span>
 
 #include "vexil_app/overlay/overlay.h"
 #include "vexil_app/shot_annotate/shot_annotate.h"
@@ -45,11 +46,16 @@ struct Drag {
   float width_px = 1;
   float height_px = 1;
   bool shift = false;
+  // The pointer's samples along the way, from the start: a curved arrow bows toward them.
+  std::span<const overlay::OverlayPoint> trail = {};
   // The text line the press found, for the tools that lay their drag on it.
   std::optional<TextLine> line = std::nullopt;
   // A drag that runs along a line is a swipe: it covers a bar as high as the stroke sets. The
   // editor's drags are; the picker's draw the box dragged.
   bool swipes = false;
+  // The drawn ends stay on the picture, where their handles can be reached; the picker's may
+  // lie past its selection.
+  bool ends_on_picture = false;
 };
 
 // What of the bar's and the panel's style decides a layer's kind and shape.

@@ -66,16 +66,7 @@ bool layer_hit(const PickerAnnotateState& a, const ShotLayer& entry, OverlayPoin
 }
 
 // The kind of layer a tool without a shared drawing type draws.
-OverlayMode mode_of(Tool tool) {
-  switch (tool) {
-    case Tool::arrow:
-      return OverlayMode::arrow;
-    case Tool::step:
-      return OverlayMode::step;
-    default:
-      return OverlayMode::pen;
-  }
-}
+OverlayMode mode_of(Tool tool) { return tool == Tool::step ? OverlayMode::step : OverlayMode::pen; }
 
 OverlayShape shape_of(const PickerAnnotateState& a, Tool tool) {
   switch (tool) {
@@ -167,7 +158,7 @@ std::optional<ShotLayer> shape_layer(const PickerAnnotateState& a, Tool tool, Ov
   entry.mode = type ? type->kind(shape, false).value_or(OverlayMode::outline) : mode_of(tool);
   entry.layer = OverlayLayer::for_mode(entry.mode);
   entry.layer.enabled = true;
-  if (tool == Tool::arrow) {
+  if (entry.mode == OverlayMode::arrow) {
     entry.layer.arrow_head =
         vexil_app::overlay::OverlayArrowHead(std::min<uint8_t>(a.style.arrow_style, 7));
     if (a.style.curved) entry.layer.path_kind = vexil_app::overlay::OverlayPathKind::curved;
@@ -175,7 +166,7 @@ std::optional<ShotLayer> shape_layer(const PickerAnnotateState& a, Tool tool, Ov
   if (entry.mode == OverlayMode::mosaic)
     entry.layer.content_mut().mosaic_style =
         vexil_app::overlay::OverlayMosaicStyle(std::min<uint8_t>(a.style.mosaic_style, 7));
-  if (tool == Tool::step) a.doc.write_next_step_label(entry.layer);
+  if (entry.mode == OverlayMode::step) a.doc.write_next_step_label(entry.layer);
   if (type != nullptr)
     type->draw(entry, tool_drag(a, start, end), shape);
   else

@@ -16,7 +16,6 @@ using vexil_app::overlay::OverlayColor;
 using vexil_app::overlay::OverlayLayer;
 using vexil_app::overlay::OverlayMode;
 using vexil_app::overlay::OverlayMosaicStyle;
-using vexil_app::overlay::OverlayPathKind;
 using vexil_app::overlay::OverlayPoint;
 using vexil_app::overlay::OverlayShape;
 using vexil_app::overlay::OverlayStrokeStyle;
@@ -49,8 +48,6 @@ std::optional<OverlayMode> kind_for(const ToolStyle& style, const DragSpec& d) {
   if (const auto* type = vexil_app::draw_tools::type_of(d.tool))
     return type->kind(shape_style(style), d.shift);
   switch (d.tool) {
-    case Tool::arrow:
-      return OverlayMode::arrow;
     case Tool::blur:
       return OverlayMode::blur;
     case Tool::text:
@@ -182,8 +179,10 @@ std::optional<ShotLayer> drag_to_layer(const ToolStyle& style, const AnnotateDoc
                                          .width_px = W,
                                          .height_px = H,
                                          .shift = d.shift,
+                                         .trail = d.trail,
                                          .line = d.band,
-                                         .swipes = true};
+                                         .swipes = true,
+                                         .ends_on_picture = true};
   if (const auto* type = vexil_app::draw_tools::type_of(d.tool)) {
     if (!type->draws(drag)) return std::nullopt;
     type->draw(entry, drag, shape_style(style));
@@ -192,15 +191,7 @@ std::optional<ShotLayer> drag_to_layer(const ToolStyle& style, const AnnotateDoc
   // The tools without a type of their own: a step marker is drawn from a click too.
   if (*kind != OverlayMode::step && !vexil_app::draw_tools::spans(drag, drag.start, drag.end))
     return std::nullopt;
-  float x0 = d.x0, y0 = d.y0, x1 = d.x1, y1 = d.y1;
-  if (*kind == OverlayMode::arrow) {
-    // A press just past the picture's edge starts the arrow on the edge: both ends, and so their
-    // handles, stay on the picture.
-    for (float* v : {&x0, &y0, &x1, &y1}) *v = std::isfinite(*v) ? std::clamp(*v, 0.0f, 1.0f) : 0;
-  }
-  vexil_app::shot_annotate::apply_drag_geometry(entry.layer, *kind, {x0, y0}, {x1, y1}, W, H);
-  if (*kind == OverlayMode::arrow && entry.layer.path_kind == OverlayPathKind::curved)
-    entry.layer.reset_curve_controls_directed(d.trail);
+  vexil_app::shot_annotate::apply_drag_geometry(entry.layer, *kind, drag.start, drag.end, W, H);
   return entry;
 }
 
