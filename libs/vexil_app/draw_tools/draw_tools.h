@@ -11,8 +11,12 @@
 #include <span>
 #include <string_view>
 
+#include "vexil_app/draw_tools/arrow/arrow.h"
+#include "vexil_app/draw_tools/highlighter/highlighter.h"
 #include "vexil_app/draw_tools/magnifier/magnifier.h"
+#include "vexil_app/draw_tools/mosaic/mosaic.h"
 #include "vexil_app/draw_tools/shape/shape.h"
+#include "vexil_app/draw_tools/spotlight/spotlight.h"
 #include "vexil_app/draw_tools/tool.h"
 
 namespace vexil_app::draw_tools {
@@ -45,7 +49,8 @@ inline constexpr Bars kBothBars{true, true};
 // Every tool once, in the bars' order.
 inline constexpr ToolSpec kTools[] = {
     {Tool::select, "select", "shot-tool-select", "cursor", 'v', nullptr, false, kBothBars},
-    {Tool::arrow, "arrow", "overlay-mode-arrow", "arrow-up-right", 'a', "arrow", true, kBothBars},
+    {Tool::arrow, "arrow", "overlay-mode-arrow", "arrow-up-right", 'a', "arrow", true, kBothBars,
+     &arrow::tool},
     {Tool::rectangle, "rectangle", "shot-tool-rectangle", "square", 'r', "shape", true, kBothBars,
      &shape::tool},
     {Tool::ellipse, "ellipse", "shot-tool-ellipse", "ellipse", 'e', "shape", true, kBothBars,
@@ -53,12 +58,13 @@ inline constexpr ToolSpec kTools[] = {
     {Tool::polygon, "polygon", "shot-shape-polygon", "hexagon", 'p', "shape", true, kBothBars,
      &shape::tool},
     {Tool::highlighter, "highlighter", "overlay-mode-highlighter", "highlighter", 'h',
-     "highlighter", false, kBothBars},
+     "highlighter", false, kBothBars, &highlighter::tool},
     {Tool::spotlight, "spotlight", "overlay-mode-highlight", "flashlight", 'o', "spotlight", false,
-     kBothBars},
+     kBothBars, &spotlight::tool},
     {Tool::magnifier, "magnifier", "overlay-mode-magnifier", "magnifying-glass", 'm', "magnifier",
      false, kBothBars, &magnifier::tool},
-    {Tool::mosaic, "mosaic", "overlay-mode-mosaic", "squares-four", 'g', "mosaic", true, kBothBars},
+    {Tool::mosaic, "mosaic", "overlay-mode-mosaic", "squares-four", 'g', "mosaic", true, kBothBars,
+     &mosaic::tool},
     {Tool::text, "text", "overlay-mode-text", "text-t", 't', "text", false, kBothBars},
     {Tool::step, "step", "overlay-mode-step", "number-circle-one", 'b', "step", false, kBothBars},
     {Tool::pen, "pen", "shot-tool-pen", "pencil-simple", 'd', "pen", false, kBothBars},

@@ -12,6 +12,9 @@ class MagnifierTool final : public DrawTool {
     return overlay::OverlayMode::magnifier;
   }
 
+  // A click draws one too.
+  bool draws(const Drag&) const override { return true; }
+
   // Always round, whatever the style's shape: the geometry sizes it by the drag's longer side.
   void draw(shot_annotate::ShotLayer& entry, const Drag& drag, const ShapeStyle&) const override {
     entry.layer.shape = overlay::OverlayShape::circle;

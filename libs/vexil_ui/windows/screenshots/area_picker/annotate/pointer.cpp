@@ -66,22 +66,7 @@ bool layer_hit(const PickerAnnotateState& a, const ShotLayer& entry, OverlayPoin
 }
 
 // The kind of layer a tool without a shared drawing type draws.
-OverlayMode mode_of(Tool tool) {
-  switch (tool) {
-    case Tool::arrow:
-      return OverlayMode::arrow;
-    case Tool::highlighter:
-      return OverlayMode::highlighter;
-    case Tool::spotlight:
-      return OverlayMode::highlight;
-    case Tool::mosaic:
-      return OverlayMode::mosaic;
-    case Tool::step:
-      return OverlayMode::step;
-    default:
-      return OverlayMode::pen;
-  }
-}
+OverlayMode mode_of(Tool tool) { return tool == Tool::step ? OverlayMode::step : OverlayMode::pen; }
 
 OverlayShape shape_of(const PickerAnnotateState& a, Tool tool) {
   switch (tool) {
@@ -119,7 +104,18 @@ void hold_arrow_point(PickerAnnotateState& a, std::size_t layer,
   ++a.revision;
 }
 
-bool clicks_draw(Tool tool) { return tool == Tool::step || tool == Tool::magnifier; }
+vexil_app::draw_tools::Drag tool_drag(const PickerAnnotateState& a, OverlayPoint start,
+                                      OverlayPoint end) {
+  return {start, end, canvas_w(a), canvas_h(a)};
+}
+
+// Whether a drag from `start` to `end` draws: a step marker from a click, a tool with a type of
+// its own as that says.
+bool drag_draws(const PickerAnnotateState& a, Tool tool, OverlayPoint start, OverlayPoint end) {
+  if (const auto* type = vexil_app::draw_tools::type_of(tool))
+    return type->draws(tool_drag(a, start, end));
+  return tool == Tool::step || far_enough(a, start, end);
+}
 
 std::optional<ShotLayer> freehand_layer(const PickerAnnotateState& a) {
   const auto& points = a.freehand_points;
@@ -154,31 +150,33 @@ std::optional<ShotLayer> shape_layer(const PickerAnnotateState& a, Tool tool, Ov
                                      OverlayPoint end) {
   if (tool == Tool::select || tool == Tool::text || tool == Tool::pen) return std::nullopt;
   const auto* type = vexil_app::draw_tools::type_of(tool);
+  const float stroke_px = std::clamp(a.style.size, 1.0f, 192.0f);
   const vexil_app::draw_tools::ShapeStyle shape =
-      type ? vexil_app::draw_tools::ShapeStyle{a.style.second_switch, shape_of(a, tool)}
+      type ? vexil_app::draw_tools::ShapeStyle{a.style.second_switch, shape_of(a, tool), stroke_px}
            : vexil_app::draw_tools::ShapeStyle{};
   ShotLayer entry;
   entry.mode = type ? type->kind(shape, false).value_or(OverlayMode::outline) : mode_of(tool);
   entry.layer = OverlayLayer::for_mode(entry.mode);
   entry.layer.enabled = true;
-  if (tool == Tool::arrow) {
+  if (entry.mode == OverlayMode::arrow) {
     entry.layer.arrow_head =
         vexil_app::overlay::OverlayArrowHead(std::min<uint8_t>(a.style.arrow_style, 7));
     if (a.style.curved) entry.layer.path_kind = vexil_app::overlay::OverlayPathKind::curved;
   }
-  if (tool == Tool::mosaic)
+  if (entry.mode == OverlayMode::mosaic)
     entry.layer.content_mut().mosaic_style =
         vexil_app::overlay::OverlayMosaicStyle(std::min<uint8_t>(a.style.mosaic_style, 7));
-  if (tool == Tool::step) a.doc.write_next_step_label(entry.layer);
+  if (entry.mode == OverlayMode::step) a.doc.write_next_step_label(entry.layer);
   if (type != nullptr)
-    type->draw(entry, {start, end, canvas_w(a), canvas_h(a)}, shape);
+    type->draw(entry, tool_drag(a, start, end), shape);
   else
     vexil_app::shot_annotate::apply_drag_geometry(entry.layer, entry.mode, start, end, canvas_w(a),
                                                   canvas_h(a));
-  if (tool != Tool::spotlight)
+  // The spotlight keeps its own dimming colour.
+  if (entry.mode != OverlayMode::highlight)
     if (auto color = vexil_app::overlay::OverlayColor::parse(a.style.color))
       entry.layer.color = *color;
-  entry.layer.stroke_px = std::clamp(a.style.size, 1.0f, 192.0f);
+  entry.layer.stroke_px = stroke_px;
   return entry;
 }
 
@@ -309,7 +307,7 @@ bool end_annotate_drag(PickerAnnotateState& a, const RectF& r, PointF at) {
   const OverlayPoint p = normalise(r, at);
   if (drag == kNewShape) {
     if (!a.tool) return true;
-    if (!clicks_draw(*a.tool) && !far_enough(a, a.drag_start, p)) return true;
+    if (!drag_draws(a, *a.tool, a.drag_start, p)) return true;
     auto entry = shape_layer(a, *a.tool, a.drag_start, p);
     if (!entry) return true;
     a.doc.checkpoint();
@@ -380,7 +378,7 @@ std::vector<ArrowHandle> arrow_handles(const PickerAnnotateState& a, const RectF
 std::optional<ShotLayer> drag_preview_layer(const PickerAnnotateState& a) {
   if (!a.tool) return std::nullopt;
   if (a.drag == kNewShape) {
-    if (!clicks_draw(*a.tool) && !far_enough(a, a.drag_start, a.drag_now)) return std::nullopt;
+    if (!drag_draws(a, *a.tool, a.drag_start, a.drag_now)) return std::nullopt;
     return shape_layer(a, *a.tool, a.drag_start, a.drag_now);
   }
   if (a.drag == kFreehand) return freehand_layer(a);

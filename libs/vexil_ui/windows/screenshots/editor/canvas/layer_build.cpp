@@ -16,7 +16,6 @@ using vexil_app::overlay::OverlayColor;
 using vexil_app::overlay::OverlayLayer;
 using vexil_app::overlay::OverlayMode;
 using vexil_app::overlay::OverlayMosaicStyle;
-using vexil_app::overlay::OverlayPathKind;
 using vexil_app::overlay::OverlayPoint;
 using vexil_app::overlay::OverlayShape;
 using vexil_app::overlay::OverlayStrokeStyle;
@@ -38,24 +37,17 @@ bool blurring(OverlayMosaicStyle s) {
   return s == OverlayMosaicStyle::blur_smooth || s == OverlayMosaicStyle::blur_secure;
 }
 
-// What of the style decides a shape's kind and outline.
+// What of the style decides a layer's kind and shape.
 vexil_app::draw_tools::ShapeStyle shape_style(const ToolStyle& style) {
-  return {style.fill, style.shape};
+  return {style.fill, style.shape, style.stroke_px};
 }
 
 std::optional<OverlayMode> kind_for(const ToolStyle& style, const DragSpec& d) {
+  // The mosaic's eraser cuts layers away and draws none.
+  if (d.tool == Tool::mosaic && d.mosaic_erase) return std::nullopt;
   if (const auto* type = vexil_app::draw_tools::type_of(d.tool))
     return type->kind(shape_style(style), d.shift);
   switch (d.tool) {
-    case Tool::arrow:
-      return OverlayMode::arrow;
-    case Tool::highlighter:
-      return OverlayMode::highlighter;
-    case Tool::spotlight:
-      return OverlayMode::highlight;
-    case Tool::mosaic:
-      if (d.mosaic_erase) return std::nullopt;
-      return OverlayMode::mosaic;
     case Tool::blur:
       return OverlayMode::blur;
     case Tool::text:
@@ -175,39 +167,6 @@ std::optional<ShotLayer> drag_to_layer(const ToolStyle& style, const AnnotateDoc
   if (!kind) return std::nullopt;
   const float W = float(std::max<uint32_t>(d.width, 1));
   const float H = float(std::max<uint32_t>(d.height, 1));
-  float x0 = d.x0, y0 = d.y0, x1 = d.x1, y1 = d.y1;
-  const bool on_band =
-      d.band && (*kind == OverlayMode::mosaic || *kind == OverlayMode::highlighter);
-  if (on_band) {
-    // The span laid on the text line, at least 0.36 line heights wide, the line's full height.
-    // A mosaic hides the whole line, from its first ink to its last, wherever the swipe began:
-    // a part left out would show where a word starts or ends.
-    const auto& b = d.band->band;
-    const float left = float(b.x) / float(std::max<uint32_t>(d.band->image_width, 1));
-    const float right = float(uint64_t(b.x) + std::max<uint32_t>(b.width, 1)) /
-                        float(std::max<uint32_t>(d.band->image_width, 1));
-    const bool whole = *kind == OverlayMode::mosaic;
-    const auto span = vexil_app::text_band::glim_span_to_band(
-        b, d.band->image_width, d.band->image_height, whole ? left : x0, whole ? right : x1);
-    x0 = span.left;
-    x1 = span.right;
-    y0 = span.top;
-    y1 = span.bottom;
-  } else {
-    const bool flat = *kind == OverlayMode::mosaic &&
-                      std::abs(y1 - y0) * H <= std::max(0.08f * std::abs(x1 - x0) * W, 8.0f);
-    if (flat) y1 = y0;
-    if (*kind != OverlayMode::step && *kind != OverlayMode::magnifier &&
-        !(std::abs(x1 - x0) * W >= 4 || std::abs(y1 - y0) * H >= 4))
-      return std::nullopt;
-    if (flat && std::isfinite(style.stroke_px)) {
-      // A swipe off any text line: a bar four stroke widths high (at least 8 px) around it, so
-      // the stroke slider sets how much it covers.
-      const float half = std::max(4.0f * style.stroke_px, 8.0f) / 2 / H;
-      y1 = y0 + half;
-      y0 -= half;
-    }
-  }
   ShotLayer entry;
   entry.mode = *kind;
   entry.layer = OverlayLayer::for_mode(*kind);
@@ -215,19 +174,24 @@ std::optional<ShotLayer> drag_to_layer(const ToolStyle& style, const AnnotateDoc
   style_layer(style, *kind, entry.layer);
   if (*kind == OverlayMode::highlighter)
     entry.layer.stroke_px = highlighter_width(style, d.band, d.height);
+  const vexil_app::draw_tools::Drag drag{.start = {d.x0, d.y0},
+                                         .end = {d.x1, d.y1},
+                                         .width_px = W,
+                                         .height_px = H,
+                                         .shift = d.shift,
+                                         .trail = d.trail,
+                                         .line = d.band,
+                                         .swipes = true,
+                                         .ends_on_picture = true};
   if (const auto* type = vexil_app::draw_tools::type_of(d.tool)) {
-    type->draw(entry, {{x0, y0}, {x1, y1}, W, H, d.shift}, shape_style(style));
+    if (!type->draws(drag)) return std::nullopt;
+    type->draw(entry, drag, shape_style(style));
     return entry;
   }
-  if (*kind == OverlayMode::arrow) {
-    // A press just past the picture's edge starts the arrow on the edge: both ends, and so their
-    // handles, stay on the picture.
-    for (float* v : {&x0, &y0, &x1, &y1}) *v = std::isfinite(*v) ? std::clamp(*v, 0.0f, 1.0f) : 0;
-  }
-  vexil_app::shot_annotate::apply_drag_geometry(entry.layer, *kind, {x0, y0}, {x1, y1}, W, H);
-  if (on_band && *kind == OverlayMode::highlighter) entry.layer.round = 0.5f;
-  if (*kind == OverlayMode::arrow && entry.layer.path_kind == OverlayPathKind::curved)
-    entry.layer.reset_curve_controls_directed(d.trail);
+  // The tools without a type of their own: a step marker is drawn from a click too.
+  if (*kind != OverlayMode::step && !vexil_app::draw_tools::spans(drag, drag.start, drag.end))
+    return std::nullopt;
+  vexil_app::shot_annotate::apply_drag_geometry(entry.layer, *kind, drag.start, drag.end, W, H);
   return entry;
 }
 

@@ -7,9 +7,9 @@
 #include <span>
 #include <vector>
 
+#include "vexil_app/draw_tools/tool.h"
 #include "vexil_app/overlay/geometry.h"
 #include "vexil_app/shot_annotate/shot_annotate.h"
-#include "vexil_app/text_band.h"
 #include "vexil_ui/windows/screenshots/editor/tools/tools.h"
 
 namespace vexil_ui::windows::screenshots::editor {
@@ -19,11 +19,7 @@ struct Point;
 namespace vexil_ui::windows::screenshots::editor::canvas {
 
 // A text line measured in an image of `image_width` x `image_height` px.
-struct BandIn {
-  vexil_app::text_band::Band band;
-  uint32_t image_width = 1;
-  uint32_t image_height = 1;
-};
+using BandIn = vexil_app::draw_tools::TextLine;
 
 struct DragSpec {
   tools::Tool tool = tools::Tool::select;  // Select and Crop draw nothing

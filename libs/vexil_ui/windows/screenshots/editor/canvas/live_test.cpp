@@ -1,5 +1,6 @@
 // What the canvas shows while working: the drag's layer added to the layers composed, the typed
-// text in its layer, and the handles of selected layers (none on a text being typed).
+// text in its layer, and the handles of selected layers (none on a text being typed) round the
+// box each layer has, a layer just drawn too.
 #include "vexil_ui/windows/screenshots/editor/canvas/live.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include "vexil_ui/windows/screenshots/editor/canvas/layer_build.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/move.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/press.h"
+#include "vexil_ui/windows/screenshots/editor/canvas/release.h"
 #include "vexil_ui/windows/screenshots/editor/captures/captures.h"
 #include "vexil_ui/windows/screenshots/editor/layers/text_edit.h"
 #include "vexil_ui/windows/screenshots/editor/tools/switching.h"
@@ -156,6 +158,36 @@ TEST(EditorLive, HandlesOfSelectedLayers) {
   layers::cancel_text(s);
   s.selected_layer = 2;
   EXPECT_EQ(selection_marks(s).at(0).knots.size(), 5u);  // two ends and three knots
+}
+
+// The frame of a layer just drawn is the box the tool gave it, not the box dragged: Shift makes
+// the rectangle's 200 x 25 px drag a 200 px square, shown and framed as one.
+TEST(EditorLive, ADrawnLayersFrameIsTheBoxItWasDrawnWith) {
+  AnnotateState s = fresh();
+  tools::select_tool(s, Tool::rectangle, nullptr);
+  PointerInput from = at(0.1f, 0.1f), to = at(0.3f, 0.15f);
+  from.shift = to.shift = true;
+  press(s, from);
+  move(s, to);
+  const ShotLayer shown = live_layers(s)->back();
+  release(s, to);
+  ASSERT_EQ(s.doc.layers().size(), 1u);
+  EXPECT_EQ(s.doc.layers()[0], shown);
+  const auto box = vexil_app::shot_annotate::layer_pixel_box(shown.layer, 1000, 500);
+  EXPECT_NEAR(box.width, 200, 0.5f);
+  EXPECT_NEAR(box.height, 200, 0.5f);
+  const auto marks = selection_marks(s);
+  ASSERT_EQ(marks.size(), 1u);
+  // At the picture's own size a canvas px is a picture px.
+  const Point corners[] = {{box.x, box.y},
+                           {box.x + box.width, box.y},
+                           {box.x + box.width, box.y + box.height},
+                           {box.x, box.y + box.height}};
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_NEAR(marks[0].corners[i].x, corners[i].x, 0.5f) << i;
+    EXPECT_NEAR(marks[0].corners[i].y, corners[i].y, 0.5f) << i;
+  }
+  EXPECT_NEAR(marks[0].corners[2].y, 250, 0.5f) << "the square's, not the drag's 75";
 }
 
 }  // namespace

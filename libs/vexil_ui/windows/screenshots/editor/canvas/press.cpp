@@ -250,12 +250,7 @@ PointerOutcome select_press(AnnotateState& state, const PointerInput& in) {
 PointerOutcome tool_press(AnnotateState& state, const PointerInput& in) {
   const Point p = in.image;
   PointerOutcome out{true, true, false};
-  // A tool drawn by a type of its own (draw_tools.h): a drag draws its layer, a press on the
-  // selected layer's corner turns that layer.
-  if (vexil_app::draw_tools::type_of(state.tool) != nullptr) {
-    if (!rotate_on_corner(state, in)) start_drag(state, kNewShape, p);
-    return out;
-  }
+  // The tools whose press does more than start a drag; the rest follow the switch.
   switch (state.tool) {
     case Tool::select:
       return select_press(state, in);
@@ -269,10 +264,6 @@ PointerOutcome tool_press(AnnotateState& state, const PointerInput& in) {
           return out;
         }
       }
-      start_drag(state, kNewShape, p);
-      return out;
-    case Tool::spotlight:
-      if (rotate_on_corner(state, in)) return out;
       start_drag(state, kNewShape, p);
       return out;
     case Tool::highlighter: {
@@ -330,9 +321,14 @@ PointerOutcome tool_press(AnnotateState& state, const PointerInput& in) {
     case Tool::crop:
       begin_crop_drag(state, p);
       return out;
-    default:  // the tools with a type of their own, above
-      return out;
+    default:
+      break;
   }
+  // A tool drawn by a type of its own (draw_tools.h): a drag draws its layer, a press on the
+  // selected layer's corner turns that layer.
+  if (vexil_app::draw_tools::type_of(state.tool) != nullptr && !rotate_on_corner(state, in))
+    start_drag(state, kNewShape, p);
+  return out;
 }
 
 }  // namespace

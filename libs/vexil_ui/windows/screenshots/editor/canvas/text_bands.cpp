@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "vexil_app/draw_tools/mosaic/mosaic.h"
 #include "vexil_app/text_band.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/geometry.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/press.h"
@@ -26,9 +27,9 @@ std::optional<tb::Band> band_at(const AnnotateState& state, int64_t x, int64_t y
 
 // A swipe still runs along a line: nearly horizontal, as the flat mosaic bar is.
 bool runs_along(const AnnotateState& state, Point from, Point to) {
-  const float W = float(std::max<uint32_t>(state.image.width, 1));
-  const float H = float(std::max<uint32_t>(state.image.height, 1));
-  return std::abs(to.y - from.y) * H <= std::max(0.08f * std::abs(to.x - from.x) * W, 8.0f);
+  return vexil_app::draw_tools::mosaic::runs_along(
+      {from.x, from.y}, {to.x, to.y}, float(std::max<uint32_t>(state.image.width, 1)),
+      float(std::max<uint32_t>(state.image.height, 1)));
 }
 
 }  // namespace
