@@ -97,6 +97,17 @@ vexil_core::Result<ContentHandle, CaptureError> ShareableContentCache::cached_sh
   return fetch_and_keep();
 }
 
+vexil_core::Result<std::vector<ContentDisplay>, CaptureError>
+ShareableContentCache::cached_displays() {
+  {
+    std::lock_guard slot(slot_mu_);
+    if (ContentHandle c = young_content(clock_())) return c->displays;
+  }
+  auto content = cached_shareable_content();
+  if (!content.ok()) return vexil_core::Err{std::move(content).error()};
+  return content.value()->displays;
+}
+
 vexil_core::Result<ContentHandle, CaptureError> ShareableContentCache::fresh_shareable_content() {
   std::lock_guard fetch(fetch_mu_);
   return fetch_and_keep();
@@ -130,6 +141,10 @@ CaptureBackend default_backend() {
 
 vexil_core::Result<ContentHandle, CaptureError> cached_shareable_content() {
   return default_backend().cache.cached_shareable_content();
+}
+
+vexil_core::Result<std::vector<ContentDisplay>, CaptureError> cached_displays() {
+  return default_backend().cache.cached_displays();
 }
 
 void store_shareable_content(ShareableContent content) {

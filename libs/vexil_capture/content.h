@@ -31,6 +31,10 @@ class ShareableContentCache {
   vexil_core::Result<ContentHandle, CaptureError> cached_shareable_content();
   // Puts freshly fetched content into the cache.
   void store_shareable_content(ShareableContent content);
+  // The displays of the cached content while it is young, though windows moved since (the
+  // displays are the same); else those of a fresh fetch. Reading every window again only to
+  // know the displays costs a round trip a window.
+  vexil_core::Result<std::vector<ContentDisplay>, CaptureError> cached_displays();
   // A fetch now, kept in the cache as a stale one would be: what changed until it is in it, and
   // only later changes count against it (stored from outside, a change just before the fetch
   // would have the next use fetch again).
@@ -64,6 +68,7 @@ CaptureBackend default_backend();
 
 // The process-wide cache (of default_backend()).
 vexil_core::Result<ContentHandle, CaptureError> cached_shareable_content();
+vexil_core::Result<std::vector<ContentDisplay>, CaptureError> cached_displays();
 void store_shareable_content(ShareableContent content);
 
 // What a plan grabs: a display (with the windows to leave out) or one window alone.

@@ -102,6 +102,30 @@ TEST(ShareableContentCache, AFreshFetchServesTheNextUseUntilWindowsMoveAgain) {
   EXPECT_EQ(provider.fetches, 3);
 }
 
+// The displays are served from young content though windows moved since: a move changes no
+// display. Stale content, or none, is fetched.
+TEST(ShareableContentCache, DisplaysComeFromYoungContentThoughWindowsMoved) {
+  FakeContentProvider provider;
+  provider.content.displays = {display(0, 0, 100, 100)};
+  ManualClock clock;
+  ShareableContentCache cache(provider, clock.fn());
+  auto first = cache.cached_displays();
+  ASSERT_TRUE(first.ok());
+  EXPECT_EQ(first.value().size(), 1u);
+  EXPECT_EQ(provider.fetches, 1);
+
+  provider.windows_moved = true;
+  ASSERT_TRUE(cache.cached_displays().ok());
+  EXPECT_EQ(provider.fetches, 1);
+  // The windows are fetched again when they are asked for.
+  ASSERT_TRUE(cache.cached_shareable_content().ok());
+  EXPECT_EQ(provider.fetches, 2);
+
+  clock.now += seconds(120);
+  ASSERT_TRUE(cache.cached_displays().ok());
+  EXPECT_EQ(provider.fetches, 3);
+}
+
 TEST(ShareableContentCache, FetchTimeInTheFutureCountsAsYoung) {
   FakeContentProvider provider;
   ManualClock clock;

@@ -174,9 +174,9 @@ ShotServices ShotServices::system() {
   services.screen_available = [] { return x11::app_connection_alive(); };
   services.pointer = [] { return vexil_capture::default_backend().provider.pointer_location(); };
   services.displays = [] {
-    std::vector<vexil_capture::ContentDisplay> displays;
-    if (auto content = vexil_capture::cached_shareable_content()) displays = (*content)->displays;
-    return displays;
+    auto displays = vexil_capture::cached_displays();
+    return displays.ok() ? std::move(displays).value()
+                         : std::vector<vexil_capture::ContentDisplay>{};
   };
   // The default preset's look; the look last used in the editor is for the editor only.
   services.look = [] {
