@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QTest>
 #include <memory>
+#include <string>
 
 #include "vexil_app/testing/settings_fixtures.h"
 #include "vexil_capture/testing/x11_fixture.h"
@@ -130,7 +131,14 @@ TEST_F(SnapshotX11Test, BadgesOnTheFourFrontmostAndNoneOnNarrowWindows) {
   if (fx_->window_manager_running()) fx_->sync_with_manager();
   stack({window("Narrow", 47, 300, Qt::white)});
   show_badges();
-  EXPECT_TRUE(shown_badges().empty());
+  // Which windows were picked, and where, should one of them take a badge.
+  std::string seen;
+  for (const QPointer<QWidget>& w : picked_windows())
+    if (!w.isNull())
+      seen += " \"" + w->windowTitle().toStdString() + "\" " +
+              std::to_string(w->frameGeometry().width()) + "x" +
+              std::to_string(w->frameGeometry().height());
+  EXPECT_TRUE(shown_badges().empty()) << "picked:" << seen;
 }
 
 TEST_F(SnapshotX11Test, PickSavesTheWindowWithoutItsBadge) {
