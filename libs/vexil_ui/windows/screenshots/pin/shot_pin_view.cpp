@@ -155,9 +155,16 @@ void ShotPinView::paintEvent(QPaintEvent*) {
   p.setRenderHint(QPainter::Antialiasing);
   p.setRenderHint(QPainter::SmoothPixmapTransform);
   const QRectF all(0, 0, width(), height());
-  QPainterPath clip;
-  clip.addRoundedRect(all, 8, 8);
-  p.setClipPath(clip);
+  // Without a compositing manager the window's shape cuts the corners: the picture fills all of
+  // it, where an antialiased edge inside the shape would blend the picture with the window's
+  // light background into specks at each corner.
+  if (translucent_ || mask().isEmpty()) {
+    QPainterPath clip;
+    clip.addRoundedRect(all, 8, 8);
+    p.setClipPath(clip);
+  } else {
+    p.setClipRegion(mask());
+  }
   // At the first size the image of exactly that many pixels is copied as it is; other sizes
   // scale the display copy.
   const QImage* image = display_ ? &display_->image : nullptr;

@@ -188,6 +188,28 @@ TEST_F(ShotPin, PreparingTheWindowLeavesNoWindowAndNoPin) {
   EXPECT_TRUE(app_->shot_pins.empty());
 }
 
+// Without a compositing manager the pin's shape rounds its corners: every pixel inside the shape
+// is the picture's own, none blended with the window's background at the curve (the corners
+// without buttons: left, top and bottom).
+TEST_F(ShotPin, ThePictureFillsTheRoundedShapeToItsEdge) {
+  ShotPinView* pin = open(halves(200, 120));
+  ASSERT_NE(pin, nullptr);
+  ASSERT_FALSE(pin->translucent());
+  ASSERT_FALSE(pin->mask().isEmpty());
+  const QImage drawn = pin->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QColor left(0, 40, 255);  // the left half's colour
+  int inside = 0, off = 0;
+  for (int y = 0; y < 12; ++y)
+    for (const int row : {y, drawn.height() - 1 - y})
+      for (int x = 0; x < 12; ++x) {
+        if (!pin->mask().contains(QPoint(x, row))) continue;
+        ++inside;
+        if (drawn.pixelColor(x, row) != left) ++off;
+      }
+  EXPECT_GT(inside, 200);
+  EXPECT_EQ(off, 0) << "of " << inside << " pixels inside the shape at the left corners";
+}
+
 TEST_F(ShotPin, PressesOnEdgesButtonsAndTheSlider) {
   ShotPinView* pin = open(solid(400, 300, 400));
   ASSERT_NE(pin, nullptr);
