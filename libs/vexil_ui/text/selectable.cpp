@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QTextLayout>
 #include <algorithm>
+#include <vector>
 
 #include "vexil_core/utf8.h"
 #include "vexil_ui/text/ime.h"
@@ -23,6 +24,12 @@ bool is_boundary(std::string_view text, size_t b) {
 struct Position {
   qreal x, y, height;
 };
+
+// The labels alive now: a selection whose every label is gone is dropped with the last of them.
+std::vector<const SelectableText*>& living_labels() {
+  static std::vector<const SelectableText*> labels;
+  return labels;
+}
 
 std::optional<Position> position_of(const QTextLayout& layout, std::string_view text, size_t b) {
   const int u = text::ime::utf16_of_byte(text, b);
@@ -96,9 +103,20 @@ SelectableText::SelectableText(std::string text, QWidget* parent)
   setCursor(Qt::IBeamCursor);
   // Presses elsewhere in this label's window drop a selection it owns.
   qApp->installEventFilter(this);
+  living_labels().push_back(this);
 }
 
-SelectableText::~SelectableText() = default;
+SelectableText::~SelectableText() {
+  auto& labels = living_labels();
+  std::erase(labels, this);
+  // A selection left with no label showing its text would still be what Ctrl+C copies in a
+  // field (the window it was made in closed since).
+  const auto& sel = label_selection();
+  if (!sel || sel->text != text_) return;
+  if (std::none_of(labels.begin(), labels.end(),
+                   [this](const SelectableText* other) { return other->text_ == text_; }))
+    clear_label_selection();
+}
 
 void SelectableText::set_text(std::string text) {
   if (text == text_) return;

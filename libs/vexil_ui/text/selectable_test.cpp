@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QTest>
 #include <QTextLayout>
+#include <memory>
 
 #include "vexil_ui/testing/qt_app.h"
 
@@ -64,6 +65,24 @@ TEST_F(Labels, DraggingLeftSelectsBackAndCtrlCCopiesTheExactBytes) {
   QTest::keyClick(&first, Qt::Key_Escape);
   EXPECT_EQ(selected_label(), std::nullopt);
   EXPECT_TRUE(first.highlight().empty());
+}
+
+// The selection goes with the last label showing its text: a window closed since leaves nothing
+// for Ctrl+C in a field to copy.
+TEST(LabelsGone, TheSelectionGoesWithTheLastLabelShowingItsText) {
+  vexil_ui::testing::qt_app();
+  auto window = std::make_unique<QWidget>();
+  auto* one = new SelectableText("Gone soon", window.get());
+  auto* two = new SelectableText("Gone soon", window.get());
+  window->show();
+  QTest::mouseDClick(one, Qt::LeftButton, {}, QPoint(2, one->height() / 2));
+  QTest::mouseRelease(one, Qt::LeftButton, {}, QPoint(2, one->height() / 2));
+  ASSERT_EQ(selected_label(), "Gone soon");
+  delete one;
+  EXPECT_EQ(selected_label(), "Gone soon") << "another label still shows the text";
+  delete two;
+  EXPECT_EQ(selected_label(), std::nullopt);
+  window.reset();
 }
 
 TEST_F(Labels, APressElsewhereInTheWindowDropsTheSelection) {
