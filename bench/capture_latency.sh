@@ -9,8 +9,8 @@
 # should cost about the same with a hundred pins as with none; with each count it also times the
 # area picker from `glimmet glimmet://capture-area` until its panel is on the screen (viewable,
 # seen by xwininfo) and until the agent has finished opening it and takes input again (its log
-# says so), then ends it by Escape (xdotool). DISPLAY_NUMBER=N runs the server on :N
-# rather than on the first free display.
+# says so), then ends it by Escape (xdotool); and the X server's memory (resident) with them
+# open. DISPLAY_NUMBER=N runs the server on :N rather than on the first free display.
 #   bench/capture_latency.sh [build dir] [runs]        (default: build 6)
 set -uo pipefail
 build=${1:-build}
@@ -29,7 +29,8 @@ trap cleanup EXIT
 fifo="$work/displayfd"; mkfifo "$fifo"
 Xvfb ${DISPLAY_NUMBER:+":$DISPLAY_NUMBER"} -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp +extension RANDR +extension Composite \
   3>"$fifo" >/dev/null 2>&1 &
-pids+=($!)
+server=$!
+pids+=($server)
 read -r number <"$fifo"
 export DISPLAY=":$number"
 if command -v openbox >/dev/null; then
@@ -140,6 +141,8 @@ if [ -n "${PINS:-}" ]; then
       open_pins=$(( open_pins + 1 ))
     done
     sleep 3  # the pins are decoded and shown
+    printf 'X server memory with %d pins: %.1f MB\n' "$n" \
+      "$(awk '/VmRSS/ { print $2 / 1024 }' "/proc/$server/status")"
     time_saves " ($n pins)"
     printf 'glimmet median with %d pins %.1f ms (load %s)\n' "$n" \
       "$(awk -v u="$m_ours" 'BEGIN { print u / 1000 }')" "$(cut -d' ' -f1-3 /proc/loadavg)"

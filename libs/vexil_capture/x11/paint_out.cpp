@@ -449,6 +449,8 @@ const BgraImage* OwnWindowsPaintOut::root_background(const Part& frame) {
   xcb_create_window(c, XCB_COPY_FROM_PARENT, w, conn_.root(), int16_t(frame.x), int16_t(frame.y),
                     uint16_t(frame.w), uint16_t(frame.h), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
                     XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXMAP | XCB_CW_OVERRIDE_REDIRECT, values);
+  // Redirected itself: the top-level windows may be redirected one by one, not as the root's.
+  xcb_composite_redirect_window(c, w, XCB_COMPOSITE_REDIRECT_AUTOMATIC);
   const uint32_t bottom[] = {XCB_STACK_MODE_BELOW};
   xcb_configure_window(c, w, XCB_CONFIG_WINDOW_STACK_MODE, bottom);
   // It takes no input: a click in the moment it is there goes to the root.

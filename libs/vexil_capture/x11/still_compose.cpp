@@ -10,6 +10,7 @@
 
 #include "vexil_capture/x11/composite.h"
 #include "vexil_capture/x11/paint_out.h"
+#include "vexil_capture/x11/top_redirection.h"
 #include "vexil_capture/x11/window_list.h"
 
 namespace vexil_capture::x11 {
@@ -18,9 +19,8 @@ namespace {
 
 std::mutex g_compose_mu;
 int g_compose_holds = 0;
-std::unique_ptr<Connection> g_redirecting;  // holds the redirection while a hold is in place
-bool g_redirected = false;
-std::map<xcb_window_t, int> g_left_out;  // how many guards leave each window out
+std::unique_ptr<TopLevelRedirection> g_redirection;  // in place while a hold is
+std::map<xcb_window_t, int> g_left_out;              // how many guards leave each window out
 
 std::vector<xcb_window_t> left_out_now() {
   std::lock_guard lock(g_compose_mu);
@@ -29,33 +29,34 @@ std::vector<xcb_window_t> left_out_now() {
   return out;
 }
 
-}  // namespace
-
-void hold_still_composition() {
-  std::lock_guard lock(g_compose_mu);
-  if (g_compose_holds++ > 0) return;
-  auto opened = Connection::open();
-  if (!opened.ok()) return;
-  g_redirecting = std::move(opened).value();
-  if (!has_composite_0_2(*g_redirecting)) return;
-  xcb_connection_t* c = g_redirecting->raw();
-  Reply<xcb_generic_error_t> error(
-      xcb_request_check(c, xcb_composite_redirect_subwindows_checked(
-                               c, g_redirecting->root(), XCB_COMPOSITE_REDIRECT_AUTOMATIC)));
-  g_redirected = !error;
+xcb_window_t window_id(uint64_t id) {
+  return id <= 0xffffffffu ? xcb_window_t(id) : xcb_window_t(XCB_WINDOW_NONE);
 }
 
-void release_still_composition() {
+}  // namespace
+
+void hold_still_composition(uint64_t own_window) {
   std::lock_guard lock(g_compose_mu);
-  if (g_compose_holds == 0 || --g_compose_holds > 0) return;
-  // Closing the connection ends its redirection.
-  g_redirecting.reset();
-  g_redirected = false;
+  if (g_compose_holds++ > 0) {
+    if (g_redirection) g_redirection->exempt(window_id(own_window));
+    return;
+  }
+  g_redirection = TopLevelRedirection::start({}, {window_id(own_window)});
+}
+
+void release_still_composition(uint64_t own_window) {
+  std::lock_guard lock(g_compose_mu);
+  if (g_compose_holds == 0) return;
+  if (--g_compose_holds > 0) {
+    if (g_redirection) g_redirection->end_exemption(window_id(own_window));
+    return;
+  }
+  g_redirection.reset();
 }
 
 bool still_composition_held() {
   std::lock_guard lock(g_compose_mu);
-  return g_redirected && g_redirecting && !g_redirecting->broken();
+  return g_redirection && !g_redirection->broken();
 }
 
 void leave_out_of_still(std::span<const uint64_t> windows) {

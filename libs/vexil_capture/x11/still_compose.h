@@ -1,12 +1,12 @@
 // Stills taken with our pins left on the screen. Taking a hundred pins off the screen for every
 // still, and putting them back, costs the server (and, unmapped, their window manager) a window
-// at a time. While a pin is open the root's children are kept redirected instead (Composite,
-// automatically: the screen looks the same), so the server keeps every top-level window's
-// picture of its own; a still reads the screen, pins and all, and draws what the pins cover
-// again from the pictures of the other windows, bottom to top (`OwnWindowsPaintOut`). Where that
-// could show other than the screen would without the pins (another program's menu over them, a
-// window the server gives no picture of), the grab draws the pins off the screen for itself,
-// waits for what lay under them to be drawn again and reads the screen anew.
+// at a time. While a pin is open the other top-level windows are kept redirected instead
+// (Composite, automatically: the screen looks the same), so the server keeps a picture of each;
+// a still reads the screen, pins and all, and draws what the pins cover again from the pictures
+// of the other windows, bottom to top (`OwnWindowsPaintOut`). Where that could show other than
+// the screen would without the pins (another program's menu over them, a window the server
+// gives no picture of), the grab draws the pins off the screen for itself, waits for what lay
+// under them to be drawn again and reads the screen anew.
 #pragma once
 
 #include <cstdint>
@@ -21,10 +21,12 @@
 
 namespace vexil_capture::x11 {
 
-// Counted: the first hold redirects the root's children of the default display on a connection
-// of its own, the last release lets them go.
-void hold_still_composition();
-void release_still_composition();
+// Counted: the first hold redirects the top-level windows of the default display on a connection
+// of its own, the last release lets them go. `own_window`, the window of ours the hold is for (a
+// pin), and its frame stay unredirected while it is held: a still paints it out of its picture
+// and needs no picture of it.
+void hold_still_composition(uint64_t own_window);
+void release_still_composition(uint64_t own_window);
 // Whether a hold is in place and the server took the redirection (Composite 0.2 or later).
 bool still_composition_held();
 

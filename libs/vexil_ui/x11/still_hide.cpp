@@ -129,9 +129,10 @@ std::vector<uint64_t> hide_for_still(const std::vector<QWidget*>& windows, bool 
 
 void compose_stills_while_alive(QWidget* window) {
   if (window == nullptr || main_thread_connection() == nullptr) return;
-  vexil_capture::x11::hold_still_composition();
+  const auto id = static_cast<uint64_t>(window->winId());
+  vexil_capture::x11::hold_still_composition(id);
   QObject::connect(window, &QObject::destroyed,
-                   [] { vexil_capture::x11::release_still_composition(); });
+                   [id] { vexil_capture::x11::release_still_composition(id); });
 }
 
 bool stills_paint_windows_out() {

@@ -95,7 +95,7 @@ void note_left_screen(const QWidget* window);
 void end_hide_for_still(uint64_t held);
 // While `window` lives, a still may leave windows of ours on the screen and paint them out of
 // its picture from the other windows' own (vexil_capture/x11/still_compose.h): each pin holds
-// it, so the root's children are kept redirected while one is open.
+// it, so the other top-level windows are kept redirected while one is open, the pins not.
 void compose_stills_while_alive(QWidget* window);
 // Whether a still can leave windows of ours on the screen and paint them out of its picture: a
 // window holds it, the server keeps the windows' pictures and no compositing manager draws the
