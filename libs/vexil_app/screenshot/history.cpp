@@ -65,7 +65,9 @@ class HistoryLock {
     auto opened = vexil_core::fs::open_as(
         lock_file, {vexil_core::fs::Expect::Regular, O_RDWR | O_CREAT, 0600, false});
     if (!opened.ok()) {
-      vexil_core::fs::tell_refusal(lock_file, opened.error());
+      // No folder yet (before the first shot): nothing of the history is there to guard.
+      if (opened.error() != std::errc::no_such_file_or_directory)
+        vexil_core::fs::tell_refusal(lock_file, opened.error());
       return;
     }
     fd_ = *opened;

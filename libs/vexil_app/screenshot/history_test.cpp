@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "vexil_app/testing/settings_fixtures.h"
+#include "vexil_core/testing/log_capture.h"
 #include "vexil_core/testing/random_gen.h"
 
 namespace vexil_app::screenshot {
@@ -367,6 +368,24 @@ TEST_F(History, ClearOnAnEmptyHistoryWritesNothing) {
   ScreenshotLibrary lib = read();
   lib.clear();
   EXPECT_FALSE(stdfs::exists(dir_ / ScreenshotLibrary::kFileName));
+}
+
+// Before the first shot the pictures folder may not exist: the start's tidying finds nothing, and
+// says nothing of a lock file it could not make there; a lock file that is no file is told.
+TEST_F(History, AFolderNotMadeYetIsNoRefusalALockThatIsNoFileIs) {
+  vexil_core::testing::start_log_capture();
+  ScreenshotLibrary missing = ScreenshotLibrary::read(dir_ / "Glimmet", 30, std::nullopt);
+  missing.prune();
+  EXPECT_EQ(missing.adopt_unlisted(), 0u);
+  EXPECT_TRUE(missing.list().empty());
+  EXPECT_TRUE(vexil_core::testing::captured_warnings().empty())
+      << vexil_core::testing::captured_warnings().front();
+  stdfs::create_directory(dir_ / ScreenshotLibrary::kLockFileName);
+  ScreenshotLibrary lib = read();
+  lib.prune();
+  const auto warnings = vexil_core::testing::captured_warnings();
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find("file refused: "), std::string::npos) << warnings[0];
 }
 
 TEST_F(History, ListHeadExistingAndRestoreLatest) {
