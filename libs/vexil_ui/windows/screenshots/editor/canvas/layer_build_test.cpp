@@ -38,6 +38,21 @@ ToolStyle style_of(Tool tool) {
   return s;
 }
 
+// The layer of a freehand stroke of `tool` through `points`, on a line `band` of a picture
+// `width` x `height` px.
+std::optional<vexil_app::shot_annotate::ShotLayer> stroke_to_layer(
+    const ToolStyle& style, Tool tool, std::span<const vexil_app::overlay::OverlayPoint> points,
+    const std::optional<BandIn>& band = std::nullopt, uint32_t height = 1, uint32_t width = 1) {
+  DragSpec d;
+  d.tool = tool;
+  d.width = width;
+  d.height = height;
+  d.band = band;
+  d.trail = points;
+  d.stroke = true;
+  return drag_to_layer(style, AnnotateDoc{}, d);
+}
+
 TEST(EditorLayerBuild, LineWidthFollowsThePictureScale) {
   struct Case {
     uint32_t width, height;

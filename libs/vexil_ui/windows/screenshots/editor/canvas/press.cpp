@@ -293,7 +293,6 @@ PointerOutcome tool_press(AnnotateState& state, const PointerInput& in) {
       start_drag(state, kNewShape, p);
       return out;
     case Tool::blur:
-    case Tool::pen:
       start_drag(state, kStroke, p);
       return out;
     case Tool::text: {
@@ -324,9 +323,14 @@ PointerOutcome tool_press(AnnotateState& state, const PointerInput& in) {
     default:
       break;
   }
-  // A tool drawn by a type of its own (draw_tools.h): a drag draws its layer, a press on the
-  // selected layer's corner turns that layer.
-  if (vexil_app::draw_tools::type_of(state.tool) != nullptr && !rotate_on_corner(state, in))
+  // A tool drawn by a type of its own (draw_tools.h): a freehand stroke follows the pointer from
+  // the press; any other drag draws its layer, and a press on the selected layer's corner turns
+  // that layer.
+  const auto* type = vexil_app::draw_tools::type_of(state.tool);
+  if (type == nullptr) return out;
+  if (type->strokes(shape_style(state.style)))
+    start_drag(state, kStroke, p);
+  else if (!rotate_on_corner(state, in))
     start_drag(state, kNewShape, p);
   return out;
 }
