@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "vexil_app/draw_tools/arrow/arrow.h"
+#include "vexil_app/draw_tools/blur/blur.h"
 #include "vexil_app/draw_tools/highlighter/highlighter.h"
 #include "vexil_app/draw_tools/magnifier/magnifier.h"
 #include "vexil_app/draw_tools/mosaic/mosaic.h"
@@ -71,7 +72,7 @@ inline constexpr ToolSpec kTools[] = {
     {Tool::pen, "pen", "shot-tool-pen", "pencil-simple", 'd', "pen", false, kBothBars, &pen::tool},
     {Tool::crop, "crop", "shot-tool-crop", "crop", 0, nullptr, false, Bars{true, false}},
     // On no bar: only a hand-over picks it.
-    {Tool::blur, "blur", "", "", 0, "blur", false, Bars{}},
+    {Tool::blur, "blur", "", "", 0, "blur", false, Bars{}, &blur::tool},
 };
 
 namespace detail {

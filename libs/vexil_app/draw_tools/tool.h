@@ -72,7 +72,9 @@ struct Drag {
 struct ShapeStyle {
   bool fill = false;
   overlay::OverlayShape shape = overlay::OverlayShape::rectangle;
-  float stroke_px = 1;  // sets the height of a swipe's bar
+  float stroke_px = 1;  // sets the height of a swipe's bar and the width of a blur brush
+  // The highlighter's brush: its freehand ones draw strokes.
+  overlay::OverlayHighlightStyle brush = overlay::OverlayHighlightStyle::rect;
 };
 
 // Drags shorter than this across and down, in picture px, draw nothing with most tools.

@@ -1,4 +1,5 @@
-// A freehand stroke through the pointer's samples (Drag::stroke), as the pen draws it.
+// A freehand stroke through the pointer's samples (Drag::stroke), as the pen, the blur brush and
+// the highlighter's freehand brushes draw it.
 #pragma once
 
 #include "vexil_app/draw_tools/tool.h"

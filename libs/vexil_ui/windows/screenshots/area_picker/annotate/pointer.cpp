@@ -67,9 +67,6 @@ bool layer_hit(const PickerAnnotateState& a, const ShotLayer& entry, OverlayPoin
          p.y >= b.y - kBoundsSlop && p.y <= b.y + b.height + kBoundsSlop;
 }
 
-// The kind of layer a tool without a shared drawing type draws.
-OverlayMode mode_of(Tool tool) { return tool == Tool::step ? OverlayMode::step : OverlayMode::pen; }
-
 OverlayShape shape_of(const PickerAnnotateState& a, Tool tool) {
   switch (tool) {
     case Tool::rectangle:
@@ -195,7 +192,8 @@ std::optional<ShotLayer> shape_layer(const PickerAnnotateState& a, Tool tool, Ov
   // A tool that draws strokes draws no shape.
   if (type != nullptr && type->strokes(shape)) return std::nullopt;
   ShotLayer entry;
-  entry.mode = type ? type->kind(shape, false).value_or(OverlayMode::outline) : mode_of(tool);
+  // The step marker is the one tool without a type of its own that draws.
+  entry.mode = type ? type->kind(shape, false).value_or(OverlayMode::outline) : OverlayMode::step;
   entry.layer = OverlayLayer::for_mode(entry.mode);
   entry.layer.enabled = true;
   if (entry.mode == OverlayMode::arrow) {

@@ -50,10 +50,6 @@ vexil_app::draw_tools::ShapeStyle shape_style(const tools::ToolStyle& style);
 void style_layer(const tools::ToolStyle& style, vexil_app::overlay::OverlayMode kind,
                  vexil_app::overlay::OverlayLayer& layer);
 
-// The point a highlighter stroke along `band` takes for the pointer at `x` (fractions): x kept
-// within the line widened by 2.2 line heights each side, y on the line's centre.
-vexil_app::overlay::OverlayPoint highlight_band_span(const BandIn& band, float x);
-
 // A step click (one marker) or a step drag that links a second marker (marker, link, marker).
 std::vector<vexil_app::shot_annotate::ShotLayer> step_layers(
     const tools::ToolStyle& style, const vexil_app::shot_annotate::AnnotateDoc& doc,

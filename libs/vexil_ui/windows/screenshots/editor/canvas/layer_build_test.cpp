@@ -232,15 +232,9 @@ TEST(EditorLayerBuild, HighlighterOnABand) {
   EXPECT_FLOAT_EQ(l->layer.round, 0.5f);
 }
 
-TEST(EditorLayerBuild, HighlighterStrokesFollowTheLine) {
+TEST(EditorLayerBuild, HighlighterStrokesTakeTheLinesSize) {
   const BandIn band{{200, 100, 400, 30}, 1000, 1000};
-  // Within the line widened by 2.2 line heights (66 px) each side, on its centre.
-  const auto inside = highlight_band_span(band, 0.3f);
-  EXPECT_FLOAT_EQ(inside.x, 0.3f);
-  EXPECT_FLOAT_EQ(inside.y, 0.115f);
-  EXPECT_FLOAT_EQ(highlight_band_span(band, 0.0f).x, 0.134f);
-  EXPECT_FLOAT_EQ(highlight_band_span(band, 0.9f).x, 0.666f);
-  const std::vector<vexil_app::overlay::OverlayPoint> points = {inside, {0.5f, 0.115f}};
+  const std::vector<vexil_app::overlay::OverlayPoint> points = {{0.3f, 0.115f}, {0.5f, 0.115f}};
   auto l = stroke_to_layer(style_of(Tool::highlighter), Tool::highlighter, points, band, 1000);
   ASSERT_TRUE(l);
   EXPECT_EQ(l->mode, OverlayMode::highlighter);
