@@ -12,9 +12,11 @@
 #include <string_view>
 
 #include "vexil_app/draw_tools/arrow/arrow.h"
+#include "vexil_app/draw_tools/blur/blur.h"
 #include "vexil_app/draw_tools/highlighter/highlighter.h"
 #include "vexil_app/draw_tools/magnifier/magnifier.h"
 #include "vexil_app/draw_tools/mosaic/mosaic.h"
+#include "vexil_app/draw_tools/pen/pen.h"
 #include "vexil_app/draw_tools/shape/shape.h"
 #include "vexil_app/draw_tools/spotlight/spotlight.h"
 #include "vexil_app/draw_tools/tool.h"
@@ -67,10 +69,10 @@ inline constexpr ToolSpec kTools[] = {
      &mosaic::tool},
     {Tool::text, "text", "overlay-mode-text", "text-t", 't', "text", false, kBothBars},
     {Tool::step, "step", "overlay-mode-step", "number-circle-one", 'b', "step", false, kBothBars},
-    {Tool::pen, "pen", "shot-tool-pen", "pencil-simple", 'd', "pen", false, kBothBars},
+    {Tool::pen, "pen", "shot-tool-pen", "pencil-simple", 'd', "pen", false, kBothBars, &pen::tool},
     {Tool::crop, "crop", "shot-tool-crop", "crop", 0, nullptr, false, Bars{true, false}},
     // On no bar: only a hand-over picks it.
-    {Tool::blur, "blur", "", "", 0, "blur", false, Bars{}},
+    {Tool::blur, "blur", "", "", 0, "blur", false, Bars{}, &blur::tool},
 };
 
 namespace detail {

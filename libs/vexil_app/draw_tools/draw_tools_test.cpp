@@ -77,5 +77,23 @@ TEST(DrawTools, RememberedStylesGoUnderKeysTheSettingsKeep) {
   }
 }
 
+// A freehand stroke reaches a tool that draws none when the tool is chosen while the stroke goes
+// on: it draws nothing, a click or on a text line too.
+TEST(DrawTools, AStrokeDrawsOnlyWithTheToolsThatStroke) {
+  const overlay::OverlayPoint samples[] = {{0.1f, 0.1f}, {0.5f, 0.5f}};
+  Drag d{samples[0], samples[1], 400, 200};
+  d.trail = samples;
+  d.stroke = true;
+  d.dots = true;
+  d.line = TextLine{{10, 10, 100, 10}, 400, 200};
+  for (const ToolSpec& s : kTools) {
+    const DrawTool* type = type_of(s.tool);
+    if (type == nullptr) continue;
+    ShapeStyle style;
+    style.brush = overlay::OverlayHighlightStyle::marker;
+    EXPECT_EQ(type->draws(d), type->strokes(style)) << s.name;
+  }
+}
+
 }  // namespace
 }  // namespace vexil_app::draw_tools

@@ -46,7 +46,8 @@ struct Drag {
   float width_px = 1;
   float height_px = 1;
   bool shift = false;
-  // The pointer's samples along the way, from the start: a curved arrow bows toward them.
+  // The pointer's samples along the way, from the start: a stroke runs through them, a curved
+  // arrow bows toward them.
   std::span<const overlay::OverlayPoint> trail = {};
   // The text line the press found, for the tools that lay their drag on it.
   std::optional<TextLine> line = std::nullopt;
@@ -56,13 +57,24 @@ struct Drag {
   // The drawn ends stay on the picture, where their handles can be reached; the picker's may
   // lie past its selection.
   bool ends_on_picture = false;
+  // A freehand stroke, as strokes() started it: the layer runs through the trail.
+  bool stroke = false;
+  // A click draws a dot: the editor's strokes do; the picker's draw once they reach kMinDragPx.
+  bool dots = false;
+  // A stroke's box is its samples' bounds and line, which the editor's frame and hit area follow.
+  bool frames = false;
+  // The stroke shows its samples as they came, not laid on the picture as a kept layer is: the
+  // picker's stroke in progress.
+  bool raw_samples = false;
 };
 
 // What of the bar's and the panel's style decides a layer's kind and shape.
 struct ShapeStyle {
   bool fill = false;
   overlay::OverlayShape shape = overlay::OverlayShape::rectangle;
-  float stroke_px = 1;  // sets the height of a swipe's bar
+  float stroke_px = 1;  // sets the height of a swipe's bar and the width of a blur brush
+  // The highlighter's brush: its freehand ones draw strokes.
+  overlay::OverlayHighlightStyle brush = overlay::OverlayHighlightStyle::rect;
 };
 
 // Drags shorter than this across and down, in picture px, draw nothing with most tools.
@@ -79,8 +91,14 @@ class DrawTool {
   virtual ~DrawTool() = default;
   // The kind of layer a drag draws with `style`; none when it draws nothing.
   virtual std::optional<overlay::OverlayMode> kind(const ShapeStyle& style, bool shift) const = 0;
-  // Whether the drag draws a layer at all: by default one at least kMinDragPx long across or down.
-  virtual bool draws(const Drag& drag) const { return spans(drag, drag.start, drag.end); }
+  // Whether a press with `style` starts a freehand stroke (Drag::stroke) rather than a drag from
+  // its start to its end.
+  virtual bool strokes(const ShapeStyle&) const { return false; }
+  // Whether the drag draws a layer at all: by default one at least kMinDragPx long across or
+  // down, and no stroke.
+  virtual bool draws(const Drag& drag) const {
+    return !drag.stroke && spans(drag, drag.start, drag.end);
+  }
   // Gives a new layer of `kind`, already styled by its bar, the drag's shape and geometry.
   virtual void draw(shot_annotate::ShotLayer& entry, const Drag& drag,
                     const ShapeStyle& style) const = 0;

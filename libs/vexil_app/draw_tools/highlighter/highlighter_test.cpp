@@ -1,8 +1,13 @@
 // The highlighter's box brush: off a line it marks the box dragged, if long enough; on a line it
-// marks the part of the line the drag spans, a click too.
+// marks the part of the line the drag spans, a click too. Its freehand brushes stroke, their
+// samples on the line they follow.
 #include "vexil_app/draw_tools/highlighter/highlighter.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <span>
+#include <vector>
 
 #include "vexil_app/draw_tools/draw_tools.h"
 #include "vexil_app/shot_annotate/edit_geometry.h"
@@ -72,6 +77,49 @@ TEST(HighlighterTool, OnALineItMarksTheSpanOverTheLinesRows) {
   EXPECT_NEAR(px.x + px.width / 2, 200, 0.5f);
   EXPECT_LT(px.width, 20);
   EXPECT_EQ(type_of(Tool::highlighter), tool());
+}
+
+TEST(HighlighterTool, ItsFreehandBrushesStrokeOnTheLine) {
+  using overlay::OverlayHighlightStyle;
+  const struct {
+    OverlayHighlightStyle brush;
+    bool strokes;
+  } brushes[] = {
+      {OverlayHighlightStyle::rect, false},      {OverlayHighlightStyle::marker, true},
+      {OverlayHighlightStyle::chisel, true},     {OverlayHighlightStyle::soft, true},
+      {OverlayHighlightStyle::spotlight, false},
+  };
+  for (const auto& b : brushes) {
+    ShapeStyle style;
+    style.brush = b.brush;
+    EXPECT_EQ(tool()->strokes(style), b.strokes) << int(b.brush);
+  }
+  // A stroke's samples already lie on its line: they are kept as they are, a click too.
+  const std::vector<overlay::OverlayPoint> samples = {{0.4f, 0.3f}, {0.6f, 0.3f}};
+  Drag stroke{samples.front(), samples.back(), kW, kH};
+  stroke.line = TextLine{{50, 25, 100, 10}, 200, 100};
+  stroke.trail = samples;
+  stroke.stroke = true;
+  const auto l = drawn(stroke);
+  ASSERT_TRUE(l);
+  EXPECT_EQ(l->layer.content().points, samples);
+  stroke.trail = std::span(samples).first(1);
+  stroke.dots = true;
+  EXPECT_TRUE(drawn(stroke));
+}
+
+TEST(HighlighterTool, AStrokesSampleKeepsNearTheLineOnItsCentre) {
+  // A 400 x 30 px line at (200, 100) in a 1000 x 1000 copy: 66 px (2.2 line heights) of room
+  // each side.
+  const TextLine line{{200, 100, 400, 30}, 1000, 1000};
+  const struct {
+    float x, want;
+  } cases[] = {{0.3f, 0.3f}, {0.0f, 0.134f}, {0.9f, 0.666f}, {NAN, 0.2f}};
+  for (const auto& c : cases) {
+    const auto p = on_line(line, c.x);
+    EXPECT_FLOAT_EQ(p.x, c.want) << c.x;
+    EXPECT_FLOAT_EQ(p.y, 0.115f) << c.x;
+  }
 }
 
 }  // namespace

@@ -12,8 +12,8 @@ class MagnifierTool final : public DrawTool {
     return overlay::OverlayMode::magnifier;
   }
 
-  // A click draws one too.
-  bool draws(const Drag&) const override { return true; }
+  // A click draws one too; a stroke none.
+  bool draws(const Drag& drag) const override { return !drag.stroke; }
 
   // Always round, whatever the style's shape: the geometry sizes it by the drag's longer side.
   void draw(shot_annotate::ShotLayer& entry, const Drag& drag, const ShapeStyle&) const override {

@@ -22,8 +22,9 @@ class MosaicTool final : public DrawTool {
     return overlay::OverlayMode::mosaic;
   }
 
-  // On a line a click hides the line; a flat swipe counts by its run alone.
+  // On a line a click hides the line; a flat swipe counts by its run alone; a stroke draws none.
   bool draws(const Drag& drag) const override {
+    if (drag.stroke) return false;
     if (drag.line) return true;
     return spans(drag, drag.start,
                  lies_flat(drag) ? OverlayPoint{drag.end.x, drag.start.y} : drag.end);

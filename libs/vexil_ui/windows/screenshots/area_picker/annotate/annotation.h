@@ -129,6 +129,7 @@ struct PickerAnnotateState {
   std::size_t drag_knot = 0;
   vexil_app::shot_annotate::ArrowGrip drag_grip = vexil_app::shot_annotate::ArrowGrip::knot;
   std::vector<vexil_app::overlay::OverlayPoint> freehand_points;
+  Tool freehand_tool = Tool::select;  // the tool whose press started the freehand stroke
   // The selection's capture in pixels: drawing thresholds and text sizes are measured in it.
   float canvas_width = 1;
   float canvas_height = 1;

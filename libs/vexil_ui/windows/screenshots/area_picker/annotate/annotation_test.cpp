@@ -570,6 +570,38 @@ TEST(AnnotatePointer, PreviewFollowsTheDragUntilRelease) {
   EXPECT_EQ(s.annotate.doc.layers()[0], *preview);
 }
 
+// A pen stroke shows its samples as they came while it is drawn; the release keeps them on the
+// selection, its centre on them, leaving out a sample without a position, and it stays the pen's
+// whatever tool is chosen meanwhile.
+TEST(AnnotatePointer, APenStrokeIsShownAsDrawnAndKeptWithoutSamplesThatHaveNoPlace) {
+  for (const bool switched : {false, true}) {
+    PickerState s = annotating({100, 100, 400, 200});
+    s.annotate.tool = Tool::pen;
+    press_left(s, {200, 150}, kW, kH);
+    move_annotation(s, {300, 200});
+    move_annotation(s, {std::nanf(""), 220});
+    move_annotation(s, {320, 210});
+    const auto preview = drag_preview_layer(s.annotate);
+    ASSERT_TRUE(preview) << switched;
+    EXPECT_EQ(preview->mode, OverlayMode::pen);
+    ASSERT_EQ(preview->layer.content().points.size(), 4u);
+    EXPECT_TRUE(std::isnan(preview->layer.content().points[2].x));
+    EXPECT_EQ(preview->layer.center, vexil_app::overlay::OverlayLayer{}.center);
+    if (switched) select_tool(s.annotate, Tool::rectangle);
+    release_left(s, {300, 250}, false, kW, kH);
+    ASSERT_EQ(s.annotate.doc.layers().size(), 1u) << switched;
+    const ShotLayer& kept = s.annotate.doc.layers()[0];
+    EXPECT_EQ(kept.mode, OverlayMode::pen);
+    const std::vector<vexil_app::overlay::OverlayPoint> points = {
+        {0.25f, 0.25f}, {0.5f, 0.5f}, {0.5f, 0.75f}};
+    EXPECT_EQ(kept.layer.content().points, points) << switched;
+    EXPECT_FLOAT_EQ(kept.layer.center.x, 0.375f);
+    EXPECT_FLOAT_EQ(kept.layer.center.y, 0.5f);
+    EXPECT_EQ(s.annotate.selected, std::optional<std::size_t>(0));
+    EXPECT_EQ(s.annotate.doc.undo_history().size(), 1u);
+  }
+}
+
 TEST(AnnotatePointer, SelectPicksUpAndMovesLayersOrClears) {
   PickerState s = annotating({100, 100, 400, 200});
   s.annotate.tool = Tool::rectangle;

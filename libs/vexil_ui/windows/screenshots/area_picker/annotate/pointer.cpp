@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
+#include <vector>
 
 #include "vexil_app/overlay/geometry.h"
 #include "vexil_app/shot_annotate/edit_geometry.h"
@@ -65,9 +67,6 @@ bool layer_hit(const PickerAnnotateState& a, const ShotLayer& entry, OverlayPoin
          p.y >= b.y - kBoundsSlop && p.y <= b.y + b.height + kBoundsSlop;
 }
 
-// The kind of layer a tool without a shared drawing type draws.
-OverlayMode mode_of(Tool tool) { return tool == Tool::step ? OverlayMode::step : OverlayMode::pen; }
-
 OverlayShape shape_of(const PickerAnnotateState& a, Tool tool) {
   switch (tool) {
     case Tool::rectangle:
@@ -109,6 +108,11 @@ vexil_app::draw_tools::Drag tool_drag(const PickerAnnotateState& a, OverlayPoint
   return {start, end, canvas_w(a), canvas_h(a)};
 }
 
+// What of the bar's style decides the layer a tool with a type of its own draws.
+vexil_app::draw_tools::ShapeStyle shape_style(const PickerAnnotateState& a, Tool tool) {
+  return {a.style.second_switch, shape_of(a, tool), std::clamp(a.style.size, 1.0f, 192.0f)};
+}
+
 // Whether a drag from `start` to `end` draws: a step marker from a click, a tool with a type of
 // its own as that says.
 bool drag_draws(const PickerAnnotateState& a, Tool tool, OverlayPoint start, OverlayPoint end) {
@@ -117,24 +121,56 @@ bool drag_draws(const PickerAnnotateState& a, Tool tool, OverlayPoint start, Ove
   return tool == Tool::step || far_enough(a, start, end);
 }
 
-std::optional<ShotLayer> freehand_layer(const PickerAnnotateState& a) {
-  const auto& points = a.freehand_points;
-  if (points.empty()) return std::nullopt;
-  const bool drawn = std::any_of(points.begin(), points.end(),
-                                 [&](OverlayPoint q) { return far_enough(a, points.front(), q); });
-  if (!drawn) return std::nullopt;
+// The freehand stroke through `samples`, drawn by the tool whose press started it.
+vexil_app::draw_tools::Drag stroke_drag(const PickerAnnotateState& a,
+                                        std::span<const OverlayPoint> samples) {
+  auto drag = tool_drag(a, samples.empty() ? OverlayPoint{} : samples.front(),
+                        samples.empty() ? OverlayPoint{} : samples.back());
+  drag.trail = samples;
+  drag.stroke = true;
+  return drag;
+}
+
+bool stroke_draws(const PickerAnnotateState& a, std::span<const OverlayPoint> samples) {
+  const auto* type = vexil_app::draw_tools::type_of(a.freehand_tool);
+  return type != nullptr && type->draws(stroke_drag(a, samples));
+}
+
+// The layer of a stroke that draws, in the bar's colour (black for a text that is no colour)
+// and size.
+ShotLayer stroke_layer(const PickerAnnotateState& a, const vexil_app::draw_tools::Drag& drag) {
+  const auto* type = vexil_app::draw_tools::type_of(a.freehand_tool);
+  const auto shape = shape_style(a, a.freehand_tool);
   ShotLayer entry;
-  entry.mode = OverlayMode::pen;
-  entry.layer = OverlayLayer::for_mode(OverlayMode::pen);
+  entry.mode = type->kind(shape, false).value_or(OverlayMode::outline);
+  entry.layer = OverlayLayer::for_mode(entry.mode);
   entry.layer.enabled = true;
-  auto& content = entry.layer.content_mut();
-  content.points = points;
-  content.from = points.front();
-  content.to = points.back();
+  type->draw(entry, drag, shape);
   entry.layer.color = vexil_app::overlay::OverlayColor::parse(a.style.color)
                           .value_or(vexil_app::overlay::OverlayColor{});
-  entry.layer.stroke_px = std::clamp(a.style.size, 1.0f, 192.0f);
+  entry.layer.stroke_px = shape.stroke_px;
   return entry;
+}
+
+// The stroke in progress as the pointer left it.
+std::optional<ShotLayer> stroke_in_progress(const PickerAnnotateState& a) {
+  if (!stroke_draws(a, a.freehand_points)) return std::nullopt;
+  auto drag = stroke_drag(a, a.freehand_points);
+  drag.raw_samples = true;
+  return stroke_layer(a, drag);
+}
+
+// The finished stroke through the gesture's samples, kept with an undo step and selected.
+void keep_stroke(PickerAnnotateState& a, std::vector<OverlayPoint> samples) {
+  if (!stroke_draws(a, samples)) return;
+  // A sample without a position cannot be drawn: it is left out.
+  std::erase_if(samples, [](OverlayPoint q) { return std::isnan(q.x) || std::isnan(q.y); });
+  if (samples.empty()) return;
+  ShotLayer entry = stroke_layer(a, stroke_drag(a, samples));
+  a.doc.checkpoint();
+  a.doc.layers_mut().push_back(std::move(entry));
+  a.selected = a.doc.layers().size() - 1;
+  ++a.revision;
 }
 
 }  // namespace
@@ -148,14 +184,16 @@ OverlayPoint normalise(const RectF& r, PointF at) {
 
 std::optional<ShotLayer> shape_layer(const PickerAnnotateState& a, Tool tool, OverlayPoint start,
                                      OverlayPoint end) {
-  if (tool == Tool::select || tool == Tool::text || tool == Tool::pen) return std::nullopt;
+  if (tool == Tool::select || tool == Tool::text) return std::nullopt;
   const auto* type = vexil_app::draw_tools::type_of(tool);
   const float stroke_px = std::clamp(a.style.size, 1.0f, 192.0f);
   const vexil_app::draw_tools::ShapeStyle shape =
-      type ? vexil_app::draw_tools::ShapeStyle{a.style.second_switch, shape_of(a, tool), stroke_px}
-           : vexil_app::draw_tools::ShapeStyle{};
+      type ? shape_style(a, tool) : vexil_app::draw_tools::ShapeStyle{};
+  // A tool that draws strokes draws no shape.
+  if (type != nullptr && type->strokes(shape)) return std::nullopt;
   ShotLayer entry;
-  entry.mode = type ? type->kind(shape, false).value_or(OverlayMode::outline) : mode_of(tool);
+  // The step marker is the one tool without a type of its own that draws.
+  entry.mode = type ? type->kind(shape, false).value_or(OverlayMode::outline) : OverlayMode::step;
   entry.layer = OverlayLayer::for_mode(entry.mode);
   entry.layer.enabled = true;
   if (entry.mode == OverlayMode::arrow) {
@@ -229,10 +267,6 @@ bool begin_annotate_drag(PickerAnnotateState& a, const RectF& r, PointF at, floa
       }
       begin_text(a, p);
       return true;
-    case Tool::pen:
-      a.freehand_points = {p};
-      a.drag = kFreehand;
-      return true;
     case Tool::select: {
       const auto& layers = a.doc.layers();
       // The handles of the selected arrow, then a knot of any arrow, move before an arrow does.
@@ -262,10 +296,20 @@ bool begin_annotate_drag(PickerAnnotateState& a, const RectF& r, PointF at, floa
       return true;
     }
     default:
-      a.drag = kNewShape;
-      a.drag_start = a.drag_now = p;
-      return true;
+      break;
   }
+  // A tool that draws strokes follows the pointer from the press; the release draws with it
+  // whatever tool is chosen meanwhile.
+  if (const auto* type = vexil_app::draw_tools::type_of(*a.tool);
+      type != nullptr && type->strokes(shape_style(a, *a.tool))) {
+    a.freehand_tool = *a.tool;
+    a.freehand_points = {p};
+    a.drag = kFreehand;
+    return true;
+  }
+  a.drag = kNewShape;
+  a.drag_start = a.drag_now = p;
+  return true;
 }
 
 bool move_annotate_drag(PickerAnnotateState& a, const RectF& r, PointF at) {
@@ -318,14 +362,7 @@ bool end_annotate_drag(PickerAnnotateState& a, const RectF& r, PointF at) {
   }
   if (drag == kFreehand) {
     a.freehand_points.back() = p;
-    const auto stroke = freehand_layer(a);
-    auto points = std::exchange(a.freehand_points, {});
-    if (!stroke) return true;
-    if (auto index = a.doc.push_pen_stroke(std::move(points), a.style.color, true,
-                                           std::clamp(a.style.size, 1.0f, 192.0f))) {
-      a.selected = *index;
-      ++a.revision;
-    }
+    keep_stroke(a, std::exchange(a.freehand_points, {}));
     return true;
   }
   return drag.has_value();
@@ -381,7 +418,7 @@ std::optional<ShotLayer> drag_preview_layer(const PickerAnnotateState& a) {
     if (!drag_draws(a, *a.tool, a.drag_start, a.drag_now)) return std::nullopt;
     return shape_layer(a, *a.tool, a.drag_start, a.drag_now);
   }
-  if (a.drag == kFreehand) return freehand_layer(a);
+  if (a.drag == kFreehand) return stroke_in_progress(a);
   return std::nullopt;
 }
 

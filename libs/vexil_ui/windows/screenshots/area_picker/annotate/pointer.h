@@ -47,7 +47,7 @@ std::vector<ArrowHandle> arrow_handles(const PickerAnnotateState& a, const RectF
 std::optional<vexil_app::shot_annotate::ShotLayer> drag_preview_layer(const PickerAnnotateState& a);
 
 // The layer a tool draws from `start` to `end` (fractions) in the current style; none for tools
-// that draw no shape (Select, Text, Pen).
+// that draw no shape (Select, Text, and those that draw strokes).
 std::optional<vexil_app::shot_annotate::ShotLayer> shape_layer(
     const PickerAnnotateState& a, Tool tool, vexil_app::overlay::OverlayPoint start,
     vexil_app::overlay::OverlayPoint end);

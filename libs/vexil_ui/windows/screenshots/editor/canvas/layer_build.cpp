@@ -37,25 +37,16 @@ bool blurring(OverlayMosaicStyle s) {
   return s == OverlayMosaicStyle::blur_smooth || s == OverlayMosaicStyle::blur_secure;
 }
 
-// What of the style decides a layer's kind and shape.
-vexil_app::draw_tools::ShapeStyle shape_style(const ToolStyle& style) {
-  return {style.fill, style.shape, style.stroke_px};
-}
-
 std::optional<OverlayMode> kind_for(const ToolStyle& style, const DragSpec& d) {
   // The mosaic's eraser cuts layers away and draws none.
   if (d.tool == Tool::mosaic && d.mosaic_erase) return std::nullopt;
   if (const auto* type = vexil_app::draw_tools::type_of(d.tool))
     return type->kind(shape_style(style), d.shift);
   switch (d.tool) {
-    case Tool::blur:
-      return OverlayMode::blur;
     case Tool::text:
       return OverlayMode::text;
     case Tool::step:
       return OverlayMode::step;
-    case Tool::pen:
-      return OverlayMode::pen;
     default:
       return std::nullopt;
   }
@@ -76,6 +67,10 @@ float highlighter_width(const ToolStyle& style, const std::optional<BandIn>& ban
 }
 
 }  // namespace
+
+vexil_app::draw_tools::ShapeStyle shape_style(const ToolStyle& style) {
+  return {style.fill, style.shape, style.stroke_px, style.highlight_style};
+}
 
 void style_layer(const ToolStyle& style, OverlayMode kind, OverlayLayer& layer) {
   layer.stroke_style = style.stroke_style;
@@ -164,7 +159,9 @@ ToolStyle picture_style(const ToolStyle& style, uint32_t width, uint32_t height)
 std::optional<ShotLayer> drag_to_layer(const ToolStyle& style, const AnnotateDoc& doc,
                                        const DragSpec& d) {
   const auto kind = kind_for(style, d);
-  if (!kind) return std::nullopt;
+  const auto* type = vexil_app::draw_tools::type_of(d.tool);
+  // The tools without a type of their own draw no strokes.
+  if (!kind || (d.stroke && type == nullptr)) return std::nullopt;
   const float W = float(std::max<uint32_t>(d.width, 1));
   const float H = float(std::max<uint32_t>(d.height, 1));
   ShotLayer entry;
@@ -182,8 +179,11 @@ std::optional<ShotLayer> drag_to_layer(const ToolStyle& style, const AnnotateDoc
                                          .trail = d.trail,
                                          .line = d.band,
                                          .swipes = true,
-                                         .ends_on_picture = true};
-  if (const auto* type = vexil_app::draw_tools::type_of(d.tool)) {
+                                         .ends_on_picture = true,
+                                         .stroke = d.stroke,
+                                         .dots = true,
+                                         .frames = true};
+  if (type != nullptr) {
     if (!type->draws(drag)) return std::nullopt;
     type->draw(entry, drag, shape_style(style));
     return entry;
@@ -192,73 +192,6 @@ std::optional<ShotLayer> drag_to_layer(const ToolStyle& style, const AnnotateDoc
   if (*kind != OverlayMode::step && !vexil_app::draw_tools::spans(drag, drag.start, drag.end))
     return std::nullopt;
   vexil_app::shot_annotate::apply_drag_geometry(entry.layer, *kind, drag.start, drag.end, W, H);
-  return entry;
-}
-
-OverlayPoint highlight_band_span(const BandIn& band, float x) {
-  const float W = float(std::max<uint32_t>(band.image_width, 1));
-  const float H = float(std::max<uint32_t>(band.image_height, 1));
-  const auto& b = band.band;
-  const float margin = 2.2f * float(b.height) / W;
-  const float left = float(b.x) / W;
-  const float right = left + float(std::max<uint32_t>(b.width, 1)) / W;
-  const float cx = std::isfinite(x) ? x : left;
-  return {std::clamp(cx, left - margin, right + margin), (float(b.y) + float(b.height) / 2) / H};
-}
-
-std::optional<ShotLayer> stroke_to_layer(const ToolStyle& style, Tool tool,
-                                         std::span<const OverlayPoint> points,
-                                         const std::optional<BandIn>& band, uint32_t height,
-                                         uint32_t width) {
-  if (points.empty()) return std::nullopt;
-  OverlayMode kind;
-  switch (tool) {
-    case Tool::pen:
-      kind = OverlayMode::pen;
-      break;
-    case Tool::blur:
-      kind = OverlayMode::blur;
-      break;
-    case Tool::highlighter:
-      kind = OverlayMode::highlighter;
-      break;
-    default:
-      return std::nullopt;
-  }
-  ShotLayer entry;
-  entry.mode = kind;
-  entry.layer = OverlayLayer::for_mode(kind);
-  style_layer(style, kind, entry.layer);
-  if (kind == OverlayMode::blur) entry.layer.stroke_px = std::clamp(style.stroke_px, 1.0f, 192.0f);
-  if (kind == OverlayMode::highlighter)
-    entry.layer.stroke_px = highlighter_width(style, band, height);
-  std::vector<OverlayPoint> pts;
-  pts.reserve(points.size() + 1);
-  for (OverlayPoint p : points) pts.push_back({edit_clamp(p.x), edit_clamp(p.y)});
-  if (pts.size() == 1) pts.push_back(pts.front());
-  float x0 = pts.front().x, x1 = x0, y0 = pts.front().y, y1 = y0;
-  for (const OverlayPoint& p : pts) {
-    x0 = std::min(x0, p.x);
-    x1 = std::max(x1, p.x);
-    y0 = std::min(y0, p.y);
-    y1 = std::max(y1, p.y);
-  }
-  auto& c = entry.layer.content_mut();
-  c.from = pts.front();
-  c.to = pts.back();
-  c.points = std::move(pts);
-  entry.layer.center = {(x0 + x1) / 2, (y0 + y1) / 2};
-  if (width > 1 && height > 1) {
-    // The box is the stroke's: its points' bounds widened by half the line on every side, so
-    // the selection and the hit area fit what is drawn.
-    const float W = float(width), H = float(height);
-    const float line =
-        std::isfinite(entry.layer.stroke_px) ? std::max(entry.layer.stroke_px, 1.0f) : 1;
-    const float w = std::max((x1 - x0) * W + line, 1.0f), h = std::max((y1 - y0) * H + line, 1.0f);
-    entry.layer.shape = vexil_app::overlay::OverlayShape::rectangle;
-    entry.layer.size = std::clamp(w / W, 1.0f / W, 4.0f);
-    entry.layer.aspect = std::clamp(h / w, 0.004f, 16.0f);
-  }
   return entry;
 }
 

@@ -29,6 +29,7 @@ struct DragSpec {
   bool mosaic_erase = false;
   std::optional<BandIn> band;
   std::span<const vexil_app::overlay::OverlayPoint> trail;  // pointer samples of the drag
+  bool stroke = false;  // a freehand stroke: the layer runs through the trail
 };
 
 // The style new strokes and shapes take on a picture `width` x `height` px: the line width grows
@@ -36,27 +37,18 @@ struct DragSpec {
 // on a very large picture is as visible at the zoom that fits it as on a screenshot.
 tools::ToolStyle picture_style(const tools::ToolStyle& style, uint32_t width, uint32_t height);
 
-// The layer a drag from (x0, y0) to (x1, y1) makes with `tool`, or none (select, crop, too
-// small a drag). Step markers take `doc`'s next label.
+// The layer a drag from (x0, y0) to (x1, y1), or a stroke through its trail, makes with `tool`,
+// or none (select, crop, too small a drag). Step markers take `doc`'s next label.
 std::optional<vexil_app::shot_annotate::ShotLayer> drag_to_layer(
     const tools::ToolStyle& style, const vexil_app::shot_annotate::AnnotateDoc& doc,
     const DragSpec& drag);
 
+// What of the style decides a layer's kind and shape, and whether a press starts a stroke.
+vexil_app::draw_tools::ShapeStyle shape_style(const tools::ToolStyle& style);
+
 // Gives a new layer of `kind` the current style.
 void style_layer(const tools::ToolStyle& style, vexil_app::overlay::OverlayMode kind,
                  vexil_app::overlay::OverlayLayer& layer);
-
-// The layer of a pen, blur or highlighter stroke through `points`; none without points. A
-// highlighter's size follows the text line `band` of an image `height` px tall. Given the
-// image's `width` too, the layer's box is the stroke's bounds with its line.
-std::optional<vexil_app::shot_annotate::ShotLayer> stroke_to_layer(
-    const tools::ToolStyle& style, tools::Tool tool,
-    std::span<const vexil_app::overlay::OverlayPoint> points,
-    const std::optional<BandIn>& band = std::nullopt, uint32_t height = 1, uint32_t width = 1);
-
-// The point a highlighter stroke along `band` takes for the pointer at `x` (fractions): x kept
-// within the line widened by 2.2 line heights each side, y on the line's centre.
-vexil_app::overlay::OverlayPoint highlight_band_span(const BandIn& band, float x);
 
 // A step click (one marker) or a step drag that links a second marker (marker, link, marker).
 std::vector<vexil_app::shot_annotate::ShotLayer> step_layers(

@@ -38,6 +38,21 @@ ToolStyle style_of(Tool tool) {
   return s;
 }
 
+// The layer of a freehand stroke of `tool` through `points`, on a line `band` of a picture
+// `width` x `height` px.
+std::optional<vexil_app::shot_annotate::ShotLayer> stroke_to_layer(
+    const ToolStyle& style, Tool tool, std::span<const vexil_app::overlay::OverlayPoint> points,
+    const std::optional<BandIn>& band = std::nullopt, uint32_t height = 1, uint32_t width = 1) {
+  DragSpec d;
+  d.tool = tool;
+  d.width = width;
+  d.height = height;
+  d.band = band;
+  d.trail = points;
+  d.stroke = true;
+  return drag_to_layer(style, AnnotateDoc{}, d);
+}
+
 TEST(EditorLayerBuild, LineWidthFollowsThePictureScale) {
   struct Case {
     uint32_t width, height;
@@ -217,15 +232,9 @@ TEST(EditorLayerBuild, HighlighterOnABand) {
   EXPECT_FLOAT_EQ(l->layer.round, 0.5f);
 }
 
-TEST(EditorLayerBuild, HighlighterStrokesFollowTheLine) {
+TEST(EditorLayerBuild, HighlighterStrokesTakeTheLinesSize) {
   const BandIn band{{200, 100, 400, 30}, 1000, 1000};
-  // Within the line widened by 2.2 line heights (66 px) each side, on its centre.
-  const auto inside = highlight_band_span(band, 0.3f);
-  EXPECT_FLOAT_EQ(inside.x, 0.3f);
-  EXPECT_FLOAT_EQ(inside.y, 0.115f);
-  EXPECT_FLOAT_EQ(highlight_band_span(band, 0.0f).x, 0.134f);
-  EXPECT_FLOAT_EQ(highlight_band_span(band, 0.9f).x, 0.666f);
-  const std::vector<vexil_app::overlay::OverlayPoint> points = {inside, {0.5f, 0.115f}};
+  const std::vector<vexil_app::overlay::OverlayPoint> points = {{0.3f, 0.115f}, {0.5f, 0.115f}};
   auto l = stroke_to_layer(style_of(Tool::highlighter), Tool::highlighter, points, band, 1000);
   ASSERT_TRUE(l);
   EXPECT_EQ(l->mode, OverlayMode::highlighter);

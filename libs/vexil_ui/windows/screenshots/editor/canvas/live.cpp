@@ -33,18 +33,11 @@ std::vector<ShotLayer> drag_layers(const AnnotateState& state) {
   if (!state.drag) return {};
   std::vector<OverlayPoint> trail;
   switch (state.drag->kind) {
-    case kNewShape: {
+    case kNewShape:
+    case kStroke: {
       const DragSpec spec = current_drag_spec(state, trail);
       if (auto l = drag_to_layer(picture_style(state.style, state.image.width, state.image.height),
                                  state.doc, spec))
-        return {*l};
-      return {};
-    }
-    case kStroke: {
-      const DragSpec spec = current_drag_spec(state, trail);
-      if (auto l =
-              stroke_to_layer(picture_style(state.style, state.image.width, state.image.height),
-                              state.tool, trail, spec.band, state.image.height, state.image.width))
         return {*l};
       return {};
     }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "vexil_app/draw_tools/draw_tools.h"
+#include "vexil_app/draw_tools/highlighter/highlighter.h"
 #include "vexil_app/shot_annotate/edit_geometry.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/crop_drag.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/geometry.h"
@@ -50,17 +52,21 @@ bool follow_drawing(AnnotateState& state, AnnotateDrag& drag, const PointerInput
       grow_stroke_band(state, in.image);
       state.drag_points.push_back(drag.current);
       return true;
-    case kStroke:
+    case kStroke: {
       drag.moved = drag.moved || moved_now;
       grow_stroke_band(state, in.image);
-      if (state.stroke_band && state.tool == Tool::highlighter) {
+      // A stroke that found a text line follows it (the highlighter's freehand brushes): its
+      // samples lie on the line.
+      const auto* type = vexil_app::draw_tools::type_of(state.tool);
+      if (state.stroke_band && type != nullptr && type->strokes(shape_style(state.style))) {
         const BandIn band{*state.stroke_band, state.working_size.width, state.working_size.height};
-        const auto on_line = highlight_band_span(band, in.image.x);
+        const auto on_line = vexil_app::draw_tools::highlighter::on_line(band, in.image.x);
         state.drag_points.push_back({on_line.x, on_line.y});
       } else {
         state.drag_points.push_back(in.image);
       }
       return true;
+    }
     case kTextTail:
       // The tail is shown where it would go; the release decides and takes the undo step.
       drag.moved = moved_now;

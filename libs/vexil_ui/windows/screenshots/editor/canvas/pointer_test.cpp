@@ -1,11 +1,14 @@
 // The canvas pointer on the record: presses while typing, picking layers (Shift and Ctrl clicks,
 // the marquee, Ctrl+A, groups), double clicks on text and arrows, turning and resizing by handles
 // and the rotate zone, the press reach beyond the edges, the one-time mosaic notice, Alt-copy and
-// the undo steps moves take.
+// the undo steps moves take, and strokes through the pointer's way.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
+#include "vexil_app/shot_annotate/edit_geometry.h"
+#include "vexil_capture/testing/test_image.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/geometry.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/layer_build.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/live.h"
@@ -716,6 +719,86 @@ TEST(EditorPointer, EscapeOrLostFocusMidDragLeavesNoTrace) {
     release(s, to);
     EXPECT_TRUE(s.doc.layers() == before);
     EXPECT_TRUE(s.undo_stack.empty());
+  }
+}
+
+TEST(EditorPointer, StrokesRunThroughThePointersWayFromThePress) {
+  // The release adds no sample; a click leaves a dot. A Ctrl press on the selected layer's corner
+  // starts a stroke too, where a shape's turns the layer.
+  for (const Tool tool : {Tool::pen, Tool::blur}) {
+    AnnotateState s = fresh();
+    ASSERT_TRUE(select_handed_tool(s, tool));
+    press(s, at(0.1f, 0.1f));
+    move(s, at(0.2f, 0.3f));
+    move(s, at(0.4f, 0.2f));
+    const ShotLayer live = live_layers(s)->back();
+    release(s, at(0.5f, 0.5f));
+    ASSERT_EQ(s.doc.layers().size(), 1u) << int(tool);
+    const ShotLayer& kept = s.doc.layers()[0];
+    EXPECT_EQ(kept, live) << int(tool);
+    const std::vector<vexil_app::overlay::OverlayPoint> points = {
+        {0.1f, 0.1f}, {0.2f, 0.3f}, {0.4f, 0.2f}};
+    EXPECT_EQ(kept.layer.content().points, points) << int(tool);
+    // Framed by the samples and the line.
+    const auto box = vexil_app::shot_annotate::layer_pixel_box(kept.layer, 1000, 500);
+    EXPECT_NEAR(box.width, 300 + kept.layer.stroke_px, 0.5f) << int(tool);
+    press(s, at(0.7f, 0.7f));
+    release(s, at(0.7f, 0.7f));
+    ASSERT_EQ(s.doc.layers().size(), 2u) << int(tool);
+    EXPECT_EQ(s.doc.layers()[1].layer.content().points.size(), 2u);
+  }
+  for (const Tool tool : {Tool::pen, Tool::rectangle}) {
+    AnnotateState s = fresh();
+    s.doc.layers_mut() = {box_at(0.5f, 0.5f)};
+    tools::select_tool(s, tool, nullptr);
+    s.selected_layer = 0;
+    PointerInput corner = at(0.45f, 0.4f);
+    corner.ctrl = true;
+    press(s, corner);
+    ASSERT_TRUE(s.drag.has_value());
+    EXPECT_EQ(s.drag->kind, tool == Tool::pen ? kStroke : kLayerRotate) << int(tool);
+  }
+}
+
+TEST(EditorPointer, AHighlighterStrokeOnALineRunsAlongIt) {
+  // A line of 20 px text on a white picture; the marker brush pressed on it and dragged along
+  // with the pointer wavering: every sample lies on the line's centre. The box brush marks a box.
+  const uint32_t width = 480, height = 120;
+  vexil_capture::testing::Canvas page =
+      vexil_capture::testing::Canvas::filled(width, height, {255, 255, 255, 255});
+  const int right = vexil_capture::testing::draw_text(page, "Jane Doe 212-555-0199", 40, 60, 20);
+  Shot shot;
+  shot.width = width;
+  shot.height = height;
+  shot.pixels = std::make_shared<const std::vector<uint8_t>>(page.bgra);
+  using vexil_app::overlay::OverlayHighlightStyle;
+  for (const auto brush : {OverlayHighlightStyle::marker, OverlayHighlightStyle::rect}) {
+    AnnotateState s = new_state(shot, {}, OpeningLook{}, false);
+    s.working_pixels = shot.pixels;
+    s.working_size = {width, height};
+    s.canvas_bounds_slot = {0, 0, float(width), float(height)};
+    s.preview_size = {width, height};
+    tools::select_tool(s, Tool::highlighter, nullptr);
+    s.style.highlight_style = brush;
+    const auto px = [&](float x, float y) {
+      PointerInput in;
+      in.image = {x / float(width), y / float(height)};
+      in.window = {x, y};
+      return in;
+    };
+    press(s, px(60, 54));
+    for (float x = 80; x < float(right); x += 20) move(s, px(x, 54 + std::fmod(x, 7.0f) - 3));
+    release(s, px(float(right), 52));
+    ASSERT_EQ(s.doc.layers().size(), 1u) << int(brush);
+    const auto& points = s.doc.layers()[0].layer.content().points;
+    if (brush == OverlayHighlightStyle::rect) {
+      EXPECT_TRUE(points.empty());
+      continue;
+    }
+    ASSERT_GE(points.size(), 5u);
+    for (const auto& p : points) EXPECT_FLOAT_EQ(p.y, points[0].y);
+    EXPECT_NEAR(points[0].y * float(height), 53, 5);
+    EXPECT_NEAR(points[0].x * float(width), 60, 0.5f);
   }
 }
 

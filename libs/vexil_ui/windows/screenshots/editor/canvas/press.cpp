@@ -271,13 +271,10 @@ PointerOutcome tool_press(AnnotateState& state, const PointerInput& in) {
       if (!state.text_band) return out;
       state.stroke_band = state.text_band;
       state.stroke_band_from_swipe = false;
-      using vexil_app::overlay::OverlayHighlightStyle;
-      const auto brush = state.style.highlight_style;
-      if (brush == OverlayHighlightStyle::marker || brush == OverlayHighlightStyle::chisel ||
-          brush == OverlayHighlightStyle::soft) {
-        // The stroke follows the text line: its points lie on the line's centre.
+      if (vexil_app::draw_tools::type_of(state.tool)->strokes(shape_style(state.style))) {
+        // The stroke follows the text line: its samples lie on the line's centre.
         const BandIn band{*state.text_band, state.working_size.width, state.working_size.height};
-        const auto on_line = highlight_band_span(band, p.x);
+        const auto on_line = vexil_app::draw_tools::highlighter::on_line(band, p.x);
         start_drag(state, kStroke, {on_line.x, on_line.y});
       } else {
         start_drag(state, kNewShape, p);
@@ -291,10 +288,6 @@ PointerOutcome tool_press(AnnotateState& state, const PointerInput& in) {
       state.stroke_band = state.text_band;
       state.stroke_band_from_swipe = false;
       start_drag(state, kNewShape, p);
-      return out;
-    case Tool::blur:
-    case Tool::pen:
-      start_drag(state, kStroke, p);
       return out;
     case Tool::text: {
       if (const auto text = hit_text_handle(state, p)) {
@@ -324,9 +317,14 @@ PointerOutcome tool_press(AnnotateState& state, const PointerInput& in) {
     default:
       break;
   }
-  // A tool drawn by a type of its own (draw_tools.h): a drag draws its layer, a press on the
-  // selected layer's corner turns that layer.
-  if (vexil_app::draw_tools::type_of(state.tool) != nullptr && !rotate_on_corner(state, in))
+  // A tool drawn by a type of its own (draw_tools.h): a freehand stroke follows the pointer from
+  // the press; any other drag draws its layer, and a press on the selected layer's corner turns
+  // that layer.
+  const auto* type = vexil_app::draw_tools::type_of(state.tool);
+  if (type == nullptr) return out;
+  if (type->strokes(shape_style(state.style)))
+    start_drag(state, kStroke, p);
+  else if (!rotate_on_corner(state, in))
     start_drag(state, kNewShape, p);
   return out;
 }

@@ -89,6 +89,7 @@ DragSpec current_drag_spec(const AnnotateState& state, std::vector<OverlayPoint>
   spec.height = state.image.height;
   spec.shift = state.alt_held;
   spec.mosaic_erase = state.mosaic_erase;
+  spec.stroke = drag.kind == kStroke;
   if (state.stroke_band && (spec.tool == Tool::highlighter || spec.tool == Tool::mosaic))
     spec.band = BandIn{*state.stroke_band, state.working_size.width, state.working_size.height};
   trail.clear();
@@ -129,10 +130,9 @@ PointerOutcome release(AnnotateState& state, const PointerInput& in) {
       break;
     }
     case kStroke: {
-      const DragSpec spec = current_drag_spec(state, trail);
       if (auto layer =
-              stroke_to_layer(picture_style(state.style, state.image.width, state.image.height),
-                              state.tool, trail, spec.band, state.image.height, state.image.width))
+              drag_to_layer(picture_style(state.style, state.image.width, state.image.height),
+                            state.doc, current_drag_spec(state, trail)))
         append(state, {*layer});
       break;
     }
