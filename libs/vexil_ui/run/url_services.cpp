@@ -51,12 +51,9 @@ UrlServices UrlServices::system() {
     return displays;
   };
   s.pointer = [] { return QCursor::pos(); };
-  s.choose_file = [](const QString& prompt,
+  s.choose_file = [](const QString& prompt, const std::filesystem::path& folder,
                      std::function<void(std::optional<std::string>)> answer) {
     namespace choosers = windows::choosers;
-    const std::filesystem::path folder =
-        state::has_app_state() ? state::app_state().settings.screenshot.screenshot_dir()
-                               : std::filesystem::path();
     windows::choosers::choose(
         {windows::choosers::Kind::OpenImage, prompt, {}, {}}, folder,
         [answer = std::move(answer)](std::optional<std::filesystem::path> chosen) {

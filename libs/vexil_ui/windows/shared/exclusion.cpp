@@ -100,9 +100,7 @@ CaptureExclusion capture_exclusion(state::RecordPhase phase,
   return {active, active && (own_bar_recorded || !hide_vexil)};
 }
 
-void sync_capture_exclusion() {
-  if (!state::has_app_state()) return;
-  state::AppState& s = state::app_state();
+void sync_capture_exclusion(state::AppState& s) {
   const CaptureExclusion e = capture_exclusion(
       s.phase, s.settings.last_source, s.settings.last_window,
       s.sharing.bar_window.load(std::memory_order_acquire), s.settings.recording.hide_vexil);

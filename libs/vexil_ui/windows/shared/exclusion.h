@@ -25,6 +25,7 @@ enum class RecordSource : uint8_t;
 
 namespace vexil_ui::state {
 enum class RecordPhase : uint8_t;
+class AppState;
 }  // namespace vexil_ui::state
 
 namespace vexil_ui::windows {
@@ -55,7 +56,7 @@ CaptureExclusion capture_exclusion(state::RecordPhase phase,
 
 // Computes the flags from the state, stores them in its `sharing` and marks the windows again.
 // Main thread.
-void sync_capture_exclusion();
+void sync_capture_exclusion(state::AppState& app);
 
 // The flags as the application state holds them now (include_own_windows from the screenshot
 // setting's copy); all off without a state.

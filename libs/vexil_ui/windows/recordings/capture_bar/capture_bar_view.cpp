@@ -285,9 +285,7 @@ void CaptureBarView::looked_at() {
 
 void CaptureBarView::apply(const WatchEffects& e) {
   if (e.hand_to_record_bar) {
-    shell::defer(this, [] {
-      if (state::has_app_state()) flow::switch_to_record_bar(state::app_state());
-    });
+    shell::defer(this, [this] { flow::switch_to_record_bar(app_); });
     return;
   }
   if (e.refresh_permissions) app_.refresh_permissions();
