@@ -10,7 +10,6 @@
 
 #include "vexil_capture/content.h"
 #include "vexil_ui/i18n/i18n.h"
-#include "vexil_ui/state/state.h"
 #include "vexil_ui/windows/shared/choosers.h"
 #include "vexil_ui/windows/shared/toast/toast.h"
 

@@ -142,6 +142,10 @@ void add_program_hooks(srr::RegionRecorder::Hooks& hooks, ShotAreaPickerView* v)
     return theme::palette_for(a != nullptr ? a->settings.general.theme
                                            : vexil_app::settings::ThemeMode::Dark);
   };
+  hooks.dark = [v] {
+    const state::AppState* a = v->app();
+    return a == nullptr || theme::is_dark(a->settings.general.theme);
+  };
   hooks.screenshot_dir = [v] {
     state::AppState* a = v->app();
     const std::filesystem::path dir = a != nullptr ? a->settings.screenshot.screenshot_dir()
