@@ -110,9 +110,11 @@ void sync_capture_exclusion(state::AppState& s) {
 }
 
 SharingFlags current_sharing_flags() {
+  return state::has_app_state() ? sharing_flags(state::app_state().sharing) : SharingFlags{};
+}
+
+SharingFlags sharing_flags(const state::CaptureSharing& s) {
   SharingFlags f;
-  if (!state::has_app_state()) return f;
-  const state::CaptureSharing& s = state::app_state().sharing;
   f.recording_active = s.recording_active.load(std::memory_order_acquire);
   f.bar_shareable = s.bar_shareable.load(std::memory_order_acquire);
   f.include_own_windows = s.include_own_windows.load(std::memory_order_acquire);
@@ -120,9 +122,8 @@ SharingFlags current_sharing_flags() {
   return f;
 }
 
-void note_bar_window(int64_t window) {
-  if (state::has_app_state())
-    state::app_state().sharing.bar_window.store(window, std::memory_order_release);
+void note_bar_window(state::CaptureSharing& sharing, int64_t window) {
+  sharing.bar_window.store(window, std::memory_order_release);
 }
 
 bool is_settings_title(const QString& title) {

@@ -254,7 +254,8 @@ void CaptureBarView::place() {
                                        settled));
   QRect before = geometry();
   if (auto origin = x11::window_origin_on_root(this)) before.moveTopLeft(origin->toPoint());
-  windows::style_bar_window(this, static_cast<float>(size.width), static_cast<float>(size.height));
+  windows::style_bar_window(app_, this, static_cast<float>(size.width),
+                            static_cast<float>(size.height));
   if (this->size() != QSize(placement_key(size.width), placement_key(size.height))) {
     resize(placement_key(size.width), placement_key(size.height));
   }
