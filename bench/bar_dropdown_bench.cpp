@@ -143,7 +143,7 @@ void BM_HomeMenuOffTheMainThread(benchmark::State& state) {
     const auto t0 = Clock::now();
     const double cpu0 = thread_cpu_ms();
     vexil_ui::windows::recordings::capture_bar::toggle_dropdown(
-        bar, vexil_ui::windows::recordings::capture_bar::DropdownKind::Home, 397);
+        *app, bar, vexil_ui::windows::recordings::capture_bar::DropdownKind::Home, 397);
     QPointer<QWidget> menu = app->bar_dropdown_window.data();
     PaintSeen seen;
     menu->installEventFilter(&seen);
@@ -172,7 +172,7 @@ void BM_HomeMenuOffTheMainThread(benchmark::State& state) {
     cpu_blocks.push_back(longest_cpu);
     if (menu) menu->removeEventFilter(&seen);
     vexil_ui::windows::recordings::capture_bar::toggle_dropdown(
-        bar, vexil_ui::windows::recordings::capture_bar::DropdownKind::Home, 397);
+        *app, bar, vexil_ui::windows::recordings::capture_bar::DropdownKind::Home, 397);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
   state.counters["p95_ms"] = p95(first_paint);

@@ -116,7 +116,7 @@ void BM_FullScreenSaveWhileEightDecode(benchmark::State& st) {
   auto& app = *setup().app;
   for (auto _ : st) {
     for (int i = 0; i < 8; ++i)
-      run::url_commands::handle("glimmet://open-annotate?filepath=" + slow_picture());
+      run::url_commands::handle(app, "glimmet://open-annotate?filepath=" + slow_picture());
     wait_for([] { return false; }, 100);  // the decodes are under way
     const double ms = save_once(app);
     if (ms < 0) st.SkipWithError("no file");

@@ -176,7 +176,7 @@ void BM_LargePicture(benchmark::State& st) {
     // meanwhile.
     watch.start();
     auto start = Clock::now();
-    run::url_commands::image_file_flow(png, run::url_commands::annotate_sink);
+    run::url_commands::image_file_flow(*app, png, run::url_commands::annotate_sink);
     const bool shown = wait_for(editor_place_shown, 60000);
     link_window_ms.push_back(
         std::chrono::duration<double, std::milli>(Clock::now() - start).count());

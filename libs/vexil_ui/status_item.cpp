@@ -168,7 +168,7 @@ void show_item(state::AppState& app) {
   shown() = item;
   item->backend->show(tray_icon(), on_activated);
   set_current(remove_shown);
-  build_menu(app.settings.shortcuts.screenshot);
+  build_menu(app, app.settings.shortcuts.screenshot);
 }
 
 }  // namespace
@@ -193,17 +193,18 @@ void sync(state::AppState& app) {
     return;
   }
   if (shown()) {
-    build_menu(app.settings.shortcuts.screenshot);
+    build_menu(app, app.settings.shortcuts.screenshot);
     return;
   }
   show_item(app);
 }
 
 void refresh_from_settings(state::AppState& app) {
-  if (shown()) build_menu(app.settings.shortcuts.screenshot);
+  if (shown()) build_menu(app, app.settings.shortcuts.screenshot);
 }
 
-void build_menu(const vexil_app::settings::ScreenshotShortcuts& shortcuts) {
+void build_menu(const state::AppState& app,
+                const vexil_app::settings::ScreenshotShortcuts& shortcuts) {
   Item* item = shown();
   if (!item) return;
   struct Entry {
@@ -253,14 +254,14 @@ void build_menu(const vexil_app::settings::ScreenshotShortcuts& shortcuts) {
   auto* stop = new QAction(i18n::manager::t("common-stop-recording"), raw);
   stop->setObjectName(QStringLiteral("common-stop-recording"));
   QObject::connect(stop, &QAction::triggered, [] { send_command(TrayCommand::Stop); });
-  QObject::connect(raw, &QMenu::aboutToShow, raw, [raw, stop] {
-    const bool taking =
-        state::has_app_state() && (state::app_state().phase == state::RecordPhase::Recording ||
-                                   state::app_state().phase == state::RecordPhase::Paused);
-    const bool listed = raw->actions().contains(stop);
-    if (taking && !listed) raw->insertAction(raw->actions().value(0), stop);
-    if (!taking && listed) raw->removeAction(stop);
-  });
+  QObject::connect(raw, &QMenu::aboutToShow, raw,
+                   [raw, stop, app = QPointer<const state::AppState>(&app)] {
+                     const bool taking = app && (app->phase == state::RecordPhase::Recording ||
+                                                 app->phase == state::RecordPhase::Paused);
+                     const bool listed = raw->actions().contains(stop);
+                     if (taking && !listed) raw->insertAction(raw->actions().value(0), stop);
+                     if (!taking && listed) raw->removeAction(stop);
+                   });
   if (item->menu) item->menu.release()->deleteLater();
   item->menu = std::move(menu);
 }

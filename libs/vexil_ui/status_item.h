@@ -74,8 +74,10 @@ CodeReceiver install(state::AppState& app);
 void sync(state::AppState& app);
 // Rebuilds the menu with the current screenshot shortcuts when the item is shown.
 void refresh_from_settings(state::AppState& app);
-// Builds and installs the menu; nothing while no item is shown.
-void build_menu(const vexil_app::settings::ScreenshotShortcuts& shortcuts);
+// Builds and installs the menu; nothing while no item is shown. Its stop entry shows while
+// `app` records.
+void build_menu(const state::AppState& app,
+                const vexil_app::settings::ScreenshotShortcuts& shortcuts);
 // An entry above the capture commands: its text, its element id and the code it sends.
 struct LeadEntry {
   QString text;

@@ -133,13 +133,13 @@ bool perform_screenshot(state::AppState& app, const Action& action) {
   using flow::ShotHotkey;
   switch (action.kind) {
     case K::ShotUiWindows:
-      flow::ui_shot_show_pick_badges();
+      flow::ui_shot_show_pick_badges(app);
       return true;
     case K::ShotUiPick:
-      flow::ui_shot_capture_picked_window(action.badge);
+      flow::ui_shot_capture_picked_window(app, action.badge);
       return true;
     case K::ShotUiCancel:
-      flow::ui_shot_cancel_pick();
+      flow::ui_shot_cancel_pick(app);
       return true;
     case K::ScreenshotArea:
       flow::dispatch_shot_hotkey(app, ShotHotkey::Area);

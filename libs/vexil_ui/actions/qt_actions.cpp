@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QMenu>
+#include <QPointer>
 #include <QWidget>
 #include <vector>
 
@@ -26,9 +27,6 @@ std::vector<Entry>& entries() {
       auto* qt =
           new QAction(QString::fromUtf8(a.name().data(), static_cast<int>(a.name().size())), qApp);
       qt->setShortcutContext(Qt::WindowShortcut);
-      QObject::connect(qt, &QAction::triggered, qt, [a] {
-        if (state::has_app_state()) perform(state::app_state(), a);
-      });
       made.push_back({a, qt});
     };
     for (const ActionRecord& r : action_table()) {
@@ -87,7 +85,18 @@ bool editor_only(ActionKind kind) {
   return kind >= ActionKind::UndoEdit && kind <= ActionKind::CloseProject;
 }
 
-void attach_to_windows() {
+void attach_to_windows(state::AppState& app) {
+  // The actions run on the state they were last attached for, and on nothing once it is gone.
+  static QPointer<state::AppState> bound;
+  static std::vector<QMetaObject::Connection> connections;
+  if (bound != &app) {
+    for (const QMetaObject::Connection& c : connections) QObject::disconnect(c);
+    connections.clear();
+    bound = &app;
+    for (const Entry& e : entries())
+      connections.push_back(QObject::connect(e.qt, &QAction::triggered, &app,
+                                             [&app, a = e.action] { perform(app, a); }));
+  }
   static WindowWatcher* watcher = nullptr;
   if (watcher != nullptr) return;
   watcher = new WindowWatcher(qApp);

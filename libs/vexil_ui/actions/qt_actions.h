@@ -10,10 +10,14 @@
 
 class QAction;
 
+namespace vexil_ui::state {
+class AppState;
+}
+
 namespace vexil_ui::actions {
 
-// The QAction of `action`, created with the others on first use (needs the QApplication and,
-// when triggered, the stored state).
+// The QAction of `action`, created with the others on first use (needs the QApplication; it runs
+// its handler once attached to a state).
 QAction* qt_action(const Action& action);
 // Every QAction, the four ShotUiPick ones included.
 QList<QAction*> all_qt_actions();
@@ -23,7 +27,8 @@ QList<QAction*> all_qt_actions();
 bool editor_only(ActionKind kind);
 
 // From now on every top-level window that is shown takes the application-wide actions, so their
-// shortcuts work in it (Qt::WindowShortcut). Windows already shown take them at once.
-void attach_to_windows();
+// shortcuts work in it (Qt::WindowShortcut). Windows already shown take them at once. The
+// actions run their handlers on `app`.
+void attach_to_windows(state::AppState& app);
 
 }  // namespace vexil_ui::actions

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <atomic>
@@ -43,6 +44,12 @@ constexpr auto kTellKeepingAfter = std::chrono::milliseconds(500);
 std::function<void()>& waiting_teller() {
   static std::function<void()> fn;
   return fn;
+}
+
+// The state whose recording and hotkeys the quit step stops: the application context's.
+QPointer<state::AppState>& stopped_state() {
+  static QPointer<state::AppState> app;
+  return app;
 }
 
 std::vector<std::function<void()>>& keepers() {
@@ -100,12 +107,14 @@ void keep_work_for_quit() {
   for (const auto& fn : keepers()) fn();
 }
 
+void stop_on_quit(state::AppState& app) { stopped_state() = &app; }
+
 void stop_recording_for_quit() {
-  if (!state::has_app_state()) {
+  if (stopped_state().isNull()) {
     x11::shut_down_hotkeys();
     return;
   }
-  state::AppState& s = state::app_state();
+  state::AppState& s = *stopped_state();
   state::stop_sequence(s);
   // Dropping the listener disables its tap, sets its stop flag and detaches its thread.
   if (s.hotkeys) s.hotkeys.reset();

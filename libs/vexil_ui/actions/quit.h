@@ -8,9 +8,15 @@
 
 #include "vexil_core/quit.h"
 
+namespace vexil_ui::state {
+class AppState;
+}
+
 namespace vexil_ui::actions {
 
-// The quit step: stops the global hotkeys (and, later, a running recording).
+// The quit step: stops the global hotkeys and a running recording of the state given to
+// stop_on_quit (the application context's); without one, the global hotkeys alone.
+void stop_on_quit(state::AppState& app);
 void stop_recording_for_quit();
 
 // Work that must reach the disk before the program goes (the editors' unsaved work). Every way of

@@ -116,7 +116,7 @@ TEST(NativeQuitTest, OnceQuittingActivationIsSilentAndTerminationEndsNow) {
     if (!vexil_core::quitting()) ++failures;
     (void)state::dock_requests().take_reveal();
     app->picker_activation = true;
-    state::on_application_active(true);
+    state::on_application_active(*app, true);
     if (state::dock_requests().take_reveal() ||
         state::dock_requests().take_activation() != state::ActivationChange::None)
       ++failures;

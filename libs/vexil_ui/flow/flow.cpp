@@ -61,10 +61,10 @@ class UnwiredFlow final : public CaptureFlow {
   void close_speaker_notes(state::AppState& app) override;
   void close_source_pickers(state::AppState& app) override;
   void close_bar_dropdown(state::AppState& app) override;
-  void region_playback_app_active(bool active) override;
-  void ui_shot_show_pick_badges() override;
-  void ui_shot_capture_picked_window(uint8_t badge) override;
-  void ui_shot_cancel_pick() override;
+  void region_playback_app_active(state::AppState& app, bool active) override;
+  void ui_shot_show_pick_badges(state::AppState& app) override;
+  void ui_shot_capture_picked_window(state::AppState& app, uint8_t badge) override;
+  void ui_shot_cancel_pick(state::AppState& app) override;
 };
 
 std::unique_ptr<CaptureFlow>& installed() {
@@ -187,11 +187,15 @@ void UnwiredFlow::close_source_pickers(state::AppState& /*app*/) {
 }
 void UnwiredFlow::close_bar_dropdown(state::AppState& /*app*/) { not_built("close_bar_dropdown"); }
 void CaptureFlow::reveal_project_in_finder(state::AppState& app) { reveal_last_bundle(app); }
-void UnwiredFlow::ui_shot_show_pick_badges() { not_built("ui_shot::show_pick_badges"); }
-void UnwiredFlow::ui_shot_capture_picked_window(uint8_t /*badge*/) {
+void UnwiredFlow::ui_shot_show_pick_badges(state::AppState& /*app*/) {
+  not_built("ui_shot::show_pick_badges");
+}
+void UnwiredFlow::ui_shot_capture_picked_window(state::AppState& /*app*/, uint8_t /*badge*/) {
   not_built("ui_shot::capture_picked_window");
 }
-void UnwiredFlow::ui_shot_cancel_pick() { not_built("ui_shot::cancel_pick"); }
+void UnwiredFlow::ui_shot_cancel_pick(state::AppState& /*app*/) {
+  not_built("ui_shot::cancel_pick");
+}
 
 CaptureFlow& capture_flow() { return *installed(); }
 
@@ -300,16 +304,20 @@ void CaptureFlow::shot_previous_area(state::AppState& app) {
   }
 }
 
-void UnwiredFlow::region_playback_app_active(bool /*active*/) {
+void UnwiredFlow::region_playback_app_active(state::AppState& /*app*/, bool /*active*/) {
   not_built("shot_area_picker::region_playback_app_active");
 }
 
-void region_playback_app_active(bool active) { capture_flow().region_playback_app_active(active); }
-
-void ui_shot_show_pick_badges() { capture_flow().ui_shot_show_pick_badges(); }
-void ui_shot_capture_picked_window(uint8_t badge) {
-  capture_flow().ui_shot_capture_picked_window(badge);
+void region_playback_app_active(state::AppState& app, bool active) {
+  capture_flow().region_playback_app_active(app, active);
 }
-void ui_shot_cancel_pick() { capture_flow().ui_shot_cancel_pick(); }
+
+void ui_shot_show_pick_badges(state::AppState& app) {
+  capture_flow().ui_shot_show_pick_badges(app);
+}
+void ui_shot_capture_picked_window(state::AppState& app, uint8_t badge) {
+  capture_flow().ui_shot_capture_picked_window(app, badge);
+}
+void ui_shot_cancel_pick(state::AppState& app) { capture_flow().ui_shot_cancel_pick(app); }
 
 }  // namespace vexil_ui::flow

@@ -155,12 +155,12 @@ class CaptureFlow {
   virtual void reveal_project_in_finder(state::AppState& app);
 
   // Fronts or hides an open area-recording playback as the program becomes active or not.
-  virtual void region_playback_app_active(bool active) = 0;
+  virtual void region_playback_app_active(state::AppState& app, bool active) = 0;
 
   // The UI-snapshot mode: badges over the program's windows, the picked one saved.
-  virtual void ui_shot_show_pick_badges() = 0;
-  virtual void ui_shot_capture_picked_window(uint8_t badge) = 0;
-  virtual void ui_shot_cancel_pick() = 0;
+  virtual void ui_shot_show_pick_badges(state::AppState& app) = 0;
+  virtual void ui_shot_capture_picked_window(state::AppState& app, uint8_t badge) = 0;
+  virtual void ui_shot_cancel_pick(state::AppState& app) = 0;
 };
 
 // The installed flow (until another is installed, one that logs "<function>: not built yet" for
@@ -223,11 +223,11 @@ void close_bar_dropdown(state::AppState& app);
 void reveal_project_in_finder(state::AppState& app);
 
 // Fronts or hides an open area-recording playback as the program becomes active or not.
-void region_playback_app_active(bool active);
+void region_playback_app_active(state::AppState& app, bool active);
 
 // The snapshot mode of the program's own windows.
-void ui_shot_show_pick_badges();
-void ui_shot_capture_picked_window(uint8_t badge);
-void ui_shot_cancel_pick();
+void ui_shot_show_pick_badges(state::AppState& app);
+void ui_shot_capture_picked_window(state::AppState& app, uint8_t badge);
+void ui_shot_cancel_pick(state::AppState& app);
 
 }  // namespace vexil_ui::flow

@@ -24,7 +24,7 @@ TEST(CaptureFlow, DefaultLogsEachFunctionByName) {
   EXPECT_TRUE(logged("open_shot_area_picker_with: not built yet"));
   flow::capture_fullscreen_on(*app, std::nullopt);
   EXPECT_TRUE(logged("capture_fullscreen_on: not built yet"));
-  flow::ui_shot_capture_picked_window(2);
+  flow::ui_shot_capture_picked_window(*app, 2);
   EXPECT_TRUE(logged("ui_shot::capture_picked_window: not built yet"));
 }
 

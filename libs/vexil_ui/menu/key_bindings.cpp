@@ -107,7 +107,7 @@ void install_key_bindings(state::AppState& app) {
   Shown& s = shown();
   s.key_map = build_key_map(copy);
   apply_to_qt_actions(s.key_map);
-  actions::attach_to_windows();
+  actions::attach_to_windows(app);
   s.menus = menu::app_menus();
   s.dock = menu::dock_menu_items();
   status_item::refresh_from_settings(app);
@@ -124,14 +124,14 @@ void suspend_key_bindings(state::AppState& app) {
   vexil_app::settings::ScreenshotShortcuts none;
   none.area = none.fullscreen = none.window = none.previous = none.scrolling = none.ocr =
       none.translate = none.dwell_ocr_copy = none.dwell_pin = "";
-  status_item::build_menu(none);
+  status_item::build_menu(app, none);
 }
 
-void bind_only(std::vector<KeyBinding> map) {
+void bind_only(state::AppState& app, std::vector<KeyBinding> map) {
   Shown& s = shown();
   s.key_map = std::move(map);
   apply_to_qt_actions(s.key_map);
-  actions::attach_to_windows();
+  actions::attach_to_windows(app);
 }
 
 const std::vector<KeyBinding>& current_key_map() { return shown().key_map; }

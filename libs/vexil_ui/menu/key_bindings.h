@@ -38,7 +38,7 @@ void install_key_bindings(state::AppState& app);
 void suspend_key_bindings(state::AppState& app);
 
 // Replaces the key map with `map` alone (menus and global hotkeys as they are).
-void bind_only(std::vector<KeyBinding> map);
+void bind_only(state::AppState& app, std::vector<KeyBinding> map);
 
 // What is set now.
 const std::vector<KeyBinding>& current_key_map();

@@ -66,7 +66,7 @@ void switch_to_record_bar(state::AppState& app) {
 void spawn_record_bar(state::AppState& app) {
   if (!windows::recordings::record_bar::spawn(app)) return;
   // The companions follow the new bar: capture exclusion, the area guide, the speaker notes.
-  windows::sync_capture_exclusion();
+  windows::sync_capture_exclusion(app);
   flow::sync_area_guide(app);
   if (app.settings.recording.show_speaker_notes && app.phase < state::RecordPhase::Saving) {
     flow::open_speaker_notes(app);
@@ -76,7 +76,7 @@ void spawn_record_bar(state::AppState& app) {
 }
 
 void open_speaker_notes(state::AppState& app) {
-  if (windows::recordings::speaker_notes::open(app)) windows::sync_capture_exclusion();
+  if (windows::recordings::speaker_notes::open(app)) windows::sync_capture_exclusion(app);
 }
 
 void open_area_picker(state::AppState& app) {
@@ -104,7 +104,7 @@ void sync_area_guide(state::AppState& app) {
 void close_area_guide(state::AppState& app) { windows::recordings::area_frame::close_guide(app); }
 
 void open_camera_pip(state::AppState& app) {
-  if (windows::recordings::camera_pip::open(app)) windows::sync_capture_exclusion();
+  if (windows::recordings::camera_pip::open(app)) windows::sync_capture_exclusion(app);
 }
 
 void close_camera_pip(state::AppState& app) {
@@ -154,7 +154,7 @@ void wire_recording_windows() {
   w.close_area_guide = [](state::AppState& app) { close_area_guide(app); };
   w.close_camera_pip = [](state::AppState& app) { close_camera_pip(app); };
   w.reveal_editor_loading = [](state::AppState& app) { reveal_editor_loading(app); };
-  w.sync_capture_exclusion = [] { windows::sync_capture_exclusion(); };
+  w.sync_capture_exclusion = [](state::AppState& app) { windows::sync_capture_exclusion(app); };
   w.tell = [](state::AppState&, const std::string& text) {
     windows::open_shot_toast(QString::fromStdString(text));
   };

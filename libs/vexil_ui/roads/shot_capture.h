@@ -90,10 +90,10 @@ class ShotCaptureFlow : public flow::CaptureFlow {
                           flow::PickerStill still) override;
   void start_shot_translate(state::AppState& app) override;
   // The badges over the program's own windows and the saving of the picked one.
-  void ui_shot_show_pick_badges() override;
-  void ui_shot_capture_picked_window(uint8_t badge) override;
-  void ui_shot_cancel_pick() override;
-  void region_playback_app_active(bool active) override;
+  void ui_shot_show_pick_badges(state::AppState& app) override;
+  void ui_shot_capture_picked_window(state::AppState& app, uint8_t badge) override;
+  void ui_shot_cancel_pick(state::AppState& app) override;
+  void region_playback_app_active(state::AppState& app, bool active) override;
   void open_shot_history(state::AppState& app) override;
   void switch_to_capture_control_bar(state::AppState& app) override;
   void close_source_pickers(state::AppState& app) override;

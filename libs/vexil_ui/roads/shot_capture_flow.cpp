@@ -264,10 +264,8 @@ void ShotCaptureFlow::start_record_area(state::AppState& app) {
     flow::open_area_picker(app);
 }
 
-void ShotCaptureFlow::region_playback_app_active(bool active) {
-  if (state::has_app_state())
-    windows::screenshots::area_picker::playback::apply_region_activation(state::app_state(),
-                                                                         active);
+void ShotCaptureFlow::region_playback_app_active(state::AppState& app, bool active) {
+  windows::screenshots::area_picker::playback::apply_region_activation(app, active);
 }
 
 void ShotCaptureFlow::hide_idle_capture_bar(state::AppState& app) {
@@ -359,10 +357,14 @@ void ShotCaptureFlow::run_shot_translate(state::AppState& app, const CaptureTarg
 void ShotCaptureFlow::start_shot_translate(state::AppState& app) {
   windows::screenshots::ocr::start_shot_translate(app);
 }
-void ShotCaptureFlow::ui_shot_show_pick_badges() { windows::app::window_snapshot::show_badges(); }
-void ShotCaptureFlow::ui_shot_capture_picked_window(uint8_t badge) {
-  windows::app::window_snapshot::save_picked_window(badge);
+void ShotCaptureFlow::ui_shot_show_pick_badges(state::AppState& app) {
+  windows::app::window_snapshot::show_badges(app);
 }
-void ShotCaptureFlow::ui_shot_cancel_pick() { windows::app::window_snapshot::end_pick(); }
+void ShotCaptureFlow::ui_shot_capture_picked_window(state::AppState& app, uint8_t badge) {
+  windows::app::window_snapshot::save_picked_window(app, badge);
+}
+void ShotCaptureFlow::ui_shot_cancel_pick(state::AppState& app) {
+  windows::app::window_snapshot::end_pick(app);
+}
 
 }  // namespace vexil_ui::roads

@@ -110,19 +110,18 @@ void tell_set_aside_entries() {
 
 }  // namespace
 
-std::unique_ptr<AppState> launch(UrlReceiver urls, const LaunchHooks& hooks) {
+std::unique_ptr<AppContext> launch(UrlReceiver urls, const LaunchHooks& hooks) {
   keep_qt_warnings();
   shell::dlog::begin_session();
   shell::dlog::log_line("launch: begin");
-  auto owned = std::make_unique<AppState>(hooks.state_services ? hooks.state_services()
-                                                               : state::StateServices::system());
-  AppState& s = *owned;
+  auto context = std::make_unique<AppContext>(std::make_unique<AppState>(
+      hooks.state_services ? hooks.state_services() : state::StateServices::system()));
+  AppState& s = context->state();
   shell::dlog::log_line("launch: state ready");
   if (hooks.app_menus) hooks.app_menus(s);
   s.refresh_permissions();
   i18n::manager::boot(s.settings.general.locale);
   windows::screenshots::ocr::follow_interface_language();
-  state::set_app_handle(&s);
   windows::app::settings::watch_settings_file(s);
   flow::install_capture_flow(std::make_unique<roads::ShotCaptureFlow>());
   windows::screenshots::editor::captures::append_starter() =
@@ -143,7 +142,7 @@ std::unique_ptr<AppState> launch(UrlReceiver urls, const LaunchHooks& hooks) {
   if (hooks.dock_reveal_hook) {
     QTimer::singleShot(0, &s, [&s, hook = hooks.dock_reveal_hook] { hook(s); });
   } else {
-    QTimer::singleShot(0, &s, [] { state::install_dock_reveal_hook(); });
+    QTimer::singleShot(0, &s, [&s] { state::install_dock_reveal_hook(s); });
   }
   QObject::connect(qApp, &QCoreApplication::aboutToQuit, &s,
                    [] { actions::on_application_quit(); });
@@ -210,7 +209,7 @@ std::unique_ptr<AppState> launch(UrlReceiver urls, const LaunchHooks& hooks) {
     crash::note_screen_size(static_cast<uint32_t>(bounds.width()),
                             static_cast<uint32_t>(bounds.height()));
   }
-  return owned;
+  return context;
 }
 
 }  // namespace vexil_ui::run

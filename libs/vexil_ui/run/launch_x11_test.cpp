@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -84,7 +85,10 @@ class LaunchTest : public ::testing::Test {
       return s;
     };
     auto step = [this](const char* name) {
-      return [this, name](state::AppState&) { steps_.push_back(name); };
+      return [this, name](state::AppState& app) {
+        steps_.push_back(name);
+        handed_.insert(&app);
+      };
     };
     h.app_menus = step("menus");
     h.url_task = [this](state::AppState&, run::UrlReceiver) { steps_.push_back("url task"); };
@@ -113,13 +117,15 @@ class LaunchTest : public ::testing::Test {
   const stdfs::path& dir_ = tmp_.path();
   std::vector<std::unique_ptr<ScopedEnv>> env_;
   std::vector<std::string> steps_;
+  // The states the steps were handed.
+  std::set<const state::AppState*> handed_;
 };
 
 TEST_F(LaunchTest, StepsRunInOrderAndTheHeartbeatCounts) {
   store_settings("{}");
   auto [sender, receiver] = vexil_core::channel<std::string>();
   shell::dlog::log_line("test: launch 1");
-  auto state =
+  auto context =
       run::launch(std::move(receiver), hooks(PermissionState::Granted, PermissionState::Granted));
   ASSERT_TRUE(vexil_ui::testing::wait_for([] {
     auto lines = lines_after("test: launch 1");
@@ -140,7 +146,8 @@ TEST_F(LaunchTest, StepsRunInOrderAndTheHeartbeatCounts) {
                                       "action handlers", "hotkeys", "status item", "recording tick",
                                       "record bar", "update check", "dock reveal"}));
   EXPECT_EQ(crash::screen_size(), (std::pair<uint32_t, uint32_t>{1920, 1080}));
-  EXPECT_EQ(&state::app_state(), state.get());
+  // Every step worked on the state of the context the launch built.
+  EXPECT_EQ(handed_, (std::set<const state::AppState*>{&context->state()}));
 }
 
 TEST_F(LaunchTest, NoUpdateCheckWhenOffAndPermissionsAskedWhenMissing) {

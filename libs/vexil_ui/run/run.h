@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "vexil_core/channel.h"
+#include "vexil_ui/app_context.h"
 #include "vexil_ui/run/arguments.h"
 #include "vexil_ui/state/state.h"
 
@@ -55,7 +56,8 @@ inline constexpr const char* kInstanceFdVariable = "VEXIL_INSTANCE_FD";
 // comes in kInstanceFdVariable.
 int run(int argc, char** argv, LaunchHooks hooks = {});
 
-// The 27 launch steps; the returned state lives until the event loop has ended.
-std::unique_ptr<state::AppState> launch(UrlReceiver urls, const LaunchHooks& hooks);
+// The 27 launch steps; the returned context (and the state it owns) lives until the event loop
+// has ended.
+std::unique_ptr<AppContext> launch(UrlReceiver urls, const LaunchHooks& hooks);
 
 }  // namespace vexil_ui::run

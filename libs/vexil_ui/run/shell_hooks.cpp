@@ -29,7 +29,7 @@ LaunchHooks shell_hooks() {
     QObject::connect(&app, &QObject::destroyed,
                      [id] { i18n::manager::remove_after_apply_hook(id); });
   };
-  hooks.action_handlers = [](state::AppState&) { actions::attach_to_windows(); };
+  hooks.action_handlers = [](state::AppState& app) { actions::attach_to_windows(app); };
   hooks.hotkeys = [](state::AppState& app) {
     hotkey_task(app);
     // The panels the area hotkey opens are made once the start-up is through; the pin window's

@@ -158,9 +158,9 @@ int run(int argc, char** argv, LaunchHooks hooks) {
   actions::watch_termination_signals();
 
   // 14. The event loop, with the launch as its first event.
-  std::unique_ptr<state::AppState> state;
+  std::unique_ptr<AppContext> context;
   QTimer::singleShot(0, &app, [&] {
-    state = launch(std::move(receiver), hooks);
+    context = launch(std::move(receiver), hooks);
     if (!own.refused.empty()) windows::open_shot_toast(i18n::manager::t("error-link-refused"));
   });
   app.exec();
@@ -176,7 +176,7 @@ int run(int argc, char** argv, LaunchHooks hooks) {
     std::lock_guard lock(g_url_mu);
     g_url_sender.reset();
   }
-  if (state) state->flush_settings();
+  if (context) context->state().flush_settings();
   // After "Update Now": the new version takes this process over (returns only on failure).
   ::setenv(shell::kUpdateNoticeLocaleVariable, i18n::manager::current_locale().tag().c_str(), 1);
   shell::relaunch_if_requested();

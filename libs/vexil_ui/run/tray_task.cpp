@@ -52,8 +52,8 @@ void TrayTask::tick() {
   using state::ActivationChange;
   const ActivationChange activation = requests.take_activation();
   if (activation != ActivationChange::None)
-    flow::region_playback_app_active(activation == ActivationChange::Gained);
-  if (reveal) windows::reveal_from_dock();
+    flow::region_playback_app_active(app_, activation == ActivationChange::Gained);
+  if (reveal) windows::reveal_from_dock(app_);
   for (status_item::TrayCommand code : codes) perform_tray_code(app_, code);
 }
 

@@ -164,7 +164,7 @@ void carry_out(AppState& app, const UrlCommand& command) {
       flow::open_shot_area_picker_with(app, ShotPickerMode::Scrolling);
     }
   } else if (const auto* c = command.get<C::Pin>()) {
-    image_file_flow(c->filepath, pin_sink);
+    image_file_flow(app, c->filepath, pin_sink);
   } else if (const auto* c = command.get<C::RecordScreen>()) {
     if (c->region) {
       record_region(app, *c->region, c->display);
@@ -189,7 +189,7 @@ void carry_out(AppState& app, const UrlCommand& command) {
     flow::maybe_shot_takeover_prompt(app);
     app.ocr_keep_linebreaks = c->linebreaks;
     if (c->filepath) {
-      text_from_file(*c->filepath, c->linebreaks);
+      text_from_file(app, *c->filepath, c->linebreaks);
     } else if (c->region) {
       flow::run_shot_ocr_to_clipboard(app, make_global(*c->region, c->display, services()));
     } else {
@@ -197,18 +197,18 @@ void carry_out(AppState& app, const UrlCommand& command) {
     }
   } else if (const auto* c = command.get<C::OpenAnnotate>()) {
     if (c->filepath && is_shot_package(*c->filepath))
-      package_flow(*c->filepath);
+      package_flow(app, *c->filepath);
     else
-      image_file_flow(c->filepath, annotate_sink);
+      image_file_flow(app, c->filepath, annotate_sink);
   } else if (command.get<C::OpenFromClipboard>()) {
-    image_from_clipboard();
+    image_from_clipboard(app);
   } else if (command.get<C::ToggleDesktopIcons>() || command.get<C::HideDesktopIcons>() ||
              command.get<C::ShowDesktopIcons>()) {
     // X11 desktops have no common switch for their icons: the link says so rather than doing
     // nothing.
     services().toast("record-desktop-icons-unavailable", {});
   } else if (const auto* c = command.get<C::AddQuickAccessOverlay>()) {
-    image_file_flow(c->filepath, present_sink);
+    image_file_flow(app, c->filepath, present_sink);
   } else if (command.get<C::OpenHistory>()) {
     flow::open_shot_history(app);
   } else if (command.get<C::RestoreRecentlyClosed>()) {
@@ -218,13 +218,13 @@ void carry_out(AppState& app, const UrlCommand& command) {
   } else if (command.get<C::OpenHome>()) {
     flow::open_record_bar(app);
   } else if (const auto* c = command.get<C::OpenFile>()) {
-    open_file(c->path);
+    open_file(app, c->path);
   }
 }
 
 }  // namespace
 
-void handle(std::string_view url) {
+void handle(AppState& app, std::string_view url) {
   std::optional<UrlCommand> command = vexil_app::url_scheme::parse(url);
   if (!command) {
     shell::dlog::warn("url scheme: ignore " + escape_controls(url));
@@ -233,7 +233,6 @@ void handle(std::string_view url) {
     return;
   }
   shell::dlog::log_line("url scheme: " + escape_controls(describe(*command)));
-  AppState& app = state::app_state();
   app.shot_intent = ShotIntent::Default;
   app.ocr_keep_linebreaks = true;
   const std::string_view kind = variant_name(*command);

@@ -5,9 +5,13 @@
 
 #include <string_view>
 
+namespace vexil_ui::state {
+class AppState;
+}
+
 namespace vexil_ui::run::url_commands {
 
-// Carries out one URL text.
-void handle(std::string_view url);
+// Carries out one URL text on `app`.
+void handle(state::AppState& app, std::string_view url);
 
 }  // namespace vexil_ui::run::url_commands

@@ -49,7 +49,8 @@ struct Url : ::testing::Test {
     us::UrlServices s;
     s.displays = [this] { return displays; };
     s.pointer = [this] { return pointer; };
-    s.choose_file = [this](const QString&, std::function<void(std::optional<std::string>)> answer) {
+    s.choose_file = [this](const QString&, const std::filesystem::path&,
+                           std::function<void(std::optional<std::string>)> answer) {
       answer(picked);
     };
     s.toast = [this](const char* key, const vexil_ui::i18n::Args& args) {
@@ -67,7 +68,7 @@ struct Url : ::testing::Test {
 
   Calls run(const std::string& url) {
     flow.calls().clear();
-    us::handle(url);
+    us::handle(*app, url);
     return flow.calls();
   }
   // Waits for the toast of a background job: a recognition in the sanitizer build, beside the
@@ -213,7 +214,7 @@ TEST_F(Url, TwoUrlsInOnePeriodInOrderWithTheIntentResetBetween) {
   auto [tx, rx] = vexil_core::channel<std::string>();
   tx.send("glimmet://capture-fullscreen?action=pin");
   tx.send("glimmet://capture-window");
-  vexil_ui::run::drain_urls(rx);
+  vexil_ui::run::drain_urls(*app, rx);
   EXPECT_EQ(flow.calls(),
             (Calls{"capture_fullscreen_on none intent 3", "open_shot_window_picker"}));
   EXPECT_EQ(app->shot_intent, ShotIntent::Default);

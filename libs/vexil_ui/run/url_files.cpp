@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QMimeData>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTimer>
 #include <atomic>
@@ -34,6 +35,8 @@ namespace vexil_ui::run::url_commands {
 namespace {
 
 using state::AppState;
+// The state a command was carried out for: guarded, as it may go while a file is read.
+using AppRef = QPointer<AppState>;
 using vexil_app::shot_image_overlay::picture_error;
 using vexil_app::shot_image_overlay::PictureError;
 using vexil_app::shot_image_overlay::PictureFault;
@@ -99,12 +102,14 @@ void refuse_picture(const std::string& file, const PictureError& error) {
 
 }  // namespace
 
-void image_file_flow(std::optional<std::filesystem::path> path, ImageSink sink) {
+void image_file_flow(AppState& app, std::optional<std::filesystem::path> path, ImageSink sink) {
   if (!path) {
     // The chooser answers later, never in a nested loop that would block a picker.
     services().choose_file(i18n::manager::t("shot-pick-image"),
-                           [sink](std::optional<std::string> picked) {
-                             if (picked) image_file_flow(std::filesystem::path(*picked), sink);
+                           app.settings.screenshot.screenshot_dir(),
+                           [app = AppRef(&app), sink](std::optional<std::string> picked) {
+                             if (picked && app)
+                               image_file_flow(*app, std::filesystem::path(*picked), sink);
                            });
     return;
   }
@@ -118,32 +123,32 @@ void image_file_flow(std::optional<std::filesystem::path> path, ImageSink sink) 
       std::make_shared<vexil_app::shot_image_overlay::DecodeBudget::Lease>(std::move(*admitted));
   auto arrived = std::make_shared<std::atomic<bool>>(false);
   // A picture for the editor shows the editor's place at once; elsewhere a toast tells it.
-  const uint64_t opening = sink == annotate_sink && state::has_app_state()
-                               ? editor::begin_opening(state::app_state())
-                               : 0;
+  const uint64_t opening = sink == annotate_sink ? editor::begin_opening(app) : 0;
+  const AppRef guarded(&app);
   if (opening == 0)
-    QTimer::singleShot(kOpeningNoticeMs, qApp, [arrived] {
-      if (!arrived->load() && state::has_app_state()) toast("shot-picture-opening");
+    QTimer::singleShot(kOpeningNoticeMs, qApp, [guarded, arrived] {
+      if (!arrived->load() && guarded) toast("shot-picture-opening");
     });
   shell::in_lane(
       shell::Lane::Decode,
-      [file, sink, arrived, opening, lease = std::move(lease)]() mutable -> std::function<void()> {
+      [guarded, file, sink, arrived, opening,
+       lease = std::move(lease)]() mutable -> std::function<void()> {
         auto image = load_image_file(file, std::move(lease));
-        return [image = std::move(image), file, sink, arrived, opening]() mutable {
+        return [guarded, image = std::move(image), file, sink, arrived, opening]() mutable {
           arrived->store(true);
-          if (!state::has_app_state() || !image) {
+          if (!guarded || !image) {
             editor::end_opening(opening);
-            if (state::has_app_state()) refuse_picture(file, image.error());
+            if (guarded) refuse_picture(file, image.error());
             return;
           }
           editor::hand_opening_to_next_editor(opening);
-          sink(state::app_state(), std::move(*image));
+          sink(*guarded, std::move(*image));
         };
       },
-      [file, arrived, opening](const std::string& error) {
+      [guarded, file, arrived, opening](const std::string& error) {
         arrived->store(true);
         editor::end_opening(opening);
-        if (state::has_app_state()) refuse_picture(file, lane_failure(error));
+        if (guarded) refuse_picture(file, lane_failure(error));
       });
 }
 
@@ -161,7 +166,7 @@ void present_sink(AppState& app, flow::ShotImage image) {
   flow::present_shot(app, std::move(image));
 }
 
-void text_from_file(const std::filesystem::path& path, bool keep_linebreaks) {
+void text_from_file(AppState& app, const std::filesystem::path& path, bool keep_linebreaks) {
   std::string file = path.string();
   auto admitted = picture_budget().admit();
   if (!admitted) {
@@ -170,8 +175,10 @@ void text_from_file(const std::filesystem::path& path, bool keep_linebreaks) {
   }
   auto lease =
       std::make_shared<vexil_app::shot_image_overlay::DecodeBudget::Lease>(std::move(*admitted));
+  const AppRef guarded(&app);
   shell::in_background(
-      [file, keep_linebreaks, lease = std::move(lease)]() mutable -> std::function<void()> {
+      [guarded, file, keep_linebreaks,
+       lease = std::move(lease)]() mutable -> std::function<void()> {
         std::optional<std::string> text;
         std::optional<PictureError> refused;
         const auto budget = lease;
@@ -191,8 +198,8 @@ void text_from_file(const std::filesystem::path& path, bool keep_linebreaks) {
         }
         image = vexil_core::Err{PictureError{}};  // the pixels and their lease go here, off the
                                                   // main thread
-        return [text = std::move(text), refused, file, keep_linebreaks] {
-          if (!state::has_app_state()) return;
+        return [guarded, text = std::move(text), refused, file, keep_linebreaks] {
+          if (!guarded) return;
           if (refused) {
             refuse_picture(file, *refused);
             return;
@@ -211,12 +218,12 @@ void text_from_file(const std::filesystem::path& path, bool keep_linebreaks) {
           toast("shot-text-copied");
         };
       },
-      [file](const std::string& error) {
-        if (state::has_app_state()) refuse_picture(file, lane_failure(error));
+      [guarded, file](const std::string& error) {
+        if (guarded) refuse_picture(file, lane_failure(error));
       });
 }
 
-void image_from_clipboard() {
+void image_from_clipboard(AppState& app) {
   const QMimeData* data = QGuiApplication::clipboard()->mimeData();
   if (data == nullptr || !data->hasImage()) {
     toast("shot-clipboard-no-image");
@@ -224,13 +231,14 @@ void image_from_clipboard() {
   }
   // Qt hands the clipboard's image over already decoded; converting it runs on the pool.
   QImage image = qvariant_cast<QImage>(data->imageData());
-  shell::in_background([image = std::move(image)]() -> std::function<void()> {
+  shell::in_background([guarded = AppRef(&app),
+                        image = std::move(image)]() -> std::function<void()> {
     std::optional<flow::ShotImage> shot;
     if (!image.isNull() && !too_many_pixels(image.width(), image.height())) shot = to_shot(image);
     const bool too_large = !image.isNull() && !shot;
     const std::string size = std::to_string(image.width()) + " x " + std::to_string(image.height());
-    return [shot = std::move(shot), too_large, size]() mutable {
-      if (!state::has_app_state()) return;
+    return [guarded, shot = std::move(shot), too_large, size]() mutable {
+      if (!guarded) return;
       if (too_large)
         shell::dlog::warn("url scheme: clipboard picture refused: image too large: " + size +
                           " pixels");
@@ -238,7 +246,7 @@ void image_from_clipboard() {
         toast("shot-clipboard-no-image");
         return;
       }
-      flow::open_shot_annotate_for_image(state::app_state(), std::move(*shot));
+      flow::open_shot_annotate_for_image(*guarded, std::move(*shot));
     };
   });
 }
@@ -248,10 +256,10 @@ bool is_shot_package(const std::filesystem::path& path) {
   return lower == QStringLiteral(".glim") || lower == QStringLiteral(".annot");
 }
 
-void package_flow(const std::filesystem::path& path) {
-  const uint64_t opening = state::has_app_state() ? editor::begin_opening(state::app_state()) : 0;
+void package_flow(AppState& app, const std::filesystem::path& path) {
+  const uint64_t opening = editor::begin_opening(app);
   shell::in_background(
-      [path, opening]() -> std::function<void()> {
+      [guarded = AppRef(&app), path, opening]() -> std::function<void()> {
         auto loaded = vexil_app::shot_package::load_shot_package(path);
         std::shared_ptr<const flow::ShotPackage> package;
         vexil_app::shot_package::PackageError error;
@@ -259,9 +267,9 @@ void package_flow(const std::filesystem::path& path) {
           package = std::make_shared<const flow::ShotPackage>(std::move(loaded.value()));
         else
           error = loaded.error();
-        return [package, error, path, opening] {
-          if (!state::has_app_state() || !package) editor::end_opening(opening);
-          if (!state::has_app_state()) return;
+        return [guarded, package, error, path, opening] {
+          if (!guarded || !package) editor::end_opening(opening);
+          if (!guarded) return;
           if (!package) {
             shell::dlog::warn("url scheme: shot-package-open-failed " +
                               escape_controls(path.string()) +
@@ -271,23 +279,23 @@ void package_flow(const std::filesystem::path& path) {
             return;
           }
           editor::hand_opening_to_next_editor(opening);
-          flow::open_shot_annotate_package(state::app_state(), package);
+          flow::open_shot_annotate_package(*guarded, package);
         };
       },
       [opening](const std::string&) { editor::end_opening(opening); });
 }
 
-void open_file(const std::filesystem::path& path) {
+void open_file(AppState& app, const std::filesystem::path& path) {
   if (vexil_app::library::is_project_bundle_name(path.filename().string())) return;
   const std::string name = path.filename().string();
   const size_t dot = name.rfind('.');
   const bool no_extension = dot == std::string::npos || dot == 0 || name == "..";
   std::error_code ec;
   if (no_extension && std::filesystem::is_directory(path, ec)) return;
-  if (is_shot_package(path)) return package_flow(path);
+  if (is_shot_package(path)) return package_flow(app, path);
   const QString ext = QString::fromStdString(path.extension().string()).toLower();
   static const QStringList kImages = {".png", ".jpg", ".jpeg", ".gif", ".tif", ".tiff", ".webp"};
-  if (kImages.contains(ext)) image_file_flow(path, annotate_sink);
+  if (kImages.contains(ext)) image_file_flow(app, path, annotate_sink);
 }
 
 vexil_app::shot_image_overlay::DecodeBudget& picture_budget() {

@@ -52,20 +52,21 @@ void present_sink(state::AppState& app, flow::ShotImage image);
 
 // The picture at `path` (without one, the file the chooser answers with) decoded on the pool and
 // handed to `sink`; refused, it is logged with its reason and told with a toast.
-void image_file_flow(std::optional<std::filesystem::path> path, ImageSink sink);
+void image_file_flow(state::AppState& app, std::optional<std::filesystem::path> path,
+                     ImageSink sink);
 // The text recognised in the picture at `path`, on the clipboard; single-spaced unless
 // `keep_linebreaks`. Read and recognised on the pool within the picture budget and
 // kMaxTextPixels.
-void text_from_file(const std::filesystem::path& path, bool keep_linebreaks);
+void text_from_file(state::AppState& app, const std::filesystem::path& path, bool keep_linebreaks);
 // The clipboard's picture in the editor.
-void image_from_clipboard();
+void image_from_clipboard(state::AppState& app);
 // Whether `path` names a saved package (".glim", ".annot").
 bool is_shot_package(const std::filesystem::path& path);
 // A package read on the worker pool, then opened in an editor; one that cannot be read is
 // logged and told with a toast.
-void package_flow(const std::filesystem::path& path);
+void package_flow(state::AppState& app, const std::filesystem::path& path);
 // A file handed over to open: a package or a picture in the editor; folders, project bundles and
 // other files are left alone.
-void open_file(const std::filesystem::path& path);
+void open_file(state::AppState& app, const std::filesystem::path& path);
 
 }  // namespace vexil_ui::run::url_commands

@@ -34,7 +34,8 @@ struct Hostile : ::testing::Test {
     us::UrlServices s;
     s.displays = [] { return std::vector<us::UrlDisplay>{{0, {0, 0, 1920, 1080}}}; };
     s.pointer = [] { return QPoint(10, 10); };
-    s.choose_file = [](const QString&, std::function<void(std::optional<std::string>)>) {};
+    s.choose_file = [](const QString&, const std::filesystem::path&,
+                       std::function<void(std::optional<std::string>)>) {};
     s.toast = [this](const char* key, const vexil_ui::i18n::Args& args) {
       toasts.push_back(key);
       toast_args.push_back(args);
@@ -101,7 +102,7 @@ TEST_F(Hostile, FilesAreRefusedWithWhyAndThePictureBudgetComesBack) {
   for (const Case& c : cases) {
     toasts.clear();
     flow.calls().clear();
-    us::handle("glimmet://" + c.link);
+    us::handle(*app, "glimmet://" + c.link);
     ASSERT_TRUE(wait_for_toasts(1)) << c.name;
     EXPECT_EQ(toasts, std::vector<std::string>{c.toast}) << c.name;
     EXPECT_TRUE(logged(c.reason, true)) << c.name;
@@ -118,7 +119,7 @@ TEST_F(Hostile, FilesAreRefusedWithWhyAndThePictureBudgetComesBack) {
   const std::string ok = (dir.path() / "ok.png").string();
   ASSERT_TRUE(small.save(QString::fromStdString(ok), "PNG"));
   flow.calls().clear();
-  us::handle("glimmet://pin?filepath=" + ok);
+  us::handle(*app, "glimmet://pin?filepath=" + ok);
   ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return !flow.calls().empty(); }, 20000));
   EXPECT_EQ(flow.calls().back(), "open_shot_pin_with 40x30");
 }
@@ -131,7 +132,7 @@ TEST_F(Hostile, AFloodOfTextLinksIsAdmittedWithinTheBudget) {
   const size_t links = us::picture_budget().limits().max_requests * 3;
   size_t most_admitted = 0;
   for (size_t i = 0; i < links; ++i) {
-    us::handle("glimmet://capture-text?filepath=" + huge);
+    us::handle(*app, "glimmet://capture-text?filepath=" + huge);
     most_admitted = std::max(most_admitted, us::picture_budget().admitted());
   }
   ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return toasts.size() >= links; }, 60000));
@@ -161,13 +162,13 @@ TEST_F(Hostile, PackagesWaitTheirTurnInThePictureBudget) {
 
   std::vector<vexil_app::shot_image_overlay::DecodeBudget::Lease> taken;
   while (auto lease = us::picture_budget().admit()) taken.push_back(std::move(*lease));
-  us::handle(link);
+  us::handle(*app, link);
   ASSERT_TRUE(wait_for_toasts(1));
   EXPECT_EQ(toasts, std::vector<std::string>{"shot-picture-busy"});
   EXPECT_TRUE(flow.calls().empty());
 
   taken.pop_back();
-  us::handle(link);
+  us::handle(*app, link);
   ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return !flow.calls().empty(); }, 20000));
   EXPECT_EQ(flow.calls().back().rfind("open_shot_annotate_package", 0), 0u) << flow.calls().back();
   taken.clear();

@@ -10,7 +10,6 @@
 
 #include "vexil_capture/content.h"
 #include "vexil_ui/i18n/i18n.h"
-#include "vexil_ui/state/state.h"
 #include "vexil_ui/windows/shared/choosers.h"
 #include "vexil_ui/windows/shared/toast/toast.h"
 
@@ -51,12 +50,9 @@ UrlServices UrlServices::system() {
     return displays;
   };
   s.pointer = [] { return QCursor::pos(); };
-  s.choose_file = [](const QString& prompt,
+  s.choose_file = [](const QString& prompt, const std::filesystem::path& folder,
                      std::function<void(std::optional<std::string>)> answer) {
     namespace choosers = windows::choosers;
-    const std::filesystem::path folder =
-        state::has_app_state() ? state::app_state().settings.screenshot.screenshot_dir()
-                               : std::filesystem::path();
     windows::choosers::choose(
         {windows::choosers::Kind::OpenImage, prompt, {}, {}}, folder,
         [answer = std::move(answer)](std::optional<std::filesystem::path> chosen) {

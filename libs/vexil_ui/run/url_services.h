@@ -6,6 +6,7 @@
 #include <QRect>
 #include <QString>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -29,8 +30,10 @@ struct UrlServices {
   // The displays in list order.
   std::function<std::vector<UrlDisplay>()> displays;
   std::function<QPoint()> pointer;
-  // The file-open panel for one image file: answers later with the file, nothing when cancelled.
-  std::function<void(const QString& prompt, std::function<void(std::optional<std::string>)> answer)>
+  // The file-open panel for one image file, opened in `folder`: answers later with the file,
+  // nothing when cancelled.
+  std::function<void(const QString& prompt, const std::filesystem::path& folder,
+                     std::function<void(std::optional<std::string>)> answer)>
       choose_file;
   // Shows the toast with the catalogue text of `key`, formatted with `args`.
   std::function<void(const char* key, const i18n::Args& args)> toast;

@@ -22,11 +22,12 @@ struct UrlSlice {
 
 // Lives as long as `app`.
 void url_task(state::AppState& app, UrlReceiver urls, UrlSlice slice = {});
-// One pass: every URL queued now, in order.
-void drain_urls(UrlReceiver& urls);
+// One pass: every URL queued now, in order, carried out on `app`.
+void drain_urls(state::AppState& app, UrlReceiver& urls);
 // One slice: takes what is queued in `urls` into `taken`, then carries out from its front what
 // `slice` allows; true when links are left in `taken` for another pass.
-bool drain_url_slice(UrlReceiver& urls, std::deque<std::string>& taken, const UrlSlice& slice);
+bool drain_url_slice(state::AppState& app, UrlReceiver& urls, std::deque<std::string>& taken,
+                     const UrlSlice& slice);
 // Queues a drain on the main thread (any thread; nothing while no task lives).
 void wake_url_task();
 

@@ -1,6 +1,7 @@
 #include "vexil_ui/state/dock.h"
 
 #include <QGuiApplication>
+#include <QPointer>
 #include <QThread>
 #include <mutex>
 #include <utility>
@@ -50,20 +51,20 @@ void DockRequests::wake() {
   if (wake_) wake_();
 }
 
-void install_dock_reveal_hook() {
-  auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-  static bool installed = false;
-  if (app == nullptr || installed || QThread::currentThread() != app->thread()) return;
-  installed = true;
-  QObject::connect(app, &QGuiApplication::applicationStateChanged, app, [](Qt::ApplicationState s) {
-    on_application_active(s == Qt::ApplicationActive);
-  });
+void install_dock_reveal_hook(AppState& app) {
+  auto* qt = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+  static QPointer<AppState> installed;
+  if (qt == nullptr || installed == &app || QThread::currentThread() != qt->thread()) return;
+  installed = &app;
+  // Goes with the state: its flags are what the hook reads.
+  QObject::connect(
+      qt, &QGuiApplication::applicationStateChanged, &app,
+      [&app](Qt::ApplicationState s) { on_application_active(app, s == Qt::ApplicationActive); });
 }
 
-void on_application_active(bool active) {
+void on_application_active(const AppState& app, bool active) {
   if (vexil_core::quitting()) return;
-  const bool picker_activation = has_app_state() && app_state().picker_activation;
-  if (!picker_activation) return;
+  if (!app.picker_activation) return;
   dock_requests().record_activation(active);
 }
 

@@ -10,6 +10,8 @@
 
 namespace vexil_ui::state {
 
+class AppState;
+
 // A change of the program's active state not yet taken by the status-item task; recorded only
 // while the area picker needs the program active (`picker_activation`).
 enum class ActivationChange : uint8_t { None = 0, Lost = 1, Gained = 2 };
@@ -48,14 +50,14 @@ class DockRequests {
 // item they come from.
 DockRequests& dock_requests();
 
-// Observes the application's activation (once per process; main thread): while
+// Observes the application's activation for `app` (once per state; main thread): while its
 // `picker_activation` is set, becoming active records Gained and losing it Lost. Silent once the
 // program quits. Activation asks for no reveal: on X11 the program becomes active whenever one
 // of its windows takes the focus (a click on an editor, our windows mapped again after a still),
 // and the window manager has already brought that window up; raising the dialogs then would lift
 // them over the window the user turned to.
-void install_dock_reveal_hook();
-// The body of the hook, for the state `active` (tests call it directly).
-void on_application_active(bool active);
+void install_dock_reveal_hook(AppState& app);
+// The body of the hook, for the activation `active` (tests call it directly).
+void on_application_active(const AppState& app, bool active);
 
 }  // namespace vexil_ui::state

@@ -16,18 +16,18 @@ TEST(DockTest, ActivationReportsToTheAreaPickerAndAsksForNoReveal) {
   DockRequests& dock = dock_requests();
   (void)dock.take_reveal();
   (void)dock.take_activation();
-  on_application_active(false);
+  on_application_active(*app, false);
   EXPECT_FALSE(dock.take_reveal());
   EXPECT_EQ(dock.take_activation(), ActivationChange::None);
-  on_application_active(true);
+  on_application_active(*app, true);
   EXPECT_FALSE(dock.take_reveal());
   EXPECT_EQ(dock.take_activation(), ActivationChange::None) << "only while the picker needs it";
 
   app->picker_activation = true;
-  on_application_active(false);
+  on_application_active(*app, false);
   EXPECT_EQ(dock.take_activation(), ActivationChange::Lost);
-  on_application_active(true);
-  on_application_active(true);
+  on_application_active(*app, true);
+  on_application_active(*app, true);
   EXPECT_EQ(dock.take_activation(), ActivationChange::Gained);
   EXPECT_EQ(dock.take_activation(), ActivationChange::None) << "taken once";
   EXPECT_FALSE(dock.take_reveal());

@@ -97,7 +97,7 @@ struct RecordingWindows {
   // Tells the user something about the running take (a short notice, already translated).
   std::function<void(AppState&, const std::string&)> tell;
   // Marks the program's windows shown or kept out of captures after a change of phase.
-  std::function<void()> sync_capture_exclusion;
+  std::function<void(AppState&)> sync_capture_exclusion;
 };
 RecordingWindows& recording_windows();
 

@@ -104,7 +104,7 @@ void begin_save(AppState& app) {
           app.refresh_preflight_warnings();
           app.bundle_path.reset();
           app.bars_hidden = false;
-          sync_capture_exclusion();
+          sync_capture_exclusion(app);
         }
         app.notify();
         close_take_windows(app);
@@ -263,7 +263,7 @@ void reset_to_idle(AppState& app) {
   app.live.reset();
   app.bundle_path.reset();
   app.pending_bundle_path.reset();
-  sync_capture_exclusion();
+  sync_capture_exclusion(app);
   vexil_app::recording_stage::restore_in_background();
 }
 

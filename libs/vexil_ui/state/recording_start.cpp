@@ -54,7 +54,7 @@ bool active_phase(RecordPhase p) {
 
 // The bars follow the phase: the record bar and the area frame while a recording is active.
 void sync_bars(AppState& app) {
-  sync_capture_exclusion();
+  sync_capture_exclusion(app);
   if (active_phase(app.phase)) {
     run_step(recording_windows().sync_area_guide, app);
     if (app.bars_hidden)
@@ -165,7 +165,7 @@ void back_to_idle(AppState& app) {
   app.countdown_tick.reset();
   if (auto release = capture_services().release_system_audio) release();
   vexil_app::recording_stage::restore_in_background();
-  sync_capture_exclusion();
+  sync_capture_exclusion(app);
   app.notify();
   QPointer<AppState> self(&app);
   shell::defer(&app, [self] {
@@ -298,7 +298,7 @@ void start_or_countdown(AppState& app, Clock::time_point now) {
     app.countdown_left = rec.countdown_secs;
     app.countdown_tick = now;
     prime_sound_ahead(app);
-    sync_capture_exclusion();
+    sync_capture_exclusion(app);
     app.notify();
     run_step(recording_windows().watch_countdown_keys, app);
   } else {
@@ -380,7 +380,7 @@ void begin_recording(AppState& app) {
   app.bars_hidden = false;
   log(std::string("begin_recording: mic=") + flag(config.mic) + " cam=" + flag(config.camera) +
       " sys=" + flag(config.system_audio));
-  sync_capture_exclusion();
+  sync_capture_exclusion(app);
   QPointer<AppState> self(&app);
   shell::defer(&app, [self] {
     if (!self) return;

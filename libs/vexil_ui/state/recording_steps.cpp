@@ -10,8 +10,8 @@ void run_step(const std::function<void(AppState&)>& step, AppState& app) {
   if (step) step(app);
 }
 
-void sync_capture_exclusion() {
-  if (const auto& step = recording_windows().sync_capture_exclusion) step();
+void sync_capture_exclusion(AppState& app) {
+  if (const auto& step = recording_windows().sync_capture_exclusion) step(app);
 }
 
 void log(const std::string& line) { shell::dlog::log_line(line); }

@@ -16,7 +16,7 @@
 namespace vexil_ui::state::recording_steps {
 
 void run_step(const std::function<void(AppState&)>& step, AppState& app);
-void sync_capture_exclusion();
+void sync_capture_exclusion(AppState& app);
 void log(const std::string& line);
 const char* flag(bool b);
 uint64_t whole_ms(Clock::duration d);

@@ -1,8 +1,8 @@
 // The application state: one QObject that owns the running copy of the settings and the runtime
 // state that outlives single windows (recording phase, permissions, free-space and microphone
 // warnings, the interrupted recording found at start, the global hotkeys). It lives on the main
-// thread; blocking work runs elsewhere and comes back through queued calls. The launch stores it
-// as the process's AppHandle; app_state() reads that.
+// thread; blocking work runs elsewhere and comes back through queued calls. The application
+// context (vexil_ui/app_context.h) owns it and hands it down by reference.
 #pragma once
 
 #include <QObject>
@@ -181,7 +181,9 @@ class AppState : public QObject, public WindowHandles, public FlowState, public 
   uint64_t after_apply_hook_ = 0;
 };
 
-// The launch stores the state once; app_state() ends the program when nothing was stored.
+// The state of the application context that lives now, for the few services of the shared window
+// toolkit that no caller hands it to; app_state() ends the program when there is none. Everything
+// else takes the state it is given.
 void set_app_handle(AppState* state);
 AppState& app_state();
 bool has_app_state();

@@ -40,8 +40,8 @@ ScopedAppState::ScopedAppState() : ScopedAppState(fixed_services()) {}
 ScopedAppState::ScopedAppState(state::StateServices services)
     : config_home_("XDG_CONFIG_HOME", dir_.path().string()),
       data_home_("XDG_DATA_HOME", (dir_.path() / "data").string()),
-      state_(std::make_unique<state::AppState>(std::move(services))) {
-  state::set_app_handle(state_.get());
+      context_(
+          std::make_unique<AppContext>(std::make_unique<state::AppState>(std::move(services)))) {
   // The picker watch acts on the program's own target, as after launch.
   roads::install_app_watch_target();
   // The recording's window steps open the program's own windows, as after launch.
@@ -58,10 +58,9 @@ ScopedAppState::~ScopedAppState() {
   runtime.latest_shot.reset();
   runtime.pending_picker_annotations.reset();
   runtime.last_error.reset();
-  state::set_app_handle(nullptr);
   // Windows that go with the state (the capture bar) are deleted now: left for a later turn of
   // the event loop, a timer of theirs could run first, in the next test, over the gone state.
-  state_.reset();
+  context_.reset();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

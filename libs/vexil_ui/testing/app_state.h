@@ -3,12 +3,13 @@
 #include <memory>
 
 #include "vexil_app/testing/settings_fixtures.h"
+#include "vexil_ui/app_context.h"
 #include "vexil_ui/state/state.h"
 
 namespace vexil_ui::testing {
 
-// An AppState over temporary configuration and data folders with fixed system answers, stored as
-// the process's state while it lives.
+// An application context whose AppState works over temporary configuration and data folders with
+// fixed system answers; the test hands it (or its state) to the code it drives.
 class ScopedAppState {
  public:
   ScopedAppState();
@@ -19,15 +20,16 @@ class ScopedAppState {
   ScopedAppState(const ScopedAppState&) = delete;
   ScopedAppState& operator=(const ScopedAppState&) = delete;
 
-  state::AppState& operator*() { return *state_; }
-  state::AppState* operator->() { return state_.get(); }
+  state::AppState& operator*() { return context_->state(); }
+  state::AppState* operator->() { return &context_->state(); }
+  AppContext& context() { return *context_; }
 
  private:
   vexil_app::settings::testing::TempDir dir_;
   vexil_app::settings::testing::ScopedEnv config_home_;
   // Editors keep their work under the data folder: a test's stays in its own.
   vexil_app::settings::testing::ScopedEnv data_home_;
-  std::unique_ptr<state::AppState> state_;
+  std::unique_ptr<AppContext> context_;
 };
 
 }  // namespace vexil_ui::testing

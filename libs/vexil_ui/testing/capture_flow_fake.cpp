@@ -123,7 +123,7 @@ void RecordingCaptureFlow::close_speaker_notes(AppState&) { note("close_speaker_
 void RecordingCaptureFlow::close_source_pickers(AppState&) { note("close_source_pickers"); }
 // Housekeeping of open windows, not a capture: nothing to record.
 void RecordingCaptureFlow::close_bar_dropdown(AppState&) {}
-void RecordingCaptureFlow::region_playback_app_active(bool) {}
+void RecordingCaptureFlow::region_playback_app_active(AppState&, bool) {}
 void RecordingCaptureFlow::run_append_capture_from(AppState&, const Target& target,
                                                    flow::PickerStill still) {
   last_still = std::move(still);
@@ -131,11 +131,13 @@ void RecordingCaptureFlow::run_append_capture_from(AppState&, const Target& targ
 }
 void RecordingCaptureFlow::cancel_annotate_append(AppState&) { note("cancel_annotate_append"); }
 void RecordingCaptureFlow::reveal_project_in_finder(AppState&) { note("reveal_project_in_finder"); }
-void RecordingCaptureFlow::ui_shot_show_pick_badges() { note("ui_shot::show_pick_badges"); }
-void RecordingCaptureFlow::ui_shot_capture_picked_window(uint8_t badge) {
+void RecordingCaptureFlow::ui_shot_show_pick_badges(AppState&) {
+  note("ui_shot::show_pick_badges");
+}
+void RecordingCaptureFlow::ui_shot_capture_picked_window(AppState&, uint8_t badge) {
   note("ui_shot::capture_picked_window " + std::to_string(badge));
 }
-void RecordingCaptureFlow::ui_shot_cancel_pick() { note("ui_shot::cancel_pick"); }
+void RecordingCaptureFlow::ui_shot_cancel_pick(AppState&) { note("ui_shot::cancel_pick"); }
 
 ScopedCaptureFlow::ScopedCaptureFlow() {
   auto flow = std::make_unique<RecordingCaptureFlow>();

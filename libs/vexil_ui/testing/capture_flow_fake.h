@@ -60,10 +60,10 @@ class RecordingCaptureFlow : public flow::CaptureFlow {
   void close_source_pickers(AppState& app) override;
   void close_bar_dropdown(AppState& app) override;
   void reveal_project_in_finder(AppState& app) override;
-  void region_playback_app_active(bool active) override;
-  void ui_shot_show_pick_badges() override;
-  void ui_shot_capture_picked_window(uint8_t badge) override;
-  void ui_shot_cancel_pick() override;
+  void region_playback_app_active(AppState& app, bool active) override;
+  void ui_shot_show_pick_badges(AppState& app) override;
+  void ui_shot_capture_picked_window(AppState& app, uint8_t badge) override;
+  void ui_shot_cancel_pick(AppState& app) override;
 
   std::vector<std::string>& calls() { return *calls_; }
   // The frozen still of the last capture run.

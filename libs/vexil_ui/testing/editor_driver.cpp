@@ -28,7 +28,7 @@ ShotAnnotateView* EditorDriver::open_plain(const std::filesystem::path& dir, uin
   std::ofstream(path, std::ios::binary)
       .write(reinterpret_cast<const char*>(png.value().data()),
              std::streamsize(png.value().size()));
-  run::url_commands::handle("glimmet://open-annotate?filepath=" + path.string());
+  run::url_commands::handle(app_, "glimmet://open-annotate?filepath=" + path.string());
   ShotAnnotateView* editor = wait_editor();
   if (editor == nullptr || !activate(editor)) return nullptr;
   return editor;

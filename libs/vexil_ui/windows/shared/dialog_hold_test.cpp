@@ -163,9 +163,9 @@ TEST_F(HoldTest, ACaptureCommandClosesAStalePickerFirstAndSaysSo) {
   EXPECT_FALSE(picker_watch::close_stale_picker(*app, "CaptureArea")) << "in use 30 s ago";
   g_now += 31s;
   // Commands that capture nothing leave it alone.
-  run::url_commands::handle("glimmet://open-history");
+  run::url_commands::handle(*app, "glimmet://open-history");
   EXPECT_EQ(g_cancels, 0);
-  run::url_commands::handle("glimmet://capture-fullscreen");
+  run::url_commands::handle(*app, "glimmet://capture-fullscreen");
   EXPECT_EQ(g_cancels, 1);
   bool said = false;
   for (const auto& line : shell::dlog::breadcrumbs())

@@ -100,9 +100,7 @@ CaptureExclusion capture_exclusion(state::RecordPhase phase,
   return {active, active && (own_bar_recorded || !hide_vexil)};
 }
 
-void sync_capture_exclusion() {
-  if (!state::has_app_state()) return;
-  state::AppState& s = state::app_state();
+void sync_capture_exclusion(state::AppState& s) {
   const CaptureExclusion e = capture_exclusion(
       s.phase, s.settings.last_source, s.settings.last_window,
       s.sharing.bar_window.load(std::memory_order_acquire), s.settings.recording.hide_vexil);
@@ -112,9 +110,11 @@ void sync_capture_exclusion() {
 }
 
 SharingFlags current_sharing_flags() {
+  return state::has_app_state() ? sharing_flags(state::app_state().sharing) : SharingFlags{};
+}
+
+SharingFlags sharing_flags(const state::CaptureSharing& s) {
   SharingFlags f;
-  if (!state::has_app_state()) return f;
-  const state::CaptureSharing& s = state::app_state().sharing;
   f.recording_active = s.recording_active.load(std::memory_order_acquire);
   f.bar_shareable = s.bar_shareable.load(std::memory_order_acquire);
   f.include_own_windows = s.include_own_windows.load(std::memory_order_acquire);
@@ -122,9 +122,8 @@ SharingFlags current_sharing_flags() {
   return f;
 }
 
-void note_bar_window(int64_t window) {
-  if (state::has_app_state())
-    state::app_state().sharing.bar_window.store(window, std::memory_order_release);
+void note_bar_window(state::CaptureSharing& sharing, int64_t window) {
+  sharing.bar_window.store(window, std::memory_order_release);
 }
 
 bool is_settings_title(const QString& title) {

@@ -25,6 +25,8 @@ enum class RecordSource : uint8_t;
 
 namespace vexil_ui::state {
 enum class RecordPhase : uint8_t;
+class AppState;
+struct CaptureSharing;
 }  // namespace vexil_ui::state
 
 namespace vexil_ui::windows {
@@ -55,13 +57,14 @@ CaptureExclusion capture_exclusion(state::RecordPhase phase,
 
 // Computes the flags from the state, stores them in its `sharing` and marks the windows again.
 // Main thread.
-void sync_capture_exclusion();
+void sync_capture_exclusion(state::AppState& app);
 
-// The flags as the application state holds them now (include_own_windows from the screenshot
-// setting's copy); all off without a state.
+// The flags as `sharing` holds them now (include_own_windows from the screenshot setting's copy).
+SharingFlags sharing_flags(const state::CaptureSharing& sharing);
+// The flags of the application context's state; all off without one.
 SharingFlags current_sharing_flags();
-// Records `window` as the bar window (the last one styled as a bar).
-void note_bar_window(int64_t window);
+// Records `window` in `sharing` as the bar window (the last one styled as a bar).
+void note_bar_window(state::CaptureSharing& sharing, int64_t window);
 
 // Whether `title` is the Settings window's title in either catalogue language ("Settings",
 // looked up again whenever the catalogues change).

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "vexil_ui/state/state.h"
 #include "vexil_ui/windows/shared/exclusion.h"
 #include "vexil_ui/windows/shared/label_keyboard.h"
 #include "vexil_ui/windows/shared/placement.h"
@@ -83,7 +84,7 @@ void setup_badge_window(QWidget* window, const QRectF& target) {
   x11::set_window_level(window, x11::kPanelLevel);
 }
 
-void style_bar_window(QWidget* window, float width, float height) {
+void style_bar_window(state::AppState& app, QWidget* window, float width, float height) {
   if (window == nullptr) return;
   const QSize wanted = whole_size(width, height);
   if (!native_or_resize(window, wanted)) return;
@@ -94,8 +95,8 @@ void style_bar_window(QWidget* window, float width, float height) {
                         g.y() + (g.height() - wanted.height()) / 2, wanted.width(),
                         wanted.height());
   }
-  note_bar_window(static_cast<int64_t>(window->winId()));
-  mark_sharing(window, current_sharing_flags().bar_shareable);
+  note_bar_window(app.sharing, static_cast<int64_t>(window->winId()));
+  mark_sharing(window, sharing_flags(app.sharing).bar_shareable);
   x11::set_window_level(window, x11::kBarLevel);
 }
 

@@ -14,6 +14,10 @@ class QRect;
 class QScreen;
 class QWidget;
 
+namespace vexil_ui::state {
+class AppState;
+}
+
 namespace vexil_ui::windows {
 
 // Panels: placed in the visible frame of their screen, styled, raised without activation.
@@ -21,7 +25,8 @@ void place_toast_window(QWidget* window);
 void place_overlay_window(QWidget* window, vexil_app::settings::ShotOverlayCorner corner,
                           double offset);
 void setup_badge_window(QWidget* window, const QRectF& target);
-void style_bar_window(QWidget* window, float width, float height);
+// A bar of `app`'s: noted as its bar window and marked by its sharing flags.
+void style_bar_window(state::AppState& app, QWidget* window, float width, float height);
 
 // Sets `bar` up as one of the program's bars: a frameless tool window above the others that never
 // takes focus (its tips still show) and stays out of the task bar, deleted when closed, whose

@@ -89,13 +89,13 @@ struct ReopenKind {
 const ReopenKind kReopenKinds[] = {
     {"settings",
      [](state::AppState& a) -> QWidget* {
-       run::url_commands::handle("glimmet://open-settings");
+       run::url_commands::handle(a, "glimmet://open-settings");
        return a.settings_window.data();
      },
      [](state::AppState& a) -> QWidget* { return a.settings_window.data(); }},
     {"history",
      [](state::AppState& a) -> QWidget* {
-       run::url_commands::handle("glimmet://open-history");
+       run::url_commands::handle(a, "glimmet://open-history");
        return a.shot_history_window.data();
      },
      [](state::AppState& a) -> QWidget* { return a.shot_history_window.data(); }},

@@ -141,9 +141,7 @@ void prune_shot_pins(state::AppState& app) {
   app.shot_pins = std::move(kept);
 }
 
-void reveal_from_dock() {
-  if (!state::has_app_state()) return;
-  state::AppState& s = state::app_state();
+void reveal_from_dock(state::AppState& s) {
   if (any_present(s.shot_area_pickers) || any_present(s.shot_window_pickers) ||
       present(s.shot_scroll_bar) || present(s.shot_countdown) || present(s.area_picker_window) ||
       any_present(s.window_pickers) || any_present(s.display_pickers))

@@ -118,6 +118,6 @@ void prune_shot_pins(state::AppState& app);
 // A click on the program's launcher or its activation: nothing while a picker, the scrolling
 // bar or the countdown is up; the dialog windows raised again when a window of the program is
 // visible; otherwise, when no bar, overlay, editor or picker exists, the bar opens.
-void reveal_from_dock();
+void reveal_from_dock(state::AppState& app);
 
 }  // namespace vexil_ui::windows

@@ -444,13 +444,13 @@ TEST_F(WindowsX11, RevealFromTheLauncher) {
   // A picker up: nothing happens.
   auto* picker = new QWidget;
   app_->shot_area_pickers.emplace_back(picker);
-  windows::reveal_from_dock();
+  windows::reveal_from_dock(*app_);
   EXPECT_FALSE(capture_bar_open(*app_));
   app_->shot_area_pickers.clear();
   delete picker;
 
   // No window at all: the bar opens, once.
-  windows::reveal_from_dock();
+  windows::reveal_from_dock(*app_);
   EXPECT_TRUE(capture_bar_open(*app_));
   vexil_ui::windows::recordings::capture_bar::close(*app_);
 
@@ -467,7 +467,7 @@ TEST_F(WindowsX11, RevealFromTheLauncher) {
   const xcb_window_t settings_id = top_level(static_cast<xcb_window_t>(settings.winId()));
   const xcb_window_t other_id = top_level(static_cast<xcb_window_t>(other.winId()));
   ASSERT_TRUE(wait_for([&] { return position(settings_id) < position(other_id); }));
-  windows::reveal_from_dock();
+  windows::reveal_from_dock(*app_);
   sync_server();
   EXPECT_TRUE(wait_for([&] { return position(settings_id) > position(other_id); }))
       << "settings raised";

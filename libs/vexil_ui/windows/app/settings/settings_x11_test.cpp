@@ -37,7 +37,8 @@ TEST_F(SettingsX11, TrayLinkLanguageAndLogin) {
   vexil_ui::testing::TrayHost tray;
   ASSERT_TRUE(tray.ok());
   auto [sender, receiver] = vexil_core::channel<std::string>();
-  auto app = run::launch(std::move(receiver), hooks());
+  auto context = run::launch(std::move(receiver), hooks());
+  state::AppState* app = &context->state();
   ASSERT_TRUE(vexil_ui::testing::wait_for([&] {
     tray.pump(10);
     return tray_action("menu-settings") != nullptr;

@@ -43,6 +43,9 @@ Pick& pick() {
   return p;
 }
 
+// Closes the badges of the pick.
+void drop_badges();
+
 bool on_main_thread() {
   return QCoreApplication::instance() != nullptr &&
          QThread::currentThread() == QCoreApplication::instance()->thread();
@@ -68,20 +71,18 @@ std::vector<QWidget*> front_to_back() {
   return ordered.empty() ? qt : ordered;
 }
 
-QColor fill_colour() {
+QColor fill_colour(const state::AppState& app) {
   using vexil_app::settings::ThemeMode;
   bool dark = false;
-  if (state::has_app_state()) {
-    switch (state::app_state().settings.general.theme) {
-      case ThemeMode::Dark:
-        dark = true;
-        break;
-      case ThemeMode::Light:
-        break;
-      case ThemeMode::System:
-        dark = QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
-        break;
-    }
+  switch (app.settings.general.theme) {
+    case ThemeMode::Dark:
+      dark = true;
+      break;
+    case ThemeMode::Light:
+      break;
+    case ThemeMode::System:
+      dark = QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
+      break;
   }
   return dark ? QColor(0x9B, 0x8C, 0xFF) : QColor(0x6C, 0x5C, 0xE7);
 }
@@ -144,10 +145,10 @@ std::vector<QWidget*> shown_badges() {
 
 std::vector<QPointer<QWidget>> picked_windows() { return pick().windows; }
 
-void show_badges() {
+void show_badges(state::AppState& app) {
   Pick& p = pick();
   if (!p.badges.empty()) {
-    end_pick();
+    end_pick(app);
     return;
   }
   if (!on_main_thread()) {
@@ -171,7 +172,7 @@ void show_badges() {
   for (size_t n = 0; n < chosen.size(); ++n) {
     QWidget* target = order[chosen[n]];
     windows.emplace_back(target);
-    auto* badge = new UiShotBadge(uint8_t(n + 1), target);
+    auto* badge = new UiShotBadge(app, uint8_t(n + 1), target);
     badge->show();
     windows::setup_badge_window(badge, badge->target_frame());
     x11::order_front_regardless(badge);
@@ -181,13 +182,30 @@ void show_badges() {
   p.windows = std::move(windows);
   const uint64_t generation = ++p.generation;
   apply_window_sharing();
-  menu::bind_only(pick_bindings());
-  QTimer::singleShot(snapshot_services().unanswered, qApp, [generation] {
-    if (pick().generation == generation) end_pick();
-  });
+  menu::bind_only(app, pick_bindings());
+  QTimer::singleShot(snapshot_services().unanswered, qApp,
+                     [generation, app = QPointer<state::AppState>(&app)] {
+                       if (pick().generation != generation) return;
+                       if (app)
+                         end_pick(*app);
+                       else
+                         drop_badges();
+                     });
 }
 
-void end_pick() {
+void end_pick(state::AppState& app) {
+  drop_badges();
+  const auto phase = static_cast<uint8_t>(app.phase);
+  if (phase >= 1 && phase <= 4) {
+    menu::suspend_key_bindings(app);
+  } else {
+    menu::install_key_bindings(app);
+  }
+}
+
+namespace {
+
+void drop_badges() {
   Pick& p = pick();
   p.windows.clear();
   ++p.generation;
@@ -198,22 +216,16 @@ void end_pick() {
       b->hide();
       b->deleteLater();
     }
-  if (!state::has_app_state()) return;
-  state::AppState& app = state::app_state();
-  const auto phase = static_cast<uint8_t>(app.phase);
-  if (phase >= 1 && phase <= 4) {
-    menu::suspend_key_bindings(app);
-  } else {
-    menu::install_key_bindings(app);
-  }
 }
 
-void save_picked_window(uint8_t number) {
+}  // namespace
+
+void save_picked_window(state::AppState& app, uint8_t number) {
   Pick& p = pick();
   const size_t index = number == 0 ? 0 : size_t(number - 1);
   if (index >= p.windows.size()) return;
   QPointer<QWidget> window = p.windows[index];
-  end_pick();
+  end_pick(app);
   const auto fail = [number] {
     shell::dlog::warn("ui shot: capture " + std::to_string(number) + " failed");
   };
@@ -248,9 +260,10 @@ void save_picked_window(uint8_t number) {
 
 // ---- the badge -----------------------------------------------------------------------------
 
-UiShotBadge::UiShotBadge(uint8_t number, QWidget* target)
+UiShotBadge::UiShotBadge(state::AppState& app, uint8_t number, QWidget* target)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint |
                            Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
+      app_(app),
       number_(number),
       target_frame_(target->frameGeometry()) {
   setObjectName(QStringLiteral("ui-shot-badge-%1").arg(number));
@@ -268,7 +281,7 @@ void UiShotBadge::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(QPen(Qt::white, 2));
-  p.setBrush(fill_colour());
+  p.setBrush(fill_colour(app_));
   p.drawEllipse(QRectF(1, 1, 38, 38));
   QFont f = font();
   f.setPixelSize(18);
@@ -278,22 +291,30 @@ void UiShotBadge::paintEvent(QPaintEvent*) {
 }
 
 void UiShotBadge::mousePressEvent(QMouseEvent*) {
-  shell::defer([n = number_] { save_picked_window(n); });
+  shell::defer([app = QPointer<state::AppState>(&app_), n = number_] {
+    if (app) save_picked_window(*app, n);
+  });
 }
 
 void UiShotBadge::keyPressEvent(QKeyEvent* event) {
   const auto mods = event->modifiers();
   if (event->key() == Qt::Key_K && (mods & Qt::ControlModifier) && (mods & Qt::AltModifier) &&
       (mods & Qt::ShiftModifier)) {
-    shell::defer([] { end_pick(); });
+    shell::defer([app = QPointer<state::AppState>(&app_)] {
+      if (app) end_pick(*app);
+    });
     return;
   }
   if (event->key() == Qt::Key_Escape) {
-    shell::defer([] { end_pick(); });
+    shell::defer([app = QPointer<state::AppState>(&app_)] {
+      if (app) end_pick(*app);
+    });
     return;
   }
   if (auto n = badge_number(event->text().toStdString())) {
-    shell::defer([n = *n] { save_picked_window(n); });
+    shell::defer([app = QPointer<state::AppState>(&app_), n = *n] {
+      if (app) save_picked_window(*app, n);
+    });
     return;
   }
   QWidget::keyPressEvent(event);

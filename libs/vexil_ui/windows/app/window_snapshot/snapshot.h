@@ -14,6 +14,10 @@
 #include <optional>
 #include <vector>
 
+namespace vexil_ui::state {
+class AppState;
+}
+
 namespace vexil_ui::windows::app::window_snapshot {
 
 // What the snapshot asks of the system; tests replace any of them.
@@ -27,13 +31,13 @@ struct SnapshotServices {
 };
 SnapshotServices& snapshot_services();
 
-// Shows a pick, or ends the one shown.
-void show_badges();
+// Shows a pick, or ends the one shown; the key bindings of `app` give way to the pick's.
+void show_badges(state::AppState& app);
 // Saves the window of badge `number` (1 to 4; 0 counts as 1); a number without a badge does
 // nothing and the pick stays.
-void save_picked_window(uint8_t number);
-// Ends the pick: the badges close and the key bindings come back.
-void end_pick();
+void save_picked_window(state::AppState& app, uint8_t number);
+// Ends the pick: the badges close and the key bindings of `app` come back.
+void end_pick(state::AppState& app);
 
 // The badges shown now and the windows they stand on, in badge order.
 std::vector<QWidget*> shown_badges();
@@ -44,7 +48,7 @@ class UiShotBadge : public QWidget {
   Q_OBJECT
 
  public:
-  UiShotBadge(uint8_t number, QWidget* target);
+  UiShotBadge(state::AppState& app, uint8_t number, QWidget* target);
   uint8_t number() const { return number_; }
   // The frame the badge is placed by (its window's frame).
   QRectF target_frame() const { return target_frame_; }
@@ -55,6 +59,7 @@ class UiShotBadge : public QWidget {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  state::AppState& app_;
   uint8_t number_;
   QRectF target_frame_;
 };

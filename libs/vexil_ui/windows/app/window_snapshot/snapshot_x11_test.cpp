@@ -55,7 +55,7 @@ class SnapshotX11Test : public ::testing::Test {
     menu::install_key_bindings(*app_);
   }
   void TearDown() override {
-    end_pick();
+    end_pick(*app_);
     windows_.clear();
     if (fx_ && !fx_->window_manager_running()) {
       for (const char* prop : {"_NET_CLIENT_LIST_STACKING", "_NET_SUPPORTING_WM_CHECK"})
@@ -114,7 +114,7 @@ TEST_F(SnapshotX11Test, BadgesOnTheFourFrontmostAndNoneOnNarrowWindows) {
   for (int i = 0; i < 5; ++i) five.push_back(window("W", 200, 150, Qt::white, 100 + 10 * i));
   // Front to back: the last made first.
   stack({five[4], five[3], five[2], five[1], five[0]});
-  show_badges();
+  show_badges(*app_);
   const auto picked = picked_windows();
   ASSERT_EQ(picked.size(), 4u);
   EXPECT_EQ(picked[0], five[4]);
@@ -122,7 +122,7 @@ TEST_F(SnapshotX11Test, BadgesOnTheFourFrontmostAndNoneOnNarrowWindows) {
   ASSERT_EQ(shown_badges().size(), 4u);
   EXPECT_EQ(vexil_ui::windows::window_role(shown_badges()[0]), "Vexil Shot");
   EXPECT_EQ(shown_badges()[0]->size(), QSize(40, 40));
-  end_pick();
+  end_pick(*app_);
   EXPECT_TRUE(shown_badges().empty());
 
   windows_.clear();
@@ -130,7 +130,7 @@ TEST_F(SnapshotX11Test, BadgesOnTheFourFrontmostAndNoneOnNarrowWindows) {
   x11::sync_with_server();
   if (fx_->window_manager_running()) fx_->sync_with_manager();
   stack({window("Narrow", 47, 300, Qt::white)});
-  show_badges();
+  show_badges(*app_);
   // Which windows were picked, and where, should one of them take a badge.
   std::string seen;
   for (const QPointer<QWidget>& w : picked_windows())
@@ -147,17 +147,17 @@ TEST_F(SnapshotX11Test, PickSavesTheWindowWithoutItsBadge) {
   stack({a, b});
   ASSERT_TRUE(wait_for([&] { return a->isVisible() && b->isVisible(); }));
   QTest::qWait(100);
-  show_badges();
+  show_badges(*app_);
   ASSERT_EQ(shown_badges().size(), 2u);
   if (const char* dir = std::getenv("GLIMMET_TEST_SCREENSHOTS"); dir != nullptr && *dir != '\0') {
     QTest::qWait(200);
     QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromLatin1(dir) + "/badges.png");
   }
-  save_picked_window(3);  // no third badge: nothing, the pick stays
+  save_picked_window(*app_, 3);  // no third badge: nothing, the pick stays
   EXPECT_EQ(shown_badges().size(), 2u);
   EXPECT_TRUE(std::filesystem::is_empty(desktop_.path()));
 
-  save_picked_window(2);
+  save_picked_window(*app_, 2);
   EXPECT_TRUE(shown_badges().empty());
   const auto file = desktop_.path() / "Glimmet-2-2026-03-01-14-05-09.png";
   ASSERT_TRUE(std::filesystem::exists(file));
@@ -167,27 +167,27 @@ TEST_F(SnapshotX11Test, PickSavesTheWindowWithoutItsBadge) {
   EXPECT_EQ(saved.pixelColor(saved.width() - 28, 28), QColor(0x80, 0x20, 0x20));
 
   // The same second again: the next free name, the first file untouched.
-  show_badges();
-  save_picked_window(2);
+  show_badges(*app_);
+  save_picked_window(*app_, 2);
   EXPECT_TRUE(std::filesystem::exists(desktop_.path() / "Glimmet-2-2026-03-01-14-05-09-2.png"));
 }
 
 TEST_F(SnapshotX11Test, ShortcutTwiceBringsTheKeyMapBack) {
   stack({window("A", 200, 200, Qt::white)});
   ASSERT_TRUE(has_action(actions::ActionKind::ShotUiWindows));
-  show_badges();
+  show_badges(*app_);
   EXPECT_TRUE(has_action(actions::ActionKind::ShotUiPick));
   EXPECT_TRUE(has_action(actions::ActionKind::ShotUiCancel));
   EXPECT_FALSE(has_action(actions::ActionKind::ShotUiWindows));
-  show_badges();
+  show_badges(*app_);
   EXPECT_TRUE(shown_badges().empty());
   EXPECT_TRUE(has_action(actions::ActionKind::ShotUiWindows));
   EXPECT_FALSE(has_action(actions::ActionKind::ShotUiPick));
 
   // While recording the bindings come back in their suspended form.
   app_->phase = state::RecordPhase::Recording;
-  show_badges();
-  show_badges();
+  show_badges(*app_);
+  show_badges(*app_);
   EXPECT_TRUE(menu::current_key_map().empty());
   app_->phase = state::RecordPhase::Idle;
 }

@@ -22,7 +22,6 @@
 #include "vexil_core/utf8.h"
 #include "vexil_core/xdg.h"
 #include "vexil_ui/i18n/i18n.h"
-#include "vexil_ui/state/state.h"
 #include "vexil_ui/theme/theme.h"
 #include "vexil_ui/windows/recordings/record_bar/saved_toast.h"
 #include "vexil_ui/windows/shared/shot_output/shot_output.h"
@@ -166,8 +165,8 @@ void toast(const QString& text) {
   if (region_export_services().toast) region_export_services().toast(text);
 }
 
-void tell_saved(const fs::path& file) {
-  if (region_export_services().saved) region_export_services().saved(file);
+void tell_saved(const fs::path& file, bool dark) {
+  if (region_export_services().saved) region_export_services().saved(file, dark);
 }
 
 QString outcome_text(const JobResult& result) {
@@ -175,16 +174,17 @@ QString outcome_text(const JobResult& result) {
   return QString::fromStdString(vexil_core::utf8::lossy(result.error));
 }
 
-// The end of a job, on the main thread. `host` is used only while `alive` holds.
-void complete(RegionExportHost* host, QPointer<QObject> alive, bool copy, const fs::path& path,
-              JobResult result) {
+// The end of a job, on the main thread. `host` is used only while `alive` holds; `dark` is its look
+// when the job started.
+void complete(RegionExportHost* host, QPointer<QObject> alive, bool dark, bool copy,
+              const fs::path& path, JobResult result) {
   if (!alive) {
     // The picker closed meanwhile: the outcome is still told; nothing is deleted.
     if (result.error.empty()) {
       if (copy)
         toast(text_of("shot-region-copied"));
       else
-        tell_saved(path);
+        tell_saved(path, dark);
     } else {
       toast(outcome_text(result));
     }
@@ -201,7 +201,7 @@ void complete(RegionExportHost* host, QPointer<QObject> alive, bool copy, const 
     if (copy)
       toast(text_of("shot-region-copied"));
     else
-      tell_saved(path);
+      tell_saved(path, host->dark_look());
   } else {
     toast(outcome_text(result));
   }
@@ -229,6 +229,7 @@ void start_job(RegionExportHost& host, const fs::path& path, bool copy, RegionRe
 
   RegionExportHost* raw = &host;
   QPointer<QObject> alive(host.lifetime());
+  const bool dark = host.dark_look();
 
   // The poller: every 50 ms while the export runs; it dies with the picker.
   auto* poll = new QTimer(host.lifetime());
@@ -251,22 +252,22 @@ void start_job(RegionExportHost& host, const fs::path& path, bool copy, RegionRe
   // The worker owns its snapshot; it outlives the picker if it must and reports to the
   // application object, so it is not joined. A quit waits for the file the user asked for (as
   // for any work kept), and the process never ends under an encoder still writing.
-  std::thread([snap = std::move(snap), progress, cancel, raw, alive, copy, path,
+  std::thread([snap = std::move(snap), progress, cancel, raw, alive, dark, copy, path,
                hold = vexil_core::quit_barrier().hold()] {
     JobResult result = encode(snap, *progress, *cancel);
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
-        [raw, alive, copy, path, result = std::move(result)]() mutable {
+        [raw, alive, dark, copy, path, result = std::move(result)]() mutable {
           if (copy && result.error.empty() && region_export_services().copy_gif) {
             region_export_services().copy_gif(
-                path,
-                [raw, alive, copy, path, result = std::move(result)](std::string err) mutable {
+                path, [raw, alive, dark, copy, path,
+                       result = std::move(result)](std::string err) mutable {
                   if (!err.empty()) result.error = std::move(err);
-                  complete(raw, alive, copy, path, std::move(result));
+                  complete(raw, alive, dark, copy, path, std::move(result));
                 });
             return;
           }
-          complete(raw, alive, copy, path, std::move(result));
+          complete(raw, alive, dark, copy, path, std::move(result));
         },
         Qt::QueuedConnection);
   }).detach();
@@ -336,11 +337,7 @@ RegionExportServices& region_export_services() {
         return fs::path(QFile::encodeName(chosen).toStdString());
       },
       [](const QString& text) { open_shot_toast(text); },
-      [](const fs::path& file) {
-        const bool dark =
-            !state::has_app_state() || theme::is_dark(state::app_state().settings.general.theme);
-        record_bar::open_saved_toast(file, dark);
-      },
+      [](const fs::path& file, bool dark) { record_bar::open_saved_toast(file, dark); },
       [](const fs::path& path, std::function<void(std::string)> done) {
         windows::copy_gif_file(path, std::move(done));
       },
@@ -442,7 +439,7 @@ void export_region_to(RegionExportHost& host, const fs::path& path, bool copy) {
     if (error.empty()) {
       st.last_dir = path.parent_path().native();
       host.persist_options();
-      tell_saved(path);
+      tell_saved(path, host.dark_look());
     } else {
       toast(QString::fromStdString(error));
     }

@@ -122,6 +122,8 @@ class RegionExportHost {
   virtual void show_after_save_panel() = 0;
   // An object that lives exactly as long as the picker.
   virtual QObject* lifetime() = 0;
+  // Whether the flow's notices take the dark look (the picker's).
+  virtual bool dark_look() const = 0;
 };
 
 // The system services of the flow; tests replace them.
@@ -131,8 +133,8 @@ struct RegionExportServices {
                                                      const QString& name)>
       choose_path;
   std::function<void(const QString& text)> toast;
-  // The notice of a saved file: its name and a way to its folder.
-  std::function<void(const std::filesystem::path& file)> saved;
+  // The notice of a saved file, in the dark look or not: its name and a way to its folder.
+  std::function<void(const std::filesystem::path& file, bool dark)> saved;
   // Puts a GIF on the clipboard; `done` gets an error text or "".
   std::function<void(const std::filesystem::path&, std::function<void(std::string)> done)> copy_gif;
   int panel_delay_ms = 120;

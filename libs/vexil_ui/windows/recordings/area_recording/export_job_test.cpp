@@ -49,6 +49,7 @@ class FakeHost : public RegionExportHost {
   void hide_for_save_panel() override { hidden = true; }
   void show_after_save_panel() override { hidden = false; }
   QObject* lifetime() override { return life.get(); }
+  bool dark_look() const override { return dark; }
 
   std::shared_ptr<RegionRecording> rec =
       ::vexil_ui::windows::recordings::area_recording::recording(12);
@@ -59,6 +60,7 @@ class FakeHost : public RegionExportHost {
   int closed_menus = 0;
   int redraws = 0;
   bool hidden = false;
+  bool dark = true;
   std::unique_ptr<QObject> life = std::make_unique<QObject>();
 };
 
@@ -70,8 +72,9 @@ class RegionExportJob : public ::testing::Test {
     s.panel_delay_ms = 0;
     s.toast = [this](const QString& t) { toasts.push_back(t.toStdString()); };
     // The saved notice, by the file it names.
-    s.saved = [this](const fs::path& file) {
+    s.saved = [this](const fs::path& file, bool dark) {
       toasts.push_back("saved " + file.filename().string());
+      looks.push_back(dark);
     };
     s.choose_path = [this](const fs::path& dir, const QString& name) -> std::optional<fs::path> {
       ++panels;
@@ -113,6 +116,8 @@ class RegionExportJob : public ::testing::Test {
   vexil_core::testing::TempDir dir{"region-export-job"};
   FakeHost host;
   std::vector<std::string> toasts;
+  // The look of each saved notice (dark or not).
+  std::vector<bool> looks;
   std::vector<fs::path> copied;
   int panels = 0;
   fs::path panel_dir;
@@ -294,6 +299,27 @@ TEST_F(RegionExportJob, PickerClosedMidExportStillToasts) {
   ASSERT_TRUE(wait_for([this] { return !toasts.empty(); }));
   EXPECT_EQ(toasts, (std::vector<std::string>{"saved late.webp"}));
   EXPECT_TRUE(fs::exists(dir / "late.webp"));
+}
+
+// The saved notice takes the picker's look, on each way a file is saved: encoded, copied from an
+// earlier export, and encoded while the picker closed (the look it had when the job began).
+TEST_F(RegionExportJob, TheSavedNoticeTakesThePickersLook) {
+  host.dark = false;
+  export_region_to(host, dir / "light.gif", false);
+  ASSERT_TRUE(wait_idle());
+  export_region_to(host, dir / "copy.gif", false);
+  EXPECT_EQ(looks, (std::vector<bool>{false, false}));
+
+  looks.clear();
+  toasts.clear();
+  host.dark = true;
+  host.options.show_keys = true;  // a new export, not a copy
+  export_region_to(host, dir / "closed.webp", false);
+  ASSERT_TRUE(host.state.exporting);
+  host.life.reset();
+  ASSERT_TRUE(wait_for([this] { return !toasts.empty(); }));
+  EXPECT_EQ(toasts, (std::vector<std::string>{"saved closed.webp"}));
+  EXPECT_EQ(looks, (std::vector<bool>{true}));
 }
 
 TEST_F(RegionExportJob, GifCopyLandsInAPrivateFolder) {

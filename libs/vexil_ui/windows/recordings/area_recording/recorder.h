@@ -55,6 +55,8 @@ class RegionRecorder : public QObject, public RegionExportHost {
     // The annotation panel row the picker draws above the toolbar (panel points), when open.
     std::function<std::optional<BarRect>()> panel_row;
     std::function<const theme::ThemePalette&()> palette;
+    // Whether the program's look is dark (the notices follow it); unset: dark.
+    std::function<bool()> dark;
     // Around the save panel: every picker panel leaves the screen (and its monitors pause), then
     // comes back with the keyboard.
     std::function<void()> hide_panels;
@@ -130,6 +132,7 @@ class RegionRecorder : public QObject, public RegionExportHost {
   void hide_for_save_panel() override;
   void show_after_save_panel() override;
   QObject* lifetime() override { return this; }
+  bool dark_look() const override { return !hooks_.dark || hooks_.dark(); }
 
  private:
   void apply(RegionEffects effects);

@@ -230,7 +230,7 @@ TEST_F(RecorderView, TrimByDragAndQuickSaveTheKeptRange) {
   const auto saved = region_export_services();
   std::vector<std::string> toasts;
   region_export_services().toast = [&](const QString& t) { toasts.push_back(t.toStdString()); };
-  region_export_services().saved = [&](const std::filesystem::path& file) {
+  region_export_services().saved = [&](const std::filesystem::path& file, bool) {
     toasts.push_back("saved " + file.filename().string());
   };
   RegionRecorder* r = start();
@@ -308,7 +308,7 @@ TEST_F(RecorderView, PlaybackOverlayExportAndCloseButtonsTakeTheirPresses) {
   vexil_core::testing::TempDir dir;
   const auto saved = region_export_services();
   region_export_services().toast = [](const QString&) {};
-  region_export_services().saved = [](const std::filesystem::path&) {};
+  region_export_services().saved = [](const std::filesystem::path&, bool) {};
   region_export_services().panel_delay_ms = 0;
   region_export_services().choose_path = [&](const std::filesystem::path&, const QString&) {
     return std::optional(dir.path() / "clip.gif");

@@ -99,7 +99,7 @@ class RegionRecordX11 : public ::testing::Test {
     region_export_services().toast = [this](const QString& t) {
       toasts_.push_back(t.toStdString());
     };
-    region_export_services().saved = [this](const fs::path& file) {
+    region_export_services().saved = [this](const fs::path& file, bool) {
       toasts_.push_back("saved " + file.filename().string());
     };
     region_export_services().choose_path = [this](const fs::path&, const QString&) {

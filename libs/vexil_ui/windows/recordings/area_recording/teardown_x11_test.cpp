@@ -110,7 +110,7 @@ class AreaRecordingTeardownX11 : public ::testing::Test {
     app_->settings.screenshot.picker_dwell_ms = 500;
     saved_ = region_export_services();
     region_export_services().toast = [](const QString&) {};
-    region_export_services().saved = [](const fs::path&) {};
+    region_export_services().saved = [](const fs::path&, bool) {};
     region_export_services().choose_path = [this](const fs::path&, const QString&) {
       return std::optional<fs::path>(dir_.path() / ("clip" + std::to_string(++saves_) + ".gif"));
     };

@@ -110,7 +110,7 @@ TEST_F(CaptureBarX11, LandsAboveTheBottomCentreAndItsMenuAboveIt) {
   EXPECT_EQ(bar->size(), QSize(423, 64));
   EXPECT_FALSE(bar->isActiveWindow()) << "the bar never takes the keyboard";
 
-  toggle_dropdown(*bar, DropdownKind::Home, 397);
+  toggle_dropdown(*app_, *bar, DropdownKind::Home, 397);
   auto* menu = qobject_cast<DropdownView*>(app_->bar_dropdown_window.data());
   ASSERT_NE(menu, nullptr);
   const PointF menu_at = dropdown_origin(at->x(), at->y(), 397, 408);

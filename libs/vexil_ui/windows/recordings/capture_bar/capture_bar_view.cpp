@@ -254,7 +254,8 @@ void CaptureBarView::place() {
                                        settled));
   QRect before = geometry();
   if (auto origin = x11::window_origin_on_root(this)) before.moveTopLeft(origin->toPoint());
-  windows::style_bar_window(this, static_cast<float>(size.width), static_cast<float>(size.height));
+  windows::style_bar_window(app_, this, static_cast<float>(size.width),
+                            static_cast<float>(size.height));
   if (this->size() != QSize(placement_key(size.width), placement_key(size.height))) {
     resize(placement_key(size.width), placement_key(size.height));
   }
@@ -285,9 +286,7 @@ void CaptureBarView::looked_at() {
 
 void CaptureBarView::apply(const WatchEffects& e) {
   if (e.hand_to_record_bar) {
-    shell::defer(this, [] {
-      if (state::has_app_state()) flow::switch_to_record_bar(state::app_state());
-    });
+    shell::defer(this, [this] { flow::switch_to_record_bar(app_); });
     return;
   }
   if (e.refresh_permissions) app_.refresh_permissions();

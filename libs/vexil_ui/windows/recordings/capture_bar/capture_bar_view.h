@@ -38,6 +38,8 @@ class CaptureBarView : public QWidget {
   // The size the bar wants now (tray and extra rows).
   SizeF wanted_size() const;
   const PlacementMemo& memo() const { return memo_; }
+  // The state the bar was opened on; its buttons act on it.
+  state::AppState& app() const { return app_; }
   // Whether a drag over the bar is accepted (the border turns to the accent).
   bool drop_highlight() const { return drop_highlight_; }
 

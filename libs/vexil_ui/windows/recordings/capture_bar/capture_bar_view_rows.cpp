@@ -131,13 +131,13 @@ void CaptureBarView::sync_rows() {
             .arg(theme::css_color(p[Role::Accent]), theme::css_color(p[Role::OnAccent])));
     connect(discard, &QPushButton::clicked, this, [self] {
       if (!self) return;
-      state::discard_incomplete(state::app_state());
-      state::app_state().notify();
+      state::discard_incomplete(self->app());
+      self->app().notify();
     });
     connect(restore, &QPushButton::clicked, this, [self] {
       if (!self) return;
-      state::recover_incomplete(state::app_state());
-      state::app_state().notify();
+      state::recover_incomplete(self->app());
+      self->app().notify();
     });
     buttons->addWidget(discard);
     buttons->addWidget(restore);

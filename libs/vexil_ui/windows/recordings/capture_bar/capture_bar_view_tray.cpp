@@ -119,7 +119,9 @@ void add_close(const Tray& tray, CaptureBarView& view, const state::AppState& ap
   QPointer<CaptureBarView> self(&view);
   QObject::connect(close, &QToolButton::clicked, &view, [self] {
     if (!self) return;
-    shell::defer([] { flow::hide_idle_capture_bar(state::app_state()); });
+    shell::defer([app = QPointer<state::AppState>(&self->app())] {
+      if (app) flow::hide_idle_capture_bar(*app);
+    });
   });
   tray.row->addWidget(close);
 }
@@ -144,7 +146,7 @@ void add_mode_pill(const Tray& tray, CaptureBarView& view, bool record) {
   QPointer<CaptureBarView> self(&view);
   QObject::connect(shot, &QToolButton::clicked, &view, [self] {
     if (!self) return;
-    state::AppState& app = state::app_state();
+    state::AppState& app = self->app();
     if (app.capture_bar_mode == state::CaptureBarMode::Screenshot) return;
     close_menu(app);
     app.capture_bar_mode = state::CaptureBarMode::Screenshot;
@@ -197,7 +199,7 @@ void add_sources(const Tray& tray, CaptureBarView& view, const state::AppState& 
     const flow::ShotHotkey hotkey = s.hotkey;
     QObject::connect(chip, &QToolButton::clicked, &view, [self, source, hotkey] {
       if (!self) return;
-      state::AppState& app = state::app_state();
+      state::AppState& app = self->app();
       if (app.capture_bar_mode == state::CaptureBarMode::Recording) {
         flow::open_source_picker(app, source);
         return;
@@ -237,8 +239,8 @@ void add_shot_modes(const Tray& tray, CaptureBarView& view, const state::AppStat
     const flow::ShotHotkey hotkey = c.hotkey;
     QObject::connect(chip, &QToolButton::clicked, &view, [self, hotkey] {
       if (!self) return;
-      close_menu(state::app_state());
-      flow::dispatch_shot_hotkey(state::app_state(), hotkey);
+      close_menu(self->app());
+      flow::dispatch_shot_hotkey(self->app(), hotkey);
     });
     tray.row->addWidget(chip);
   }
@@ -283,12 +285,12 @@ void add_audio_chip(const Tray& tray, CaptureBarView& view, const state::AppStat
   QPointer<CaptureBarView> self(&view);
   QObject::connect(chip, &QToolButton::clicked, &view, [self] {
     if (!self) return;
-    state::AppState& app = state::app_state();
+    state::AppState& app = self->app();
     if (app.permissions.screen_recording != state::PermissionState::Granted) {
       flow::open_permissions(app, false);
       return;
     }
-    toggle_dropdown(*self, DropdownKind::SysAudio);
+    toggle_dropdown(app, *self, DropdownKind::SysAudio);
   });
   tray.row->addWidget(chip);
 }
@@ -304,13 +306,14 @@ void add_settings_and_home(const Tray& tray, CaptureBarView& view, const state::
                                caps_of(app.settings.shortcuts.recording.settings));
   QObject::connect(settings, &QToolButton::clicked, &view, [self, record] {
     if (!self) return;
-    close_menu(state::app_state());
+    close_menu(self->app());
     // In the record mode the gear leads to the recording settings, not the window's first tab.
-    shell::defer([record] {
+    shell::defer([app = QPointer<state::AppState>(&self->app()), record] {
+      if (!app) return;
       if (record)
-        flow::open_settings_tab(state::app_state(), std::string("recording"));
+        flow::open_settings_tab(*app, std::string("recording"));
       else
-        flow::open_settings(state::app_state());
+        flow::open_settings(*app);
     });
   });
   tray.row->addWidget(settings);
@@ -320,7 +323,7 @@ void add_settings_and_home(const Tray& tray, CaptureBarView& view, const state::
                            32, 16, &p[Role::FillSubtle],
                            t(record ? "capture-bar-home" : "shot-menu-history"), std::nullopt);
   QObject::connect(home, &QToolButton::clicked, &view, [self] {
-    if (self) toggle_dropdown(*self, DropdownKind::Home);
+    if (self) toggle_dropdown(self->app(), *self, DropdownKind::Home);
   });
   tray.row->addWidget(home);
 }

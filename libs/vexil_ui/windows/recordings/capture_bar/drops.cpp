@@ -37,17 +37,22 @@ bool safe_to_decode(const stdfs::path& path) {
          kMaxDropPixels;
 }
 
-void open_next(std::shared_ptr<const std::vector<std::string>> paths, std::size_t index);
+// The state the files were dropped on: guarded, as it may go while a file loads.
+using AppRef = QPointer<state::AppState>;
 
-void load_one(std::shared_ptr<const std::vector<std::string>> paths, std::size_t index) {
+void open_next(AppRef app, std::shared_ptr<const std::vector<std::string>> paths,
+               std::size_t index);
+
+void load_one(AppRef app, std::shared_ptr<const std::vector<std::string>> paths,
+              std::size_t index) {
   const stdfs::path path = (*paths)[index];
-  auto go_on = [paths, index] {
+  auto go_on = [app, paths, index] {
     if (index + 1 < paths->size())
       QTimer::singleShot(90, Qt::PreciseTimer, qApp,
-                         [paths, index] { open_next(paths, index + 1); });
+                         [app, paths, index] { open_next(app, paths, index + 1); });
   };
   shell::in_background(
-      [path, go_on]() -> std::function<void()> {
+      [app, path, go_on]() -> std::function<void()> {
         if (vexil_app::shot_package::is_shot_package_path(path)) {
           // Only a regular file is read: anything else is refused, named, like a damaged one.
           auto loaded = vexil_app::shot_package::load_shot_package(path);
@@ -57,9 +62,8 @@ void load_one(std::shared_ptr<const std::vector<std::string>> paths, std::size_t
               go_on();
             };
           auto package = std::make_shared<const flow::ShotPackage>(std::move(loaded).value());
-          return [package, go_on] {
-            if (state::has_app_state())
-              flow::open_shot_annotate_package(state::app_state(), package);
+          return [app, package, go_on] {
+            if (app) flow::open_shot_annotate_package(*app, package);
             go_on();
           };
         }
@@ -81,9 +85,8 @@ void load_one(std::shared_ptr<const std::vector<std::string>> paths, std::size_t
         shared->height = image->height;
         if (image->pixels) shared->bgra = *image->pixels;
         shared->mode = image->mode;
-        return [shared, go_on] {
-          if (state::has_app_state())
-            flow::open_shot_annotate_for_image(state::app_state(), std::move(*shared));
+        return [app, shared, go_on] {
+          if (app) flow::open_shot_annotate_for_image(*app, std::move(*shared));
           go_on();
         };
       },
@@ -93,13 +96,14 @@ void load_one(std::shared_ptr<const std::vector<std::string>> paths, std::size_t
       });
 }
 
-void open_next(std::shared_ptr<const std::vector<std::string>> paths, std::size_t index) {
-  if (index < paths->size()) load_one(std::move(paths), index);
+void open_next(AppRef app, std::shared_ptr<const std::vector<std::string>> paths,
+               std::size_t index) {
+  if (index < paths->size()) load_one(std::move(app), std::move(paths), index);
 }
 
 }  // namespace
 
-void drop_files(state::AppState& /*app*/, const std::vector<std::string>& paths) {
+void drop_files(state::AppState& app, const std::vector<std::string>& paths) {
   auto kept = std::make_shared<std::vector<std::string>>();
   for (const std::string& p : paths)
     if (is_droppable_image(p)) kept->push_back(p);
@@ -109,7 +113,7 @@ void drop_files(state::AppState& /*app*/, const std::vector<std::string>& paths)
   }
   shell::dlog::log_line("capture_control_bar: drop " + std::to_string(kept->size()) +
                         " image(s) \u2192 annotate");
-  open_next(std::move(kept), 0);
+  open_next(AppRef(&app), std::move(kept), 0);
 }
 
 }  // namespace vexil_ui::windows::recordings::capture_bar

@@ -382,10 +382,9 @@ void DropdownView::fill_shots(const std::vector<shot::ShotEntry>& entries, const
     const QString what = shot_label(e);
     auto* row = shot_row(shots_, e.path, what, when, p);
     const screenshots::history::OpenRequest request{e.path, e.mode, e.capture_rect, e.baked};
-    QObject::connect(row, &QToolButton::clicked, row, [request] {
-      state::AppState& app = state::app_state();
-      dismiss_menu(app);
-      screenshots::history::open_entry(app, request, screenshots::history::OpenTarget::Editor, {});
+    QObject::connect(row, &QToolButton::clicked, row, [this, request] {
+      dismiss_menu(app_);
+      screenshots::history::open_entry(app_, request, screenshots::history::OpenTarget::Editor, {});
     });
     // Resting on a row previews its shot beside the list.
     row->installEventFilter(
@@ -410,8 +409,8 @@ bool DropdownView::event(QEvent* e) {
     // A click elsewhere dismisses the menu; a menu already replaced by another leaves it be.
     QPointer<DropdownView> self(this);
     QTimer::singleShot(0, [self] {
-      if (!self || !state::has_app_state()) return;
-      state::AppState& app = state::app_state();
+      if (!self) return;
+      state::AppState& app = self->app_;
       if (app.bar_dropdown_window.data() != self.data()) return;
       dismiss_menu(app);
     });
@@ -521,12 +520,11 @@ QRectF bar_frame(const QWidget& bar) {
 
 }  // namespace
 
-void toggle_dropdown(QWidget& bar, DropdownKind kind) {
-  toggle_dropdown(bar, kind, QCursor::pos().x() - bar_frame(bar).x());
+void toggle_dropdown(state::AppState& app, QWidget& bar, DropdownKind kind) {
+  toggle_dropdown(app, bar, kind, QCursor::pos().x() - bar_frame(bar).x());
 }
 
-void toggle_dropdown(QWidget& bar, DropdownKind kind, double click_x) {
-  state::AppState& app = state::app_state();
+void toggle_dropdown(state::AppState& app, QWidget& bar, DropdownKind kind, double click_x) {
   const auto was = app.open_dropdown;
   close_dropdown(app);
   if (was == kind) {

@@ -73,8 +73,8 @@ class DropdownView : public QWidget {
 
 // Closes the open menu; the same kind again only forgets it, another opens above the bar at
 // the pointer's horizontal position in the bar (`click_x`, bar coordinates).
-void toggle_dropdown(QWidget& bar, DropdownKind kind, double click_x);
-void toggle_dropdown(QWidget& bar, DropdownKind kind);
+void toggle_dropdown(state::AppState& app, QWidget& bar, DropdownKind kind, double click_x);
+void toggle_dropdown(state::AppState& app, QWidget& bar, DropdownKind kind);
 // Builds the menu of `kind` (Home or Clean desktop) for the bar's mode off screen and paints it
 // into a pixmap, then drops it: the style sheets, fonts and glyphs its first real opening would
 // otherwise load between the click and the first paint are then in Qt's caches.

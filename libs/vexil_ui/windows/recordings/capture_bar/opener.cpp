@@ -23,7 +23,7 @@ CaptureBarView* open(state::AppState& app) {
     shell::dlog::warn("capture_control_bar: the window could not be made");
     return nullptr;
   }
-  sync_capture_exclusion();
+  sync_capture_exclusion(app);
   return bar;
 }
 

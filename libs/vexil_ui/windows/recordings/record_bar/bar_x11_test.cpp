@@ -432,7 +432,7 @@ TEST(SavedToastX11, ARestingPointerKeepsTheNoticeAndItsButtonWorksAfterEightSeco
       {"a take's bundle", dir / "Take.quorrel", QStringLiteral("Recording saved: Take"),
        [&] { open_saved_toast(dir / "Take.quorrel", true); }},
       {"an area clip", dir / "clip.gif", QStringLiteral("Recording saved: clip.gif"),
-       [&] { area_recording::region_export_services().saved(dir / "clip.gif"); }},
+       [&] { area_recording::region_export_services().saved(dir / "clip.gif", true); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -438,7 +438,8 @@ void RecordBarView::place() {
                                        bar_phase(app_), settled));
   QRect before = geometry();
   if (auto origin = x11::window_origin_on_root(this)) before.moveTopLeft(origin->toPoint());
-  windows::style_bar_window(this, static_cast<float>(size.width), static_cast<float>(size.height));
+  windows::style_bar_window(app_, this, static_cast<float>(size.width),
+                            static_cast<float>(size.height));
   if (this->size() != QSize(w, h)) resize(w, h);
   // The bottom edge and the centre stay put: the warning row grows the bar upwards.
   if (before.size() != this->size())

@@ -286,7 +286,8 @@ void ShotAreaPickerView::relayout() {
     annotate::remap_layers_to_selection(state_.annotate, *rect);
   state_.drag_elsewhere = another_panel_drags();
   std::vector<panel::Item> next = screenshots::area_picker::panel::layout(
-      state_, float(width()), float(height()), std::chrono::steady_clock::now());
+      state_, float(width()), float(height()), std::chrono::steady_clock::now(),
+      screenshot_settings().translate_target_lang);
   QRegion dirty = relayout_dwell_menu();
   dirty += relayout_fixed_card();
   for (const RectF& area : panel::changed_areas(items_, next)) dirty += qrect(area).toAlignedRect();
@@ -310,7 +311,8 @@ void ShotAreaPickerView::paintEvent(QPaintEvent* event) {
   }
   if (items_.empty() && !state_.closing)
     items_ = screenshots::area_picker::panel::layout(state_, float(width()), float(height()),
-                                                     std::chrono::steady_clock::now());
+                                                     std::chrono::steady_clock::now(),
+                                                     screenshot_settings().translate_target_lang);
   refresh_annotation_image();
   QPainter painter(this);
   painter.setClipRegion(event->region());

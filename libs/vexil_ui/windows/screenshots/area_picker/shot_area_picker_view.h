@@ -54,6 +54,8 @@ class ShotAreaPickerView : public QWidget {
   // next opening on the same display with a fresh state.
   void park();
   void restart(state::AppState* app, PickerState state);
+  // The state the panel was opened on; null in tests that open it alone.
+  state::AppState* app() const;
   // A point of the panel in root pixels and back. The panel covers its monitor, whose top-left
   // corner is the same in points and in pixels (Qt keeps each screen's origin), and each of its
   // points is `devicePixelRatioF` pixels.

@@ -21,6 +21,8 @@ vexil_app::settings::ScreenshotSettings& ShotAreaPickerView::screenshot_settings
   return *own_settings_;
 }
 
+state::AppState* ShotAreaPickerView::app() const { return app_.data(); }
+
 bool ShotAreaPickerView::dark_look() const {
   return app_.isNull() || theme::is_dark(app_->settings.general.theme);
 }

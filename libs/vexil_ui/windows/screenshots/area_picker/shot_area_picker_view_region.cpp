@@ -66,14 +66,12 @@ bool ask_discard_clip(QWidget* over) {
 
 namespace srr = recordings::area_recording;
 
-state::AppState* app() { return state::has_app_state() ? &state::app_state() : nullptr; }
-
 // The speaker notes leave the screen while an area clip is held (recorded, paused or played
 // back): the grabs read the screen as it is, and the notes may hold what must not be recorded;
 // in playback they would cover its controls and dialogs. They come back when the clip is left.
-void hold_speaker_notes(QObject* panel, bool hold) {
+void hold_speaker_notes(ShotAreaPickerView* panel, bool hold) {
   namespace notes = recordings::speaker_notes;
-  state::AppState* a = app();
+  state::AppState* a = panel->app();
   if (!hold || a == nullptr) return notes::release_hold();
   notes::hold(*a, panel);
 }
@@ -127,24 +125,29 @@ void follow_take_phase(QObject* panel, srr::RegionPhase phase,
 std::optional<annotate::AnnotateRow> recording_row(ShotAreaPickerView& view,
                                                    srr::RegionRecorder& r);
 
-// What the recorder asks of the program rather than of this panel: toasts, the settings, the
-// palette, the screenshot folder and the other picker windows around a save panel.
-void add_program_hooks(srr::RegionRecorder::Hooks& hooks) {
+// What the recorder asks of the program (the state the panel `v` was opened on) rather than of
+// the panel: toasts, the settings, the palette, the screenshot folder and the other picker
+// windows around a save panel.
+void add_program_hooks(srr::RegionRecorder::Hooks& hooks, ShotAreaPickerView* v) {
   hooks.toast = [](const std::string& id) { open_shot_toast(i18n::manager::t(id)); };
-  hooks.persist = [](const vexil_app::settings::RegionRecordPrefs& prefs) {
-    state::AppState* a = app();
+  hooks.persist = [v](const vexil_app::settings::RegionRecordPrefs& prefs) {
+    state::AppState* a = v->app();
     if (a == nullptr) return;
     a->settings.screenshot.region_record = prefs;
     a->write_settings();
     a->notify();
   };
-  hooks.palette = []() -> const theme::ThemePalette& {
-    state::AppState* a = app();
+  hooks.palette = [v]() -> const theme::ThemePalette& {
+    state::AppState* a = v->app();
     return theme::palette_for(a != nullptr ? a->settings.general.theme
                                            : vexil_app::settings::ThemeMode::Dark);
   };
-  hooks.screenshot_dir = [] {
-    state::AppState* a = app();
+  hooks.dark = [v] {
+    const state::AppState* a = v->app();
+    return a == nullptr || theme::is_dark(a->settings.general.theme);
+  };
+  hooks.screenshot_dir = [v] {
+    state::AppState* a = v->app();
     const std::filesystem::path dir = a != nullptr ? a->settings.screenshot.screenshot_dir()
                                                    : vexil_app::settings::default_screenshot_dir();
     // A fresh account has no screenshot folder yet: quick saves make it, as shots do.
@@ -152,14 +155,14 @@ void add_program_hooks(srr::RegionRecorder::Hooks& hooks) {
     std::filesystem::create_directories(dir, ec);
     return dir;
   };
-  hooks.hide_panels = [] {
-    state::AppState* a = app();
+  hooks.hide_panels = [v] {
+    state::AppState* a = v->app();
     if (a == nullptr) return;
     playback::suspend_activation_for_save_panel(*a);
     hide_picker_windows(*a);
   };
-  hooks.show_panels = [] {
-    state::AppState* a = app();
+  hooks.show_panels = [v] {
+    state::AppState* a = v->app();
     if (a == nullptr) return;
     show_picker_windows(*a);
     playback::resume_activation_after_save_panel(*a);
@@ -229,7 +232,7 @@ srr::RegionRecorder* make_recorder(ShotAreaPickerView& view) {
     v->resume_tick();
     v->update();
   };
-  add_program_hooks(hooks);
+  add_program_hooks(hooks, v);
   hooks.set_hole = [v](std::optional<srr::CaptureRect> hole,
                        const std::vector<srr::BarRect>& kept) {
     if (!hole) return v->set_hole(std::nullopt);
@@ -325,7 +328,7 @@ bool region_take_action(ShotAreaPickerView& view, const PickerAction& action) {
   if (!area) return true;
   srr::RegionRecorder* r = find_recorder(view);
   if (r == nullptr) r = make_recorder(view);
-  state::AppState* a = app();
+  state::AppState* a = view.app();
   const vexil_app::settings::RegionRecordPrefs prefs =
       a != nullptr ? a->settings.screenshot.region_record
                    : vexil_app::settings::RegionRecordPrefs{};
@@ -488,9 +491,10 @@ void ShotAreaPickerView::sync_region_window() {
       state_, holds, holds && state_.region_phase == srr::RegionPhase::Playback);
   // Both run after the paint that asked for them.
   if (steps.send_playback)
-    QTimer::singleShot(0, QCoreApplication::instance(), [active = *steps.send_playback] {
-      if (state::AppState* a = app()) playback::report_region_playback(*a, active);
-    });
+    QTimer::singleShot(0, QCoreApplication::instance(),
+                       [app = app_, active = *steps.send_playback] {
+                         if (app) playback::report_region_playback(*app, active);
+                       });
   if (steps.reshape)
     QTimer::singleShot(0, this,
                        [this, to_region = *steps.reshape] { switch_region_window(to_region); });

@@ -244,7 +244,7 @@ TEST_F(EditorX11, PackagesOpenWithTheirLayersOrGiveTheToast) {
   auto saved = vexil_app::shot_package::save_shot_package(dir / "two.glim", input, true);
   ASSERT_TRUE(saved.ok()) << saved.error().text;
 
-  run::url_commands::handle("glimmet://open-annotate?filepath=" + saved.value().string());
+  run::url_commands::handle(*app_, "glimmet://open-annotate?filepath=" + saved.value().string());
   ShotAnnotateView* editor = wait_editor();
   ASSERT_NE(editor, nullptr);
   EXPECT_EQ(editor->record().captures.size(), 2u);
@@ -255,7 +255,8 @@ TEST_F(EditorX11, PackagesOpenWithTheirLayersOrGiveTheToast) {
 
   std::ofstream(dir / "broken.glim") << "not a package";
   const std::size_t before = app_->annotate_windows.size();
-  run::url_commands::handle("glimmet://open-annotate?filepath=" + (dir / "broken.glim").string());
+  run::url_commands::handle(*app_,
+                            "glimmet://open-annotate?filepath=" + (dir / "broken.glim").string());
   ASSERT_TRUE(vexil_ui::testing::wait_for([&] {
     auto* toast = qobject_cast<toast::ShotToastView*>(app_->shot_toast_window.data());
     return toast != nullptr && toast->message() ==
@@ -338,7 +339,8 @@ TEST_F(EditorX11, ExportsAndSavesAnArrowThatOpensAgain) {
         return editor->record().package_path == dir / "kept.glim" && !editor->record().saving;
       },
       20000));
-  run::url_commands::handle("glimmet://open-annotate?filepath=" + (dir / "kept.glim").string());
+  run::url_commands::handle(*app_,
+                            "glimmet://open-annotate?filepath=" + (dir / "kept.glim").string());
   ASSERT_TRUE(vexil_ui::testing::wait_for([&] { return app_->annotate_windows.size() == 2; }));
   auto* reopened = qobject_cast<ShotAnnotateView*>(app_->annotate_windows.back().data());
   ASSERT_NE(reopened, nullptr);

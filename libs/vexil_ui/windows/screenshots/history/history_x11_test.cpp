@@ -83,7 +83,8 @@ TEST_F(HistoryX11, TrayOpensTenRowsAndScrollingBringsTheRest) {
   vexil_ui::testing::TrayHost tray;
   ASSERT_TRUE(tray.ok());
   auto [sender, receiver] = vexil_core::channel<std::string>();
-  auto app = run::launch(std::move(receiver), hooks());
+  auto context = run::launch(std::move(receiver), hooks());
+  state::AppState* app = &context->state();
   ASSERT_TRUE(vexil_ui::testing::wait_for([&] {
     tray.pump(10);
     return tray_action("shot-menu-history") != nullptr;

@@ -76,6 +76,13 @@ namespace {
 
 void serve_request_now();
 
+// The timer of the watch started last (a child of the state it watches for): what a request from
+// another thread wakes while it is still the running watch.
+QPointer<QTimer>& last_watch() {
+  static QPointer<QTimer> timer;
+  return timer;
+}
+
 // One look of the running watch `timer` (a child of the state): serves the requests and ends the
 // watch once no picker is left.
 void look(QTimer* timer) {
@@ -103,10 +110,8 @@ void serve_request_now() {
   QMetaObject::invokeMethod(
       qapp,
       [] {
-        if (!state::has_app_state()) return;
-        if (auto* timer =
-                state::app_state().findChild<QTimer*>(kWatchName, Qt::FindDirectChildrenOnly))
-          look(timer);
+        QTimer* timer = last_watch();
+        if (timer != nullptr && timer->objectName() == kWatchName) look(timer);
       },
       Qt::QueuedConnection);
 }
@@ -120,6 +125,7 @@ void start_picker_watch_once(state::AppState& app) {
   monitors::set_request_hook(&serve_request_now);
   auto* timer = new QTimer(&app);
   timer->setObjectName(kWatchName);
+  last_watch() = timer;
   timer->setInterval(kLookMs);
   QObject::connect(timer, &QTimer::timeout, timer, [timer] { look(timer); });
   look_when_windows_hide(timer, [timer] { look(timer); });

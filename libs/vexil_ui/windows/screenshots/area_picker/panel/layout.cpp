@@ -114,12 +114,11 @@ RectF edge_bar(Edge edge, const RectF& r, float t) {
 namespace {
 
 // The hint pill at the top left (the append banner centred at the top), but during a drag.
-void add_hint(std::vector<Item>& items, const PickerState& s, float W) {
+void add_hint(std::vector<Item>& items, const PickerState& s, float W,
+              std::optional<dwell_menu::TranslateLang> chosen) {
   // Once a drag has begun on any display, no panel tells how to start one.
   if (s.dragging || s.drag_elsewhere) return;
   // Without a target set, the text read decides it: the hint names none.
-  std::optional<dwell_menu::TranslateLang> chosen;
-  if (state::has_app_state()) chosen = state::app_state().settings.screenshot.translate_target_lang;
   Item hint;
   hint.text = hint_text(s, chosen);
   if (hint.text.empty()) return;
@@ -137,7 +136,8 @@ void add_hint(std::vector<Item>& items, const PickerState& s, float W) {
 }  // namespace
 
 std::vector<Item> layout(const PickerState& s, float W, float H,
-                         std::chrono::steady_clock::time_point now) {
+                         std::chrono::steady_clock::time_point now,
+                         std::optional<vexil_app::settings::TranslateLang> translate_target) {
   std::vector<Item> items;
   if (s.closing) return items;
   // The window around a recording in playback shows no part of the display's still.
@@ -153,7 +153,7 @@ std::vector<Item> layout(const PickerState& s, float W, float H,
   if (!sel) {
     items.push_back(fill(ItemId::Dim, {0, 0, W, H},
                          Rgba{0, 0, 0, has_still ? kPlainDimAlpha : kNoStillAlpha}, 1));
-    add_hint(items, s, W);
+    add_hint(items, s, W, translate_target);
     add_loupe(items, s, W, H, now);
     return items;
   }
@@ -203,7 +203,7 @@ std::vector<Item> layout(const PickerState& s, float W, float H,
   label.border = kText;
   label.z = 5;
   if (!s.region_recording) {
-    add_hint(items, s, W);
+    add_hint(items, s, W, translate_target);
     // A selection over several displays has one label, on the display of its top-left corner.
     const bool corner_here = x >= 0 && x < W && y >= 0 && y < H;
     if (corner_here || (!s.span_mirror && !s.span_shared)) items.push_back(label);

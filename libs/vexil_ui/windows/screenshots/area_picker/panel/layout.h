@@ -3,10 +3,13 @@
 // widget paints the items and repaints only those that changed.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "vexil_app/settings/enums.h"
 #include "vexil_ui/windows/screenshots/area_picker/panel/loupe.h"
 #include "vexil_ui/windows/screenshots/area_picker/state.h"
 
@@ -83,9 +86,11 @@ inline constexpr float kLabelCharWidth = 7;
 // The settled selection offers annotation: the colour chip shows instead of the loupe.
 bool annotation_mode(const PickerState& s);
 
-// The items of `s` on a W × H panel at `now`; none while closing.
-std::vector<Item> layout(const PickerState& s, float width, float height,
-                         std::chrono::steady_clock::time_point now = {});
+// The items of `s` on a W × H panel at `now`; none while closing. The translation hint names
+// `translate_target` (the settings' target language), or none when the text read decides it.
+std::vector<Item> layout(
+    const PickerState& s, float width, float height, std::chrono::steady_clock::time_point now = {},
+    std::optional<vexil_app::settings::TranslateLang> translate_target = std::nullopt);
 // The size label's text, "400×300".
 std::string size_label(float width, float height);
 // The bar drawn on `edge` of `rect`, `thickness` points thick, centred on the edge line.

@@ -94,7 +94,7 @@ void open_region_mini(ShotAreaPickerView& view) {
   s->exp.export_open = false;
   s->mini_open = true;
   s->open_menu = srr::RegionMenu::None;
-  QPointer<state::AppState> app = state::has_app_state() ? &state::app_state() : nullptr;
+  QPointer<state::AppState> app = view.app();
   if (app) hide_picker_windows(*app);
   close_region_minis();
 
