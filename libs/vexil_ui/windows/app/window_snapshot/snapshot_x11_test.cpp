@@ -129,7 +129,9 @@ TEST_F(SnapshotX11Test, BadgesOnTheFourFrontmostAndNoneOnNarrowWindows) {
   // Under a window manager the five stay in its stacking list until it has seen them go.
   x11::sync_with_server();
   if (fx_->window_manager_running()) fx_->sync_with_manager();
-  stack({window("Narrow", 47, 300, Qt::white)});
+  // Narrower than a badge with the border a window manager draws around it (openbox adds a
+  // pixel each side: a 47 px window is 49 px wide on the screen, and takes a badge).
+  stack({window("Narrow", 40, 300, Qt::white)});
   show_badges(*app_);
   // Which windows were picked, and where, should one of them take a badge.
   std::string seen;
