@@ -19,6 +19,7 @@
 #include "vexil_app/draw_tools/pen/pen.h"
 #include "vexil_app/draw_tools/shape/shape.h"
 #include "vexil_app/draw_tools/spotlight/spotlight.h"
+#include "vexil_app/draw_tools/step/step.h"
 #include "vexil_app/draw_tools/tool.h"
 
 namespace vexil_app::draw_tools {
@@ -68,7 +69,8 @@ inline constexpr ToolSpec kTools[] = {
     {Tool::mosaic, "mosaic", "overlay-mode-mosaic", "squares-four", 'g', "mosaic", true, kBothBars,
      &mosaic::tool},
     {Tool::text, "text", "overlay-mode-text", "text-t", 't', "text", false, kBothBars},
-    {Tool::step, "step", "overlay-mode-step", "number-circle-one", 'b', "step", false, kBothBars},
+    {Tool::step, "step", "overlay-mode-step", "number-circle-one", 'b', "step", false, kBothBars,
+     &step::tool},
     {Tool::pen, "pen", "shot-tool-pen", "pencil-simple", 'd', "pen", false, kBothBars, &pen::tool},
     {Tool::crop, "crop", "shot-tool-crop", "crop", 0, nullptr, false, Bars{true, false}},
     // On no bar: only a hand-over picks it.

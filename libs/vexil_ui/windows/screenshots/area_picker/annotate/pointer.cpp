@@ -113,12 +113,11 @@ vexil_app::draw_tools::ShapeStyle shape_style(const PickerAnnotateState& a, Tool
   return {a.style.second_switch, shape_of(a, tool), std::clamp(a.style.size, 1.0f, 192.0f)};
 }
 
-// Whether a drag from `start` to `end` draws: a step marker from a click, a tool with a type of
-// its own as that says.
+// Whether a drag from `start` to `end` draws, as the tool's type says (a step marker from a click).
 bool drag_draws(const PickerAnnotateState& a, Tool tool, OverlayPoint start, OverlayPoint end) {
   if (const auto* type = vexil_app::draw_tools::type_of(tool))
     return type->draws(tool_drag(a, start, end));
-  return tool == Tool::step || far_enough(a, start, end);
+  return far_enough(a, start, end);
 }
 
 // The freehand stroke through `samples`, drawn by the tool whose press started it.
@@ -184,16 +183,15 @@ OverlayPoint normalise(const RectF& r, PointF at) {
 
 std::optional<ShotLayer> shape_layer(const PickerAnnotateState& a, Tool tool, OverlayPoint start,
                                      OverlayPoint end) {
-  if (tool == Tool::select || tool == Tool::text) return std::nullopt;
+  // Select and Text draw no layer from a drag.
   const auto* type = vexil_app::draw_tools::type_of(tool);
+  if (type == nullptr) return std::nullopt;
   const float stroke_px = std::clamp(a.style.size, 1.0f, 192.0f);
-  const vexil_app::draw_tools::ShapeStyle shape =
-      type ? shape_style(a, tool) : vexil_app::draw_tools::ShapeStyle{};
+  const vexil_app::draw_tools::ShapeStyle shape = shape_style(a, tool);
   // A tool that draws strokes draws no shape.
-  if (type != nullptr && type->strokes(shape)) return std::nullopt;
+  if (type->strokes(shape)) return std::nullopt;
   ShotLayer entry;
-  // The step marker is the one tool without a type of its own that draws.
-  entry.mode = type ? type->kind(shape, false).value_or(OverlayMode::outline) : OverlayMode::step;
+  entry.mode = type->kind(shape, false).value_or(OverlayMode::outline);
   entry.layer = OverlayLayer::for_mode(entry.mode);
   entry.layer.enabled = true;
   if (entry.mode == OverlayMode::arrow) {
@@ -205,11 +203,7 @@ std::optional<ShotLayer> shape_layer(const PickerAnnotateState& a, Tool tool, Ov
     entry.layer.content_mut().mosaic_style =
         vexil_app::overlay::OverlayMosaicStyle(std::min<uint8_t>(a.style.mosaic_style, 7));
   if (entry.mode == OverlayMode::step) a.doc.write_next_step_label(entry.layer);
-  if (type != nullptr)
-    type->draw(entry, tool_drag(a, start, end), shape);
-  else
-    vexil_app::shot_annotate::apply_drag_geometry(entry.layer, entry.mode, start, end, canvas_w(a),
-                                                  canvas_h(a));
+  type->draw(entry, tool_drag(a, start, end), shape);
   // The spotlight keeps its own dimming colour.
   if (entry.mode != OverlayMode::highlight)
     if (auto color = vexil_app::overlay::OverlayColor::parse(a.style.color))

@@ -42,14 +42,9 @@ std::optional<OverlayMode> kind_for(const ToolStyle& style, const DragSpec& d) {
   if (d.tool == Tool::mosaic && d.mosaic_erase) return std::nullopt;
   if (const auto* type = vexil_app::draw_tools::type_of(d.tool))
     return type->kind(shape_style(style), d.shift);
-  switch (d.tool) {
-    case Tool::text:
-      return OverlayMode::text;
-    case Tool::step:
-      return OverlayMode::step;
-    default:
-      return std::nullopt;
-  }
+  // Text is typed where the press was; a drag that ends with it chosen lays a text box.
+  if (d.tool == Tool::text) return OverlayMode::text;
+  return std::nullopt;
 }
 
 float highlighter_width(const ToolStyle& style, const std::optional<BandIn>& band, uint32_t H) {
@@ -188,9 +183,8 @@ std::optional<ShotLayer> drag_to_layer(const ToolStyle& style, const AnnotateDoc
     type->draw(entry, drag, shape_style(style));
     return entry;
   }
-  // The tools without a type of their own: a step marker is drawn from a click too.
-  if (*kind != OverlayMode::step && !vexil_app::draw_tools::spans(drag, drag.start, drag.end))
-    return std::nullopt;
+  // A text box (the one tool without a type of its own that lays a layer) from a drag.
+  if (!vexil_app::draw_tools::spans(drag, drag.start, drag.end)) return std::nullopt;
   vexil_app::shot_annotate::apply_drag_geometry(entry.layer, *kind, drag.start, drag.end, W, H);
   return entry;
 }
