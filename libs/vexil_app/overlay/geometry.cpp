@@ -93,6 +93,18 @@ OverlayRect layer_bounds_norm_canvas(const OverlayLayer& layer, float canvas_wid
   return {r.x / W, r.y / H, r.width / W, r.height / H};
 }
 
+PointsBounds points_bounds(std::span<const OverlayPoint> points) {
+  if (points.empty()) return {};
+  float x0 = points.front().x, x1 = x0, y0 = points.front().y, y1 = y0;
+  for (const OverlayPoint& p : points) {
+    x0 = std::min(x0, p.x);
+    x1 = std::max(x1, p.x);
+    y0 = std::min(y0, p.y);
+    y1 = std::max(y1, p.y);
+  }
+  return {x0, y0, x1, y1};
+}
+
 OverlayRect rotated_aabb(float x, float y, float width, float height, float degrees) {
   if (!std::isfinite(degrees) || std::fabs(degrees) < 0.01f) return {x, y, width, height};
   const float rad = degrees * std::numbers::pi_v<float> / 180.0f;

@@ -1,7 +1,8 @@
-// Pure geometry of annotation layers: the pixel box of a layer on a canvas, the bounds of a rotated
-// box, the outline of a tapered arrow, the dash patterns of strokes and the choice of the timed
-// overlays visible at a moment. Curve knots and control-point edits are members of OverlayLayer
-// (declared in overlay.h, defined in geometry.cpp).
+// Pure geometry of annotation layers: the pixel box of a layer on a canvas, the box around a
+// stroke's points, the bounds of a rotated box, the outline of a tapered arrow, the dash patterns
+// of strokes and the choice of the timed overlays visible at a moment. Curve knots and
+// control-point edits are members of OverlayLayer (declared in overlay.h, defined in
+// geometry.cpp).
 #pragma once
 
 #include <algorithm>
@@ -32,6 +33,12 @@ OverlayRect layer_bounds(const OverlayLayer& layer, float canvas_width, float ca
 // The same box divided by the canvas size (each raised to at least 1 first).
 OverlayRect layer_bounds_norm_canvas(const OverlayLayer& layer, float canvas_width,
                                      float canvas_height);
+// The corners of the box around the points of a stroke (as they are); all zero for none.
+struct PointsBounds {
+  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  OverlayPoint center() const { return {(x0 + x1) / 2, (y0 + y1) / 2}; }
+};
+PointsBounds points_bounds(std::span<const OverlayPoint> points);
 // The axis-aligned box around the rectangle rotated about its centre; angles below 0.01 degrees
 // or not finite leave it unchanged.
 OverlayRect rotated_aabb(float x, float y, float width, float height, float degrees);

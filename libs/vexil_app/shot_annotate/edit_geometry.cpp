@@ -53,14 +53,8 @@ OverlayPoint tame(OverlayPoint p, OverlayPoint fallback) {
 
 // The box spanned by the points of a stroke, in pixels, each side at least 1.
 OverlayRect points_box(const std::vector<OverlayPoint>& points, float W, float H) {
-  float x0 = points.front().x, x1 = x0, y0 = points.front().y, y1 = y0;
-  for (const OverlayPoint& p : points) {
-    x0 = std::min(x0, p.x);
-    x1 = std::max(x1, p.x);
-    y0 = std::min(y0, p.y);
-    y1 = std::max(y1, p.y);
-  }
-  return {x0 * W, y0 * H, std::max((x1 - x0) * W, 1.0f), std::max((y1 - y0) * H, 1.0f)};
+  const overlay::PointsBounds b = overlay::points_bounds(points);
+  return {b.x0 * W, b.y0 * H, std::max((b.x1 - b.x0) * W, 1.0f), std::max((b.y1 - b.y0) * H, 1.0f)};
 }
 
 bool overlaps(const OverlayRect& a, const OverlayRect& b) {

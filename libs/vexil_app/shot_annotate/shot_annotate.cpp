@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "vexil_app/overlay/finite.h"
+#include "vexil_app/overlay/geometry.h"
 #include "vexil_app/overlay/steps.h"
 #include "vexil_app/shot_annotate/guards.h"
 #include "vexil_app/shot_annotate/text_layout.h"
@@ -134,13 +135,7 @@ std::optional<std::size_t> AnnotateDoc::push_pen_stroke(std::vector<OverlayPoint
   for (OverlayPoint& p : points) p = edit_point(p, p);
   if (points.size() == 1) points.push_back(points.front());
 
-  float x0 = points.front().x, x1 = x0, y0 = points.front().y, y1 = y0;
-  for (const OverlayPoint& p : points) {
-    x0 = std::min(x0, p.x);
-    x1 = std::max(x1, p.x);
-    y0 = std::min(y0, p.y);
-    y1 = std::max(y1, p.y);
-  }
+  const overlay::PointsBounds box = overlay::points_bounds(points);
   ShotLayer entry;
   entry.mode = OverlayMode::pen;
   entry.layer = OverlayLayer::for_mode(OverlayMode::pen);
@@ -148,7 +143,7 @@ std::optional<std::size_t> AnnotateDoc::push_pen_stroke(std::vector<OverlayPoint
   content.from = points.front();
   content.to = points.back();
   content.points = std::move(points);
-  entry.layer.center = {(x0 + x1) / 2, (y0 + y1) / 2};
+  entry.layer.center = box.center();
   entry.layer.color =
       color ? OverlayColor::parse_or_black(*color) : OverlayColor::parse_or_black(kDefaultPenColor);
   entry.layer.stroke_px = stroke_width(width_given, width, kDefaultPenWidth);

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include "vexil_app/overlay/geometry.h"
+
 namespace vexil_app::draw_tools::stroke {
 
 namespace {
@@ -14,11 +16,12 @@ float on_picture(float v) {
   return std::clamp(std::isfinite(v) ? v : 0.0f, shot_annotate::EDIT_MIN, shot_annotate::EDIT_MAX);
 }
 
-// The box of a stroke from (x0, y0) to (x1, y1): its samples' bounds widened by half the line on
-// every side, so the selection and the hit area fit what is drawn.
-void frame(overlay::OverlayLayer& layer, float x0, float y0, float x1, float y1, float W, float H) {
+// The box of a stroke: its samples' bounds widened by half the line on every side, so the
+// selection and the hit area fit what is drawn.
+void frame(overlay::OverlayLayer& layer, const overlay::PointsBounds& bounds, float W, float H) {
   const float line = std::isfinite(layer.stroke_px) ? std::max(layer.stroke_px, 1.0f) : 1;
-  const float w = std::max((x1 - x0) * W + line, 1.0f), h = std::max((y1 - y0) * H + line, 1.0f);
+  const float w = std::max((bounds.x1 - bounds.x0) * W + line, 1.0f);
+  const float h = std::max((bounds.y1 - bounds.y0) * H + line, 1.0f);
   layer.shape = overlay::OverlayShape::rectangle;
   layer.size = std::clamp(w / W, 1.0f / W, 4.0f);
   layer.aspect = std::clamp(h / w, 0.004f, 16.0f);
@@ -47,19 +50,13 @@ void lay(shot_annotate::ShotLayer& entry, const Drag& drag) {
   pts.reserve(drag.trail.size() + 1);
   for (OverlayPoint p : drag.trail) pts.push_back({on_picture(p.x), on_picture(p.y)});
   if (pts.size() == 1) pts.push_back(pts.front());
-  float x0 = pts.front().x, x1 = x0, y0 = pts.front().y, y1 = y0;
-  for (const OverlayPoint& p : pts) {
-    x0 = std::min(x0, p.x);
-    x1 = std::max(x1, p.x);
-    y0 = std::min(y0, p.y);
-    y1 = std::max(y1, p.y);
-  }
+  const overlay::PointsBounds box = overlay::points_bounds(pts);
   c.from = pts.front();
   c.to = pts.back();
   c.points = std::move(pts);
-  entry.layer.center = {(x0 + x1) / 2, (y0 + y1) / 2};
+  entry.layer.center = box.center();
   if (drag.frames && drag.width_px > 1 && drag.height_px > 1)
-    frame(entry.layer, x0, y0, x1, y1, drag.width_px, drag.height_px);
+    frame(entry.layer, box, drag.width_px, drag.height_px);
 }
 
 }  // namespace vexil_app::draw_tools::stroke
