@@ -2,10 +2,9 @@
 // commands, openers and windows that act on the running program. It owns the application state,
 // whose window handles are the registry of our open windows. Code that needs the program's state
 // takes the context (or the state) it was given. While it lives, the context installs its state
-// in the process-wide services that act for every window (the sharing marks of our windows, the
-// dialog hold, the notices' place beside the capture bar) and in the quit path, and takes it back
-// as it goes; it still lends it to the toasts (state::app_state()), which no caller hands it to
-// yet.
+// in the quit path and in the process-wide services that act for every window (the sharing marks
+// of our windows, the dialog hold, the notices' place beside the capture bar, the toast line), and
+// takes it back as it goes; nothing finds the state without being handed it.
 #pragma once
 
 #include <memory>
