@@ -1,9 +1,10 @@
 // The application context: what the launch builds once and hands down by reference to the
 // commands, openers and windows that act on the running program. It owns the application state,
 // whose window handles are the registry of our open windows. Code that needs the program's state
-// takes the context (or the state) it was given. While it lives, the context also lends its state
-// to the quit path and to the shared window toolkit's services that no caller hands it to yet
-// (state::app_state(): toasts and notices, the dialog hold, the sharing marks of new panels).
+// takes the context (or the state) it was given. While it lives, the context installs its state
+// in the quit path and in the process-wide services that act for every window (the sharing marks
+// of our windows, the dialog hold, the notices' place beside the capture bar, the toast line), and
+// takes it back as it goes; nothing finds the state without being handed it.
 #pragma once
 
 #include <memory>

@@ -11,7 +11,6 @@
 #include "vexil_app/recording_stage/recording_stage.h"
 #include "vexil_app/recovery.h"
 #include "vexil_capture/sys.h"
-#include "vexil_core/panic.h"
 #include "vexil_core/thread.h"
 #include "vexil_ui/http.h"
 #include "vexil_ui/i18n/i18n.h"
@@ -27,8 +26,6 @@ namespace settings = vexil_app::settings;
 
 constexpr uint64_t kCriticalBytes = 314'572'800;  // 300 MiB
 constexpr uint64_t kLowBytes = 1'073'741'824;     // 1 GiB
-
-AppState* g_app_handle = nullptr;
 
 }  // namespace
 
@@ -229,7 +226,6 @@ AppState::AppState(StateServices services, QObject* parent)
 AppState::~AppState() {
   leave_living(this);
   i18n::manager::remove_after_apply_hook(after_apply_hook_);
-  if (g_app_handle == this) g_app_handle = nullptr;
 }
 
 uint64_t AppState::free_bytes() const {
@@ -340,14 +336,5 @@ void AppState::write_settings() {
 }
 
 void AppState::flush_settings() { writer_->wait_idle(); }
-
-void set_app_handle(AppState* state) { g_app_handle = state; }
-
-bool has_app_state() { return g_app_handle != nullptr; }
-
-AppState& app_state() {
-  if (g_app_handle == nullptr) VEXIL_PANIC("no state of type vexil_ui::state::AppHandle exists");
-  return *g_app_handle;
-}
 
 }  // namespace vexil_ui::state

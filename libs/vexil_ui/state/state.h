@@ -181,11 +181,4 @@ class AppState : public QObject, public WindowHandles, public FlowState, public 
   uint64_t after_apply_hook_ = 0;
 };
 
-// The state of the application context that lives now, for the few services of the shared window
-// toolkit that no caller hands it to; app_state() ends the program when there is none. Everything
-// else takes the state it is given.
-void set_app_handle(AppState* state);
-AppState& app_state();
-bool has_app_state();
-
 }  // namespace vexil_ui::state

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "vexil_ui/state/state.h"
+#include "vexil_ui/state/window_handles.h"
 #include "vexil_ui/windows/shared/window_hides.h"
 #include "vexil_ui/x11/win.h"
 
@@ -66,6 +66,8 @@ struct Hold {
   TimePoint last_shown_at{};
   bool front_queued = false;
   Clock clock = nullptr;
+  // The window handles of the application context that installed the hold; none: no picker.
+  const state::WindowHandles* windows = nullptr;
 };
 
 Hold& hold() {
@@ -80,8 +82,8 @@ TimePoint now() {
 // A picker panel: a screenshot area or window picker, or a recording source picker (the state
 // lists them while they are open).
 bool is_picker(const QWidget* window) {
-  if (window == nullptr || !state::has_app_state()) return false;
-  const state::AppState& app = state::app_state();
+  if (window == nullptr || hold().windows == nullptr) return false;
+  const state::WindowHandles& app = *hold().windows;
   // The recording area picker's panels of the other monitors are windows it owns.
   const QWidget* area = app.area_picker_window.data();
   if (area != nullptr && (area == window || area == window->parentWidget())) return true;
@@ -129,8 +131,8 @@ bool showing(const QPointer<QWidget>& window) { return !window.isNull() && windo
 // A recording source picker (area, window or display) choosing its source: it closes as the
 // choice is made, so it never outlasts the choosing.
 bool recording_picker_open() {
-  if (!state::has_app_state()) return false;
-  const state::AppState& app = state::app_state();
+  if (hold().windows == nullptr) return false;
+  const state::WindowHandles& app = *hold().windows;
   if (showing(app.area_picker_window)) return true;
   for (const auto* list : {&app.window_pickers, &app.display_pickers})
     if (std::any_of(list->begin(), list->end(), showing)) return true;
@@ -339,9 +341,11 @@ void watch_pickers() {
 
 }  // namespace
 
+void install_windows(const state::WindowHandles* windows) { hold().windows = windows; }
+
 bool picker_open() {
-  if (!state::has_app_state()) return false;
-  const state::AppState& app = state::app_state();
+  if (hold().windows == nullptr) return false;
+  const state::WindowHandles& app = *hold().windows;
   for (const auto* list : {&app.shot_area_pickers, &app.shot_window_pickers})
     for (const auto& handle : *list)
       if (!handle.isNull() && handle->isVisible()) return true;

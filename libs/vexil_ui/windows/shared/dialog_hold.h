@@ -10,7 +10,15 @@
 
 class QWidget;
 
+namespace vexil_ui::state {
+struct WindowHandles;
+}
+
 namespace vexil_ui::windows::picker_hold {
+
+// The window handles the pickers are looked up in: the application context installs its state's
+// as it starts and clears them as it goes. Without any, no picker is open.
+void install_windows(const state::WindowHandles* windows);
 
 // Whether a screenshot area or window picker panel is on screen (the pickers the staleness rule
 // covers).

@@ -9,6 +9,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -25,6 +26,8 @@ namespace vexil_ui::windows {
 namespace {
 
 constexpr char kSharingProperty[] = "vexil_sharing";
+// The sharing the application context installed; atomic: a capture's own thread reads the flags.
+std::atomic<const state::CaptureSharing*> g_sharing{nullptr};
 constexpr char kRoleProperty[] = "vexil_window_role";
 // Untitled panels below this size in either direction are bars' helpers.
 constexpr double kSmallPanel = 400;
@@ -109,8 +112,13 @@ void sync_capture_exclusion(state::AppState& s) {
   apply_window_sharing();
 }
 
+void install_sharing(const state::CaptureSharing* sharing) {
+  g_sharing.store(sharing, std::memory_order_release);
+}
+
 SharingFlags current_sharing_flags() {
-  return state::has_app_state() ? sharing_flags(state::app_state().sharing) : SharingFlags{};
+  const state::CaptureSharing* sharing = g_sharing.load(std::memory_order_acquire);
+  return sharing != nullptr ? sharing_flags(*sharing) : SharingFlags{};
 }
 
 SharingFlags sharing_flags(const state::CaptureSharing& s) {

@@ -61,7 +61,10 @@ void sync_capture_exclusion(state::AppState& app);
 
 // The flags as `sharing` holds them now (include_own_windows from the screenshot setting's copy).
 SharingFlags sharing_flags(const state::CaptureSharing& sharing);
-// The flags of the application context's state; all off without one.
+// The sharing the windows are marked by: the application context installs its state's as it
+// starts and clears it as it goes.
+void install_sharing(const state::CaptureSharing* sharing);
+// The flags of the installed sharing; all off without one.
 SharingFlags current_sharing_flags();
 // Records `window` in `sharing` as the bar window (the last one styled as a bar).
 void note_bar_window(state::CaptureSharing& sharing, int64_t window);

@@ -175,13 +175,16 @@ std::vector<QPointer<QWidget>>& notice_windows() {
   return windows;
 }
 
+// The handle of the capture bar the notices stand clear of, as the application context
+// installed it.
+const state::WindowHandle* g_notice_bar = nullptr;
+
 // The capture bar's frame where the server has it, when the bar is open on `screen`: Qt's idea
 // of a managed tool window's place lags behind the window manager's for a while after it is
 // shown (a notice offered at start stood above the screen's top when Qt still had the bar at
 // y = 0).
 std::optional<QRectF> capture_bar_frame(const QScreen* screen) {
-  const QWidget* bar =
-      state::has_app_state() ? state::app_state().capture_bar_window.data() : nullptr;
+  const QWidget* bar = g_notice_bar != nullptr ? g_notice_bar->data() : nullptr;
   if (bar == nullptr || !bar->isVisible() || bar->screen() != screen) return std::nullopt;
   QRectF frame = bar->frameGeometry();
   if (const auto origin = x11::window_origin_on_root(bar)) frame.moveTopLeft(*origin);
@@ -189,6 +192,8 @@ std::optional<QRectF> capture_bar_frame(const QScreen* screen) {
 }
 
 }  // namespace
+
+void install_notice_bar(const state::WindowHandle* bar) { g_notice_bar = bar; }
 
 QPoint clear_of_open_notices(QWidget* window, QPoint at) {
   auto& known = notice_windows();

@@ -61,6 +61,10 @@ View* find_window(state::WindowHandle& slot) {
 // Shows a new top-level window that deletes itself when closed.
 void show_new_window(QWidget* window);
 
+// The handle of the capture bar that notices stand clear of: the application context installs
+// its state's as it starts and clears it as it goes. Without one, no bar is in the way.
+void install_notice_bar(const state::WindowHandle* bar);
+
 // Where `notice` stands: centred on the screen under the pointer, a little above its bottom edge,
 // above the capture bar when the bar, grown by its rows, reaches that high, and above our other
 // notices and toasts open there (clear_of_open_notices).

@@ -40,6 +40,8 @@ struct ToastLine {
   // Counts the closes: a turn armed before the toast closed (a lasting notice's may be minutes
   // away) belongs to no toast now, and must not keep the next toast's messages from their turns.
   uint64_t closes = 0;
+  // The state whose toast window this line fills, as the application context installed it.
+  state::AppState* app = nullptr;
 };
 ToastLine& line() {
   static ToastLine l;
@@ -47,8 +49,8 @@ ToastLine& line() {
 }
 
 ShotToastView* open_view() {
-  if (!state::has_app_state()) return nullptr;
-  return find_window<ShotToastView>(state::app_state().shot_toast_window);
+  state::AppState* app = line().app;
+  return app != nullptr ? find_window<ShotToastView>(app->shot_toast_window) : nullptr;
 }
 
 bool held() {
@@ -106,11 +108,11 @@ void show_now(const QString& message, int hold_ms) {
     report_failure("no application");
     return;
   }
-  if (!state::has_app_state()) {
+  if (line().app == nullptr) {
     report_failure("no application state");
     return;
   }
-  state::AppState& app = state::app_state();
+  state::AppState& app = *line().app;
   shell::dlog::log_line("shot toast: " + message.toStdString());
   ToastLine& l = line();
   l.shown.start();
@@ -161,6 +163,8 @@ void ask(const QString& message, int hold_ms) {
 }
 
 }  // namespace
+
+void install_toast_state(state::AppState* app) { line().app = app; }
 
 void open_shot_toast(const QString& message) { ask(message, kToastHoldMs); }
 

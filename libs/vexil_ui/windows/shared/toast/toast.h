@@ -13,12 +13,18 @@ class AppState;
 
 namespace vexil_ui::windows {
 
+// The state whose toast window the toasts fill: one toast line serves the whole program, told
+// of from anywhere (worker callbacks too). The application context installs its state as it
+// starts and clears it as it goes.
+void install_toast_state(state::AppState* app);
+
 // Shows `message` (already looked up in the catalogue, shown unchanged). A toast on screen holds
 // its text for at least kToastHoldMs; a message asked for meanwhile waits its turn, in order, and
 // then takes the toast's place and starts its 2.2 s again (a message equal to the last one shown
 // or waiting only restarts that one's time). Without a toast a new one opens and the timed-shot
-// countdown closes. Main thread only; needs the stored `AppState`. A toast that cannot be opened
-// prints "open screenshot toast failed: " and the reason on standard error.
+// countdown closes. Main thread only; the toast is the installed state's (install_toast_state). A
+// toast that cannot be opened prints "open screenshot toast failed: " and the reason on standard
+// error.
 inline constexpr int kToastHoldMs = 1000;
 void open_shot_toast(const QString& message);
 
