@@ -232,7 +232,9 @@ TEST(EditorLayerBuild, HighlighterOnABand) {
   EXPECT_FLOAT_EQ(l->layer.round, 0.5f);
 }
 
-TEST(EditorLayerBuild, HighlighterStrokesTakeTheLinesSize) {
+// A highlighter stroke on a text line takes the line's size; where its samples lie on the line is
+// the highlighter's own (HighlighterTool.AStrokesSampleKeepsNearTheLineOnItsCentre).
+TEST(EditorLayerBuild, HighlighterStrokesFollowTheLine) {
   const BandIn band{{200, 100, 400, 30}, 1000, 1000};
   const std::vector<vexil_app::overlay::OverlayPoint> points = {{0.3f, 0.115f}, {0.5f, 0.115f}};
   auto l = stroke_to_layer(style_of(Tool::highlighter), Tool::highlighter, points, band, 1000);
